@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever the build and the test suite need and the machine lacks.
+set -euo pipefail
+
+packages=(
+    g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev libgl-dev
+    libcrypto++-dev zlib1g-dev libbz2-dev
+    python3 zip unzip openssl
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BlockCipher.h"
+#include "BlockKey.h"
+#include "platform/ByteIo.h"
+#include "platform/SecureString.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvonel {
+
+// The block-cipher stream of every protected file: a 32-byte key-check header (the key encrypted
+// under itself), then the data as one CBC chain from the key's initial vector, as long as the data.
+namespace blockstream {
+
+constexpr std::size_t kChunkSize = 8192;
+constexpr std::size_t kHeaderSize = 32;
+using Header = std::array<std::uint8_t, kHeaderSize>;
+
+// Called after every chunk with the number of data bytes done so far.
+using Progress = std::function<void(std::uint64_t done)>;
+
+// Keys the cipher (256 bits, no initial vector) and computes the header; the chain is left reset.
+Header begin(TDCP_blockcipher& cipher, const BlockKey& key);
+Header keyCheckHeader(TDCP_blockcipher& cipher, const BlockKey& key);
+
+// Writes the header and the encrypted data; the cipher is wiped at the end, also on failure.
+void encrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out,
+             const Progress& progress = {});
+
+// Reads and checks the header, then writes the decrypted data. Returns false, writing nothing, when
+// the input is shorter than the header or the header is not this key's under this cipher.
+bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out,
+             const Progress& progress = {});
+
+std::string encryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view plain);
+std::optional<SecureString> decryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view file);
+
+} // namespace blockstream
+} // namespace tarvonel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tarvonel {
+
+class IoError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where streaming code reads from. read() returns the bytes read (possibly fewer than asked,
+// even before the end), 0 at the end of the data; it throws IoError on a read error.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+// Where streaming code writes to; write() writes all bytes or throws IoError.
+class ByteSink
+{
+public:
+    virtual ~ByteSink() = default;
+    virtual void write(const std::uint8_t* data, std::size_t size) = 0;
+};
+
+// Reads until the buffer is full or the source ends: a short read is never taken for the end.
+std::size_t readFully(ByteSource& source, std::uint8_t* buffer, std::size_t size);
+
+class MemorySource final : public ByteSource
+{
+public:
+    explicit MemorySource(std::string_view data) : m_data(data) {}
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+class StringSink final : public ByteSink
+{
+public:
+    explicit StringSink(std::string& out) : m_out(out) {}
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        m_out.append(reinterpret_cast<const char*>(data), size);
+    }
+
+private:
+    std::string& m_out;
+};
+
+// A file opened read-only, as a source.
+class FileSource final : public ByteSource
+{
+public:
+    explicit FileSource(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace tarvonel
