@@ -127,10 +127,13 @@ void TDCP_blockcipher::DecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
     if (whole != 0) {
         std::uint8_t last[16];
         std::memcpy(last, in + whole - b, b); // saved first, for in-place use
-        // Back to front, so that in-place output never overwrites a cipher block still needed.
+        // Each plain block is D(C) XOR the cipher block before it. In place, the blocks are done back to
+        // front so that no cipher block still needed is overwritten; apart, front to back is faster.
+        const bool apart = out + whole <= in || in + whole <= out;
         if (whole > b)
             m_decryption->AdvancedProcessBlocks(in + b, in, out + b, whole - b,
-                                                BT::BT_ReverseDirection | BT::BT_AllowParallel);
+                                                apart ? BT::BT_AllowParallel
+                                                      : BT::BT_ReverseDirection | BT::BT_AllowParallel);
         m_decryption->ProcessAndXorBlock(in, m_chain.data(), out);
         std::memcpy(m_chain.data(), last, b);
     }

@@ -8,6 +8,8 @@ namespace tarvonel::blockstream {
 
 namespace {
 
+constexpr std::size_t kDirectRun = 16 * kChunkSize;
+
 // Wipes the cipher however the operation ends.
 struct WipeOnExit
 {
@@ -44,25 +46,58 @@ Header keyCheckHeader(TDCP_blockcipher& cipher, const BlockKey& key)
     return begin(cipher, key);
 }
 
+// Runs the chain over the data in chunks, without copies where the source and sink are in memory.
+template <typename Transform>
+void runChunks(ByteSource& in, ByteSink& out, const Progress& progress, Transform transform)
+{
+    SecureBuffer chunk(kChunkSize);
+    SecureBuffer result(kChunkSize);
+    std::uint64_t done = 0;
+    for (;;) {
+        // Data already in memory runs in longer stretches of whole chunks: the chain does not depend on
+        // how it is cut, and the cipher's per-call cost no longer counts.
+        const std::uint8_t* data = nullptr;
+        std::size_t got = 0;
+        std::size_t asked = kChunkSize;
+        if (const auto direct = in.readInPlace(kDirectRun); !direct.empty()) {
+            data = direct.data();
+            got = direct.size();
+            asked = kDirectRun;
+        } else {
+            got = readFully(in, chunk.data(), kChunkSize);
+            data = chunk.data();
+        }
+        if (got == 0)
+            break;
+        if (std::uint8_t* target = out.writeInPlace(got)) {
+            transform(data, target, got);
+        } else {
+            for (std::size_t at = 0; at < got; at += kChunkSize) {
+                const std::size_t n = std::min(kChunkSize, got - at);
+                transform(data + at, result.data(), n);
+                out.write(result.data(), n);
+            }
+        }
+        if (progress) {
+            for (std::size_t at = kChunkSize; at < got; at += kChunkSize)
+                progress(done + at);
+            progress(done + got);
+        }
+        done += got;
+        // Only the last piece can be short: it ends the data.
+        if (got < asked)
+            break;
+    }
+}
+
 void encrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out, const Progress& progress)
 {
     WipeOnExit wipe{cipher};
     const Header header = begin(cipher, key);
     out.write(header.data(), header.size());
-    SecureBuffer chunk(kChunkSize);
-    std::uint64_t done = 0;
-    for (;;) {
-        const std::size_t got = readFully(in, chunk.data(), kChunkSize);
-        if (got == 0)
-            break;
-        cipher.EncryptCBC(chunk.data(), chunk.data(), got);
-        out.write(chunk.data(), got);
-        done += got;
-        if (progress)
-            progress(done);
-        if (got < kChunkSize)
-            break;
-    }
+    runChunks(in, out, progress, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) {
+        cipher.EncryptCBC(from, to, size);
+    });
 }
 
 bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out, const Progress& progress)
@@ -73,20 +108,9 @@ bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, Byte
         return false;
     if (begin(cipher, key) != stored)
         return false;
-    SecureBuffer chunk(kChunkSize);
-    std::uint64_t done = 0;
-    for (;;) {
-        const std::size_t got = readFully(in, chunk.data(), kChunkSize);
-        if (got == 0)
-            break;
-        cipher.DecryptCBC(chunk.data(), chunk.data(), got);
-        out.write(chunk.data(), got);
-        done += got;
-        if (progress)
-            progress(done);
-        if (got < kChunkSize)
-            break;
-    }
+    runChunks(in, out, progress, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) {
+        cipher.DecryptCBC(from, to, size);
+    });
     return true;
 }
 

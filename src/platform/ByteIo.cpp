@@ -29,6 +29,14 @@ std::size_t MemorySource::read(std::uint8_t* buffer, std::size_t size)
     return n;
 }
 
+std::span<const std::uint8_t> MemorySource::readInPlace(std::size_t size)
+{
+    const std::size_t n = std::min(size, m_data.size() - m_pos);
+    const auto* at = reinterpret_cast<const std::uint8_t*>(m_data.data()) + m_pos;
+    m_pos += n;
+    return {at, n};
+}
+
 FileSource::FileSource(const std::string& path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ class ByteSource
 public:
     virtual ~ByteSource() = default;
     virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+    // A source whose bytes are already in memory hands out the next min(size, bytes left) of them
+    // without a copy and moves past them; others return an empty span and are read.
+    virtual std::span<const std::uint8_t> readInPlace(std::size_t) { return {}; }
 };
 
 // Where streaming code writes to; write() writes all bytes or throws IoError.
@@ -29,6 +33,9 @@ class ByteSink
 public:
     virtual ~ByteSink() = default;
     virtual void write(const std::uint8_t* data, std::size_t size) = 0;
+    // A sink in memory may hand out room for the next size bytes, which then count as written;
+    // nullptr means the caller writes through write().
+    virtual std::uint8_t* writeInPlace(std::size_t) { return nullptr; }
 };
 
 // Reads until the buffer is full or the source ends: a short read is never taken for the end.
@@ -39,6 +46,7 @@ class MemorySource final : public ByteSource
 public:
     explicit MemorySource(std::string_view data) : m_data(data) {}
     std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+    std::span<const std::uint8_t> readInPlace(std::size_t size) override;
 
 private:
     std::string_view m_data;
@@ -52,6 +60,12 @@ public:
     void write(const std::uint8_t* data, std::size_t size) override
     {
         m_out.append(reinterpret_cast<const char*>(data), size);
+    }
+    std::uint8_t* writeInPlace(std::size_t size) override
+    {
+        const std::size_t at = m_out.size();
+        m_out.resize(at + size);
+        return reinterpret_cast<std::uint8_t*>(m_out.data()) + at;
     }
 
 private:

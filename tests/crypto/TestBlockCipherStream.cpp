@@ -61,6 +61,21 @@ private slots:
         QCOMPARE(streamed, file);
         QCOMPARE(lastProgress, std::uint64_t(plain.size()));
 
+        // Memory on both sides takes the copy-free path, in longer stretches: the same bytes, and a
+        // progress report at every chunk boundary.
+        std::string direct;
+        MemorySource memory(plain);
+        StringSink directSink(direct);
+        std::vector<std::uint64_t> reports;
+        blockstream::encrypt(*c, key, memory, directSink, [&](std::uint64_t done) { reports.push_back(done); });
+        QCOMPARE(direct, file);
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t at = 8192; at < plain.size(); at += 8192)
+            expected.push_back(at);
+        if (!plain.empty())
+            expected.push_back(plain.size());
+        QCOMPARE(reports, expected);
+
         const auto back = blockstream::decryptBuffer(*c, key, file);
         QVERIFY(back.has_value());
         QCOMPARE(std::string(back->view()), plain);
@@ -70,6 +85,12 @@ private slots:
         StringSink backSink(decrypted);
         QVERIFY(blockstream::decrypt(*c, key, trickleBack, backSink));
         QCOMPARE(decrypted, plain);
+
+        std::string decryptedDirect;
+        MemorySource memoryBack(file);
+        StringSink directBack(decryptedDirect);
+        QVERIFY(blockstream::decrypt(*c, key, memoryBack, directBack));
+        QCOMPARE(decryptedDirect, plain);
     }
 
     void tailIsXoredWithEncryptedChain_data()
