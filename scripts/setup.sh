@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev libgl-dev adwaita-icon-theme
     libcrypto++-dev zlib1g-dev libbz2-dev
     python3 zip unzip openssl
 )

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "LanguageTable.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+class QObject;
+
+namespace tarvonel {
+
+class MessageBoxPresenter;
+
+// What a line of the language table sets on its target, found by objectName below a root.
+enum class LanguageTargetKind {
+    MenuTitle,  // a QMenu of the menu bar, or a submenu
+    ActionText, // a QAction (a menu item), "&" marking its accelerator
+    Caption,    // a QLabel (always plain text), a button or a group box
+    Hint,       // "short|long": tool tip and status tip of a widget
+    Shortcut,   // the shortcut of a QAction, from a shortcut text such as "Ctrl+Alt+C"
+    ColumnTitle,
+    TabCaption, // the caption of the tab whose page is the target
+};
+
+enum class LanguageTextForm {
+    AsIs,
+    UpperCase, // the line converted to upper case
+    Ampersand, // "&" followed by the line
+};
+
+struct LanguageMapEntry
+{
+    int line; // -1: the target always takes its Italian text
+    const char* target;
+    LanguageTargetKind kind;
+    // The Italian text (UTF-8) set back when the language is applied; nullptr keeps the text the
+    // window was built with.
+    const char* italian;
+    LanguageTextForm form = LanguageTextForm::AsIs;
+    int column = -1;          // ColumnTitle only
+    bool welcomeOnly = false; // set only while no card is open
+};
+
+// The main window's map, in the order in which it is applied.
+std::span<const LanguageMapEntry> languageMap();
+// Every objectName the map sets, each once, in map order; the main window names its menus,
+// actions and controls so.
+QStringList languageMapTargets();
+// The names of languageMapTargets() that have no object below root.
+QStringList missingLanguageTargets(const QObject* root);
+
+// A shortcut text: any of the modifiers "Shift+", "Ctrl+", "Alt+" (in any case) followed by a key
+// name ("A" to "Z", "0" to "9", "F1" to "F24", "BkSp", "Tab", "Esc", "Enter", "Space", "PgUp",
+// "PgDn", "End", "Home", "Left", "Up", "Right", "Down", "Ins", "Del"). Anything else gives the
+// empty sequence: no shortcut.
+QKeySequence parseShortcutText(const QString& text);
+
+// Caption and hint setters that every window can share: a QLabel always gets plain text; a hint
+// is split at its first "|" into the tool tip and the status tip (without a bar both get the
+// whole text).
+void setCaption(QObject* target, const QString& text);
+QString captionOf(const QObject* target);
+void setHint(QObject* target, const QString& hint);
+
+// Steps 5 and 6 of ApplyLanguage: the fixed Italian texts and shortcuts of every target, then,
+// when the language is not Italian, the lines of the table. cardOpen is true while a card path is
+// set (Lab_path not empty): the welcome labels then keep the card summary.
+void applyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen);
+
+// TFrmMain.ApplyLanguage: loads the pack of table.name() from programDir and relabels the tree of
+// root. A pack that cannot be read sets the first menu back to "&File", shows the pack error in a
+// plain box, and leaves Italian with an empty table.
+void ApplyLanguage(LanguageTable& table, const QString& programDir, QObject* root, bool cardOpen,
+                   MessageBoxPresenter& boxes);
+
+// The two status texts of the main window: the selected record's line (panel 1 of Sb1) and the
+// card count line (panel 0).
+struct RecordStatusFields
+{
+    QString group;        // GRUPPI
+    QString rating;       // VALUT
+    QString perChar;      // CHR
+    QString dictionary;   // DIZIO
+    QString memorability; // MEMOR
+};
+QString recordStatusText(const LanguageTable& table, const RecordStatusFields& fields);
+QString cardCountText(const LanguageTable& table, int nodeCount, int recordCount);
+
+} // namespace tarvonel

@@ -1,0 +1,1057 @@
+#include "Main.h"
+
+#include "CipherViewer.h"
+#include "CloseDecision.h"
+#include "CommandLine.h"
+#include "DataModule.h"
+#include "Icons.h"
+#include "LanguageMap.h"
+#include "MainOptions.h"
+#include "RecordViews.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tarvonel {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* makeImage(QWidget* parent, const char* name, const QIcon& icon, int size)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setPixmap(icon.pixmap(size, size));
+    image->setFixedSize(size + 4, size + 4);
+    image->setAlignment(Qt::AlignCenter);
+    return image;
+}
+
+// A cover over part of the card area: shown while no card is open or while it is locked.
+QWidget* makeCover(const char* name, int iconSize)
+{
+    auto* cover = new QFrame;
+    cover->setObjectName(QString::fromLatin1(name));
+    cover->setFrameShape(QFrame::StyledPanel);
+    cover->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(cover);
+    if (iconSize > 0)
+        layout->addWidget(makeImage(cover, "", icons::large(30), iconSize), 0, Qt::AlignCenter);
+    return cover;
+}
+
+QString descriptionText(const char* const* lines)
+{
+    QStringList text;
+    for (; *lines; ++lines)
+        text << QString::fromUtf8(*lines);
+    return text.join(QLatin1Char('\n'));
+}
+
+const char* const kDictionaryDescription[] = {
+    "Ogni password viene valutata confrontandola con tre dizionari:",
+    "italiano, inglese e latino. Una password che contiene parole",
+    "dei dizionari è più facile da indovinare e riceve un punteggio",
+    "più basso. I dizionari si aggiornano dalle Opzioni del programma,",
+    "alla voce Dizionari, aggiungendo nuove parole.",
+    nullptr,
+};
+
+const char* const kGeneratorDescription[] = {
+    "Tarvonel Vandrel Algorithm genera password forti da 5 a 40",
+    "caratteri, scegliendo fra cifre, minuscole, maiuscole, caratteri",
+    "speciali ed estesi. Scarta caratteri ripetuti, lettere vicine",
+    "nell'alfabeto o sulla tastiera, e valuta ogni password generata",
+    "anche rispetto ai dizionari.",
+    nullptr,
+};
+
+const char* const kNivloDescription[] = {
+    "Tarvonel Nivlo Algorithm protegge anche il testo che si digita:",
+    "il campo mostra solo segnaposto, mentre i caratteri restano",
+    "cifrati in memoria con Rijndael e una chiave che cambia ad ogni",
+    "tasto. Neppure chi legge il contenuto della finestra vede la",
+    "password. Provarlo qui, scegliendo la lunghezza della chiave.",
+    nullptr,
+};
+
+} // namespace
+
+TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, QWidget* parent)
+    : QMainWindow(parent), m_modulo(modulo), m_programDir(std::move(programDir)), m_seams(std::move(seams)),
+      m_options(m_programDir)
+{
+    if (!m_seams.openUrl)
+        m_seams.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!m_seams.now)
+        m_seams.now = [] { return QDateTime::currentDateTime(); };
+    if (!m_seams.player) {
+        m_ownPlayer = std::make_unique<QtSoundPlayer>();
+        m_seams.player = m_ownPlayer.get();
+    }
+    if (!m_seams.boxes) {
+        m_ownBoxes = std::make_unique<QtMessageBoxPresenter>(this);
+        m_seams.boxes = m_ownBoxes.get();
+    }
+    // Sounds read their option from the file at the moment of the event.
+    m_sounds = std::make_unique<EventSounds>(
+        [this](const QString& key, const QString& def) { return readOption(key, def); }, *m_seams.player);
+    m_messages = std::make_unique<StandardMessages>(m_language, *m_seams.boxes, *m_sounds);
+    // The options file exists from the creation of the windows on; a folder that cannot be written
+    // leaves the defaults in force.
+    EnsureOptionsFile();
+
+    setObjectName(QStringLiteral("FrmMain"));
+    icons::ensureIconTheme();
+    setWindowIcon(icons::large(30));
+    setWindowTitle(QStringLiteral("Tarvonel Ombrisca 3.0.1"));
+    resize(972, 646);
+    setMinimumSize(500, 500);
+
+    buildActions();
+    buildMenus();
+    buildToolBars();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* split = new QSplitter(Qt::Vertical, central);
+    split->addWidget(buildCardArea());
+    auto* lower = new QWidget(split);
+    auto* lowerLayout = new QHBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(buildTipPanel());
+    lowerLayout->addWidget(buildTabs(), 1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split);
+    setCentralWidget(central);
+    buildStatusBar();
+
+    // Until start-up ends, nothing can be reached.
+    menuBar()->setEnabled(false);
+    m_toolBar1->setEnabled(false);
+    m_toolBar2->setEnabled(false);
+    m_panel1->setEnabled(false);
+    m_pageControl->setEnabled(false);
+
+    setCovered(true);
+    RefreshCardSummary();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+QAction* TFrmMain::addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon)
+{
+    auto* act = new QAction(icon, caption, this);
+    act->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        act->setShortcut(QKeySequence(shortcut));
+    m_actions.insert(act->objectName(), act);
+    return act;
+}
+
+QAction* TFrmMain::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+QToolButton* TFrmMain::toolButton(const QString& name) const
+{
+    return m_buttons.value(name);
+}
+
+void TFrmMain::buildActions()
+{
+    using icons::named;
+    struct Row
+    {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        const char* icon;
+    };
+    static const Row rows[] = {
+        {"Nuovascheda", "&Nuova scheda...", "Ctrl+N", "document-new"},
+        {"Aprischeda", "&Apri scheda...", "Ctrl+A", "document-open"},
+        {"Chiudischeda", "&Chiudi scheda", "Ctrl+Alt+C", "window-close"},
+        {"Salvscheda", "Sal&va scheda...", "Ctrl+Alt+V", "document-save"},
+        {"Salvaconnome", "Salva scheda c&on nome...", "Ctrl+O", "document-save-as"},
+        {"FilePrintSetup1", "S&tampanti di sistema...", "", "printer"},
+        {"FilePageSetup1", "Set&up pagina di stampa...", "", "document-page-setup"},
+        {"Inchiaro", "In c&hiaro...", "", "document-print"},
+        {"Protetto", "In &modo protetto...", "", "document-print-preview"},
+        {"FileExit1", "C&hiudi sessione", "Ctrl+Alt+E", "application-exit"},
+        {"Gruppo", "Crea nuovo &gruppo...", "Ctrl+G", "folder-new"},
+        {"Sottogruppo", "Crea nuovo so&ttogruppo...", "", "list-add"},
+        {"Modifica", "Mod&ifica gruppo...", "", "document-properties"},
+        {"Cancella", "Canc&ella gruppo...", "", "edit-delete"},
+        {"Inseriscipas", "In&serisci nuova password...", "Ctrl+S", "dialog-password"},
+        {"Modipasw", "Mo&difica password...", "Ctrl+D", "accessories-text-editor"},
+        {"Cancellapas", "Cance&lla password", "Ctrl+L", "list-remove"},
+        {"Paswsel", "&Password selezionata", "", "changes-allow"},
+        {"Tuttepas", "&Tutte le password", "", "emblem-documents"},
+        {"Nascondi", "S&ostituisci password", "", "changes-prevent"},
+        {"Trovapas", "Tro&va password...", "", "edit-find"},
+        {"Clipbo", "I&nserisci password nella clipboard...", "", "edit-copy"},
+        {"Userclipbo", "Inserisci &Username nella clipboard...", "Ctrl+U", "contact-new"},
+        {"Apriweb", "Apri pagina &Web...", "Ctrl+W", "web-browser"},
+        {"Vediclipbo", "Vedi &clipboard", "", "edit-paste"},
+        {"Pulclipbo", "Pulisci clip&board...", "Ctrl+B", "edit-clear"},
+        {"Riepilog", "&Riepilogo scheda", "", "x-office-document"},
+        {"Parametri", "&Parametri di sicurezza...", "Shift+F2", "security-high"},
+        {"Cambiamaster", "Ca&mbia Master Key...", "Shift+F3", "dialog-password"},
+        {"Crealfa", "Crea al&fabeto personale...", "Shift+F4", "accessories-character-map"},
+        {"Sicarc", "Sicurezza arc&hivio", "Shift+F5", "security-medium"},
+        {"Analipas", "&Analisi password", "Shift+F6", "system-search"},
+        {"Visualizzatutte", "Visuali&zza tutte", "Shift+F7", "view-fullscreen"},
+        {"Analisischeda", "A&nalisi scheda", "", "x-office-spreadsheet"},
+        {"Blocco", "&Blocco scheda", "", "system-lock-screen"},
+        {"Vedicifratura", "&Vedi cifratura", "", "text-x-generic"},
+        {"Linguaggio", "Seleziona lin&gua...", "Ctrl+F5", "preferences-desktop-locale"},
+        {"Vandrel", "Tarvonel Van&drel Algorithm...", "Ctrl+F6", "system-run"},
+        {"Cifrafile", "Ci&fratura e compressione dei file...", "Ctrl+F7", "package-x-generic"},
+        {"Backup", "Bac&kup delle schede in archivio...", "Ctrl+F8", "drive-harddisk"},
+        {"Opzioni", "&Opzioni del programma...", "Ctrl+F9", "preferences-system"},
+        {"Contenuti", "Con&tenuti", "F1", "help-contents"},
+        {"Cercaperargomento", "Cerca per ar&gomento...", "F2", "help-faq"},
+        {"Iniziarecontarvonel", "Iniziare con &Tarvonel", "F3", "help-browser"},
+        {"Aiutosulsito", "Aiuto su&l nostro sito...", "", "emblem-web"},
+        {"Paginaweb", "Visita il nostro sito &web...", "", "applications-internet"},
+        {"Donazioni", "&Donazioni...", "", "emblem-favorite"},
+        {"Aggiornamenti", "C&erca aggiornamenti...", "", "software-update-available"},
+        {"Cifratura", "Info&rmazioni sulla cifratura", "F4", "dialog-information"},
+        {"Condizioniutilizzo", "Lice&nza di utilizzo", "", "application-certificate"},
+        {"About", "Profilo Abo&ut Tarvonel", "", "help-about"},
+    };
+    for (const Row& row : rows)
+        addAction(row.name, QString::fromUtf8(row.caption), QString::fromLatin1(row.shortcut), named(row.icon));
+
+    // The fifteen recent-card actions stay hidden until the recent list fills them.
+    static const char* const recent[] = {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto",
+                                         "Nove", "Dieci", "Undici", "Dodici", "Tredici", "Quattordici", "Quindici"};
+    for (const char* name : recent)
+        addAction(name, QString(), QString(), QIcon())->setVisible(false);
+    action(QStringLiteral("Analisischeda"))->setVisible(false);
+
+    // Card, group and record commands wait for an open card; the windows of the tools that are not
+    // part of this build stay disabled rather than pretend to work.
+    static const char* const waiting[] = {
+        "Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro", "Protetto",
+        "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
+        "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
+        "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte",
+        "Analisischeda", "Blocco", "Vedicifratura", "Vandrel", "Cifrafile", "Backup", "Opzioni",
+        "Aggiornamenti", "About",
+    };
+    for (const char* name : waiting)
+        action(QString::fromLatin1(name))->setEnabled(false);
+
+    connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("Linguaggio")), &QAction::triggered, this, &TFrmMain::LinguaggioExecute);
+    connect(action(QStringLiteral("Paginaweb")), &QAction::triggered, this, [this] { openWebAddress({}); });
+    connect(action(QStringLiteral("Donazioni")), &QAction::triggered, this,
+            [this] { openWebAddress(QStringLiteral("/index.php")); });
+    connect(action(QStringLiteral("Aiutosulsito")), &QAction::triggered, this,
+            [this] { openWebAddress(QStringLiteral("/forum/forumdisplay.php?fid=8")); });
+    for (const char* help : {"Contenuti", "Cercaperargomento", "Iniziarecontarvonel", "Cifratura", "Condizioniutilizzo"})
+        connect(action(QString::fromLatin1(help)), &QAction::triggered, this, &TFrmMain::openHelp);
+    connect(action(QStringLiteral("Vedicifratura")), &QAction::triggered, this, &TFrmMain::showCipherView);
+    connect(action(QStringLiteral("FilePrintSetup1")), &QAction::triggered, this, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        dialog.exec();
+    });
+    connect(action(QStringLiteral("FilePageSetup1")), &QAction::triggered, this, [this] {
+        QPrinter printer;
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 25, 25, 25),
+                                          QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
+        QPageSetupDialog dialog(&printer, this);
+        dialog.exec();
+    });
+}
+
+void TFrmMain::buildMenus()
+{
+    auto* bar = menuBar();
+    bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    auto menu = [&](QMenu* parentMenu, const char* name, const QString& title) {
+        QMenu* m = parentMenu ? parentMenu->addMenu(title) : bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto add = [&](QMenu* m, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (name[0] == '-')
+                m->addSeparator();
+            else
+                m->addAction(action(QString::fromLatin1(name)));
+        }
+    };
+
+    QMenu* file = menu(nullptr, "MenuFile", QStringLiteral("&File"));
+    add(file, {"Nuovascheda", "Aprischeda"});
+    QMenu* recent = menu(file, "MenuFileRecenti", QStringLiteral("A&pri file recenti"));
+    add(recent, {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto", "Nove", "Dieci", "Undici",
+                 "Dodici", "Tredici", "Quattordici", "Quindici"});
+    add(file, {"-", "Chiudischeda", "-", "Salvscheda", "Salvaconnome", "-", "FilePrintSetup1", "FilePageSetup1", "-"});
+    QMenu* print = menu(file, "MenuStampaScheda", QStringLiteral("Stampa sch&eda"));
+    add(print, {"Inchiaro", "Protetto"});
+    add(file, {"-", "FileExit1"});
+
+    QMenu* settings = menu(nullptr, "MenuImpostazioni", QStringLiteral("I&mpostazioni"));
+    add(settings, {"Gruppo", "Sottogruppo", "-", "Modifica", "Cancella", "-", "Inseriscipas", "Modipasw", "-",
+                   "Cancellapas", "-"});
+    QMenu* decode = menu(settings, "MenuVisualizzaPassword", QStringLiteral("Decodi&fica password"));
+    add(decode, {"Paswsel", "Tuttepas"});
+    add(settings, {"Nascondi", "-", "Trovapas", "-", "Clipbo", "Userclipbo", "-", "Apriweb", "-", "Vediclipbo",
+                   "Pulclipbo"});
+
+    QMenu* card = menu(nullptr, "MenuScheda", QStringLiteral("&Scheda"));
+    add(card, {"Riepilog", "-", "Parametri", "-", "Cambiamaster", "-", "Crealfa", "-", "Sicarc", "-", "Analipas",
+               "-", "Visualizzatutte", "-", "Analisischeda", "-", "Blocco", "-", "Vedicifratura"});
+
+    QMenu* tools = menu(nullptr, "MenuStrumenti", QStringLiteral("S&trumenti"));
+    add(tools, {"Linguaggio", "-", "Vandrel", "-", "Cifrafile", "-", "Backup", "-", "Opzioni"});
+
+    QMenu* help = menu(nullptr, "MenuAiuto", QStringLiteral("&Aiuto"));
+    add(help, {"Contenuti", "-", "Cercaperargomento", "-", "Iniziarecontarvonel", "-", "Aiutosulsito", "-",
+               "Paginaweb", "-", "Donazioni", "-", "Aggiornamenti", "-", "Cifratura", "-", "Condizioniutilizzo", "-",
+               "About"});
+
+    // The group tree's pop-up menu; its first item is the new-group command.
+    auto* groupMenu = new QMenu(this);
+    groupMenu->setObjectName(QStringLiteral("PopupActionBarEx1"));
+    auto* newGroup = groupMenu->addAction(action(QStringLiteral("Gruppo"))->icon(), QStringLiteral("Crea nuovo &gruppo..."));
+    newGroup->setObjectName(QStringLiteral("Creanuovogruppo1"));
+    connect(newGroup, &QAction::triggered, action(QStringLiteral("Gruppo")), &QAction::trigger);
+    auto* recordMenu = new QMenu(this);
+    recordMenu->setObjectName(QStringLiteral("PopupMenu1"));
+}
+
+QToolButton* TFrmMain::addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
+                                     const QString& hint)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::named(themeIcon));
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(31, 30);
+    button->setAutoRaise(true);
+    const qsizetype bar_ = hint.indexOf(QLatin1Char('|'));
+    button->setToolTip(bar_ < 0 ? hint : hint.left(bar_));
+    button->setStatusTip(bar_ < 0 ? hint : hint.mid(bar_ + 1));
+    if (bound) {
+        // The button follows the command's enabled state but keeps its own texts.
+        button->setEnabled(bound->isEnabled());
+        connect(bound, &QAction::changed, button, [button, bound] { button->setEnabled(bound->isEnabled()); });
+        connect(button, &QToolButton::clicked, bound, &QAction::trigger);
+    } else {
+        button->setEnabled(false);
+    }
+    bar->addWidget(button);
+    m_buttons.insert(button->objectName(), button);
+    return button;
+}
+
+void TFrmMain::buildToolBars()
+{
+    m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar1->setMovable(false);
+    auto a = [this](const char* name) { return action(QString::fromLatin1(name)); };
+    auto* t = m_toolBar1;
+    addToolButton(t, "Tb1", "document-new", a("Nuovascheda"), QStringLiteral("Nuova scheda"));
+    addToolButton(t, "Tb2", "document-open", a("Aprischeda"), QStringLiteral("Apri scheda"));
+    addToolButton(t, "Tb3", "window-close", a("Chiudischeda"), QStringLiteral("Chiudi scheda"));
+    addToolButton(t, "Tb4", "document-save", nullptr, QStringLiteral("Salva scheda"));
+    t->addSeparator();
+    addToolButton(t, "Tb5", "folder-new", a("Gruppo"), QStringLiteral("Crea nuovo gruppo"));
+    addToolButton(t, "Tb6", "list-add", nullptr, QStringLiteral("Crea nuovo sottogruppo"));
+    addToolButton(t, "Tb7", "document-properties", nullptr, QStringLiteral("Modifica gruppo"));
+    addToolButton(t, "Tb8", "edit-delete", nullptr, QStringLiteral("Cancella gruppo"));
+    t->addSeparator();
+    addToolButton(t, "Tb9", "dialog-password", nullptr, QStringLiteral("Nuova password"));
+    addToolButton(t, "Tb10", "accessories-text-editor", nullptr, QStringLiteral("Modifica password"));
+    addToolButton(t, "Tb11", "list-remove", nullptr, QStringLiteral("Cancella password"));
+    t->addSeparator();
+    addToolButton(t, "Tb13", "changes-allow", nullptr, QStringLiteral("Decodifica password"));
+    addToolButton(t, "tb14", "emblem-documents", nullptr, QStringLiteral("Decodifica tutte"));
+    addToolButton(t, "Tb15", "changes-prevent", nullptr, QStringLiteral("Sostituisce password"));
+    addToolButton(t, "Tb16", "edit-find", nullptr, QStringLiteral("Trova password"));
+    t->addSeparator();
+    addToolButton(t, "Tb24", "edit-copy", nullptr, QStringLiteral("Password nella clipboard"));
+    addToolButton(t, "Tb25", "contact-new", nullptr, QStringLiteral("Username nella clipboard"));
+    addToolButton(t, "Tb27", "edit-paste", nullptr, QStringLiteral("Vedi clipboard"));
+
+    // The quick-search field sits at the right end, under its cover while no card is shown.
+    auto* spacer = new QWidget(t);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    t->addWidget(spacer);
+    auto* search = new QWidget(t);
+    m_searchStack = new QStackedLayout(search);
+    m_edRic = new QLineEdit(search);
+    m_edRic->setObjectName(QStringLiteral("EdRic"));
+    m_edRic->setPlaceholderText(QStringLiteral("Ricerca rapida"));
+    m_edRic->setClearButtonEnabled(true);
+    m_pan3 = makeCover("Pan3", 0);
+    m_searchStack->addWidget(m_pan3);
+    m_searchStack->addWidget(m_edRic);
+    search->setFixedWidth(180);
+    t->addWidget(search);
+
+    addToolBarBreak();
+    m_toolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolBar2->setMovable(false);
+    t = m_toolBar2;
+    addToolButton(t, "Tb12", "x-office-document", nullptr, QStringLiteral("Riepilogo scheda"));
+    addToolButton(t, "Tb17", "security-high", nullptr, QStringLiteral("Protezione scheda"));
+    addToolButton(t, "Tb18", "dialog-password", nullptr, QStringLiteral("Cambia Master Key"));
+    addToolButton(t, "Tb22", "accessories-character-map", nullptr, QStringLiteral("Crea alfabeto personale"));
+    addToolButton(t, "Tb19", "security-medium", nullptr, QStringLiteral("Sicurezza globale"));
+    addToolButton(t, "Tb20", "system-search", nullptr, QStringLiteral("Analisi password"));
+    addToolButton(t, "Tb23", "view-fullscreen", nullptr, QStringLiteral("Visualizza / Ripristina record"));
+    addToolButton(t, "Tb21", "system-lock-screen", nullptr, QStringLiteral("Blocca / Sblocca scheda"));
+    t->addSeparator();
+    addToolButton(t, "Tb30", "preferences-desktop-locale", a("Linguaggio"), QStringLiteral("Seleziona lingua"));
+    addToolButton(t, "Tb31", "system-run", a("Vandrel"), QStringLiteral("Tarvonel Vandrel Algorithm"));
+    addToolButton(t, "Tb32", "package-x-generic", a("Cifrafile"), QStringLiteral("Cifratura e compressione file"));
+    addToolButton(t, "Tb33", "drive-harddisk", a("Backup"), QStringLiteral("Backup Wizard"));
+    addToolButton(t, "Tb34", "preferences-system", a("Opzioni"), QStringLiteral("Opzioni del programma"));
+    t->addSeparator();
+    addToolButton(t, "Tb35", "help-contents", a("Contenuti"), QStringLiteral("Guida in linea"));
+    addToolButton(t, "Tb36", "dialog-information", a("Cifratura"), QStringLiteral("Informazioni sulla cifratura"));
+    addToolButton(t, "Tb37", "help-browser", a("Iniziarecontarvonel"), QStringLiteral("Iniziare con Tarvonel"));
+    addToolButton(t, "Tb26", "application-certificate", a("Condizioniutilizzo"), QStringLiteral("Licenza di utilizzo"));
+    QToolButton* site = addToolButton(t, "Tb38", "applications-internet", nullptr, QStringLiteral("Sito web"));
+    site->setEnabled(true);
+    connect(site, &QToolButton::clicked, this, [this] { openWebAddress({}); });
+
+    auto* spacer2 = new QWidget(t);
+    spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    t->addWidget(spacer2);
+    m_labDate = makeLabel(t, "Lab_date", m_state.Lab_date);
+    m_labSes = makeLabel(t, "Lab_ses", m_state.Lab_ses);
+    m_labCron = makeLabel(t, "Lab_cron", QStringLiteral("00 00 00"));
+    for (QLabel* label : {m_labDate, m_labSes, m_labCron}) {
+        label->setContentsMargins(8, 0, 8, 0);
+        label->setFrameShape(QFrame::StyledPanel);
+        t->addWidget(label);
+    }
+}
+
+QWidget* TFrmMain::buildCardArea()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Panel4"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* split = new QSplitter(Qt::Horizontal, panel);
+
+    auto* treeHost = new QWidget(split);
+    m_treeStack = new QStackedLayout(treeHost);
+    m_tw2 = new QTreeWidget(treeHost);
+    m_tw2->setObjectName(QStringLiteral("Tw2"));
+    SetupGroupTree(m_tw2);
+    m_tw2->setIconSize(QSize(16, 16));
+    m_tw2->setCursor(Qt::PointingHandCursor);
+    connect(m_tw2, &QTreeWidget::currentItemChanged, this, &TFrmMain::onGroupChanged);
+    m_pan1 = makeCover("Pan1", 48);
+    m_treeStack->addWidget(m_pan1);
+    m_treeStack->addWidget(m_tw2);
+
+    auto* listHost = new QWidget(split);
+    m_listStack = new QStackedLayout(listHost);
+    m_lvPas = new QTreeWidget(listHost);
+    m_lvPas->setObjectName(QStringLiteral("Lv_pas"));
+    SetupRecordListView(m_lvPas);
+    m_lvPas->setIconSize(QSize(16, 16));
+    m_lvPas->setCursor(Qt::PointingHandCursor);
+    connect(m_lvPas, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::onRecordSelectionChanged);
+    m_pan2 = makeCover("Pan2", 0);
+    m_listStack->addWidget(m_pan2);
+    m_listStack->addWidget(m_lvPas);
+
+    split->addWidget(treeHost);
+    split->addWidget(listHost);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({230, 700});
+    layout->addWidget(split, 1);
+
+    m_sb1 = new QStatusBar(panel);
+    m_sb1->setObjectName(QStringLiteral("Sb1"));
+    m_sb1->setSizeGripEnabled(false);
+    const int panelWidths[] = {207, 720, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_sb1Panels[i] = makeLabel(m_sb1, "", QString());
+        m_sb1Panels[i]->setObjectName(QStringLiteral("Sb1Panel%1").arg(i));
+        m_sb1Panels[i]->setMinimumWidth(i == 1 ? 200 : panelWidths[i]);
+        m_sb1->addWidget(m_sb1Panels[i], i == 1 ? 1 : 0);
+    }
+    layout->addWidget(m_sb1);
+    return panel;
+}
+
+QWidget* TFrmMain::buildTipPanel()
+{
+    m_panel1 = new QGroupBox;
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setFixedWidth(300);
+    auto* layout = new QVBoxLayout(m_panel1);
+    auto* title = makeLabel(m_panel1, "Lab_tip", QStringLiteral("  Suggerimento del giorno: sapevi che..."));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* tip = new QPlainTextEdit(m_panel1);
+    tip->setObjectName(QStringLiteral("stip"));
+    tip->setReadOnly(true);
+    tip->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(tip, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (const char* name : {"Tbprev", "Tbsuc"}) {
+        auto* b = new QToolButton(m_panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(icons::named(name[2] == 'p' ? "go-previous" : "go-next"));
+        b->setToolTip(QString::fromUtf8(name[2] == 'p' ? "Precedente tip" : "Successivo tip"));
+        b->setEnabled(false); // the tips of the day are not part of this build yet
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    return m_panel1;
+}
+
+QTabWidget* TFrmMain::buildTabs()
+{
+    using icons::small;
+    m_pageControl = new QTabWidget;
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    auto page = [this](const char* name, const QString& caption, const QIcon& icon) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        m_pageControl->addTab(w, icon, caption);
+        return w;
+    };
+    auto row = [](QGridLayout* grid, int r, QWidget* image, QLabel* label) {
+        grid->addWidget(image, r, 0);
+        grid->addWidget(label, r, 1);
+    };
+
+    // "Tarvonel": the card summary.
+    QWidget* home = page("TabSheet1", QStringLiteral("Tarvonel"), small(62));
+    auto* homeLayout = new QHBoxLayout(home);
+    auto* shape1 = new QFrame(home);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    auto* shapeLayout = new QHBoxLayout(shape1);
+    shapeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* gb1 = new QGroupBox(shape1);
+    gb1->setObjectName(QStringLiteral("Gb1"));
+    auto* grid = new QGridLayout(gb1);
+    row(grid, 0, makeImage(gb1, "Image2", small(62), 16), makeLabel(gb1, "Label2", QString()));
+    row(grid, 1, makeImage(gb1, "Image3", small(17), 16), makeLabel(gb1, "Label3", QString()));
+    row(grid, 2, makeImage(gb1, "Image4", small(100), 16), makeLabel(gb1, "Label4", QString()));
+    row(grid, 3, makeImage(gb1, "Image9", small(21), 16),
+        makeLabel(gb1, "Label8", QString::fromUtf8("Stampa degli archivi password in modalità protetta")));
+    row(grid, 4, makeImage(gb1, "Image11", small(39), 16),
+        makeLabel(gb1, "Label9", QStringLiteral("Generazione automatica alfabeto personalizzato")));
+    row(grid, 5, makeImage(gb1, "Image12", small(86), 16),
+        makeLabel(gb1, "Label10", QStringLiteral("Procedura di Backup compatibile ZIP e RAR")));
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(6, 1);
+    shapeLayout->addWidget(gb1, 1);
+    homeLayout->addWidget(shape1, 1);
+    homeLayout->addWidget(makeImage(home, "Image5", icons::large(30), 48), 0, Qt::AlignTop);
+
+    // "Cifratura": the three ciphers.
+    QWidget* ciphers = page("TabSheet2", QStringLiteral("Cifratura"), small(12));
+    auto* cgrid = new QGridLayout(ciphers);
+    row(cgrid, 0, makeImage(ciphers, "Image14", small(59), 16),
+        makeLabel(ciphers, "Label11", QStringLiteral("Password allocate in memoria")));
+    row(cgrid, 1, makeImage(ciphers, "Image15", small(81), 16),
+        makeLabel(ciphers, "Label12", QStringLiteral("Archivi password nel disco rigido")));
+    row(cgrid, 2, makeImage(ciphers, "Image16", small(12), 16),
+        makeLabel(ciphers, "Label13", QStringLiteral("File cifrati e compressi")));
+    auto* cipherNames = makeLabel(ciphers, "Lab_cifre",
+                                  QStringLiteral("Rijndael (AES) 256 bit  ·  Twofish 256 bit  ·  Blowfish 448 bit"));
+    cgrid->addWidget(cipherNames, 3, 1);
+    cgrid->setColumnStretch(1, 1);
+    cgrid->setRowStretch(4, 1);
+
+    // "Dizionari".
+    QWidget* dictionaries = page("TabSheet3", QStringLiteral("Dizionari"), small(101));
+    auto* dgrid = new QGridLayout(dictionaries);
+    auto* labDiz = makeLabel(dictionaries, "Lab_diz", descriptionText(kDictionaryDescription));
+    labDiz->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    dgrid->addWidget(labDiz, 0, 0, 5, 1);
+    for (int i = 0; i < 3; ++i) {
+        static const char* const images[] = {"Image23", "Image24", "Image25"};
+        static const char* const labels[] = {"Label24", "Label25", "Label26"};
+        static const char* const names[] = {"Italiano", "Inglese", "Latino"};
+        dgrid->addWidget(makeImage(dictionaries, images[i], small(101 + i), 16), i + 1, 1);
+        dgrid->addWidget(makeLabel(dictionaries, labels[i], QString::fromLatin1(names[i])), i + 1, 2);
+    }
+    dgrid->addWidget(makeImage(dictionaries, "Image22", small(13), 16), 0, 1);
+    dgrid->addWidget(makeLabel(dictionaries, "Label22", QStringLiteral("Dizionari:")), 0, 2);
+    auto* sbAg = new QPushButton(small(26), QStringLiteral("&Aggiorna"), dictionaries);
+    sbAg->setObjectName(QStringLiteral("SbAg"));
+    sbAg->setEnabled(false); // the options window is not part of this build yet
+    dgrid->addWidget(sbAg, 4, 1, 1, 2);
+    dgrid->setColumnStretch(0, 1);
+
+    // "Vandrel": the generator.
+    QWidget* vandrel = page("TabSheet4", QStringLiteral("Vandrel"), small(100));
+    auto* vgrid = new QGridLayout(vandrel);
+    auto* shape3 = new QFrame(vandrel);
+    shape3->setObjectName(QStringLiteral("Shape3"));
+    auto* shape3Layout = new QVBoxLayout(shape3);
+    shape3Layout->setContentsMargins(0, 0, 0, 0);
+    shape3Layout->addWidget(makeLabel(shape3, "Lab_vand", descriptionText(kGeneratorDescription)), 0, Qt::AlignTop);
+    vgrid->addWidget(shape3, 0, 0, 5, 1);
+    vgrid->addWidget(makeImage(vandrel, "Image13", small(13), 16), 0, 1);
+    vgrid->addWidget(makeLabel(vandrel, "Label17", QStringLiteral("Dizionari:")), 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        static const char* const images[] = {"Image18", "Image19", "Image20"};
+        static const char* const labels[] = {"Label18", "Label19", "Label20"};
+        static const char* const names[] = {"Italiano", "Inglese", "Latino"};
+        vgrid->addWidget(makeImage(vandrel, images[i], small(101 + i), 16), i + 1, 1);
+        vgrid->addWidget(makeLabel(vandrel, labels[i], QString::fromLatin1(names[i])), i + 1, 2);
+    }
+    auto* svandrel = new QPushButton(small(100), QStringLiteral("&Vandrel"), vandrel);
+    svandrel->setObjectName(QStringLiteral("Svandrel"));
+    svandrel->setEnabled(false); // the generator is not part of this build yet
+    vgrid->addWidget(svandrel, 4, 1, 1, 2);
+    vgrid->setColumnStretch(0, 1);
+
+    // "Nivlo": the masked-input test.
+    QWidget* nivlo = page("TabSheet5", QStringLiteral("Nivlo"), small(109));
+    auto* ngrid = new QGridLayout(nivlo);
+    ngrid->addWidget(makeLabel(nivlo, "Lab_nivlo", descriptionText(kNivloDescription)), 0, 0, 3, 1, Qt::AlignTop);
+    auto* radiog = new QGroupBox(QStringLiteral("Chiave"), nivlo);
+    radiog->setObjectName(QStringLiteral("Radiog"));
+    auto* radioLayout = new QVBoxLayout(radiog);
+    for (const char* bits : {"128 bit", "192 bit", "256 bit"}) {
+        auto* r = new QRadioButton(QString::fromLatin1(bits), radiog);
+        r->setChecked(bits[1] == '5');
+        radioLayout->addWidget(r);
+    }
+    radiog->setEnabled(false);
+    ngrid->addWidget(radiog, 0, 1);
+    auto* edit2 = new QLineEdit(nivlo);
+    edit2->setObjectName(QStringLiteral("Edit2"));
+    edit2->setEnabled(false); // the masked field comes with the protection of the open card
+    ngrid->addWidget(edit2, 1, 1);
+    ngrid->setColumnStretch(0, 1);
+    ngrid->setRowStretch(2, 1);
+
+    // "Windows...": shortcuts to tools of the desktop, which have no equivalent here.
+    QWidget* system = page("TabSheet6", QStringLiteral("Windows..."), small(65));
+    auto* sgrid = new QGridLayout(system);
+    sgrid->addWidget(makeLabel(system, "Label31", QStringLiteral("Compatibile:")), 0, 0, 1, 5);
+    struct Tool
+    {
+        const char* image;
+        int icon;
+        const char* label;
+        const char* caption;
+    };
+    static const Tool tools[] = {
+        {"Image6", 35, "Label27", "Pannello di controllo"}, {"Image7", 39, "Label28", "Esegui..."},
+        {"Image8", 40, "Label29", "Cerca..."},              {"Image10", 41, "Label30", "Sistema"},
+        {"Image26", 26, "Label32", "Organizza\npreferiti"},
+    };
+    int column = 0;
+    for (const Tool& tool : tools) {
+        QLabel* image = makeImage(system, tool.image, icons::large(tool.icon), 32);
+        QLabel* label = makeLabel(system, tool.label, QString::fromLatin1(tool.caption));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        image->setEnabled(false);
+        label->setEnabled(false);
+        sgrid->addWidget(image, 1, column, Qt::AlignHCenter);
+        sgrid->addWidget(label, 2, column, Qt::AlignHCenter);
+        ++column;
+    }
+    sgrid->setRowStretch(3, 1);
+    return m_pageControl;
+}
+
+void TFrmMain::buildStatusBar()
+{
+    QStatusBar* status = statusBar();
+    status->setObjectName(QStringLiteral("Status1"));
+    m_pnlGuid = makeLabel(status, "PnlGuid", QString());
+    status->addWidget(m_pnlGuid, 1);
+    m_clock = makeLabel(status, "Lab_clock", QString());
+    status->addPermanentWidget(m_clock);
+    for (const char* key : {"Num:", "Scroll:", "Caps:"}) {
+        // The keyboard lock states cannot be read portably; the fields stay, without a value.
+        QLabel* label = makeLabel(status, "", QString::fromLatin1(key));
+        label->setEnabled(false);
+        status->addPermanentWidget(label);
+    }
+    m_clockTimer = new QTimer(this);
+    connect(m_clockTimer, &QTimer::timeout, this, &TFrmMain::updateClock);
+    m_clockTimer->start(1000);
+    updateClock();
+}
+
+void TFrmMain::updateClock()
+{
+    m_clock->setText(m_seams.now().toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+}
+
+bool TFrmMain::event(QEvent* event)
+{
+    // Hints of the tool buttons and menus go to the status label.
+    if (event->type() == QEvent::StatusTip) {
+        m_pnlGuid->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TFrmMain::FormShow()
+{
+    LoadOptions();
+    EnsureOptionsFile();
+    if (!m_firstShowDone) {
+        // Once per run, not at every restore from the tray.
+        m_firstShowDone = true;
+        m_state.Lbsc = 0;
+        m_state.LblMin = 0;
+        setWindowTitle(QStringLiteral("Tarvonel Ombrisca 3.0.1"));
+        clearClipboard();
+        const CommandLineRoute route = routeCommandLine(m_seams.arguments);
+        m_state.Memo2 = route.handOff;
+        // The start-up splash is not part of this build: the commands are enabled at once.
+        enableCommands();
+    }
+    ApplyLanguage();
+}
+
+void TFrmMain::enableCommands()
+{
+    menuBar()->setEnabled(true);
+    m_toolBar1->setEnabled(true);
+    m_toolBar2->setEnabled(true);
+    m_panel1->setEnabled(true);
+    m_pageControl->setEnabled(true);
+    const QDateTime now = m_seams.now();
+    m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
+    m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
+    m_labSes->setText(m_state.Lab_ses);
+    m_labDate->setText(m_state.Lab_date);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    EnsureOptionsFile();
+    m_sounds->PlayCloseProgramSound();
+    const CloseDecision decision =
+        decideClose(m_state.Lab_salvico, m_state.inactivityClose, m_state.Lab_clpval, m_state.Lab_pulclip);
+    if (decision.clearClipboard)
+        clearClipboard();
+    m_tw2->clear();
+    m_lvPas->clear();
+    WriteOptionsFile();
+    if (auto* edit2 = findChild<QLineEdit*>(QStringLiteral("Edit2")))
+        edit2->clear();
+    event->accept();
+    QApplication::quit();
+}
+
+void TFrmMain::clearClipboard()
+{
+    if (m_seams.clearClipboard) {
+        m_seams.clearClipboard();
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear(QClipboard::Clipboard);
+    if (clipboard->supportsSelection())
+        clipboard->clear(QClipboard::Selection);
+}
+
+void TFrmMain::EnsureOptionsFile()
+{
+    (void)m_options.ensureExists();
+}
+
+void TFrmMain::LoadOptions()
+{
+    // A missing or unreadable file leaves the defaults in force.
+    (void)m_options.load();
+    MainOptions current;
+    const MainOptions o = readMainOptions(m_options, current);
+    m_language.setName(o.Lab_lang);
+    m_state.Lab_icolok = o.Lab_icolok == QLatin1String("1");
+    m_state.Lab_Inat = o.Lab_Inat.toInt();
+    m_state.Lab_pulclip = o.Lab_pulclip == QLatin1String("1");
+    m_state.Lab_clip = o.Lab_clip == QLatin1String("1");
+    m_state.Lab_minat = std::max(1, o.Lab_minat.toInt());
+    m_state.Lab_reg = o.Lab_reg == QLatin1String("1");
+    m_state.Lab_nmclip1 = std::max(15, o.Lab_nmclip1.toInt());
+    m_state.Lab_clpval = o.Lab_clpval == QLatin1String("1");
+    m_state.Lab_desk = o.Lab_desk == QLatin1String("1");
+    m_state.Lab_print = o.Lab_print == QLatin1String("1");
+    m_state.Lab_popup = o.Lab_popup == QLatin1String("1");
+    if (o.windowSize && !m_firstShowDone) {
+        m_state.Lab_width = o.windowSize->width();
+        m_state.Lab_height = o.windowSize->height();
+        resize(*o.windowSize);
+    }
+}
+
+bool TFrmMain::WriteOptionsFile()
+{
+    return writeMainOptions(m_options, size(), m_state.Lab_reg ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TFrmMain::ApplyLanguage()
+{
+    tarvonel::ApplyLanguage(m_language, m_programDir, this, !m_state.Lab_path.isEmpty(), *m_seams.boxes);
+    RefreshCardSummary();
+    refreshMainStatus();
+}
+
+void TFrmMain::LinguaggioExecute()
+{
+    prologue();
+    TFrmLanguage window(*this, this);
+    window.exec();
+}
+
+QString TFrmMain::readOption(const QString& key, const QString& defaultValue)
+{
+    OptionsFile file(m_programDir);
+    if (!file.load())
+        return defaultValue;
+    return file.readString(key, defaultValue);
+}
+
+bool TFrmMain::saveLanguageOption(const QString& name)
+{
+    (void)m_options.load();
+    if (!m_options.replaceLine(95, TFrmLanguage::languageOptionLine(name)) || !m_options.save())
+        return false;
+    LoadOptions();
+    return true;
+}
+
+void TFrmMain::refreshMainStatus()
+{
+    if (isCovered())
+        return;
+    if (!m_card.Lv_pas1.empty())
+        m_sb1Panels[0]->setText(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
+}
+
+void TFrmMain::beginModalDialog()
+{
+    ++m_modalDepth;
+}
+
+void TFrmMain::endModalDialog()
+{
+    if (m_modalDepth > 0)
+        --m_modalDepth;
+}
+
+void TFrmMain::showHelp(int)
+{
+    openHelp();
+}
+
+QIcon TFrmMain::sharedImage(int list, int index) const
+{
+    return list == 3 ? icons::large(index) : icons::small(index);
+}
+
+bool TFrmMain::isCovered() const
+{
+    return !m_pan1->isHidden();
+}
+
+void TFrmMain::setCovered(bool covered)
+{
+    m_treeStack->setCurrentWidget(covered ? m_pan1 : static_cast<QWidget*>(m_tw2));
+    m_listStack->setCurrentWidget(covered ? m_pan2 : static_cast<QWidget*>(m_lvPas));
+    m_searchStack->setCurrentWidget(covered ? m_pan3 : static_cast<QWidget*>(m_edRic));
+}
+
+bool TFrmMain::prologue()
+{
+    if (m_card.HasSearchResultNode()) {
+        m_card.RemoveSearchResultNode();
+        SyncSearchResultItem(m_tw2, m_card, icons::small);
+    }
+    return !isCovered();
+}
+
+LanguageText TFrmMain::languageText() const
+{
+    return [this](int index, const QString& italian) { return m_language.text(index, italian); };
+}
+
+void TFrmMain::showCardData()
+{
+    FillGroupTree(m_tw2, m_card, icons::small);
+    m_card.FillRecordList(languageText());
+    FillRecordListView(m_lvPas, m_card, icons::small);
+    m_sb1Panels[1]->setText(m_card.recordStatus);
+    applyRecordActions();
+    refreshMainStatus();
+}
+
+void TFrmMain::applyRecordActions()
+{
+    const RecordActions& actions = m_card.actions;
+    for (const RecordActions::Field& field : RecordActions::Fields()) {
+        const QString name = QString::fromLatin1(field.name);
+        const bool enabled = actions.*field.member;
+        if (QAction* act = action(name))
+            act->setEnabled(enabled);
+        if (QToolButton* button = toolButton(name))
+            button->setEnabled(enabled);
+    }
+    m_lvPas->setContextMenuPolicy(actions.PopupMenu1 ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    m_searchStack->setCurrentWidget(actions.Pan3 ? m_pan3 : static_cast<QWidget*>(m_edRic));
+}
+
+void TFrmMain::onGroupChanged()
+{
+    const QTreeWidgetItem* item = m_tw2->currentItem();
+    if (!item || isCovered())
+        return;
+    if (IsSearchResultItem(item))
+        return; // the hits stay as they are
+    m_card.ShowGroup(GroupIndexOfItem(item), languageText());
+    FillRecordListView(m_lvPas, m_card, icons::small);
+    m_sb1Panels[1]->setText(m_card.recordStatus);
+    applyRecordActions();
+}
+
+void TFrmMain::onRecordSelectionChanged()
+{
+    if (isCovered())
+        return;
+    m_card.SyncSelectedRecord(SelectedRecordRow(m_lvPas), languageText());
+    m_sb1Panels[1]->setText(m_card.recordStatus);
+    applyRecordActions();
+}
+
+QString TFrmMain::text(int index, const QString& italian) const
+{
+    return m_language.text(index, italian);
+}
+
+void TFrmMain::setImage(const char* name, const QIcon& icon, int size)
+{
+    if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
+        label->setPixmap(icon.pixmap(size, size));
+}
+
+void TFrmMain::RefreshCardSummary()
+{
+    std::optional<qint64> size;
+    if (!m_state.Lab_path.isEmpty()) {
+        const QFileInfo info(m_state.Lab_path);
+        if (info.exists())
+            size = info.size();
+    }
+    const CardSummary s = summarizeCard(m_state.Lab_path, size, m_state.Lab_Alg, m_state.Lab_status,
+                                        m_seams.now().time(),
+                                        [this](int index, const QString& italian) { return text(index, italian); });
+    findChild<QGroupBox*>(QStringLiteral("Gb1"))->setTitle(s.caption);
+    findChild<QLabel*>(QStringLiteral("Label2"))->setText(s.label2);
+    findChild<QLabel*>(QStringLiteral("Label3"))->setText(s.label3);
+    findChild<QLabel*>(QStringLiteral("Label4"))->setText(s.label4);
+    setImage("Image2", icons::small(s.image2));
+    setImage("Image3", icons::small(s.image3));
+    setImage("Image4", icons::small(s.image4));
+    for (const char* name : {"Image9", "Image11", "Image12", "Label8", "Label9", "Label10"})
+        findChild<QWidget*>(QString::fromLatin1(name))->setVisible(s.featureLinesVisible);
+    m_trayHint = s.trayHint;
+}
+
+QString TFrmMain::webAddress(const QString& path)
+{
+    return QString::fromLatin1(settings::kWebSite) + path;
+}
+
+void TFrmMain::openWebAddress(const QString& path)
+{
+    const QUrl url(webAddress(path));
+    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        m_seams.openUrl(url);
+}
+
+void TFrmMain::openHelp()
+{
+    const QString help = QDir(m_programDir).filePath(QStringLiteral("Tarvonel.chm"));
+    if (QFileInfo::exists(help))
+        m_seams.openUrl(QUrl::fromLocalFile(help));
+    else
+        QApplication::beep();
+}
+
+void TFrmMain::showCipherView()
+{
+    // Only a card file is shown, and only in a viewer that cannot write it back.
+    const QString path = findChild<QLabel*>(QStringLiteral("Label2"))->text();
+    if (!path.endsWith(QLatin1String(".ovn"), Qt::CaseSensitive))
+        return;
+    CipherViewer viewer(path, this);
+    viewer.exec();
+}
+
+} // namespace tarvonel

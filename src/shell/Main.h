@@ -1,0 +1,184 @@
+#pragma once
+
+#include "AppState.h"
+#include "CardData.h"
+#include "CardSummary.h"
+#include "Language.h"
+#include "LanguageTable.h"
+#include "Messages.h"
+#include "OptionsFile.h"
+#include "Sounds.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStackedLayout;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace tarvonel {
+
+class TModulo1;
+
+// What the main window takes from the world; tests replace them.
+struct MainWindowSeams
+{
+    std::function<bool(const QUrl&)> openUrl; // web links and the help file
+    std::function<QDateTime()> now;
+    std::function<void()> clearClipboard;
+    SoundPlayer* player = nullptr;             // default: the desktop's sound output
+    MessageBoxPresenter* boxes = nullptr;      // default: message boxes over the main window
+    QStringList arguments;                     // the program's command line, file names only
+};
+
+// The main window: menus, tool bars, the card area, the tip panel, the six tabs and both status bars.
+// It holds the application state through which the other windows talk to it.
+class TFrmMain : public QMainWindow, private LanguageWindowHost
+{
+    Q_OBJECT
+
+public:
+    TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams = {}, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    AppState& state() { return m_state; }
+    const AppState& state() const { return m_state; }
+    const QString& programFolder() const { return m_programDir; }
+    TModulo1& modulo() { return m_modulo; }
+    OptionsFile& options() { return m_options; }
+    CardData& card() { return m_card; }
+
+    // Shows the card data again: the tree, the visible list of the selected group, the commands.
+    void showCardData();
+    // Puts the enabled states the card data computed onto the commands and buttons.
+    void applyRecordActions();
+    LanguageTable& languageTable() { return m_language; }
+    const StandardMessages& messages() const { return *m_messages; }
+    const EventSounds& sounds() const { return *m_sounds; }
+
+    // The options file and the language: read the options into the state, write the main window's
+    // lines, relabel the window in the current language.
+    void LoadOptions();
+    void EnsureOptionsFile();
+    bool WriteOptionsFile();
+    void ApplyLanguage();
+    void clearClipboard();
+
+    QAction* action(const QString& name) const;
+    QToolButton* toolButton(const QString& name) const;
+    QTreeWidget* groupTree() const { return m_tw2; }
+    QTreeWidget* recordList() const { return m_lvPas; }
+
+    // The card area is covered: no card shown, or the card is locked. Card commands refuse then.
+    bool isCovered() const;
+    void setCovered(bool covered);
+
+    // Enables the menu bar, the tool bars, the tip panel and the tabs (start-up ends).
+    void enableCommands();
+
+    void RefreshCardSummary();
+    const QString& trayHint() const { return m_trayHint; }
+    // A text of the language table, or the Italian literal while the language is Italian.
+    QString text(int index, const QString& italian) const;
+
+    // The common start of most commands; false when the card area is covered.
+    bool prologue();
+
+    static QString webAddress(const QString& path = QString());
+
+    // The language window, shown modally.
+    void LinguaggioExecute();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The language window's view of the main window.
+    const LanguageTable& language() const override { return m_language; }
+    QString programDir() const override { return m_programDir; }
+    void writeOptionsFile() override { WriteOptionsFile(); }
+    QString readOption(const QString& key, const QString& defaultValue) override;
+    bool saveLanguageOption(const QString& name) override;
+    void applyLanguage() override { ApplyLanguage(); }
+    void refreshMainStatus() override;
+    void beginModalDialog() override;
+    void endModalDialog() override;
+    void showHelp(int context) override;
+    QIcon sharedImage(int list, int index) const override;
+
+    void FormShow();
+    void onGroupChanged();
+    void onRecordSelectionChanged();
+    LanguageText languageText() const;
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    QWidget* buildCardArea();
+    QWidget* buildTipPanel();
+    QTabWidget* buildTabs();
+    void buildStatusBar();
+
+    QAction* addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon);
+    QToolButton* addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
+                               const QString& hint);
+    void openWebAddress(const QString& path);
+    void openHelp();
+    void showCipherView();
+    void updateClock();
+    void setImage(const char* name, const QIcon& icon, int size = 16);
+
+    TModulo1& m_modulo;
+    QString m_programDir;
+    MainWindowSeams m_seams;
+    AppState m_state;
+    CardData m_card;
+    OptionsFile m_options;
+    LanguageTable m_language;
+    std::unique_ptr<SoundPlayer> m_ownPlayer;
+    std::unique_ptr<MessageBoxPresenter> m_ownBoxes;
+    std::unique_ptr<EventSounds> m_sounds;
+    std::unique_ptr<StandardMessages> m_messages;
+    int m_modalDepth = 0;
+    bool m_firstShowDone = false;
+    QString m_trayHint;
+
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QToolButton*> m_buttons;
+    QToolBar* m_toolBar1 = nullptr;
+    QToolBar* m_toolBar2 = nullptr;
+    QTreeWidget* m_tw2 = nullptr;
+    QTreeWidget* m_lvPas = nullptr;
+    QStackedLayout* m_treeStack = nullptr;
+    QStackedLayout* m_listStack = nullptr;
+    QStackedLayout* m_searchStack = nullptr;
+    QWidget* m_pan1 = nullptr;
+    QWidget* m_pan2 = nullptr;
+    QWidget* m_pan3 = nullptr;
+    QLineEdit* m_edRic = nullptr;
+    QStatusBar* m_sb1 = nullptr;
+    QLabel* m_sb1Panels[3] = {};
+    QWidget* m_panel1 = nullptr;
+    QTabWidget* m_pageControl = nullptr;
+    QLabel* m_pnlGuid = nullptr;
+    QLabel* m_clock = nullptr;
+    QLabel* m_labDate = nullptr;
+    QLabel* m_labSes = nullptr;
+    QLabel* m_labCron = nullptr;
+    QTimer* m_clockTimer = nullptr;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,56 @@
+#include "Program.h"
+
+#include "DataModule.h"
+#include "Main.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace tarvonel {
+
+int runProgram(int argc, char** argv)
+{
+    // The arguments are file names only: Qt is given none of them to interpret as options.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvonel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvonel Ombrisca 3.0 Sotikt"));
+    // A tray program: closing a window never ends it, only the main window's close does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    SingleInstance instance(executable);
+    if (!instance.acquire())
+        return 0;
+
+    TModulo1 modulo;
+    try {
+        modulo.keys.MakeRunSecret();
+        modulo.keys.MakeRecordKey();
+    } catch (const std::exception&) {
+        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                              QStringLiteral("Tarvonel non può generare le chiavi di protezione: il programma "
+                                             "termina."));
+        return 1;
+    }
+
+    MainWindowSeams seams;
+    seams.arguments = arguments;
+    TFrmMain main(modulo, QCoreApplication::applicationDirPath(), std::move(seams));
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
+        main.showNormal();
+        main.raise();
+        main.activateWindow();
+    });
+    QObject::connect(&instance, &SingleInstance::closeRequested, &main, &QWidget::close);
+    main.show();
+    return QApplication::exec();
+}
+
+} // namespace tarvonel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CardData.h"
+
+#include <QIcon>
+
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarvonel {
+
+// The picture of an image-list index (group icons 0 to 97, the search result icon 112, record icons).
+using IconProvider = std::function<QIcon(int imageIndex)>;
+
+// Thin views of CardData. They only show the model: the window keeps the model as the authority and
+// refills or re-selects after each routine. They block the widgets' signals while they change them,
+// so a fill never re-enters the window's selection handlers.
+
+// Group tree Tw2: one column, no header, indent 19, labels not editable.
+void SetupGroupTree(QTreeWidget* tree);
+// Rebuilds the tree from Tw2 (pre-order, depth by depth), appends the search result node when the
+// model has one and selects the model's selected group.
+void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+// Sets every node's icon from the group icon list (the search result node gets its own icon).
+void SetGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+// Adds, retitles or removes the search result node's item to match the model, leaving the other
+// items (and their expansion) alone.
+void SyncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+// The group index of an item: its position in the whole tree in pre-order; -1 for none.
+int GroupIndexOfItem(const QTreeWidgetItem* item);
+QTreeWidgetItem* ItemOfGroup(QTreeWidget* tree, int group);
+bool IsSearchResultItem(const QTreeWidgetItem* item);
+
+// Visible record list Lv_pas: the seven columns with their widths, whole-row multi-selection,
+// read-only, headers not clickable, no sorting, odd rows tinted.
+void SetupRecordListView(QTreeWidget* list);
+// One row per entry of Lv_pas, in order: the record's icon, caption, identifier, URL, user name,
+// substitute word and DATA; the row's record index is kept in Qt::UserRole of column 0. Then the
+// model's selected row is selected.
+void FillRecordListView(QTreeWidget* list, const CardData& card, const IconProvider& icons);
+void ShowRecordSelection(QTreeWidget* list, const CardData& card);
+// The first selected row in list order, -1 when none: the row SyncSelectedRecord takes.
+int SelectedRecordRow(const QTreeWidget* list);
+
+} // namespace tarvonel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSoundEffect;
+
+namespace tarvonel {
+
+// Plays one sound file without waiting; a new sound replaces the one still playing. Failures
+// are silent.
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(const QString& filePath) = 0;
+};
+
+// The desktop player: one QSoundEffect, created at the first sound.
+class QtSoundPlayer : public SoundPlayer
+{
+public:
+    QtSoundPlayer();
+    ~QtSoundPlayer() override;
+    void play(const QString& filePath) override;
+
+private:
+    std::unique_ptr<QSoundEffect> m_effect;
+};
+
+// Reads one option of section "Tarvonel" of the options file at the moment of the call, with a
+// default for a missing file or key.
+using OptionReader = std::function<QString(const QString& key, const QString& defaultValue)>;
+
+enum class EventSound {
+    OpenProgram,
+    CloseProgram,
+    Menu,
+    LockCard,
+    Minimize,
+    Restore,
+    PopupMenu,
+    TrayMenu,
+    Message,
+    ClipboardWrite,
+    ClipboardClear,
+    ClipboardManualClear,
+    CardAlgorithm,
+    Alphabet,
+    FileEncrypt,
+    FileDecrypt,
+};
+
+struct EventSoundInfo
+{
+    EventSound sound;
+    const char* routine;
+    const char* optionKey;
+    int optionsLine;
+};
+
+const std::array<EventSoundInfo, 16>& eventSoundTable();
+const EventSoundInfo& eventSoundInfo(EventSound sound);
+
+inline constexpr char kNoSound[] = "No Sound";
+inline constexpr char kSoundFolderKey[] = "TarvoDefaultPathSongs";
+inline constexpr char kDefaultSoundFolder[] = "c:\\windows\\Media";
+
+// The sound folder of the options; the Windows media folder of the template, in any case,
+// is the desktop's sound folder "/usr/share/sounds".
+QString resolveSoundFolder(const QString& folder);
+// The file a stored sound name plays: a bare ".wav" name (no folder, no "..") of an existing file
+// in an absolute sound folder, or nothing.
+std::optional<QString> resolveSoundFile(const QString& name, const QString& folder);
+
+// The event sounds. Each reads its option at the moment of the event, so a sound chosen in the
+// options window is heard at the next event; "No Sound" (exactly) is silence.
+class EventSounds
+{
+public:
+    EventSounds(OptionReader options, SoundPlayer& player);
+
+    void play(EventSound sound) const;
+
+    void PlayOpenProgramSound() const { play(EventSound::OpenProgram); }
+    void PlayCloseProgramSound() const { play(EventSound::CloseProgram); }
+    void PlayMenuSound() const { play(EventSound::Menu); }
+    void PlayLockCardSound() const { play(EventSound::LockCard); }
+    void PlayMinimizeSound() const { play(EventSound::Minimize); }
+    void PlayRestoreSound() const { play(EventSound::Restore); }
+    void PlayPopupMenuSound() const { play(EventSound::PopupMenu); }
+    void PlayTrayMenuSound() const { play(EventSound::TrayMenu); }
+    void PlayMessageSound() const { play(EventSound::Message); }
+    void PlayClipboardWriteSound() const { play(EventSound::ClipboardWrite); }
+    void PlayClipboardClearSound() const { play(EventSound::ClipboardClear); }
+    void PlayClipboardManualClearSound() const { play(EventSound::ClipboardManualClear); }
+    void PlayCardAlgorithmSound() const { play(EventSound::CardAlgorithm); }
+    void PlayAlphabetSound() const { play(EventSound::Alphabet); }
+    void PlayFileEncryptSound() const { play(EventSound::FileEncrypt); }
+    void PlayFileDecryptSound() const { play(EventSound::FileDecrypt); }
+
+private:
+    OptionReader m_options;
+    SoundPlayer& m_player;
+};
+
+} // namespace tarvonel

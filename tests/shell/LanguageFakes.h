@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/Settings.h"
+#include "shell/Messages.h"
+#include "shell/Sounds.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tarvonel::testing {
+
+// The language fixtures were written by tests/tools/make_language_packs.py with this key byte.
+inline constexpr unsigned char kFixtureStreamKey = 73;
+inline bool fixtureKeyMatches()
+{
+    return settings::kEncodedStreamKey == kFixtureStreamKey;
+}
+#define REQUIRE_FIXTURE_KEY()                                                                                          \
+    do {                                                                                                               \
+        if (!tarvonel::testing::fixtureKeyMatches())                                                                   \
+            QSKIP("the language fixtures are encoded with the default key byte 73");                                   \
+    } while (false)
+
+inline QString languageFixtureDir()
+{
+    return QStringLiteral(TARVONEL_TEST_DATA "/lang");
+}
+
+// Records every sound and box in one log, so that tests can see their order.
+struct EventLog
+{
+    QStringList entries;
+};
+
+class FakeSoundPlayer : public SoundPlayer
+{
+public:
+    explicit FakeSoundPlayer(EventLog* log = nullptr) : m_log(log) {}
+    void play(const QString& filePath) override
+    {
+        played.append(filePath);
+        if (m_log)
+            m_log->entries.append(QStringLiteral("sound:") + filePath);
+    }
+    QStringList played;
+
+private:
+    EventLog* m_log;
+};
+
+class FakeMessageBoxes : public MessageBoxPresenter
+{
+public:
+    struct Shown
+    {
+        MessageType type;
+        QString caption;
+        QString text;
+    };
+    explicit FakeMessageBoxes(EventLog* log = nullptr) : m_log(log) {}
+    void show(MessageType type, const QString& caption, const QString& text) override
+    {
+        shown.append({type, caption, text});
+        if (m_log)
+            m_log->entries.append(QStringLiteral("box:") + text);
+    }
+    QList<Shown> shown;
+
+private:
+    EventLog* m_log;
+};
+
+// An options file as key/value pairs; a missing key reads as its default.
+struct FakeOptions
+{
+    QHash<QString, QString> values;
+    OptionReader reader()
+    {
+        return [this](const QString& key, const QString& defaultValue) { return values.value(key, defaultValue); };
+    }
+};
+
+} // namespace tarvonel::testing

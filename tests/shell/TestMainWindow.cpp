@@ -1,0 +1,183 @@
+#include "LanguageFakes.h"
+#include "shell/DataModule.h"
+#include "shell/LanguageMap.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace tarvonel;
+using namespace tarvonel::testing;
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir programDir;
+    FakeSoundPlayer player;
+    FakeMessageBoxes boxes;
+    TModulo1 modulo;
+    std::unique_ptr<TFrmMain> window;
+    QStringList urls;
+
+    explicit Fixture(QStringList arguments = {})
+    {
+        modulo.keys.MakeRunSecret();
+        modulo.keys.MakeRecordKey();
+        MainWindowSeams seams;
+        seams.player = &player;
+        seams.boxes = &boxes;
+        seams.clearClipboard = [] {};
+        seams.openUrl = [this](const QUrl& url) {
+            urls << url.toString();
+            return true;
+        };
+        seams.arguments = std::move(arguments);
+        window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
+    }
+};
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyLanguageTargetExists()
+    {
+        Fixture f;
+        QCOMPARE(missingLanguageTargets(f.window.get()), QStringList());
+    }
+
+    void layoutLooksFinished()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+
+        // Five menus; every item has a caption and a picture.
+        const QList<QAction*> menus = f.window->menuBar()->actions();
+        QCOMPARE(menus.size(), qsizetype(5));
+        for (QAction* menu : menus) {
+            QVERIFY(!menu->text().isEmpty());
+            for (QAction* item : menu->menu()->actions()) {
+                if (item->isSeparator() || !item->isVisible() || item->menu())
+                    continue;
+                QVERIFY2(!item->text().isEmpty(), qPrintable(item->objectName()));
+                QVERIFY2(!item->icon().isNull(), qPrintable(item->objectName()));
+            }
+        }
+        // Every tool button has a picture and a hint.
+        const auto buttons = f.window->findChildren<QToolButton*>(QRegularExpression("^[Tt]b\\d+$"));
+        QVERIFY(buttons.size() >= 35);
+        for (QToolButton* button : buttons) {
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        }
+        // Six tabs with captions; the card is covered while none is open.
+        auto* tabs = f.window->findChild<QTabWidget*>("PageControl1");
+        QCOMPARE(tabs->count(), 6);
+        const QStringList captions = {"Tarvonel", "Cifratura", "Dizionari", "Vandrel", "Nivlo", "Windows..."};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(tabs->tabText(i), captions[i]);
+        QVERIFY(f.window->isCovered());
+        QCOMPARE(f.window->findChild<QGroupBox*>("Gb1")->title(), QString("   Tarvonel Ombrisca 3.0.1"));
+
+        // The program's own commands work, the commands of a card wait for one.
+        QVERIFY(f.window->action("Linguaggio")->isEnabled());
+        QVERIFY(f.window->action("Contenuti")->isEnabled());
+        QVERIFY(!f.window->action("Chiudischeda")->isEnabled());
+        QVERIFY(!f.window->toolButton("Tb4")->isEnabled());
+
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            saveScreenshot(f.window.get(), QStringLiteral("main-window-no-card-tab%1.png").arg(i + 1));
+        }
+        auto* file = f.window->findChild<QMenu*>("MenuFile");
+        file->popup(f.window->mapToGlobal(QPoint(10, 30)));
+        QCoreApplication::processEvents();
+        saveScreenshot(file, QStringLiteral("main-window-menu-file.png"));
+        file->close();
+    }
+
+    void firstRunWritesTheOptionsFileAndCloseStoresTheSize()
+    {
+        Fixture f;
+        const QString ini = QDir(f.programDir.path()).filePath("Tarvonel.ini");
+        QVERIFY(QFile::exists(ini));
+        f.window->show();
+        f.window->resize(900, 600);
+        f.window->close();
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines.size() >= 118);
+        QCOMPARE(lines[1], QByteArray("TarvoWindowState = 900 x 600\r"));
+        QVERIFY(f.player.played.isEmpty() || !f.player.played.first().isEmpty());
+    }
+
+    void languagePackRelabelsTheWindow()
+    {
+        REQUIRE_FIXTURE_KEY();
+        Fixture f;
+        QVERIFY(QFile::copy(languageFixtureDir() + "/Relabel.pkg", QDir(f.programDir.path()).filePath("Relabel.pkg")));
+        QVERIFY(f.window->options().load());
+        QVERIFY(f.window->options().replaceLine(95, "TarvoLanguagePack = Relabel"));
+        QVERIFY(f.window->options().save());
+        f.window->show();
+        QCOMPARE(f.window->languageTable().name(), QString("Relabel"));
+        // Line n of the fixture pack reads "L<n> è".
+        QCOMPARE(f.window->action("Nuovascheda")->text(), QString("L5 è"));
+        QCOMPARE(f.window->toolButton("Tb38")->toolTip(), QString("L93 è"));
+        QCOMPARE(f.window->toolButton("Tb37")->toolTip(), QString("L94 è"));
+        QCOMPARE(f.window->findChild<QLabel*>("Label2")->text(), QString("L100 è"));
+        QCOMPARE(f.window->findChild<QTreeWidget*>("Lv_pas")->headerItem()->text(2), QString("L585 È"));
+        saveScreenshot(f.window.get(), "main-window-language-pack.png");
+    }
+
+    void webLinksOpenTheSite_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("site") << "Paginaweb" << "";
+        QTest::newRow("donations") << "Donazioni" << "/index.php";
+        QTest::newRow("forum") << "Aiutosulsito" << "/forum/forumdisplay.php?fid=8";
+    }
+    void webLinksOpenTheSite()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        Fixture f;
+        f.window->action(action)->trigger();
+        QCOMPARE(f.urls, QStringList{TFrmMain::webAddress(path)});
+        QVERIFY(f.urls.first().startsWith("https://"));
+    }
+
+    void commandLineFillsTheHandOffList()
+    {
+        Fixture f({"/home/u/note.txt", "/home/u/Banca.ovn"});
+        f.window->show();
+        QCOMPARE(f.window->state().Memo2, (QStringList{"/home/u/note.txt", "/home/u/Banca.ovn"}));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
