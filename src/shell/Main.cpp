@@ -177,9 +177,24 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
 
     setCovered(true);
     RefreshCardSummary();
+    FormCreate();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The held keys go with the main window.
+    m_modulo.keys.Clear();
+}
+
+void TFrmMain::FormCreate()
+{
+    // The folder icon of the program folder; a folder that cannot be written never stops start-up.
+    const QString iconPath = QDir(m_programDir).filePath(QStringLiteral("Cifra.ico"));
+    if (!QFileInfo::exists(iconPath)) {
+        if (icons::large(30).pixmap(32, 32).save(iconPath, "ICO"))
+            QFile::setPermissions(iconPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+}
 
 QAction* TFrmMain::addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon)
 {
@@ -866,8 +881,7 @@ void TFrmMain::ApplyLanguage()
 void TFrmMain::LinguaggioExecute()
 {
     prologue();
-    TFrmLanguage window(*this, this);
-    window.exec();
+    ShowFormModal<TFrmLanguage>(static_cast<LanguageWindowHost&>(*this));
 }
 
 QString TFrmMain::readOption(const QString& key, const QString& defaultValue)

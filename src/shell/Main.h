@@ -101,6 +101,15 @@ public:
     // The language window, shown modally.
     void LinguaggioExecute();
 
+    // Creates a window of the given class over the main window, shows it modally and frees it, also
+    // when showing it raised an error (which then goes on to the caller).
+    template <typename Window, typename... Args>
+    int ShowFormModal(Args&&... args)
+    {
+        Window window(std::forward<Args>(args)..., this);
+        return window.exec();
+    }
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +129,7 @@ private:
     void showHelp(int context) override;
     QIcon sharedImage(int list, int index) const override;
 
+    void FormCreate();
     void FormShow();
     void onGroupChanged();
     void onRecordSelectionChanged();

@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "shell/CipherViewer.h"
 #include "shell/DataModule.h"
 #include "shell/LanguageMap.h"
 #include "shell/Main.h"
@@ -6,7 +7,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -169,6 +172,52 @@ private slots:
         f.window->action(action)->trigger();
         QCOMPARE(f.urls, QStringList{TFrmMain::webAddress(path)});
         QVERIFY(f.urls.first().startsWith("https://"));
+    }
+
+    void folderIconIsWrittenOnce()
+    {
+        Fixture f;
+        const QString icon = QDir(f.programDir.path()).filePath("Cifra.ico");
+        QVERIFY(QFile::exists(icon));
+        QVERIFY(QImage(icon).width() > 0);
+        const QDateTime written = QFileInfo(icon).lastModified();
+        Fixture again; // another program folder; this one's icon is left as it is
+        QCOMPARE(QFileInfo(icon).lastModified(), written);
+    }
+
+    void missingProgramFolderDoesNotStopStartUp()
+    {
+        TModulo1 modulo;
+        modulo.keys.MakeRunSecret();
+        modulo.keys.MakeRecordKey();
+        FakeSoundPlayer player;
+        FakeMessageBoxes boxes;
+        MainWindowSeams seams;
+        seams.player = &player;
+        seams.boxes = &boxes;
+        seams.clearClipboard = [] {};
+        TFrmMain window(modulo, "/nonexistent/program/folder", std::move(seams));
+        window.show();
+        QVERIFY(window.action("Linguaggio")->isEnabled());
+    }
+
+    void cipherViewDump_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("dump");
+        QTest::newRow("one short line") << QByteArray("AB\x01\xff", 4) << qint64(4)
+                                        << "00000000  41 42 01 FF" + QString(36, ' ') + "  AB..\n";
+        QTest::newRow("cut") << QByteArray(16, 'x') << qint64(20)
+                             << "00000000  " + QString("78 ").repeated(15) + "78  xxxxxxxxxxxxxxxx\n... 4 byte non mostrati\n";
+        QTest::newRow("empty") << QByteArray() << qint64(0) << QString();
+    }
+    void cipherViewDump()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, total);
+        QFETCH(QString, dump);
+        QCOMPARE(CipherViewer::hexDump(bytes, total), dump);
     }
 
     void commandLineFillsTheHandOffList()
