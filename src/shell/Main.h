@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppState.h"
-#include "CardData.h"
+#include "card/CardData.h"
 #include "CardSummary.h"
 #include "Language.h"
 #include "LanguageTable.h"

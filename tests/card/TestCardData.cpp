@@ -1,4 +1,4 @@
-#include "shell/CardData.h"
+#include "card/CardData.h"
 #include "shell/RecordViews.h"
 
 #include <QTest>
