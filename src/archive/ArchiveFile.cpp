@@ -1,0 +1,177 @@
+#include "archive/ArchiveFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tarvonel {
+
+namespace {
+
+void syncFolderOf(const std::string& path) noexcept
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+ArchiveFile::ArchiveFile(int fd, std::string pendingPath, std::string target)
+    : m_fd(fd), m_pendingPath(std::move(pendingPath)), m_target(std::move(target))
+{
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) == 0) {
+        m_device = static_cast<std::uint64_t>(st.st_dev);
+        m_inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+}
+
+ArchiveFile::~ArchiveFile()
+{
+    Close();
+}
+
+ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_pendingPath(std::move(other.m_pendingPath)),
+      m_target(std::move(other.m_target)), m_device(other.m_device), m_inode(other.m_inode)
+{
+    other.m_pendingPath.clear();
+}
+
+ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_pendingPath = std::move(other.m_pendingPath);
+        other.m_pendingPath.clear();
+        m_target = std::move(other.m_target);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+ArchiveFile ArchiveFile::OpenRead(const std::string& path, bool followSymlink)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followSymlink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        throw IoError("Cannot open file " + path);
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError("Cannot open file " + path);
+    }
+    // Opened non-blocking only so that a FIFO swapped in cannot hang the open; reads block as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return ArchiveFile(fd, {}, {});
+}
+
+ArchiveFile ArchiveFile::CreatePending(const std::string& target)
+{
+    const std::filesystem::path targetPath(target);
+    const std::filesystem::path folder = targetPath.parent_path();
+    // A hidden name, so that a folder scan passes over it.
+    std::string pending = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pending.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw IoError("Cannot create file " + target);
+    return ArchiveFile(fd, pending, target);
+}
+
+std::uint64_t ArchiveFile::Size() const
+{
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        throw IoError("Stream read error");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t ArchiveFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
+{
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t got = ::pread(m_fd, buffer + total, size - total, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError("Stream read error");
+        }
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+bool ArchiveFile::ReadExactAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
+{
+    return ReadAt(offset, buffer, size) == size;
+}
+
+void ArchiveFile::WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError("Stream write error");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void ArchiveFile::Truncate(std::uint64_t size)
+{
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+        throw IoError("Stream write error");
+}
+
+void ArchiveFile::Publish()
+{
+    if (m_fd < 0 || m_pendingPath.empty())
+        throw IoError("Stream write error");
+    const bool synced = ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!synced || !closed || ::rename(m_pendingPath.c_str(), m_target.c_str()) != 0) {
+        ::unlink(m_pendingPath.c_str());
+        m_pendingPath.clear();
+        throw IoError("Cannot write file " + m_target);
+    }
+    m_pendingPath.clear();
+    syncFolderOf(m_target);
+}
+
+void ArchiveFile::Close() noexcept
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_pendingPath.empty()) {
+        ::unlink(m_pendingPath.c_str());
+        m_pendingPath.clear();
+    }
+}
+
+} // namespace tarvonel

@@ -1,0 +1,162 @@
+#include "archive/PathSafety.h"
+
+#include "archive/EntryNames.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tarvonel {
+
+std::optional<std::vector<std::string>> SafeEntryPath(std::string_view entryName)
+{
+    if (entryName.empty() || entryName.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (entryName.front() == '/' || entryName.front() == '\\')
+        return std::nullopt;
+    const auto first = static_cast<unsigned char>(entryName.front());
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (entryName.size() >= 2 && letter && entryName[1] == ':')
+        return std::nullopt;
+
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start <= entryName.size()) {
+        std::size_t end = entryName.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = entryName.size();
+        const std::string_view step = entryName.substr(start, end - start);
+        if (step == "..")
+            return std::nullopt;
+        if (!step.empty() && step != ".")
+            steps.push_back(Cp1252ToUtf8(step));
+        start = end + 1;
+    }
+    if (steps.empty())
+        return std::nullopt;
+    return steps;
+}
+
+SafeFolder::~SafeFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+SafeFolder::SafeFolder(SafeFolder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+SafeFolder SafeFolder::OpenBase(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError("Cannot open folder " + path);
+    return SafeFolder(fd);
+}
+
+SafeFolder::Status SafeFolder::OpenChild(const std::string& name, bool create, SafeFolder& child) const
+{
+    if (create && ::mkdirat(m_fd, name.c_str(), 0700) != 0 && errno != EEXIST)
+        return Status::Failed;
+    const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Inspect(name).kind == Kind::Symlink ? Status::Unsafe : Status::Failed;
+    child = SafeFolder(fd);
+    return Status::Ok;
+}
+
+SafeFolder::Item SafeFolder::Inspect(const std::string& name) const
+{
+    Item item;
+    struct stat st
+    {
+    };
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return item;
+    if (S_ISREG(st.st_mode))
+        item.kind = Kind::File;
+    else if (S_ISDIR(st.st_mode))
+        item.kind = Kind::Folder;
+    else if (S_ISLNK(st.st_mode))
+        item.kind = Kind::Symlink;
+    else
+        item.kind = Kind::Other;
+    item.readOnly = (st.st_mode & S_IWUSR) == 0;
+    item.modified = st.st_mtime;
+    return item;
+}
+
+PendingFile::PendingFile(const SafeFolder& folder, std::string name, RandomSource& random)
+    : m_folderFd(folder.Fd()), m_name(std::move(name))
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
+        std::string temp = ".tarvonel-";
+        for (int i = 0; i < 12; ++i)
+            temp += kLetters[random.uniform(sizeof kLetters - 1)];
+        m_fd = ::openat(m_folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            m_tempName = std::move(temp);
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        throw IoError("Cannot create file " + m_name);
+}
+
+PendingFile::~PendingFile()
+{
+    Discard();
+}
+
+void PendingFile::write(const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(m_fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError("Write error: " + m_name);
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void PendingFile::Finish(std::time_t modified, bool readOnly)
+{
+    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    const bool ok = ::futimens(m_fd, times) == 0 && ::fchmod(m_fd, readOnly ? 0400 : 0600) == 0 && ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!ok || !closed || ::renameat(m_folderFd, m_tempName.c_str(), m_folderFd, m_name.c_str()) != 0) {
+        Discard();
+        throw IoError("Write error: " + m_name);
+    }
+    m_tempName.clear();
+}
+
+void PendingFile::Discard() noexcept
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempName.empty()) {
+        ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
+        m_tempName.clear();
+    }
+}
+
+} // namespace tarvonel
