@@ -2,12 +2,16 @@
 # read the same files uses the same ones. They are not protection and are never shown.
 set(TARVONEL_PROGRAM_KEY "Vq7#Lm2@Rz9!Kp4&Wx6^Tn3*Hs8" CACHE STRING "Key string that wraps the record key of every card")
 set(TARVONEL_WEB_SITE "https://www.tarvonel.example" CACHE STRING "Address of the product's web site (https)")
+set(TARVONEL_UPDATE_SERVER "https://www.tarvonel.example" CACHE STRING "Base address of the update server (https)")
+# Windows-1252 bytes in hexadecimal: the built-in anti-brute-force string of a new options file.
+set(TARVONEL_ANTI_BRUTE_FORCE_HEX "20553a7848ee4244d4a75ee26e252c303c6dc927f4de322d323139332d35362d31352d352d332d342d332d362d362d372d322d362d37312d31"
+    CACHE STRING "The built-in anti-brute-force string, as Windows-1252 bytes in hexadecimal")
 set(TARVONEL_ENCODED_STREAM_KEY "73" CACHE STRING "Key byte of the encoded file stream (0-255)")
 
 if(NOT TARVONEL_ENCODED_STREAM_KEY MATCHES "^[0-9]+$" OR TARVONEL_ENCODED_STREAM_KEY GREATER 255)
     message(FATAL_ERROR "TARVONEL_ENCODED_STREAM_KEY must be a number from 0 to 255")
 endif()
-foreach(setting TARVONEL_PROGRAM_KEY TARVONEL_WEB_SITE)
+foreach(setting TARVONEL_PROGRAM_KEY TARVONEL_WEB_SITE TARVONEL_UPDATE_SERVER)
     if(${setting} MATCHES "[\"\\\\]")
         message(FATAL_ERROR "${setting} must not contain quotes or backslashes")
     endif()

@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libgl-dev adwaita-icon-theme
     libcrypto++-dev zlib1g-dev libbz2-dev
     python3 zip unzip openssl
+    desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin
+    witalian hunspell-it wbritish whitakers-words-data
 )
 
 missing=()

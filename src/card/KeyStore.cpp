@@ -128,6 +128,32 @@ void KeyStore::ClearMasterKey()
     m_masterKey.clear();
 }
 
+void KeyStore::SetPendingMasterKey(std::string_view masterString)
+{
+    m_lbrd.GenerateKey(plainRunSecret());
+    m_pendingMasterKey = m_lbrd.EncryptString(masterString);
+}
+
+SecureString KeyStore::ReadPendingMasterKey() const
+{
+    m_lbrd.GenerateKey(plainRunSecret());
+    return m_lbrd.DecryptString(m_pendingMasterKey);
+}
+
+void KeyStore::CommitPendingMasterKey()
+{
+    if (m_pendingMasterKey.empty())
+        return;
+    m_masterKey.swap(m_pendingMasterKey);
+    DropPendingMasterKey();
+}
+
+void KeyStore::DropPendingMasterKey()
+{
+    secureWipe(m_pendingMasterKey.data(), m_pendingMasterKey.size());
+    m_pendingMasterKey.clear();
+}
+
 void KeyStore::SetRecordKey(const std::string& wrappedRecordKey)
 {
     m_rinpas.GenerateKey(m_programKey);
@@ -201,7 +227,7 @@ SecureString KeyStore::DecryptWithRecordKey(std::string_view cipherText) const
 
 void KeyStore::Clear()
 {
-    for (std::string* s : {&m_runSecret, &m_masterKey, &m_recordKey}) {
+    for (std::string* s : {&m_runSecret, &m_masterKey, &m_pendingMasterKey, &m_recordKey}) {
         secureWipe(s->data(), s->size());
         s->clear();
     }

@@ -49,6 +49,14 @@ public:
     SecureString ReadHeldMasterKey() const;
     void ClearMasterKey();
 
+    // A Master Key chosen for the open card but not yet written with it: it is held, under the
+    // per-run secret like the held key, until a save commits it or the card is dropped.
+    void SetPendingMasterKey(std::string_view masterString);
+    bool HasPendingMasterKey() const { return !m_pendingMasterKey.empty(); }
+    SecureString ReadPendingMasterKey() const;
+    void CommitPendingMasterKey();
+    void DropPendingMasterKey();
+
     // Takes a card's stored record key line; throws (and keeps the current key) when the line
     // does not unwrap under the program key to a 41-character key drawn from the table.
     void SetRecordKey(const std::string& wrappedRecordKey);
@@ -84,6 +92,7 @@ private:
     mutable TLbRijndael m_lbrd;   // keyed per operation
     std::string m_runSecret;
     std::string m_masterKey;
+    std::string m_pendingMasterKey;
     std::string m_recordKey;
 };
 

@@ -1,6 +1,14 @@
 #include "Main.h"
 
+#include "About.h"
 #include "CipherViewer.h"
+#include "Dictionary.h"
+#include "Intro.h"
+#include "Opzioni.h"
+#include "Setting.h"
+#include "ShellIntegration.h"
+#include "UpdateCheck.h"
+#include "DiskCardStorage.h"
 #include "CloseDecision.h"
 #include "CommandLine.h"
 #include "DataModule.h"
@@ -17,7 +25,9 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +46,8 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QWindowStateChangeEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -136,6 +148,12 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_sounds = std::make_unique<EventSounds>(
         [this](const QString& key, const QString& def) { return readOption(key, def); }, *m_seams.player);
     m_messages = std::make_unique<StandardMessages>(m_language, *m_seams.boxes, *m_sounds);
+    if (!m_seams.storage) {
+        m_ownStorage = std::make_unique<DiskCardStorage>();
+        m_seams.storage = m_ownStorage.get();
+    }
+    m_session = std::make_unique<CardSession>(m_state, m_card, m_modulo.keys, *m_seams.storage,
+                                              static_cast<CardSessionUi&>(*this));
     // The options file exists from the creation of the windows on; a folder that cannot be written
     // leaves the defaults in force.
     EnsureOptionsFile();
@@ -167,6 +185,27 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     layout->addWidget(split);
     setCentralWidget(central);
     buildStatusBar();
+    buildTray();
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    m_timer4 = new QTimer(this);
+    m_timer4->setObjectName(QStringLiteral("Timer4"));
+    m_timer4->setInterval(1000);
+    connect(m_timer4, &QTimer::timeout, this, &TFrmMain::Timer4Timer);
+    // Mouse moves over these regions count as activity; key presses alone do not.
+    for (QWidget* region : std::initializer_list<QWidget*>{m_toolBar1, m_toolBar2, m_pageControl, m_panel1, statusBar(),
+                                                           m_sb1, m_pan1, m_pan2, m_pan3})
+        watchForActivity(region);
+    watchForActivity(m_tw2->viewport());
+    watchForActivity(m_lvPas->viewport());
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { resetInactivity(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            ApplicationEvents1Deactivate();
+    });
 
     // Until start-up ends, nothing can be reached.
     menuBar()->setEnabled(false);
@@ -175,8 +214,12 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_panel1->setEnabled(false);
     m_pageControl->setEnabled(false);
 
+    m_salva = new TFrmSalva(dialogHost(), this);
+    m_apri = new TFrmApri(dialogHost(), this);
+
     setCovered(true);
     RefreshCardSummary();
+    updateCardCommands();
     FormCreate();
 }
 
@@ -281,6 +324,13 @@ void TFrmMain::buildActions()
     };
     for (const Row& row : rows)
         addAction(row.name, QString::fromUtf8(row.caption), QString::fromLatin1(row.shortcut), named(row.icon));
+    // Every command plays the menu sound and counts as activity before its own work.
+    for (QAction* act : std::as_const(m_actions)) {
+        connect(act, &QAction::triggered, this, [this] {
+            m_sounds->PlayMenuSound();
+            resetInactivity();
+        });
+    }
 
     // The fifteen recent-card actions stay hidden until the recent list fills them.
     static const char* const recent[] = {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto",
@@ -292,17 +342,73 @@ void TFrmMain::buildActions()
     // Card, group and record commands wait for an open card; the windows of the tools that are not
     // part of this build stay disabled rather than pretend to work.
     static const char* const waiting[] = {
-        "Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro", "Protetto",
+        "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro", "Protetto",
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
         "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
         "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte",
-        "Analisischeda", "Blocco", "Vedicifratura", "Vandrel", "Cifrafile", "Backup", "Opzioni",
-        "Aggiornamenti", "About",
+        "Analisischeda", "Blocco", "Vedicifratura", "Vandrel", "Cifrafile", "Backup",
     };
     for (const char* name : waiting)
         action(QString::fromLatin1(name))->setEnabled(false);
 
     connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    // The card commands.
+    connect(action(QStringLiteral("Nuovascheda")), &QAction::triggered, this, [this] {
+        clearClipboard();
+        if (!m_state.Lab_reg)
+            registerCardExtension();
+        prologue();
+        m_session->NuovaschedaExecute();
+        ApplyLanguage();
+    });
+    connect(action(QStringLiteral("Aprischeda")), &QAction::triggered, this, [this] {
+        prologue();
+        m_session->AprischedaExecute();
+    });
+    connect(action(QStringLiteral("Chiudischeda")), &QAction::triggered, this, [this] {
+        prologue();
+        if (m_session->ChiudischedaExecute())
+            clearClipboard();
+    });
+    connect(action(QStringLiteral("Salvscheda")), &QAction::triggered, this, [this] {
+        if (prologue())
+            m_session->SalvschedaExecute();
+    });
+    connect(action(QStringLiteral("Salvaconnome")), &QAction::triggered, this, [this] {
+        if (prologue())
+            m_session->SalvaconnomeExecute();
+    });
+    connect(action(QStringLiteral("Cambiamaster")), &QAction::triggered, this, [this] {
+        if (prologue())
+            m_session->CambiamasterExecute();
+    });
+    connect(action(QStringLiteral("Blocco")), &QAction::triggered, this, &TFrmMain::BloccoExecute);
+    connect(action(QStringLiteral("Parametri")), &QAction::triggered, this, [this] {
+        if (!prologue())
+            return;
+        SettingCallbacks callbacks;
+        callbacks.beginModalDialog = [this] { beginModalDialog(); };
+        callbacks.endModalDialog = [this] { endModalDialog(); };
+        callbacks.markChanged = [this] { m_session->markChanged(); };
+        callbacks.showHelp = [this](int context) { showHelp(context); };
+        callbacks.playCardAlgorithmSound = [this] { m_sounds->PlayCardAlgorithmSound(); };
+        ShowFormModal<TFrmSetting>(m_options, m_language, m_state, callbacks, m_modulo.random);
+    });
+    connect(action(QStringLiteral("Opzioni")), &QAction::triggered, this, [this] {
+        prologue();
+        OpzioniExecute();
+    });
+    connect(action(QStringLiteral("Aggiornamenti")), &QAction::triggered, this,
+            [this] { AggiornamentiExecute(m_programDir); });
+    connect(action(QStringLiteral("About")), &QAction::triggered, this, [this] { ShowFormModal<TFrmAbout>(); });
+    for (const char* name : RecentCards::actionNames()) {
+        QAction* recentCard = action(QString::fromLatin1(name));
+        connect(recentCard, &QAction::triggered, this, [this, recentCard] {
+            prologue();
+            m_session->OpenRecentCard(recentCard->data().toString());
+            refreshRecentMenu();
+        });
+    }
     connect(action(QStringLiteral("Linguaggio")), &QAction::triggered, this, &TFrmMain::LinguaggioExecute);
     connect(action(QStringLiteral("Paginaweb")), &QAction::triggered, this, [this] { openWebAddress({}); });
     connect(action(QStringLiteral("Donazioni")), &QAction::triggered, this,
@@ -479,6 +585,16 @@ void TFrmMain::buildToolBars()
     addToolButton(t, "Tb36", "dialog-information", a("Cifratura"), QStringLiteral("Informazioni sulla cifratura"));
     addToolButton(t, "Tb37", "help-browser", a("Iniziarecontarvonel"), QStringLiteral("Iniziare con Tarvonel"));
     addToolButton(t, "Tb26", "application-certificate", a("Condizioniutilizzo"), QStringLiteral("Licenza di utilizzo"));
+    connect(toolButton(QStringLiteral("Tb4")), &QToolButton::clicked, action(QStringLiteral("Salvscheda")),
+            &QAction::trigger);
+    connect(toolButton(QStringLiteral("Tb18")), &QToolButton::clicked, action(QStringLiteral("Cambiamaster")),
+            &QAction::trigger);
+    connect(toolButton(QStringLiteral("Tb17")), &QToolButton::clicked, action(QStringLiteral("Parametri")),
+            &QAction::trigger);
+    connect(toolButton(QStringLiteral("Tb21")), &QToolButton::clicked, this, [this] {
+        resetInactivity();
+        BloccoExecute();
+    });
     QToolButton* site = addToolButton(t, "Tb38", "applications-internet", nullptr, QStringLiteral("Sito web"));
     site->setEnabled(true);
     connect(site, &QToolButton::clicked, this, [this] { openWebAddress({}); });
@@ -573,7 +689,7 @@ QWidget* TFrmMain::buildTipPanel()
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(icons::named(name[2] == 'p' ? "go-previous" : "go-next"));
         b->setToolTip(QString::fromUtf8(name[2] == 'p' ? "Precedente tip" : "Successivo tip"));
-        b->setEnabled(false); // the tips of the day are not part of this build yet
+        connect(b, &QToolButton::clicked, this, [this, name] { showTip(name[2] != 'p'); });
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
@@ -653,7 +769,10 @@ QTabWidget* TFrmMain::buildTabs()
     dgrid->addWidget(makeLabel(dictionaries, "Label22", QStringLiteral("Dizionari:")), 0, 2);
     auto* sbAg = new QPushButton(small(26), QStringLiteral("&Aggiorna"), dictionaries);
     sbAg->setObjectName(QStringLiteral("SbAg"));
-    sbAg->setEnabled(false); // the options window is not part of this build yet
+    connect(sbAg, &QPushButton::clicked, this, [this] {
+        m_state.Lab_dizio = true;
+        OpzioniExecute();
+    });
     dgrid->addWidget(sbAg, 4, 1, 1, 2);
     dgrid->setColumnStretch(0, 1);
 
@@ -778,19 +897,81 @@ void TFrmMain::FormShow()
 {
     LoadOptions();
     EnsureOptionsFile();
+    m_recent.AgeRecentList();
+    refreshRecentMenu();
+    const QString shortcut = QDir(m_programDir).filePath(QString::fromLatin1(kWebShortcutName));
+    if (!QFileInfo::exists(shortcut))
+        WriteInternetShortcut(shortcut, webAddress());
     if (!m_firstShowDone) {
         // Once per run, not at every restore from the tray.
         m_firstShowDone = true;
-        m_state.Lbsc = 0;
-        m_state.LblMin = 0;
+        resetInactivity();
         setWindowTitle(QStringLiteral("Tarvonel Ombrisca 3.0.1"));
         clearClipboard();
+        if (m_seams.updateCheck) {
+            auto* check = new CheckForUpdates(m_programDir, QCoreApplication::applicationFilePath(),
+                                              {.ask = [this] { return askUpdateQuestion(this); }}, this);
+            check->start();
+        }
+        EnsureTipsFile(m_programDir);
+        m_tips.TipFileName = tipsFilePath(m_programDir);
+        showTip(true);
         const CommandLineRoute route = routeCommandLine(m_seams.arguments);
         m_state.Memo2 = route.handOff;
-        // The start-up splash is not part of this build: the commands are enabled at once.
-        enableCommands();
+        TFrmIntro* intro = nullptr;
+        if (m_seams.splash) {
+            IntroCallbacks callbacks;
+            callbacks.clearClipboard = [this] { clearClipboard(); };
+            callbacks.playOpenSound = [this] { m_sounds->PlayOpenProgramSound(); };
+            callbacks.enableMainWindow = [this] { enableCommands(); };
+            callbacks.startMainTimers = [] {};
+            intro = startIntro(m_seams.arguments, callbacks);
+        }
+        // Without the splash the commands are there at once.
+        if (!intro)
+            enableCommands();
     }
     ApplyLanguage();
+}
+
+void TFrmMain::OpzioniExecute()
+{
+    OpzioniHost host{m_language, *m_messages, m_options, *m_seams.player, m_modulo.random, m_programDir,
+                     QCoreApplication::applicationFilePath(),
+                     m_seams.xdgFolders ? m_seams.xdgFolders() : desktop::XdgFolders::fromEnvironment(), {},
+                     m_state.Lab_dizio};
+    host.beginModalDialog = [this] { beginModalDialog(); };
+    host.endModalDialog = [this] { endModalDialog(); };
+    host.loadMainOptions = [this] { LoadOptions(); };
+    host.writeOptionsFile = [this] { return WriteOptionsFile(); };
+    host.showHelp = [this](int context) { showHelp(context); };
+    ShowFormModal<TFrmOpzioni>(host);
+}
+
+void TFrmMain::showTip(bool next)
+{
+    try {
+        findChild<QPlainTextEdit*>(QStringLiteral("stip"))->setPlainText(next ? m_tips.NextTip() : m_tips.PrevTip());
+    } catch (const std::exception&) {
+        // A tip that cannot be read leaves the panel as it is.
+    }
+}
+
+void TFrmMain::refreshRecentMenu()
+{
+    m_recent.BuildRecentMenu();
+    QList<QAction*> actions;
+    for (const char* name : RecentCards::actionNames())
+        actions << action(QString::fromLatin1(name));
+    fillRecentMenu(m_recent, actions);
+}
+
+void TFrmMain::registerCardExtension()
+{
+    const desktop::XdgFolders folders =
+        m_seams.xdgFolders ? m_seams.xdgFolders() : desktop::XdgFolders::fromEnvironment();
+    desktop::Associations associations(folders, QCoreApplication::applicationFilePath());
+    RegisterCardExtension(associations, m_options, [this] { return WriteOptionsFile(); }, m_state.Lab_reg);
 }
 
 void TFrmMain::enableCommands()
@@ -805,6 +986,13 @@ void TFrmMain::enableCommands()
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
     m_labSes->setText(m_state.Lab_ses);
     m_labDate->setText(m_state.Lab_date);
+    resetInactivity();
+    if (m_modalDepth == 0) {
+        m_timer1->start();
+        for (QAction* item : m_trayMenu->actions())
+            item->setEnabled(item->property("wired").toBool());
+    }
+    m_timer4->start();
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)
@@ -813,6 +1001,11 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     m_sounds->PlayCloseProgramSound();
     const CloseDecision decision =
         decideClose(m_state.Lab_salvico, m_state.inactivityClose, m_state.Lab_clpval, m_state.Lab_pulclip);
+    // A save that fails or is cancelled keeps the program open with its card.
+    if (decision.askToSave && !m_session->AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
     if (decision.clearClipboard)
         clearClipboard();
     m_tw2->clear();
@@ -822,6 +1015,141 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         edit2->clear();
     event->accept();
     QApplication::quit();
+}
+
+CardDialogHost TFrmMain::dialogHost()
+{
+    CardDialogHost host{m_language, *m_messages, m_options};
+    host.beginModalDialog = [this] { beginModalDialog(); };
+    host.endModalDialog = [this] { endModalDialog(); };
+    host.showHelp = [this](int context) { showHelp(context); };
+    host.random = &m_modulo.random;
+    host.words = dictionary::wordFileReader(m_programDir);
+    return host;
+}
+
+QString TFrmMain::cardFolder() const
+{
+    const QString folder = QDir(m_programDir).filePath(QStringLiteral("Schede"));
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+bool TFrmMain::askYesNo(Question question)
+{
+    const QString text = question == Question::ModifiedCard
+                             ? this->text(175, QString::fromUtf8("La scheda è stata modificata: memorizzare i cambiamenti?"))
+                             : this->text(174, QStringLiteral("E' stata creata una nuova scheda: memorizzarla in archivio?"));
+    if (m_seams.askYesNo)
+        return m_seams.askYesNo(text);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<SecureString> TFrmMain::askMasterKey(TFrmSalva::Mode mode)
+{
+    return m_salva->askMasterKey(mode);
+}
+
+std::optional<QString> TFrmMain::askSavePath()
+{
+    if (m_seams.askSavePath)
+        return m_seams.askSavePath(cardFolder());
+    QString path = QFileDialog::getSaveFileName(
+        this, text(184, QStringLiteral("Memorizzazione in archivio della nuova scheda")),
+        QDir(cardFolder()).filePath(QStringLiteral("Orvane.ovn")), QStringLiteral("Orvane Ship File (*.ovn)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".ovn");
+    return path;
+}
+
+std::optional<QString> TFrmMain::askOpenPath()
+{
+    if (m_seams.askOpenPath)
+        return m_seams.askOpenPath(cardFolder());
+    const QString path = QFileDialog::getOpenFileName(this, text(185, QStringLiteral("Apri scheda presente in archivio")),
+                                                      cardFolder(), QStringLiteral("Orvane Ship File (*.ovn)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+bool TFrmMain::askCardKey(bool, const TFrmApri::OkHandler& onOk)
+{
+    clearClipboard();
+    const bool closed = m_apri->askMasterKey(onOk);
+    m_state.Memo2.clear(); // command-line files are offered once
+    return closed;
+}
+
+void TFrmMain::showMessage(StandardMessage message)
+{
+    m_messages->show(message);
+}
+
+void TFrmMain::playMessageSound()
+{
+    m_sounds->PlayMessageSound();
+}
+
+void TFrmMain::recentCardUsed(const QString& path, bool opened)
+{
+    if (opened) {
+        m_recent.CountRecentCardOpen(path);
+    } else {
+        // A first save counts twice (it is the card's first use and its new name); a save as once.
+        if (!m_state.Lab_saveas)
+            m_recent.AddRecentCard(path);
+        m_recent.AddRecentCard(path);
+    }
+    refreshRecentMenu();
+}
+
+void TFrmMain::cardChanged()
+{
+    const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
+    setCovered(!shown);
+    if (shown) {
+        showCardData();
+    } else {
+        m_tw2->clear();
+        m_lvPas->clear();
+        for (QLabel* panel : m_sb1Panels)
+            panel->clear();
+    }
+    updateCardCommands();
+    RefreshCardSummary();
+    setTrayIcon(m_state.Lab_lok ? 18 : 17);
+    setImage("Image5", m_state.Lab_lok ? icons::large(22) : icons::large(30), 48);
+    findChild<QMenu*>(QStringLiteral("MenuFileRecenti"))->menuAction()->setVisible(!m_state.Lab_lok);
+    if (shown) {
+        resetInactivity();
+        if (m_modalDepth == 0 && !m_state.Lab_status && menuBar()->isEnabled())
+            m_timer1->start();
+    }
+}
+
+void TFrmMain::updateCardCommands()
+{
+    const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
+    const bool changed = shown && m_state.Lab_salvico;
+    action(QStringLiteral("Nuovascheda"))->setEnabled(!m_state.Lab_lok);
+    action(QStringLiteral("Aprischeda"))->setEnabled(!m_state.Lab_lok);
+    for (const char* name : {"Chiudischeda", "Salvaconnome", "Cambiamaster", "Parametri"})
+        action(QString::fromLatin1(name))->setEnabled(shown);
+    toolButton(QStringLiteral("Tb17"))->setEnabled(shown);
+    // The save command keeps flagging unsaved changes while the card is locked; its button does not.
+    action(QStringLiteral("Salvscheda"))->setEnabled(m_state.Lab_mod != CardMode::None && m_state.Lab_salvico);
+    toolButton(QStringLiteral("Tb4"))->setEnabled(changed);
+    const bool lockable = m_state.Lab_mod == CardMode::InFile;
+    action(QStringLiteral("Blocco"))->setEnabled(lockable);
+    toolButton(QStringLiteral("Tb21"))->setEnabled(lockable);
+    toolButton(QStringLiteral("Tb18"))->setEnabled(shown);
+    action(QStringLiteral("Vedicifratura"))->setEnabled(shown && m_state.Lab_mod == CardMode::InFile);
 }
 
 void TFrmMain::clearClipboard()
@@ -853,6 +1181,8 @@ void TFrmMain::LoadOptions()
     m_state.Lab_pulclip = o.Lab_pulclip == QLatin1String("1");
     m_state.Lab_clip = o.Lab_clip == QLatin1String("1");
     m_state.Lab_minat = std::max(1, o.Lab_minat.toInt());
+    m_inactivity.setLimit(m_state.Lab_minat);
+    m_inactivity.setAction(m_state.Lab_Inat);
     m_state.Lab_reg = o.Lab_reg == QLatin1String("1");
     m_state.Lab_nmclip1 = std::max(15, o.Lab_nmclip1.toInt());
     m_state.Lab_clpval = o.Lab_clpval == QLatin1String("1");
@@ -911,13 +1241,22 @@ void TFrmMain::refreshMainStatus()
 
 void TFrmMain::beginModalDialog()
 {
-    ++m_modalDepth;
+    // Dialogs nest (a generator opened from a dialog): only the outermost one starts and stops.
+    if (m_modalDepth++ > 0)
+        return;
+    m_timer1->stop();
+    for (QAction* item : m_trayMenu->actions())
+        item->setEnabled(false);
 }
 
 void TFrmMain::endModalDialog()
 {
-    if (m_modalDepth > 0)
-        --m_modalDepth;
+    if (m_modalDepth == 0 || --m_modalDepth > 0)
+        return;
+    if (!m_state.Lab_status)
+        m_timer1->start();
+    for (QAction* item : m_trayMenu->actions())
+        item->setEnabled(item->property("wired").toBool());
 }
 
 void TFrmMain::showHelp(int)
@@ -963,7 +1302,7 @@ void TFrmMain::showCardData()
     FillRecordListView(m_lvPas, m_card, icons::small);
     m_sb1Panels[1]->setText(m_card.recordStatus);
     applyRecordActions();
-    refreshMainStatus();
+    m_sb1Panels[0]->setText(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
 void TFrmMain::applyRecordActions()
@@ -971,6 +1310,9 @@ void TFrmMain::applyRecordActions()
     const RecordActions& actions = m_card.actions;
     for (const RecordActions::Field& field : RecordActions::Fields()) {
         const QString name = QString::fromLatin1(field.name);
+        // Record commands whose windows are not part of this build stay disabled.
+        if (!m_wiredRecordCommands.contains(name))
+            continue;
         const bool enabled = actions.*field.member;
         if (QAction* act = action(name))
             act->setEnabled(enabled);
@@ -1022,7 +1364,8 @@ void TFrmMain::RefreshCardSummary()
         if (info.exists())
             size = info.size();
     }
-    const CardSummary s = summarizeCard(m_state.Lab_path, size, m_state.Lab_Alg, m_state.Lab_status,
+    // The tray says "bloccata alle" only while the card really is locked.
+    const CardSummary s = summarizeCard(m_state.Lab_path, size, m_state.Lab_Alg, m_state.Lab_lok,
                                         m_seams.now().time(),
                                         [this](int index, const QString& italian) { return text(index, italian); });
     findChild<QGroupBox*>(QStringLiteral("Gb1"))->setTitle(s.caption);
@@ -1035,6 +1378,8 @@ void TFrmMain::RefreshCardSummary()
     for (const char* name : {"Image9", "Image11", "Image12", "Label8", "Label9", "Label10"})
         findChild<QWidget*>(QString::fromLatin1(name))->setVisible(s.featureLinesVisible);
     m_trayHint = s.trayHint;
+    if (m_tray)
+        m_tray->setToolTip(m_trayHint);
 }
 
 QString TFrmMain::webAddress(const QString& path)
@@ -1066,6 +1411,255 @@ void TFrmMain::showCipherView()
         return;
     CipherViewer viewer(path, this);
     viewer.exec();
+}
+
+} // namespace tarvonel
+
+namespace tarvonel {
+
+void TFrmMain::buildTray()
+{
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon1"));
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("PopupActionBarEx2"));
+    struct Item
+    {
+        const char* name;
+        int line;
+        const char* caption;
+        const char* icon;
+        bool wired;
+    };
+    static const Item items[] = {
+        {"Ripristina1", 222, "Riduci a icona", "view-restore", true},
+        {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale", true},
+        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", false},
+        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", false},
+        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", false},
+        {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
+        {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet", true},
+        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "software-update-available", true},
+        {"ProfiloAboutTarvonel1", 58, "Profilo Abo&ut Tarvonel", "help-about", true},
+    };
+    for (const Item& item : items) {
+        QAction* act = m_trayMenu->addAction(icons::named(item.icon), QString::fromUtf8(item.caption));
+        act->setObjectName(QString::fromLatin1(item.name));
+        act->setProperty("line", item.line);
+        act->setProperty("italian", QString::fromUtf8(item.caption));
+        // The tools that are not part of this build stay disabled rather than pretend to work.
+        act->setProperty("wired", item.wired);
+        act->setEnabled(false); // until start-up ends
+        // Separators between the items, but not between the web site and the updates, nor at the end.
+        const QString name = act->objectName();
+        if (name != QLatin1String("Tarvonelsulweb1") && name != QLatin1String("ProfiloAboutTarvonel1"))
+            m_trayMenu->addSeparator();
+    }
+    auto tray = [this](const char* name) { return m_trayMenu->findChild<QAction*>(QString::fromLatin1(name)); };
+    connect(tray("Ripristina1"), &QAction::triggered, this, [this] {
+        if (m_state.Lab_status)
+            restoreProgram();
+        else
+            minimizeProgram();
+    });
+    connect(tray("Selezionalingua1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        LinguaggioExecute();
+    });
+    connect(tray("Tarvonelsulweb1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        openWebAddress(QStringLiteral("/index.php"));
+    });
+    connect(tray("Cercaaggiornamenti1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        openWebAddress(QStringLiteral("/index.php?option=com_content&view=article&id=57&Itemid=69"));
+    });
+    connect(tray("Opzioni1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        OpzioniExecute();
+    });
+    connect(tray("ProfiloAboutTarvonel1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        ShowFormModal<TFrmAbout>();
+    });
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_trayMenu->actions()) {
+            if (!item->isSeparator())
+                item->setText(text(item->property("line").toInt(), item->property("italian").toString()));
+        }
+        QAction* first = m_trayMenu->actions().first();
+        first->setText(m_state.Lab_status ? text(223, QStringLiteral("Ripristina"))
+                                          : text(222, QStringLiteral("Riduci a icona")));
+    });
+    m_tray->setContextMenu(m_trayMenu);
+    setTrayIcon(17);
+    m_tray->setToolTip(QStringLiteral("Tarvonel Ombrisca"));
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void TFrmMain::setTrayIcon(int index)
+{
+    m_trayIconIndex = index;
+    m_tray->setIcon(icons::large(index));
+}
+
+void TFrmMain::watchForActivity(QWidget* widget)
+{
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove)
+        resetInactivity();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMain::resetInactivity()
+{
+    m_inactivity.reset();
+    m_state.Lbsc = 0;
+    m_state.LblMin = 0;
+}
+
+void TFrmMain::Timer1Timer()
+{
+    InactivityCounter::Conditions c;
+    c.cardShown = !isCovered();
+    c.cardInFile = m_state.Lab_mod == CardMode::InFile;
+    c.cardHasRecords = !m_card.Lv_pas1.empty();
+    c.deleteConfirming = m_state.Lab_del;
+    const InactivityCounter::Action act = m_inactivity.tick(c);
+    m_state.Lbsc = m_inactivity.seconds();
+    m_state.LblMin = m_inactivity.minutes();
+    switch (act) {
+    case InactivityCounter::Action::None:
+        break;
+    case InactivityCounter::Action::LockCard:
+        m_sounds->PlayLockCardSound();
+        lockCard();
+        m_timer1->stop();
+        break;
+    case InactivityCounter::Action::CloseCard:
+        // The card is covered before the close asks anything; a close that does not happen
+        // leaves the card locked.
+        m_timer1->stop();
+        setCovered(true);
+        if (!m_session->ChiudischedaExecute()) {
+            m_state.Lab_lok = true;
+            cardChanged();
+        }
+        break;
+    case InactivityCounter::Action::LockAndMinimize:
+        if (m_state.Lab_icolok)
+            lockCard();
+        minimizeProgram();
+        break;
+    case InactivityCounter::Action::CloseProgram:
+        m_timer1->stop();
+        m_state.inactivityClose = true;
+        close();
+        m_state.inactivityClose = false;
+        break;
+    }
+}
+
+void TFrmMain::Timer4Timer()
+{
+    m_chronometer.tick();
+    m_labCron->setText(m_chronometer.text());
+}
+
+void TFrmMain::BloccoExecute()
+{
+    clearClipboard();
+    prologue();
+    if (!action(QStringLiteral("Blocco"))->isEnabled() || m_card.Lv_pas1.empty())
+        return;
+    if (m_state.Lab_lok) {
+        // A locked card: the open-card dialog asks for its key.
+        m_apri->askMasterKey([this](const SecureString& key) { return m_session->unlockCard(key); });
+        return;
+    }
+    lockCard();
+}
+
+void TFrmMain::lockCard()
+{
+    if (m_state.Lab_lok || m_state.Lab_mod != CardMode::InFile || m_card.Lv_pas1.empty())
+        return;
+    clearClipboard();
+    m_state.Lab_lok = true;
+    m_lvPas->clearSelection();
+    cardChanged();
+}
+
+void TFrmMain::minimizeProgram()
+{
+    if (isMinimized() || m_state.Lab_status) {
+        ApplicationEvents1Minimize();
+        return;
+    }
+    showMinimized();
+    if (!m_state.Lab_status)
+        ApplicationEvents1Minimize(); // platforms that do not report the change
+}
+
+void TFrmMain::restoreProgram()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    ApplicationEvents1Restore();
+}
+
+void TFrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_state.Lab_status)
+        ApplicationEvents1Minimize();
+}
+
+void TFrmMain::ApplicationEvents1Minimize()
+{
+    if (m_state.Lab_status)
+        return;
+    m_sounds->PlayMinimizeSound();
+    m_state.Lab_status = true;
+    m_timer1->stop();
+    m_inactivity.resetMinutes();
+    if (m_state.Lab_mod == CardMode::InFile && m_state.Lab_icolok && !isCovered())
+        lockCard();
+    RefreshCardSummary();
+    // The program lives in the tray; without one the window stays reachable from the task bar.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible())
+        hide();
+}
+
+void TFrmMain::ApplicationEvents1Restore()
+{
+    if (!m_state.Lab_status)
+        return;
+    m_sounds->PlayRestoreSound();
+    m_state.Lab_rip = true;
+    m_state.Lab_status = false;
+    if (m_modalDepth == 0)
+        m_timer1->start();
+    RefreshCardSummary();
+    if (m_state.Lab_mod == CardMode::InFile && m_state.Lab_lok)
+        m_apri->askMasterKey([this](const SecureString& key) { return m_session->unlockCard(key); });
+}
+
+void TFrmMain::ApplicationEvents1Deactivate()
+{
+    if (m_state.Lab_desk && !isCovered())
+        lockCard();
 }
 
 } // namespace tarvonel

@@ -2,7 +2,12 @@
 
 #include "AppState.h"
 #include "card/CardData.h"
+#include "CardSession.h"
 #include "CardSummary.h"
+#include "Inactivity.h"
+#include "RecentCards.h"
+#include "Tips.h"
+#include "platform/DesktopIntegration.h"
 #include "Language.h"
 #include "LanguageTable.h"
 #include "Messages.h"
@@ -12,6 +17,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -22,6 +28,7 @@ class QMenu;
 class QPlainTextEdit;
 class QStackedLayout;
 class QStatusBar;
+class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -41,11 +48,19 @@ struct MainWindowSeams
     SoundPlayer* player = nullptr;             // default: the desktop's sound output
     MessageBoxPresenter* boxes = nullptr;      // default: message boxes over the main window
     QStringList arguments;                     // the program's command line, file names only
+    // The card questions and file choices; default: message boxes and file dialogs.
+    std::function<bool(const QString& question)> askYesNo;
+    std::function<std::optional<QString>(const QString& folder)> askSavePath;
+    std::function<std::optional<QString>(const QString& folder)> askOpenPath;
+    CardStorage* storage = nullptr;            // default: card files on disk
+    bool splash = true;                        // the start-up splash, when started without arguments
+    bool updateCheck = true;                   // the start-up update check
+    std::function<desktop::XdgFolders()> xdgFolders; // default: the user's desktop folders
 };
 
 // The main window: menus, tool bars, the card area, the tip panel, the six tabs and both status bars.
 // It holds the application state through which the other windows talk to it.
-class TFrmMain : public QMainWindow, private LanguageWindowHost
+class TFrmMain : public QMainWindow, private LanguageWindowHost, private CardSessionUi
 {
     Q_OBJECT
 
@@ -59,6 +74,28 @@ public:
     TModulo1& modulo() { return m_modulo; }
     OptionsFile& options() { return m_options; }
     CardData& card() { return m_card; }
+    CardSession& session() { return *m_session; }
+    InactivityCounter& inactivity() { return m_inactivity; }
+    QTimer* inactivityTimer() const { return m_timer1; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    int trayIconIndex() const { return m_trayIconIndex; }
+    int modalDepth() const { return m_modalDepth; }
+
+    // The lock command: locks the shown card, or asks for its key when it is locked.
+    void BloccoExecute();
+    // One second of the inactivity timer and of the chronometer.
+    void Timer1Timer();
+    void Timer4Timer();
+    // The program is minimised or restored (the tray's first item, the window's own button).
+    void minimizeProgram();
+    void restoreProgram();
+    // Any sign of the user: the idle counters start again.
+    void resetInactivity();
+    TFrmSalva* masterKeyDialog() const { return m_salva; }
+    TFrmApri* openCardDialog() const { return m_apri; }
+    // The card folder "Schede" of the program folder.
+    QString cardFolder() const;
 
     // Shows the card data again: the tree, the visible list of the selected group, the commands.
     void showCardData();
@@ -98,8 +135,9 @@ public:
 
     static QString webAddress(const QString& path = QString());
 
-    // The language window, shown modally.
+    // The language and options windows, shown modally.
     void LinguaggioExecute();
+    void OpzioniExecute();
 
     // Creates a window of the given class over the main window, shows it modally and frees it, also
     // when showing it raised an error (which then goes on to the caller).
@@ -112,6 +150,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -128,6 +168,29 @@ private:
     void endModalDialog() override;
     void showHelp(int context) override;
     QIcon sharedImage(int list, int index) const override;
+
+    // The card commands' view of the main window.
+    bool askYesNo(Question question) override;
+    std::optional<SecureString> askMasterKey(TFrmSalva::Mode mode) override;
+    std::optional<QString> askSavePath() override;
+    std::optional<QString> askOpenPath() override;
+    bool askCardKey(bool unlocking, const TFrmApri::OkHandler& onOk) override;
+    void showMessage(StandardMessage message) override;
+    void playMessageSound() override;
+    void cardChanged() override;
+    void recentCardUsed(const QString& path, bool opened) override;
+    void updateCardCommands();
+    void refreshRecentMenu();
+    void showTip(bool next);
+    void registerCardExtension();
+    void buildTray();
+    void lockCard();
+    void ApplicationEvents1Minimize();
+    void ApplicationEvents1Restore();
+    void ApplicationEvents1Deactivate();
+    void setTrayIcon(int index);
+    void watchForActivity(QWidget* widget);
+    CardDialogHost dialogHost();
 
     void FormCreate();
     void FormShow();
@@ -162,11 +225,26 @@ private:
     std::unique_ptr<MessageBoxPresenter> m_ownBoxes;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<StandardMessages> m_messages;
+    std::unique_ptr<CardStorage> m_ownStorage;
+    std::unique_ptr<CardSession> m_session;
+    TFrmSalva* m_salva = nullptr;
+    TFrmApri* m_apri = nullptr;
     int m_modalDepth = 0;
+    InactivityCounter m_inactivity;
+    Chronometer m_chronometer;
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_timer4 = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    int m_trayIconIndex = 17;
+    bool m_minimizing = false;
+    RecentCards m_recent{m_options};
+    Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;
 
     QHash<QString, QAction*> m_actions;
+    QSet<QString> m_wiredRecordCommands;
     QHash<QString, QToolButton*> m_buttons;
     QToolBar* m_toolBar1 = nullptr;
     QToolBar* m_toolBar2 = nullptr;

@@ -1,6 +1,7 @@
 #include "OptionsFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,10 @@ QByteArray OptionsFile::templateBytes()
     QFile resource(QStringLiteral(":/shell/Tarvonel.ini.template"));
     if (!resource.open(QIODevice::ReadOnly))
         return {};
-    return resource.readAll();
+    // The template's anti-brute-force string is a setting of the build.
+    QByteArray bytes = resource.readAll();
+    bytes.replace(QByteArrayLiteral("@ANTI_BRUTE_FORCE@"), QByteArray::fromHex(settings::kAntiBruteForceHex));
+    return bytes;
 }
 
 QString OptionsFile::builtInAntiBruteForceString()

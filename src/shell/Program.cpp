@@ -43,11 +43,7 @@ int runProgram(int argc, char** argv)
     MainWindowSeams seams;
     seams.arguments = arguments;
     TFrmMain main(modulo, QCoreApplication::applicationDirPath(), std::move(seams));
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
-        main.showNormal();
-        main.raise();
-        main.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, &TFrmMain::restoreProgram);
     QObject::connect(&instance, &SingleInstance::closeRequested, &main, &QWidget::close);
     main.show();
     return QApplication::exec();

@@ -40,6 +40,9 @@ struct Fixture
         seams.player = &player;
         seams.boxes = &boxes;
         seams.clearClipboard = [] {};
+        seams.splash = false;
+        seams.updateCheck = false;
+        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
         seams.openUrl = [this](const QUrl& url) {
             urls << url.toString();
             return true;
@@ -196,6 +199,9 @@ private slots:
         seams.player = &player;
         seams.boxes = &boxes;
         seams.clearClipboard = [] {};
+        seams.splash = false;
+        seams.updateCheck = false;
+        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
         TFrmMain window(modulo, "/nonexistent/program/folder", std::move(seams));
         window.show();
         QVERIFY(window.action("Linguaggio")->isEnabled());

@@ -1,0 +1,232 @@
+#include "Apri.h"
+
+#include "KeyFile.h"
+#include "NivloEdit.h"
+#include "shell/Icons.h"
+#include "shell/LanguageMap.h"
+#include "shell/LanguageTable.h"
+#include "shell/Messages.h"
+#include "shell/OptionsFile.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvonel {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int icon)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icons::small(icon));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmApri"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFixedSize(460, kCompactHeight);
+    // The options file exists before the dialog first reads it.
+    (void)m_host.options.ensureExists();
+
+    auto* image1 = label(this, "Image1");
+    image1->setPixmap(icons::large(30).pixmap(32, 32));
+    Label20 = label(this, "Label20");
+    QFont title = Label20->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    Label20->setFont(title);
+    Label21 = label(this, "Label21");
+    auto* header = new QHBoxLayout;
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(Label20);
+    headerText->addWidget(Label21);
+    header->addWidget(image1);
+    header->addLayout(headerText, 1);
+
+    Label3 = label(this, "Label3");
+    SbApri = button(this, "SbApri", 104);
+    Label1 = label(this, "Label1");
+    Edit1 = new TNivloEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    QFont bold = Cb1->font();
+    bold.setBold(true);
+    Cb1->setFont(bold);
+    Pb1 = new QProgressBar(this);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Pb1->setRange(0, 40);
+    Pb1->setValue(0);
+    Pb1->setFormat(QString());
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label3, 0, 0);
+    grid->addWidget(SbApri, 0, 1, Qt::AlignRight);
+    grid->addWidget(Label1, 1, 0, 1, 2);
+    grid->addWidget(Edit1, 2, 0, 1, 2);
+    grid->addWidget(Cb1, 3, 0);
+    grid->addWidget(Pb1, 3, 1);
+
+    SbVirt = button(this, "SbVirt", 58);
+    SbVirt->setCheckable(true);
+    SbVirt->setEnabled(false); // the virtual keyboard is not part of this build yet
+    SbOk = button(this, "SbOk", 14);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = button(this, "SbClose", 108);
+    SbHelp = button(this, "SbHelp", 43);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SbVirt);
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(SbOk, &QPushButton::clicked, this, &TFrmApri::SbOkClick);
+    connect(SbApri, &QPushButton::clicked, this, [this] {
+        const KeyFileReading reading = ReadKeyFile(keyFileOpenDialog(this, m_host.language), m_host.messages);
+        if (reading.change == KeyFileFieldChange::Replace)
+            Edit1->SetPlainText(reading.secret.view());
+        else if (reading.change == KeyFileFieldChange::Clear)
+            Edit1->Clear();
+        Edit1->setFocus();
+    });
+    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmApri::SbOkClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] {
+        Pb1->setValue(Edit1->Length());
+        Pb1->setFormat(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
+    });
+    applyTexts();
+}
+
+TFrmApri::~TFrmApri() = default;
+
+QString TFrmApri::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+bool TFrmApri::askMasterKey(const OkHandler& onOk)
+{
+    m_onOk = onOk;
+    const bool closedByHandler = exec() == QDialog::Accepted;
+    m_onOk = {};
+    return closedByHandler;
+}
+
+void TFrmApri::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmApri::hideEvent(QHideEvent* event)
+{
+    FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmApri::applyTexts()
+{
+    setWindowTitle(text(224, QStringLiteral("Apri scheda...")));
+    Label20->setText(text(225, QStringLiteral("Apertura scheda")));
+    Label21->setText(text(226, QStringLiteral("Apertura delle schede in archivio")));
+    Label3->setText(text(227, QStringLiteral("Inserire la Master Key da file:")));
+    Label1->setText(text(228, QStringLiteral("Digitare la password:")));
+    setHint(SbApri, text(229, QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto")));
+    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+void TFrmApri::FormShow()
+{
+    applyTexts();
+    setFixedSize(460, kCompactHeight);
+    SbVirt->setChecked(false);
+    Pb1->setFormat(QString());
+    LoadOpenCardOptions();
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    Edit1->setFocus();
+}
+
+void TFrmApri::FormHide()
+{
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    Edit1->Wipe();
+    SaveOpenCardOptions();
+}
+
+void TFrmApri::LoadOpenCardOptions()
+{
+    (void)m_host.options.load();
+    const bool masked = m_host.options.readString(QStringLiteral("TarvoOpenNivloAlgorithmActive"),
+                                                  QStringLiteral("True")) == QLatin1String("True");
+    const bool control = m_host.options.readString(QStringLiteral("TarvoNivloAlgorithmControl"),
+                                                   QStringLiteral("True")) == QLatin1String("True");
+    Cb1->setEnabled(control);
+    Cb1->setChecked(control && masked);
+    Edit1->SetMasked(control && masked);
+}
+
+void TFrmApri::SaveOpenCardOptions()
+{
+    const QString line = QStringLiteral("TarvoOpenNivloAlgorithmActive = ") +
+                         (Cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (m_host.options.replaceLine(11, line))
+        (void)m_host.options.save();
+}
+
+void TFrmApri::SbOkClick()
+{
+    if (Edit1->Length() == 0) {
+        m_host.messages.ShowMsgPasswordRequired();
+        Edit1->setFocus();
+        return;
+    }
+    const SecureString key = Edit1->PlainText();
+    if (m_onOk && m_onOk(key) == OkOutcome::Close) {
+        accept();
+        return;
+    }
+    Edit1->Clear();
+    Edit1->setFocus();
+}
+
+} // namespace tarvonel

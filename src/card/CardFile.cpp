@@ -1,0 +1,121 @@
+#include "CardFile.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvonel {
+
+namespace {
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+CardFileBytes failure(CardReadError error)
+{
+    CardFileBytes result;
+    result.error = error;
+    return result;
+}
+
+} // namespace
+
+CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
+{
+    // Non-blocking, so that a FIFO given as a card cannot hang the open; only regular files are read.
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return failure(CardReadError::CannotOpen);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return failure(CardReadError::CannotOpen);
+    if (static_cast<std::uint64_t>(st.st_size) > cap)
+        return failure(CardReadError::NotACard);
+
+    CardFileBytes result;
+    result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    // A short read is never taken for the end: only a read of nothing is.
+    const auto readSome = [&fd](char* buffer, std::size_t size) -> ssize_t {
+        for (;;) {
+            const ssize_t got = ::read(fd.get(), buffer, size);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    };
+    while (done < result.bytes.size()) {
+        const ssize_t got = readSome(result.bytes.data() + done, result.bytes.size() - done);
+        if (got < 0)
+            return failure(CardReadError::CannotOpen);
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(done);
+    // A file that grew since its size was taken is read on to its end, within the cap.
+    char more[4096];
+    for (;;) {
+        const ssize_t got = readSome(more, sizeof more);
+        if (got < 0)
+            return failure(CardReadError::CannotOpen);
+        if (got == 0)
+            break;
+        if (result.bytes.size() + static_cast<std::size_t>(got) > cap)
+            return failure(CardReadError::NotACard);
+        result.bytes.append(more, static_cast<std::size_t>(got));
+    }
+    return result;
+}
+
+CardReadResult ReadCardFile(const QString& path, std::string_view masterString, std::string_view programKey)
+{
+    CardReadResult result;
+    CardFileBytes file = ReadCardFileBytes(path);
+    if (!file) {
+        result.error = file.error;
+        return result;
+    }
+    return ReadCard(file.bytes, masterString, programKey);
+}
+
+CardWriteResult WriteCardFile(const QString& path, const CardData& card, std::string_view recordKeyLine,
+                              CardCipher cipher, std::string_view masterString, std::string_view programKey)
+{
+    CardWriteResult result;
+    std::string bytes;
+    {
+        const auto body = BuildCardBody(card, recordKeyLine, programKey);
+        if (!body) {
+            result.error = CardWriteError::BodyNotStorable;
+            return result;
+        }
+        bytes = EncryptCardBody(*body, masterString, cipher);
+    }
+    try {
+        writeFileAtomically(QFile::encodeName(path).toStdString(), bytes, AtomicFile::Mode::Private);
+    } catch (const std::exception&) {
+        result.error = CardWriteError::CannotWrite;
+    }
+    return result;
+}
+
+} // namespace tarvonel

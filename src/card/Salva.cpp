@@ -1,0 +1,399 @@
+#include "Salva.h"
+
+#include "KeyFile.h"
+#include "NivloEdit.h"
+#include "card/KeyStore.h"
+#include "shell/Icons.h"
+#include "shell/LanguageMap.h"
+#include "shell/LanguageTable.h"
+#include "shell/Messages.h"
+#include "shell/OptionsFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace tarvonel {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int icon)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icons::small(icon));
+    return b;
+}
+
+} // namespace
+
+TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmSalva"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFixedSize(502, 465);
+
+    Label1 = label(this, "Label1");
+    Label1->hide();
+    Label20 = label(this, "Label20");
+    QFont title = Label20->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    Label20->setFont(title);
+    Label21 = label(this, "Label21");
+    auto* header = new QHBoxLayout;
+    auto* image1 = label(this, "Image1");
+    image1->setPixmap(icons::large(30).pixmap(32, 32));
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(Label20);
+    headerText->addWidget(Label21);
+    header->addWidget(image1);
+    header->addLayout(headerText, 1);
+
+    Label5 = label(this, "Label5");
+    Edit1 = new TNivloEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label2 = label(this, "Label2");
+    Edit3 = new TNivloEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    QFont bold = Cb1->font();
+    bold.setBold(true);
+    Cb1->setFont(bold);
+    Label4 = label(this, "Label4");
+    Pb1 = new QProgressBar(this);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Pb1->setRange(0, 100);
+    Pb1->setValue(0);
+    Pb1->setTextVisible(true);
+    Pb1->setFormat(QString());
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label5, 0, 0, 1, 2);
+    fields->addWidget(Edit1, 1, 0, 1, 2);
+    fields->addWidget(Label2, 2, 0, 1, 2);
+    fields->addWidget(Edit3, 3, 0, 1, 2);
+    fields->addWidget(Cb1, 4, 0);
+    fields->addWidget(Label4, 5, 0);
+    fields->addWidget(Pb1, 5, 1);
+
+    auto* dictionaries = new QGroupBox(this);
+    dictionaries->setObjectName(QStringLiteral("Gb_diz"));
+    auto* dictLayout = new QGridLayout(dictionaries);
+    Label3 = label(dictionaries, "Label3");
+    Cbx3 = new QComboBox(dictionaries);
+    Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    Label6 = label(dictionaries, "Label6");
+    Label6->setWordWrap(true);
+    Label9 = label(dictionaries, "Label9");
+    Rb1 = new QRadioButton(dictionaries);
+    Rb1->setObjectName(QStringLiteral("Rb1"));
+    Rb2 = new QRadioButton(dictionaries);
+    Rb2->setObjectName(QStringLiteral("Rb2"));
+    Rb1->setChecked(true);
+    dictLayout->addWidget(Label3, 0, 0);
+    dictLayout->addWidget(Cbx3, 0, 1);
+    dictLayout->addWidget(Label6, 1, 0, 1, 2);
+    dictLayout->addWidget(Label9, 2, 0);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(Rb1);
+    radios->addWidget(Rb2);
+    dictLayout->addLayout(radios, 2, 1);
+
+    Label10 = label(this, "Label10");
+    label7 = label(this, "label7");
+    label7->setWordWrap(true);
+    Image3 = label(this, "Image3");
+    Lab_brut = label(this, "Lab_brut");
+    auto* brute = new QHBoxLayout;
+    brute->addWidget(Image3);
+    brute->addWidget(Lab_brut, 1);
+
+    Svand = button(this, "Svand", 100);
+    SbSalva = button(this, "SbSalva", 106);
+    SbVirt = button(this, "SbVirt", 58);
+    SbVirt->setCheckable(true);
+    // The generator and the virtual keyboard are not part of this build yet.
+    for (QPushButton* b : {Svand, SbVirt})
+        b->setEnabled(false);
+    SbOk = button(this, "SbOk", 14);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbOk->setDefault(false);
+    SbOk->setAutoDefault(false);
+    SbClose = button(this, "SbClose", 108);
+    SbClose->setAutoDefault(false);
+    SbHelp = button(this, "SbHelp", 43);
+    SbHelp->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Svand);
+    buttons->addWidget(SbSalva);
+    buttons->addWidget(SbVirt);
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(fields);
+    layout->addWidget(dictionaries);
+    layout->addWidget(Label10);
+    layout->addWidget(label7);
+    layout->addLayout(brute);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(SbOk, &QPushButton::clicked, this, &TFrmSalva::SbOkClick);
+    connect(SbSalva, &QPushButton::clicked, this, [this] {
+        const SecureString key = Edit1->PlainText();
+        if (key.empty()) {
+            m_host.messages.ShowMsgPasswordRequired();
+            return;
+        }
+        WriteKeyFile(key.view(), keyFileSaveDialog(this, m_host.language), *m_host.random, m_host.words,
+                     m_host.messages);
+    });
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(Cb1, &QCheckBox::clicked, this, &TFrmSalva::Cb1Click);
+    connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
+    connect(Edit1, &QLineEdit::textChanged, this, &TFrmSalva::Edit1Changed);
+    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmSalva::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit1Enter);
+    connect(Edit3, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit3Enter);
+    applyTexts();
+}
+
+TFrmSalva::~TFrmSalva() = default;
+
+QString TFrmSalva::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+QString TFrmSalva::bitKeyCaption(std::string_view key)
+{
+    if (key.empty())
+        return {};
+    const std::set<char> distinct(key.begin(), key.end());
+    return QStringLiteral("%1 Bit Key ").arg(8 * distinct.size());
+}
+
+std::optional<SecureString> TFrmSalva::askMasterKey(Mode mode)
+{
+    m_mode = mode;
+    m_result.reset();
+    exec();
+    m_mode = Mode::NewCard;
+    auto result = std::move(m_result);
+    m_result.reset();
+    return result;
+}
+
+void TFrmSalva::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmSalva::hideEvent(QHideEvent* event)
+{
+    FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmSalva::applyTexts()
+{
+    const bool change = m_mode == Mode::Change;
+    const QString caption = change ? text(621, QStringLiteral("Cambia Master Key..."))
+                                   : text(619, QStringLiteral("Salva scheda con nome..."));
+    setWindowTitle(m_host.language.isItalian() ? caption : caption + QStringLiteral("..."));
+    Label21->setText(change ? text(622, QStringLiteral("Nuova parola d'ordine"))
+                            : text(620, QStringLiteral("Parola d'ordine della nuova scheda")));
+    Label20->setText(text(623, QStringLiteral("Memorizzazione in archivio")));
+    Label4->setText(text(180, QStringLiteral("Valutazione:")));
+    Label3->setText(text(297, QStringLiteral("Dizionario attivo:")));
+    const int current = Cbx3->currentIndex();
+    Cbx3->clear();
+    Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")), text(295, QStringLiteral("Dizionario inglese")),
+                    text(296, QStringLiteral("Dizionario latino"))});
+    Cbx3->setCurrentIndex(std::max(0, current));
+    setCaption(Label6, text(624, QString::fromUtf8("Selezionare il dizionario con il quale esaminare la Master Key che\r"
+                                                   "dovrà tutelare la nuova scheda. In base alla composizione della\r"
+                                                   "parola d'ordine effettuare un'analisi con tutti i dizionari.")));
+    Label9->setText(text(299, QStringLiteral("Valutazione con:")));
+    Rb1->setText(text(300, QStringLiteral("Il dizionario attivo")));
+    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
+    Label10->setText(text(625, QStringLiteral("Master Key")) + QLatin1Char(':'));
+    setCaption(label7, text(626, QString::fromUtf8("Per una Master Key sicura usare Tarvonel Vandrel Algorithm con più\r"
+                                                   "insiemi di caratteri: cifre, minuscole, maiuscole e simboli.\r"
+                                                   "In alternativa comporla con il solo mouse, cliccando i\r"
+                                                   "caratteri virtuali, senza usare la tastiera.")));
+    Label5->setText(text(302, QStringLiteral("Digitare password (Min 5 Max 40 Chr)")));
+    Label2->setText(text(347, QStringLiteral("Verifica")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
+    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
+    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
+    Lab_brut->setText(m_host.language.isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+}
+
+void TFrmSalva::FormShow()
+{
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    ClearKeyFields();
+    SbVirt->setChecked(false);
+    applyTexts();
+    LoadMasterKeyOptions();
+}
+
+void TFrmSalva::FormHide()
+{
+    SaveMasterKeyOptions();
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    SbVirt->setChecked(false);
+    Pb1->setValue(0);
+    Rb1->setChecked(true);
+    Cbx3->setEnabled(true);
+    // Nothing typed survives a showing.
+    Edit1->Wipe();
+    Edit3->Wipe();
+    Pb1->setFormat(QString());
+}
+
+void TFrmSalva::ClearKeyFields()
+{
+    Edit1->Clear();
+    Edit3->Clear();
+    Pb1->setFormat(QString());
+    Pb1->setValue(0);
+    Edit1->setFocus();
+}
+
+void TFrmSalva::LoadMasterKeyOptions()
+{
+    (void)m_host.options.load();
+    Image3->setPixmap(icons::small(60).pixmap(16, 16));
+    Cbx3->setCurrentIndex(std::clamp(m_host.options.readInt(QStringLiteral("TarvoPasswordictionaryActive"), 0), 0, 2));
+    const bool control =
+        m_host.options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
+        QLatin1String("True");
+    Cb1->setEnabled(control);
+    if (m_host.options.readString(QStringLiteral("TarvoMasterKeyCardAntiBruteForceAttack"), QStringLiteral("True")) ==
+        QLatin1String("True"))
+        Image3->setPixmap(icons::small(48).pixmap(16, 16));
+    const bool masked = control && m_host.options.readString(QStringLiteral("TarvoSaveNivloAlgorithmActive"),
+                                                              QStringLiteral("True")) == QLatin1String("True");
+    Cb1->setChecked(masked);
+    Edit1->SetMasked(masked);
+    Edit3->SetMasked(masked);
+}
+
+void TFrmSalva::SaveMasterKeyOptions()
+{
+    const QString line = QStringLiteral("TarvoSaveNivloAlgorithmActive = ") +
+                         (Cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (m_host.options.replaceLine(94, line))
+        (void)m_host.options.save();
+}
+
+void TFrmSalva::Cb1Click()
+{
+    Edit1->SetMasked(Cb1->isChecked());
+    Edit3->SetMasked(Cb1->isChecked());
+    TNivloEdit* focus = (Edit1->Length() > 0 && Edit3->Length() > 0) ? Edit3 : Edit1;
+    focus->setFocus();
+    focus->end(false);
+}
+
+void TFrmSalva::Edit1Changed()
+{
+    if (Edit1->Length() == 0) {
+        Pb1->setFormat(QString());
+        Pb1->setValue(0);
+        return;
+    }
+    Pb1->setValue(std::min(100, Edit1->Length()));
+}
+
+void TFrmSalva::Edit1KeyUp()
+{
+    if (Edit1->Length() == 0) {
+        Edit3->Clear();
+        return;
+    }
+    const SecureString key = Edit1->PlainText();
+    Pb1->setFormat(bitKeyCaption(key.view()));
+}
+
+void TFrmSalva::Edit1Enter()
+{
+    if (Edit1->Length() >= kMinimumLength)
+        Edit3->setFocus();
+}
+
+void TFrmSalva::Edit3Enter()
+{
+    if (Edit3->Length() == 0)
+        return;
+    if (Edit1->PlainText() != Edit3->PlainText()) {
+        m_host.messages.ShowMsgConfirmationMismatch();
+        return;
+    }
+    SbOkClick();
+}
+
+void TFrmSalva::SbOkClick()
+{
+    if (Edit1->Length() == 0) {
+        m_host.messages.ShowMsgPasswordRequired();
+        Edit1->setFocus();
+        return;
+    }
+    if (Edit3->Length() == 0) {
+        m_host.messages.ShowMsgPasswordRequired();
+        Edit3->setFocus();
+        return;
+    }
+    const SecureString key = Edit1->PlainText();
+    if (key != Edit3->PlainText()) {
+        m_host.messages.ShowMsgConfirmationMismatch();
+        Edit3->setFocus();
+        return;
+    }
+    if (Edit1->Length() < kMinimumLength)
+        return; // the label says "Min 5"
+    m_result = MakeMasterString(key.view());
+    accept();
+}
+
+} // namespace tarvonel

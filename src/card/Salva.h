@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CardDialogHost.h"
+#include "platform/SecureString.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvonel {
+
+class TNivloEdit;
+
+// The Master Key dialog: the key typed twice, at least five characters. It gives the caller the
+// master string of the accepted key; holding it and writing the card are the caller's, so that a
+// key is held only once its card has been written with it.
+class TFrmSalva : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { NewCard = 0, Change = 1 };
+    static constexpr int kMinimumLength = 5;
+    static constexpr int kHelpContext = 20;
+
+    explicit TFrmSalva(CardDialogHost host, QWidget* parent = nullptr);
+    ~TFrmSalva() override;
+
+    // Shows the dialog modally in the given mode; the master string of the key on Ok, nothing when
+    // the dialog was closed. The mode returns to NewCard whenever the dialog closes.
+    std::optional<SecureString> askMasterKey(Mode mode);
+
+    Mode mode() const { return m_mode; }
+    TNivloEdit* keyField() const { return Edit1; }
+    TNivloEdit* verifyField() const { return Edit3; }
+
+    // "8 x distinct characters Bit Key": the caption of the strength bar for a key.
+    static QString bitKeyCaption(std::string_view key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void FormShow();
+    void FormHide();
+    void SbOkClick();
+    void Cb1Click();
+    void Edit1Changed();
+    void Edit1KeyUp();
+    void Edit1Enter();
+    void Edit3Enter();
+    void ClearKeyFields();
+    void LoadMasterKeyOptions();
+    void SaveMasterKeyOptions();
+    void applyTexts();
+    QString text(int index, const QString& italian) const;
+
+    CardDialogHost m_host;
+    Mode m_mode = Mode::NewCard;
+    std::optional<SecureString> m_result;
+    bool m_modal = false;
+
+    TNivloEdit* Edit1;
+    TNivloEdit* Edit3;
+    QCheckBox* Cb1;
+    QProgressBar* Pb1;
+    QLabel* Label1; // shows nothing: the mode flag is m_mode
+    QLabel* Label20;
+    QLabel* Label21;
+    QLabel* Label5;
+    QLabel* Label2;
+    QLabel* Label4;
+    QLabel* Label3;
+    QLabel* Label6;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* label7;
+    QLabel* Lab_brut;
+    QLabel* Image3;
+    QComboBox* Cbx3;
+    QRadioButton* Rb1;
+    QRadioButton* Rb2;
+    QPushButton* Svand;
+    QPushButton* SbSalva;
+    QPushButton* SbVirt;
+    QPushButton* SbOk;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

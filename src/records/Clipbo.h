@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QClipboard;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tarvonel {
+
+class LanguageTable;
+
+// The clipboard viewer "Vedi clipboard": shows what the clipboard holds and follows its changes, so
+// that the user sees a copied secret go when the countdown clears it. A text marked as a secret is
+// shown as a row of dots, never in clear.
+class TFrmClipbo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 37;
+    // What stands for a secret text.
+    static QString secretPlaceholder();
+
+    TFrmClipbo(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
+    ~TFrmClipbo() override;
+
+    // The text the viewer shows (empty while it shows a picture or nothing), and whether it shows a picture.
+    QString shownText() const;
+    bool showsImage() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void SbCloseClick();
+    void SbHelpClick();
+    void showClipboard();
+    void applyTexts();
+
+    const LanguageTable& m_language;
+    std::function<void(int)> m_showHelp;
+    QClipboard* m_clipboard;
+
+    QWidget* Header;
+    QLabel* Image1;
+    QLabel* Label1; // title
+    QLabel* Label2; // subtitle
+    QStackedWidget* ClipboardViewer1;
+    QPlainTextEdit* m_text;
+    QLabel* m_image;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

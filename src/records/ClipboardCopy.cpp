@@ -1,0 +1,190 @@
+#include "ClipboardCopy.h"
+
+#include "card/KeyStore.h"
+#include "platform/Cp1252.h"
+#include "shell/Messages.h"
+#include "shell/Sounds.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+#include <exception>
+
+namespace tarvonel {
+
+QMimeData* SecretMimeData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(kPasswordManagerHintFormat), QByteArray(kPasswordManagerHintSecret));
+    return data;
+}
+
+bool IsMarkedSecret(const QMimeData* data)
+{
+    return data && data->data(QString::fromLatin1(kPasswordManagerHintFormat)) == kPasswordManagerHintSecret;
+}
+
+void WipeUnsharedText(QString& text)
+{
+    if (text.isDetached())
+        std::fill_n(text.data(), text.size(), QChar(u'\0'));
+    text.clear();
+}
+
+QtClipboardWriter::QtClipboardWriter(QClipboard* clipboard) : m_clipboard(clipboard) {}
+
+QClipboard* QtClipboardWriter::clipboard() const
+{
+    return m_clipboard ? m_clipboard : QGuiApplication::clipboard();
+}
+
+void QtClipboardWriter::WriteSecret(const QString& text)
+{
+    clipboard()->setMimeData(SecretMimeData(text), QClipboard::Clipboard);
+}
+
+void QtClipboardWriter::Clear()
+{
+    QClipboard* board = clipboard();
+    board->clear(QClipboard::Clipboard);
+    if (board->supportsSelection())
+        board->clear(QClipboard::Selection);
+}
+
+ClipboardCopy::ClipboardCopy(CardData& card, Services services) : m_card(card), m_services(std::move(services)) {}
+
+void ClipboardCopy::SetCountdownOptions(bool enabled, int seconds)
+{
+    m_Lab_clip = enabled;
+    m_Lab_nmclip1 = std::max(kMinimumSeconds, seconds);
+}
+
+QString ClipboardCopy::text(int index, const char* italian) const
+{
+    const QString it = QString::fromUtf8(italian);
+    return m_services.text ? m_services.text(index, it) : it;
+}
+
+void ClipboardCopy::setTimer2(bool running)
+{
+    if (m_Timer2 == running)
+        return;
+    m_Timer2 = running;
+    m_services.timer2(running);
+}
+
+bool ClipboardCopy::canCopy(bool covered) const
+{
+    return !covered && m_card.RecordOfRow(m_card.selectedRow) >= 0 && !m_Abil_clip;
+}
+
+void ClipboardCopy::writeAndCount(QString copied)
+{
+    m_services.clipboard.WriteSecret(copied);
+    WipeUnsharedText(copied);
+    if (!m_Lab_clip)
+        return;
+    m_Lab_text = m_card.recordStatus;
+    m_Lab_nmclip = m_Lab_nmclip1;
+    setTimer2(true);
+}
+
+bool ClipboardCopy::ClipboExecute(bool covered)
+{
+    m_card.RemoveSearchResultNode();
+    if (!canCopy(covered))
+        return false;
+    m_Abil_clip = true;
+    m_services.sounds.PlayClipboardWriteSound();
+    m_services.clipboard.Clear();
+    QString password;
+    try {
+        const TPasswordRecord& record =
+            m_card.Lv_pas1[static_cast<std::size_t>(m_card.RecordOfRow(m_card.selectedRow))];
+        const SecureString plain = m_services.keys.DecryptWithRecordKey(record.PASSWORD);
+        password = cp1252::toUnicode(plain.view());
+    } catch (const std::exception&) {
+        // Left closed, the gate would refuse every later copy without a word.
+        m_Abil_clip = false;
+        m_services.messages.ShowMsgOperationFailed();
+        return false;
+    }
+    writeAndCount(std::move(password));
+    return true;
+}
+
+bool ClipboardCopy::UserclipboExecute(bool covered)
+{
+    m_card.RemoveSearchResultNode();
+    if (!m_card.actions.Userclipbo || !canCopy(covered))
+        return false;
+    m_Abil_clip = true;
+    m_services.sounds.PlayClipboardWriteSound();
+    m_services.clipboard.Clear();
+    // A record without a user name holds "------", which is copied as it is.
+    writeAndCount(m_card.Lv_pas1[static_cast<std::size_t>(m_card.RecordOfRow(m_card.selectedRow))].USER_NAME);
+    return true;
+}
+
+void ClipboardCopy::PulclipboExecute()
+{
+    m_services.sounds.PlayClipboardManualClearSound();
+    if (m_Timer2) {
+        setTimer2(false);
+        m_card.recordStatus = m_Lab_text;
+    }
+    m_services.clipboard.Clear();
+    m_Abil_clip = false;
+}
+
+void ClipboardCopy::Timer2Timer()
+{
+    if (!m_Timer2)
+        return;
+    if (m_Lab_nmclip > 0)
+        --m_Lab_nmclip;
+    m_card.recordStatus =
+        text(197, "Cancellazione clipboard tra ") + QString::number(m_Lab_nmclip) + text(198, " secondi");
+    if (m_Lab_nmclip != 0)
+        return;
+
+    m_services.clipboard.Clear();
+    ++m_Lab_clip1;
+    m_card.recordStatus = text(199, "La clipboard è stata cancellata");
+    if (m_Lab_clip1 == 1)
+        m_services.sounds.PlayClipboardClearSound();
+    if (m_Lab_clip1 >= 2) {
+        setTimer2(false);
+        m_Lab_clip1 = 0;
+        m_card.recordStatus = m_Lab_text;
+    }
+    m_Abil_clip = false;
+    // The row selected at the copy is selected again and shows its status line; a row that is gone
+    // leaves no selection and the text above.
+    m_card.SyncSelectedRecord(m_card.Lab_rig, m_services.text);
+}
+
+void ClipboardCopy::CancelClipboardCountdown()
+{
+    if (!m_Timer2)
+        return;
+    m_services.clipboard.Clear();
+    setTimer2(false);
+    m_Abil_clip = false;
+    // The countdown text must not outlive the countdown: the text it replaced comes back, and the
+    // selected row's status line when there is one.
+    m_card.recordStatus = m_Lab_text;
+    m_card.RestoreAfterClipboardCountdown(m_services.text);
+}
+
+void ClipboardCopy::StopAndClear()
+{
+    m_services.clipboard.Clear();
+    setTimer2(false);
+    m_Abil_clip = false;
+}
+
+} // namespace tarvonel

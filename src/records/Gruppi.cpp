@@ -1,0 +1,349 @@
+#include "Gruppi.h"
+
+#include "GroupOperations.h"
+#include "Icone.h"
+#include "card/CardData.h"
+#include "platform/Cp1252.h"
+#include "shell/Icons.h"
+#include "shell/LanguageMap.h"
+#include "shell/LanguageTable.h"
+#include "shell/Messages.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace tarvonel {
+
+namespace {
+
+// The picture SbIco shows until an icon is chosen for a new group.
+constexpr int kNoIconPicture = 104;
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int icon)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icons::small(icon));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(28, 26);
+    return b;
+}
+
+bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20 || ch.unicode() == 0x7F;
+}
+
+} // namespace
+
+QValidator::State GroupNameValidator::validate(QString& input, int& pos) const
+{
+    QString out;
+    out.reserve(input.size());
+    int caret = pos;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar ch = input.at(i);
+        if (isControl(ch)) {
+            if (i < pos)
+                --caret;
+            continue;
+        }
+        if (!cp1252::canEncode(ch)) {
+            QApplication::beep();
+            return Invalid;
+        }
+        out.append(ch);
+    }
+    if (!out.isEmpty()) {
+        const QChar capital = out.at(0).toUpper();
+        if (cp1252::canEncode(capital))
+            out[0] = capital;
+    }
+    input = out;
+    pos = caret;
+    return Acceptable;
+}
+
+TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host)),
+      m_pickIcon([this](QWidget* over) { return TFrmIcone::pick(m_host.language, m_host.showHelp, over); })
+{
+    setObjectName(QStringLiteral("FrmGruppi"));
+
+    Label20 = label(this, "Label20");
+    QFont title = Label20->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    Label20->setFont(title);
+    Label21 = label(this, "Label21");
+    auto* image1 = label(this, "Image1");
+    image1->setPixmap(icons::large(30).pixmap(32, 32));
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(Label20);
+    headerText->addWidget(Label21);
+    auto* header = new QHBoxLayout;
+    header->addWidget(image1);
+    header->addLayout(headerText, 1);
+
+    Label1 = label(this, "Label1");
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setValidator(new GroupNameValidator(Edit1));
+    Edit1->installEventFilter(this);
+
+    auto* options = new QGroupBox(this);
+    options->setObjectName(QStringLiteral("GroupBox1"));
+    Label2 = label(options, "Label2");
+    Label3 = label(options, "Label3");
+    SbIco = toolButton(options, "SbIco", icons::small(kNoIconPicture));
+    Label4 = label(options, "Label4");
+    SbVedi = toolButton(options, "SbVedi", icons::named("edit-find"));
+    Label5 = label(options, "Label5");
+    Label5->setWordWrap(true);
+    auto* optionsLayout = new QGridLayout(options);
+    optionsLayout->addWidget(Label2, 0, 0, 1, 3);
+    optionsLayout->addWidget(Label3, 1, 0);
+    optionsLayout->addWidget(SbIco, 1, 1);
+    optionsLayout->addWidget(Label4, 2, 0);
+    optionsLayout->addWidget(SbVedi, 2, 1);
+    optionsLayout->addWidget(Label5, 3, 0, 1, 3);
+    optionsLayout->setColumnStretch(2, 1);
+
+    SbOk = button(this, "SbOk", 14);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = button(this, "SbClose", 108);
+    SbHelp = button(this, "SbHelp", 43);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+    layout->addWidget(options);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setFixedSize(420, 300);
+
+    connect(SbOk, &QPushButton::clicked, this, &TFrmGruppi::SbOkClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(helpContext(m_mode)); });
+    connect(SbVedi, &QToolButton::clicked, this, &TFrmGruppi::SbVediClick);
+    connect(SbIco, &QToolButton::clicked, this, &TFrmGruppi::SbIcoClick);
+    applyTexts();
+}
+
+TFrmGruppi::~TFrmGruppi() = default;
+
+QString TFrmGruppi::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData& card, int group)
+{
+    m_mode = mode;
+    m_result.reset();
+    m_groupNames.clear();
+    for (const GroupNode& node : card.Tw2)
+        m_groupNames.append(node.text);
+    const bool known = group >= 0 && group < card.GroupCount();
+    m_oldName.clear();
+    m_startIcon = CardData::kDefaultGroupIcon;
+    if (mode == Mode::Rename && known) {
+        m_oldName = card.Tw2[static_cast<std::size_t>(group)].text;
+        if (static_cast<std::size_t>(group) < card.ListBox11.size())
+            m_startIcon = card.ListBox11[static_cast<std::size_t>(group)];
+    }
+    exec();
+    std::optional<Choice> result = std::move(m_result);
+    m_result.reset();
+    return result;
+}
+
+void TFrmGruppi::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmGruppi::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmGruppi::applyTexts()
+{
+    const bool italian = m_host.language.isItalian();
+    switch (m_mode) {
+    case Mode::NewGroup:
+        setWindowTitle(italian ? QStringLiteral("Crea nuovo gruppo...") : text(187, {}) + QStringLiteral("..."));
+        Label20->setText(text(186, QStringLiteral("Crea gruppo")));
+        Label21->setText(text(187, QStringLiteral("Crea un nuovo gruppo")));
+        Label1->setText(text(188, QStringLiteral("Digitare nominativo per questo gruppo")));
+        break;
+    case Mode::NewSubgroup:
+        setWindowTitle(italian ? QStringLiteral("Crea nuovo sottogruppo...") : text(190, {}) + QStringLiteral("..."));
+        Label20->setText(text(189, QStringLiteral("Crea sottogruppo")));
+        Label21->setText(text(190, QStringLiteral("Crea un nuovo sottogruppo")));
+        Label1->setText(text(191, QStringLiteral("Digitare nominativo per questo sottogruppo")));
+        break;
+    case Mode::Rename:
+        setWindowTitle(italian ? QStringLiteral("Modifica gruppo...") : text(422, {}) + QStringLiteral("..."));
+        Label20->setText(text(192, QStringLiteral("Modifica nominativo")));
+        Label21->setText(text(193, QStringLiteral("Modifica nominativo al gruppo")));
+        Label1->setText(text(194, QStringLiteral("Digitare nominativo per questo gruppo")));
+        break;
+    }
+    Label2->setText(text(421, QStringLiteral("Opzioni d'inserimento:")));
+    Label3->setText(text(423, QStringLiteral("Associa icona")) + QLatin1Char(':'));
+    Label4->setText(text(424, QStringLiteral("Nominativo in archivio")));
+    Label5->setText(text(425, QString::fromUtf8("Il pulsante di ricerca controlla se il nominativo digitato è già "
+                                                "presente tra i gruppi della scheda attiva.")));
+    setHint(SbIco, text(426, QStringLiteral("Associa icona|Consente di associare una icona al nuovo gruppo o "
+                                            "sottogruppo")));
+    setHint(SbVedi,
+            text(427, QStringLiteral("Cerca nominativo|Consente la ricerca del nominativo nella scheda attiva")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+void TFrmGruppi::FormShow()
+{
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    applyTexts();
+    Lab_Ico = m_startIcon;
+    m_iconChosen = m_mode == Mode::Rename;
+    // A rename starts from the group's name as it is: the capital-letter rule is for what is typed.
+    const QValidator* validator = Edit1->validator();
+    Edit1->setValidator(nullptr);
+    Edit1->setText(m_mode == Mode::Rename ? m_oldName : QString());
+    Edit1->setValidator(validator);
+    showIcon();
+    SbOk->setEnabled(true);
+    Edit1->setFocus();
+    Edit1Enter();
+}
+
+void TFrmGruppi::FormHide()
+{
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    QToolTip::hideText();
+    Edit1->clear();
+}
+
+void TFrmGruppi::showIcon()
+{
+    SbIco->setIcon(icons::small(m_iconChosen ? Lab_Ico : kNoIconPicture));
+}
+
+void TFrmGruppi::Edit1Enter()
+{
+    const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
+    const QString hint = text(428, QStringLiteral("Digitare il nominativo seguito dal tasto Invio"));
+    // Pack texts are shown as text, never as markup.
+    QToolTip::showText(Edit1->mapToGlobal(QPoint(0, Edit1->height())),
+                       QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), hint.toHtmlEscaped()), Edit1);
+}
+
+void TFrmGruppi::SbOkClick()
+{
+    const QString name = GroupName(Edit1->text());
+    if (name.isEmpty()) {
+        m_host.messages.ShowMsgValueRequired();
+        Edit1->setFocus();
+        return;
+    }
+    m_result = Choice{name, Lab_Ico};
+    accept();
+}
+
+void TFrmGruppi::SbVediClick()
+{
+    const QString name = GroupName(Edit1->text());
+    if (name.isEmpty())
+        return;
+    // Equal names are allowed: the search only tells, once, that the name is in use.
+    if (m_groupNames.contains(name, Qt::CaseSensitive))
+        m_host.messages.ShowMsgGroupExists();
+}
+
+void TFrmGruppi::SbIcoClick()
+{
+    if (!m_pickIcon)
+        return;
+    const std::optional<int> icon = m_pickIcon(this);
+    if (!icon || *icon < 0 || *icon >= CardData::kGroupIconCount)
+        return;
+    Lab_Ico = *icon;
+    m_iconChosen = true;
+    showIcon();
+}
+
+bool TFrmGruppi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1) {
+        if (event->type() == QEvent::FocusIn) {
+            Edit1Enter();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                Edit1->clear();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (Edit1->text().isEmpty())
+                    SbIcoClick();
+                else
+                    SbOkClick();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tarvonel

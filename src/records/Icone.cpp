@@ -1,0 +1,173 @@
+#include "Icone.h"
+
+#include "card/CardData.h"
+#include "shell/Icons.h"
+#include "shell/LanguageMap.h"
+#include "shell/LanguageTable.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr QSize kCell(56, 28);
+
+QLabel* label(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int icon)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icons::small(icon));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent)
+    : QDialog(parent), m_language(language), m_showHelp(std::move(showHelp)), m_icon(CardData::kDefaultGroupIcon)
+{
+    setObjectName(QStringLiteral("FrmIcone"));
+
+    Label20 = label(this, "Label20");
+    QFont title = Label20->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    Label20->setFont(title);
+    Label21 = label(this, "Label21");
+    auto* image1 = label(this, "Image1");
+    image1->setPixmap(icons::large(30).pixmap(32, 32));
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(Label20);
+    headerText->addWidget(Label21);
+    auto* header = new QHBoxLayout;
+    header->addWidget(image1);
+    header->addLayout(headerText, 1);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setViewMode(QListView::ListMode);
+    ListBox1->setFlow(QListView::LeftToRight);
+    ListBox1->setWrapping(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setGridSize(kCell);
+    ListBox1->setIconSize(QSize(16, 16));
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int frame = 2 * ListBox1->frameWidth();
+    ListBox1->setFixedSize(kColumns * kCell.width() + ListBox1->verticalScrollBar()->sizeHint().width() + frame + 4,
+                           8 * kCell.height() + frame);
+    for (int i = 0; i < CardData::kGroupIconCount; ++i)
+        ListBox1->addItem(new QListWidgetItem(icons::small(i), QString::number(i)));
+    ListBox1->installEventFilter(this);
+
+    SbOk = button(this, "SbOk", 14);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = button(this, "SbClose", 108);
+    SbHelp = button(this, "SbHelp", 43);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(ListBox1, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormShow();
+    connect(ListBox1, &QListWidget::itemClicked, this, &TFrmIcone::ListBox1Click);
+    // A keyboard move chooses as a click does.
+    connect(ListBox1, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) { ListBox1Click(current); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFrmIcone::ListBox1DblClick);
+    connect(SbOk, &QPushButton::clicked, this, &TFrmIcone::SbOkClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] {
+        if (m_showHelp)
+            m_showHelp(kHelpContext);
+    });
+}
+
+std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
+                                   QWidget* parent)
+{
+    TFrmIcone picker(language, showHelp, parent);
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return picker.chosenIcon();
+}
+
+QString TFrmIcone::text(int index, const QString& italian) const
+{
+    return m_language.text(index, italian);
+}
+
+void TFrmIcone::FormShow()
+{
+    setWindowTitle(text(429, QStringLiteral("Editor delle icone")) + QStringLiteral("..."));
+    Label20->setText(text(430, QStringLiteral("Selezionare immagine")));
+    Label21->setText(text(423, QStringLiteral("Associa icona")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    // The first item shows as chosen, but until one is chosen the default icon is what "&Ok" gives.
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->setCurrentRow(0);
+    m_icon = CardData::kDefaultGroupIcon;
+    ListBox1->setFocus();
+}
+
+void TFrmIcone::ListBox1Click(QListWidgetItem* item)
+{
+    if (item)
+        m_icon = ListBox1->row(item);
+}
+
+void TFrmIcone::ListBox1DblClick(QListWidgetItem* item)
+{
+    ListBox1Click(item);
+    SbOkClick();
+}
+
+void TFrmIcone::SbOkClick()
+{
+    accept();
+}
+
+bool TFrmIcone::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SbOkClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tarvonel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace tarvonel {
+
+class LanguageTable;
+
+// The icon picker: the 98 group and record icons in five columns. It serves the group editor and
+// the record editor, which show the number it hands back; it is made for one use and takes no part
+// in the modal-dialog protocol (its caller already does).
+class TFrmIcone : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 8;
+    static constexpr int kColumns = 5;
+
+    TFrmIcone(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
+
+    // Shows a picker modally: the chosen icon on "&Ok", nothing when it was closed.
+    static std::optional<int> pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
+                                   QWidget* parent);
+
+    // The icon "&Ok" hands back: 97 until an item is chosen.
+    int chosenIcon() const { return m_icon; }
+    QListWidget* iconList() const { return ListBox1; }
+
+private:
+    void FormShow();
+    void ListBox1Click(QListWidgetItem* item);
+    void ListBox1DblClick(QListWidgetItem* item);
+    void SbOkClick();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QString text(int index, const QString& italian) const;
+
+    const LanguageTable& m_language;
+    std::function<void(int)> m_showHelp;
+    int m_icon;
+
+    QLabel* Label20;
+    QLabel* Label21;
+    QListWidget* ListBox1;
+    QPushButton* SbOk;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "StrengthEvaluator.h"
+
+#include <QColor>
+#include <QProgressBar>
+#include <QString>
+
+namespace tarvonel {
+
+// The strength bar Pb1: a gradient fill up to the position, ending in the colour of the last
+// evaluation, with the caption drawn right-aligned on the bar. The secret field's change handler
+// sets the position (the number of characters typed); the evaluators set colour and caption.
+class StrengthBar : public QProgressBar
+{
+    Q_OBJECT
+
+public:
+    // The range holds a full secret field (40 characters).
+    static constexpr int kDefaultMaximum = 40;
+
+    explicit StrengthBar(QWidget* parent = nullptr);
+
+    QColor endColour() const { return m_endColour; }
+    void setEndColour(const QColor& colour);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+    // An evaluation's colour and caption.
+    void ShowMeter(const StrengthMeter& meter);
+    // The same for an evaluator's result; no result (an empty secret) sets the position to 0 and
+    // leaves colour and caption as they are.
+    void ShowStrength(const std::optional<MasterKeyStrength>& strength);
+    void ShowStrength(const std::optional<PasswordStrength>& strength);
+
+    QString text() const override { return m_caption; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_endColour;
+    QString m_caption;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,1335 @@
+#include "Opzioni.h"
+
+#include "AntiBruteForce.h"
+#include "Icons.h"
+#include "LanguageMap.h"
+#include "platform/Cp1252.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <exception>
+#include <type_traits>
+
+namespace tarvonel {
+
+namespace {
+
+enum class Kind {
+    Check,  // a check box: "True" or "False"
+    Radio,  // a radio button: "True" or "False"
+    Number, // a digits-only edit: its text
+    Flag,   // a hidden "1"/"0" flag: "True" or "False"
+    Choice, // a drop-down list: its index; no selection leaves the line alone
+    Text,   // the anti-brute-force label: its text
+};
+
+QString trueFalse(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+template <typename Widget> Widget* make(QWidget* parent, const char* name)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    if constexpr (std::is_same_v<Widget, QLabel>)
+        widget->setTextFormat(Qt::PlainText);
+    if constexpr (std::is_same_v<Widget, QPushButton>)
+        widget->setAutoDefault(false);
+    return widget;
+}
+
+// Edits that hold a word of a dictionary file: lower case, no control character, only what Windows-1252
+// holds, and a letter first. The rule runs on typed, pasted and dropped text alike.
+class WordValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toLower();
+        for (const QChar ch : input) {
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || !cp1252::canEncode(ch))
+                return Invalid;
+        }
+        if (!input.isEmpty() && !input.at(0).isLetter())
+            return Invalid;
+        return Acceptable;
+    }
+};
+
+const char* const kLevels[] = {"Massimo", "Veloce", "Normale", "Nessuno"};
+
+} // namespace
+
+struct TFrmOpzioni::Row
+{
+    const char* control;
+    Kind kind;
+    int line;
+    const char* prefix; // the line up to its value, blanks as written
+    const char* readDefault;
+    const char* readKey = nullptr; // read from another key than the written one
+    int minimum = INT_MIN;         // numbers below it are shown as it
+};
+
+QColor optionColorToQColor(int value)
+{
+    if (value < 0) {
+        // System colours: the ones the template uses map onto the palette; others read as the window.
+        switch (value & 0xFF) {
+        case 20: // highlight of raised elements
+        case 22:
+            return QApplication::palette().color(QPalette::Light);
+        case 5:
+            return QApplication::palette().color(QPalette::Base);
+        default:
+            return QApplication::palette().color(QPalette::Window);
+        }
+    }
+    const auto v = static_cast<unsigned>(value);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+int qColorToOptionColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+std::optional<desktop::ShortcutPlace> TFrmOpzioni::shortcutPlace(int index)
+{
+    switch (index) {
+    case 0:
+        return desktop::ShortcutPlace::Desktop;
+    case 2:
+    case 3:
+        return desktop::ShortcutPlace::Applications;
+    case 4:
+        return desktop::ShortcutPlace::Autostart;
+    default:
+        return std::nullopt;
+    }
+}
+
+TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host)), m_lookup(m_host.programDir)
+{
+    setObjectName(QStringLiteral("FrmOpzioni"));
+    icons::ensureIconTheme();
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    Image1 = make<QLabel>(this, "Image1");
+    Image1->setFixedSize(32, 32);
+    Label20 = make<QLabel>(this, "Label20");
+    Label21 = make<QLabel>(this, "Label21");
+    QFont titleFont = Label20->font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(titleFont.pointSize() + 2);
+    Label20->setFont(titleFont);
+    auto* heading = new QVBoxLayout;
+    heading->addWidget(Label20);
+    heading->addWidget(Label21);
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("Panel1"));
+    band->setAutoFillBackground(true);
+    QPalette bandPalette = band->palette();
+    bandPalette.setColor(QPalette::Window, Qt::white);
+    band->setPalette(bandPalette);
+    auto* top = new QHBoxLayout(band);
+    top->addWidget(Image1);
+    top->addLayout(heading, 1);
+
+    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    const char* pageNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4",
+                               "TabSheet5", "TabSheet6", "TabSheet7"};
+    QWidget* pages[7];
+    for (int i = 0; i < 7; ++i) {
+        pages[i] = make<QWidget>(PageControl1, pageNames[i]);
+        PageControl1->addTab(pages[i], QString());
+    }
+    buildSicurezza(pages[Sicurezza]);
+    buildMemoria(pages[Memoria]);
+    buildEstensioni(pages[Estensioni]);
+    buildInterfaccia(pages[Interfaccia]);
+    buildCompressione(pages[Compressione]);
+    buildCifratura(pages[Cifratura]);
+    buildDizionari(pages[Dizionari]);
+
+    SbOk = make<QPushButton>(this, "SbOk");
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = make<QPushButton>(this, "SbClose");
+    SbHelp = make<QPushButton>(this, "SbHelp");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(band);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 0);
+    body->addWidget(PageControl1, 1);
+    body->addLayout(buttons);
+    layout->addLayout(body, 1);
+    setFixedSize(660, 600);
+
+    connect(SbOk, &QPushButton::clicked, this, &TFrmOpzioni::SbCloseClick);
+    connect(SbClose, &QPushButton::clicked, this, &TFrmOpzioni::SbCloseClick);
+    connect(SbHelp, &QPushButton::clicked, this, &TFrmOpzioni::SbHelpClick);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmOpzioni::PageChanged);
+
+    // `FormCreate`: the options file exists before anything is read. When it cannot be written the window
+    // still opens with the readers' defaults, and the store reports the failure.
+    (void)m_host.options.ensureExists();
+    applyTexts();
+}
+
+TFrmOpzioni::~TFrmOpzioni()
+{
+    // A window destroyed while shown stores and ends the modal state like any other close.
+    FormHide();
+}
+
+QString TFrmOpzioni::text(int index, const char* italian, const char* suffix) const
+{
+    const QString literal = QString::fromUtf8(italian);
+    const LanguageTable& t = m_host.language;
+    if (t.isItalian() || index < 0 || index >= t.size())
+        return literal;
+    return t.text(index, literal) + QString::fromUtf8(suffix);
+}
+
+void TFrmOpzioni::buildSicurezza(QWidget* page)
+{
+    auto* gb1 = make<QGroupBox>(page, "Gb1");
+    auto* label29 = make<QLabel>(gb1, "Label29");
+    Rb1 = make<QRadioButton>(gb1, "Rb1");
+    Rb2 = make<QRadioButton>(gb1, "Rb2");
+    Rb6 = make<QRadioButton>(gb1, "Rb6");
+    Rb3 = make<QRadioButton>(gb1, "Rb3");
+    m_gb1Group = new QButtonGroup(this);
+    for (QRadioButton* radio : {Rb1, Rb2, Rb6, Rb3})
+        m_gb1Group->addButton(radio);
+    auto* label1 = make<QLabel>(gb1, "Label1");
+    Edit1 = make<QLineEdit>(gb1, "Edit1");
+    Edit1->setMaxLength(2);
+    Edit1->setFixedWidth(48);
+
+    auto* choices = new QVBoxLayout;
+    for (QRadioButton* radio : {Rb1, Rb2, Rb6, Rb3})
+        choices->addWidget(radio);
+    auto* minutes = new QHBoxLayout;
+    minutes->addWidget(label1);
+    minutes->addWidget(Edit1);
+    minutes->addStretch(1);
+    choices->addLayout(minutes);
+    choices->addStretch(1);
+    auto* gb1Layout = new QHBoxLayout(gb1);
+    gb1Layout->addWidget(label29, 1, Qt::AlignTop);
+    gb1Layout->addLayout(choices, 1);
+
+    auto* cb3 = make<QCheckBox>(page, "Cb3");
+    auto* cb8 = make<QCheckBox>(page, "Cb8");
+    auto* cb9 = make<QCheckBox>(page, "Cb9");
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(gb1);
+    layout->addWidget(cb3);
+    layout->addWidget(cb8);
+    layout->addWidget(cb9);
+    layout->addStretch(1);
+
+    // Design-time state: the first action checked, every check box checked, five minutes.
+    Rb1->setChecked(true);
+    for (QCheckBox* box : {cb3, cb8, cb9})
+        box->setChecked(true);
+    Edit1->setText(QStringLiteral("5"));
+}
+
+void TFrmOpzioni::buildMemoria(QWidget* page)
+{
+    auto* gb2 = make<QGroupBox>(page, "Gb2");
+    auto* label14 = make<QLabel>(gb2, "Label14");
+    Rb4 = make<QRadioButton>(gb2, "Rb4");
+    Rb5 = make<QRadioButton>(gb2, "Rb5");
+    m_gb2Group = new QButtonGroup(this);
+    m_gb2Group->addButton(Rb4);
+    m_gb2Group->addButton(Rb5);
+    Edit2 = make<QLineEdit>(gb2, "Edit2");
+    Edit2->setMaxLength(2);
+    Edit2->setFixedWidth(48);
+    Cb1 = make<QCheckBox>(gb2, "Cb1");
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(Rb4);
+    auto* seconds = new QHBoxLayout;
+    seconds->addWidget(Rb5);
+    seconds->addWidget(Edit2);
+    seconds->addStretch(1);
+    choices->addLayout(seconds);
+    choices->addWidget(Cb1);
+    choices->addStretch(1);
+    auto* gb2Layout = new QHBoxLayout(gb2);
+    gb2Layout->addWidget(label14, 1, Qt::AlignTop);
+    gb2Layout->addLayout(choices, 1);
+
+    auto* gb3 = make<QGroupBox>(page, "Gb3");
+    auto* label3 = make<QLabel>(gb3, "Label3");
+    auto* cb7 = make<QCheckBox>(gb3, "Cb7");
+    auto* cb2 = make<QCheckBox>(gb3, "Cb2");
+    auto* gb3Layout = new QVBoxLayout(gb3);
+    gb3Layout->addWidget(label3);
+    gb3Layout->addWidget(cb7);
+    gb3Layout->addWidget(cb2);
+
+    auto* cb4 = make<QCheckBox>(page, "Cb4");
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(gb2);
+    layout->addWidget(gb3);
+    layout->addWidget(cb4);
+    layout->addStretch(1);
+
+    Rb5->setChecked(true);
+    for (QCheckBox* box : {Cb1, cb7, cb2, cb4})
+        box->setChecked(true);
+    Edit2->setText(QStringLiteral("15"));
+
+    connect(Rb4, &QRadioButton::clicked, this, &TFrmOpzioni::Rb4Click);
+    connect(Rb5, &QRadioButton::clicked, this, &TFrmOpzioni::Rb5Click);
+}
+
+void TFrmOpzioni::buildEstensioni(QWidget* page)
+{
+    auto* image2 = make<QLabel>(page, "Image2");
+    image2->setFixedSize(32, 32);
+    auto* cb5 = make<QCheckBox>(page, "Cb5");
+    auto* cb6 = make<QCheckBox>(page, "Cb6");
+    auto* label2 = make<QLabel>(page, "Label2");
+    label2->setWordWrap(true);
+    auto* sbas = make<QPushButton>(page, "Sbas");
+    auto* sbRim = make<QPushButton>(page, "SbRim");
+    auto* label4 = make<QLabel>(page, "Label4");
+    Cbox1 = make<QComboBox>(page, "Cbox1");
+    const char* places[] = {"user-desktop", "folder-documents", "applications-other", "start-here", "system-run"};
+    for (const char* icon : places)
+        Cbox1->addItem(icons::named(icon), QString());
+    if (auto* model = qobject_cast<QStandardItemModel*>(Cbox1->model())) {
+        // The documents folder holds no desktop entries a desktop would start.
+        if (QStandardItem* documents = model->item(1))
+            documents->setEnabled(false);
+    }
+    Cbox1->setCurrentIndex(-1);
+    auto* sbPul = make<QPushButton>(page, "SbPul");
+    auto* label18 = make<QLabel>(page, "Label18");
+
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(cb5);
+    checks->addWidget(cb6);
+    auto* head = new QHBoxLayout;
+    head->addWidget(image2, 0, Qt::AlignTop);
+    head->addLayout(checks, 1);
+    auto* associate = new QHBoxLayout;
+    associate->addWidget(sbas);
+    associate->addWidget(sbRim);
+    associate->addStretch(1);
+    auto* place = new QHBoxLayout;
+    place->addWidget(Cbox1, 1);
+    place->addWidget(sbPul);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(head);
+    layout->addWidget(label2);
+    layout->addLayout(associate);
+    layout->addSpacing(16);
+    layout->addWidget(label4);
+    layout->addLayout(place);
+    layout->addWidget(label18);
+    layout->addStretch(1);
+
+    cb5->setChecked(true);
+    cb6->setChecked(true);
+
+    connect(sbas, &QPushButton::clicked, this, &TFrmOpzioni::SbasClick);
+    connect(sbRim, &QPushButton::clicked, this, &TFrmOpzioni::SbRimClick);
+    connect(sbPul, &QPushButton::clicked, this, &TFrmOpzioni::SbPulClick);
+}
+
+void TFrmOpzioni::buildInterfaccia(QWidget* page)
+{
+    auto* gb4 = make<QGroupBox>(page, "Gb4");
+    Cbcol = make<QComboBox>(gb4, "Cbcol");
+    for (const char* icon : {"view-list-tree", "view-list-details", "preferences-desktop-theme"})
+        Cbcol->addItem(icons::named(icon), QString());
+    Cbcol->setCurrentIndex(-1);
+    auto* sbCol = make<QPushButton>(gb4, "SbCol");
+    auto* sbFont = make<QPushButton>(gb4, "SbFont");
+    auto* sbRip = make<QPushButton>(gb4, "SbRip");
+    auto* cb10 = make<QCheckBox>(gb4, "Cb10");
+    auto* cb11 = make<QCheckBox>(gb4, "Cb11");
+    auto* gb4Layout = new QGridLayout(gb4);
+    gb4Layout->addWidget(Cbcol, 0, 0, 1, 3);
+    gb4Layout->addWidget(sbCol, 1, 0);
+    gb4Layout->addWidget(sbFont, 1, 1);
+    gb4Layout->addWidget(sbRip, 1, 2);
+    gb4Layout->addWidget(cb10, 2, 0);
+    gb4Layout->addWidget(cb11, 2, 1);
+
+    auto* gb5 = make<QGroupBox>(page, "Gb5");
+    auto* cb12 = make<QCheckBox>(gb5, "Cb12");
+    auto* cb13 = make<QCheckBox>(gb5, "Cb13");
+    auto* cb14 = make<QCheckBox>(gb5, "Cb14");
+    auto* gb5Layout = new QVBoxLayout(gb5);
+    gb5Layout->addWidget(cb12);
+    gb5Layout->addWidget(cb13);
+    gb5Layout->addWidget(cb14);
+    gb5Layout->addStretch(1);
+
+    auto* label5 = make<QLabel>(page, "Label5");
+    Tw1 = make<QTreeWidget>(page, "Tw1");
+    buildEventTree();
+    auto* label6 = make<QLabel>(page, "Label6");
+    Cbsong = make<QComboBox>(page, "Cbsong");
+    SbApri = make<QPushButton>(page, "SbApri");
+    SbTest = make<QPushButton>(page, "SbTest");
+    SbTest->setFixedWidth(32);
+    auto* sound = new QHBoxLayout;
+    sound->addWidget(Cbsong, 1);
+    sound->addWidget(SbTest);
+    sound->addWidget(SbApri);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(gb4);
+    left->addWidget(gb5, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(label5);
+    right->addWidget(Tw1, 1);
+    right->addWidget(label6);
+    right->addLayout(sound);
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left, 4);
+    layout->addLayout(right, 5);
+
+    for (QCheckBox* box : {cb10, cb11, cb12, cb13, cb14})
+        box->setChecked(true);
+
+    connect(sbCol, &QPushButton::clicked, this, &TFrmOpzioni::SbColClick);
+    connect(sbFont, &QPushButton::clicked, this, &TFrmOpzioni::SbFontClick);
+    connect(sbRip, &QPushButton::clicked, this, &TFrmOpzioni::SbRipClick);
+    connect(Tw1, &QTreeWidget::itemSelectionChanged, this, &TFrmOpzioni::Tw1Click);
+    connect(Cbsong, &QComboBox::activated, this, &TFrmOpzioni::CbsongClick);
+    connect(SbApri, &QPushButton::clicked, this, &TFrmOpzioni::SbApriClick);
+    connect(SbTest, &QPushButton::clicked, this, &TFrmOpzioni::SbTestClick);
+}
+
+void TFrmOpzioni::buildCompressione(QWidget* page)
+{
+    auto* image3 = make<QLabel>(page, "Image3");
+    image3->setFixedSize(32, 32);
+    auto* gb6 = make<QGroupBox>(page, "Gb6");
+    Cblevel = make<QComboBox>(gb6, "Cblevel");
+    auto* gb6Layout = new QHBoxLayout(gb6);
+    gb6Layout->addWidget(image3);
+    gb6Layout->addWidget(Cblevel, 1);
+    auto* label9 = make<QLabel>(page, "Label9");
+    Edit3 = make<QLineEdit>(page, "Edit3");
+    // Nine digits always fit the options file's integers.
+    Edit3->setMaxLength(9);
+    Edit3->setFixedWidth(90);
+    auto* label15 = make<QLabel>(page, "Label15");
+    auto* cb15 = make<QCheckBox>(page, "Cb15");
+    auto* cb16 = make<QCheckBox>(page, "Cb16");
+    auto* gb7 = make<QGroupBox>(page, "Gb7");
+    Cbackup = make<QComboBox>(gb7, "Cbackup");
+    auto* gb7Layout = new QHBoxLayout(gb7);
+    gb7Layout->addWidget(Cbackup, 1);
+    for (QComboBox* box : {Cblevel, Cbackup}) {
+        for (const char* level : kLevels)
+            box->addItem(QString::fromUtf8(level));
+    }
+
+    auto* size = new QHBoxLayout;
+    size->addWidget(label9);
+    size->addWidget(Edit3);
+    size->addStretch(1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(gb6);
+    layout->addLayout(size);
+    layout->addWidget(label15);
+    layout->addWidget(cb15);
+    layout->addWidget(cb16);
+    layout->addWidget(gb7);
+    layout->addStretch(1);
+
+    cb15->setChecked(true);
+    cb16->setChecked(true);
+}
+
+void TFrmOpzioni::buildCifratura(QWidget* page)
+{
+    auto* gb8 = make<QGroupBox>(page, "Gb8");
+    auto* label16 = make<QLabel>(gb8, "Label16");
+    auto* sbanti = make<QPushButton>(gb8, "Sbanti");
+    Lab_string = make<QLabel>(gb8, "Lab_string");
+    Lab_string->setAutoFillBackground(true);
+    QPalette stringPalette = Lab_string->palette();
+    stringPalette.setColor(QPalette::Window, Qt::white);
+    stringPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    Lab_string->setPalette(stringPalette);
+    Lab_string->setMinimumHeight(24);
+    Lab_string->setTextInteractionFlags(Qt::NoTextInteraction);
+    Pb2 = make<QProgressBar>(gb8, "Pb2");
+    Pb2->setRange(0, 50000);
+    Pb2->setValue(0);
+    Pb2->setTextVisible(false);
+    auto* cb17 = make<QCheckBox>(gb8, "Cb17");
+    auto* cb18 = make<QCheckBox>(gb8, "Cb18");
+    auto* row = new QHBoxLayout;
+    row->addWidget(sbanti);
+    row->addWidget(Lab_string, 1);
+    auto* gb8Layout = new QVBoxLayout(gb8);
+    gb8Layout->addWidget(label16);
+    gb8Layout->addLayout(row);
+    gb8Layout->addWidget(Pb2);
+    gb8Layout->addWidget(cb17);
+    gb8Layout->addWidget(cb18);
+
+    auto* gb9 = make<QGroupBox>(page, "Gb9");
+    auto* cb19 = make<QCheckBox>(gb9, "Cb19");
+    Cb20 = make<QCheckBox>(gb9, "Cb20");
+    Cb21 = make<QCheckBox>(gb9, "Cb21");
+    auto* gb9Layout = new QVBoxLayout(gb9);
+    gb9Layout->addWidget(cb19);
+    gb9Layout->addWidget(Cb20);
+    gb9Layout->addWidget(Cb21);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(gb8);
+    layout->addWidget(gb9);
+    layout->addStretch(1);
+
+    for (QCheckBox* box : {cb17, cb18, cb19, Cb20, Cb21})
+        box->setChecked(true);
+
+    connect(sbanti, &QPushButton::clicked, this, &TFrmOpzioni::SbantiClick);
+    connect(Cb20, &QCheckBox::clicked, this, &TFrmOpzioni::Cb20Click);
+}
+
+void TFrmOpzioni::buildDizionari(QWidget* page)
+{
+    auto* gb10 = make<QGroupBox>(page, "Gb10");
+    auto* image4 = make<QLabel>(gb10, "Image4");
+    image4->setFixedSize(32, 32);
+    Cbdiz = make<QComboBox>(gb10, "Cbdiz");
+    for (int picture : {101, 102, 103})
+        Cbdiz->addItem(icons::small(picture), QString());
+    auto* gb10Layout = new QHBoxLayout(gb10);
+    gb10Layout->addWidget(image4);
+    gb10Layout->addWidget(Cbdiz, 1);
+
+    auto* label13 = make<QLabel>(page, "Label13");
+    EdRic = make<QLineEdit>(page, "EdRic");
+    EdRic->setValidator(new WordValidator(EdRic));
+    SbRic = make<QPushButton>(page, "SbRic");
+    SbAg = make<QPushButton>(page, "SbAg");
+    auto* label11 = make<QLabel>(page, "Label11");
+    Lab_vol = make<QLabel>(page, "Lab_vol");
+    auto* label12 = make<QLabel>(page, "Label12");
+    Lab_pre = make<QLabel>(page, "Lab_pre");
+    auto* label17 = make<QLabel>(page, "Label17");
+
+    auto* word = new QHBoxLayout;
+    word->addWidget(EdRic, 1);
+    word->addWidget(SbRic);
+    word->addWidget(SbAg);
+    auto* reports = new QGridLayout;
+    reports->addWidget(label11, 0, 0);
+    reports->addWidget(Lab_vol, 0, 1);
+    reports->addWidget(label12, 1, 0);
+    reports->addWidget(Lab_pre, 1, 1);
+    reports->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(gb10);
+    layout->addWidget(label13);
+    layout->addLayout(word);
+    layout->addLayout(reports);
+    layout->addSpacing(12);
+    layout->addWidget(label17);
+    layout->addStretch(1);
+
+    EdRic->installEventFilter(this);
+    connect(Cbdiz, &QComboBox::activated, this, &TFrmOpzioni::CbdizClick);
+    connect(EdRic, &QLineEdit::textChanged, this, &TFrmOpzioni::EdRicChange);
+    connect(SbRic, &QPushButton::clicked, this, &TFrmOpzioni::SbRicClick);
+    connect(SbAg, &QPushButton::clicked, this, &TFrmOpzioni::SbAgClick);
+
+    // The number fields of the other tabs take digits only, whatever way the text comes in.
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->installEventFilter(this);
+    }
+}
+
+bool TFrmOpzioni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == EdRic) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SbRicClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            EdRic->clear();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == Edit1 || watched == Edit2 || watched == Edit3) {
+        // `Edit1KeyPress`: a typed character other than a digit is dropped with a beep.
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).unicode() >= 0x20 && !typed.at(0).isDigit()) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Spontaneous show and hide events come from the window system (minimising the program); only the
+// window's own opening and closing count.
+void TFrmOpzioni::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !m_shown)
+        FormShow();
+}
+
+void TFrmOpzioni::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFrmOpzioni::FormShow()
+{
+    m_shown = true;
+    m_host.beginModalDialog();
+    try {
+        PageControl1->setCurrentIndex(Sicurezza);
+        applyTexts();
+        LoadOptions();
+        applyPictures();
+        prepareSoundTab();
+        if (m_host.Lab_dizio)
+            PageControl1->setCurrentIndex(Dizionari);
+    } catch (const std::exception&) {
+        // The window stays usable with what it could fill; nothing may leave the event loop.
+    }
+}
+
+void TFrmOpzioni::FormHide()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    bool stored = false;
+    try {
+        if (Edit1->text().isEmpty() || Edit1->text().toInt() == 0)
+            Edit1->setText(QStringLiteral("5"));
+        if (Edit2->text().isEmpty() || Edit2->text().toInt() < 15)
+            Edit2->setText(QStringLiteral("15"));
+        stored = SaveOptions();
+    } catch (const std::exception&) {
+    }
+    m_host.Lab_dizio = false;
+    // The modal state ends whatever the store did, so the inactivity timer always runs again.
+    m_host.endModalDialog();
+    try {
+        m_host.loadMainOptions();
+        if (!stored)
+            m_host.messages.ShowMsgOperationFailed();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::PageChanged(int index)
+{
+    if (index != Cifratura)
+        Pb2->setValue(0);
+    switch (index) {
+    case Sicurezza:
+        Edit1->setFocus();
+        break;
+    case Memoria:
+        if (Edit2->isEnabled())
+            Edit2->setFocus();
+        break;
+    case Compressione:
+        Edit3->setFocus();
+        break;
+    case Dizionari:
+        EdRic->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrmOpzioni::SbCloseClick()
+{
+    try {
+        if (const std::optional<desktop::ShortcutPlace> place = shortcutPlace(Cbox1->currentIndex())) {
+            if (!desktop::writeProgramShortcut(m_host.folders, *place, m_host.executablePath, shortcutName()))
+                m_host.messages.ShowMsgOperationFailed();
+        }
+    } catch (const std::exception&) {
+    }
+    accept();
+}
+
+void TFrmOpzioni::SbHelpClick()
+{
+    m_host.showHelp(kHelpContext);
+}
+
+void TFrmOpzioni::Rb4Click()
+{
+    Cb1->setEnabled(false);
+    Cb1->setChecked(false);
+    Edit2->setEnabled(false);
+}
+
+void TFrmOpzioni::Rb5Click()
+{
+    Cb1->setEnabled(true);
+    Cb1->setChecked(true);
+    Edit2->setEnabled(true);
+    Edit2->setFocus();
+}
+
+void TFrmOpzioni::Cb20Click()
+{
+    Cb21->setEnabled(Cb20->isChecked());
+    if (!Cb21->isEnabled())
+        Cb21->setChecked(false);
+}
+
+// The settings in the order the window reads them; each is stored as its line text.
+const TFrmOpzioni::Row* TFrmOpzioni::settingsRows(std::size_t& count)
+{
+    using R = TFrmOpzioni::Row;
+    static const R rows[] = {
+        {"Rb1", Kind::Radio, 26, "TarvoOptionsCardLock = ", "True"},
+        {"Rb2", Kind::Radio, 27, "TarvoOptionsCardClose = ", "False"},
+        {"Rb3", Kind::Radio, 28, "TarvoOptionsProgramClose = ", "False"},
+        {"Edit1", Kind::Number, 29, "TarvoOptionsTimeProgramClose = ", "10", nullptr, 1},
+        {"Rb4", Kind::Radio, 30, "TarvoOptionsClipboardClearProgramClose = ", "False"},
+        {"Rb5", Kind::Radio, 31, "TarvoOptionsTimeClipboardClear = ", "False"},
+        {"Edit2", Kind::Number, 32, "TarvoOptionsTimeSecondClipboardClear = ", "15", nullptr, 15},
+        {"Cb1", Kind::Check, 33, "TarvoOptionsClipboardValuesClearProgramClose = ", "True"},
+        {"Cb2", Kind::Check, 34, "TarvoOptionsCryptAllPasswordMemory = ", "True"},
+        {"Cb3", Kind::Check, 35, "TarvoOptionsCardLockIconProgram = ", "True"},
+        {"Cb4", Kind::Check, 36, "TarvoOptionsTailPrintClear  = ", "True"},
+        {"Cb5", Kind::Check, 37, "TarvoOptionsFilesCriptyngArchive = ", "True"},
+        {"Cb6", Kind::Check, 38, "TarvoOptionsCardCriptyngArchive = ", "True"},
+        {"Cb7", Kind::Check, 44, "TarvoOptionsMasterKeyCrypt  = ", "True"},
+        {"Cb8", Kind::Check, 45, "TarvoNivloAlgorithmControl = ", "True"},
+        {"Cb9", Kind::Check, 46, "TarvoOptionsCardLockWindowsDesktop = ", "False"},
+        {"Lab_cifra", Kind::Flag, 39, "TarvoopziExstensionShellDouble1 = ", "True"},
+        {"Lab_scheda", Kind::Flag, 40, "TarvoopziExstensionShellDouble2 = ", "True"},
+        {"Rb6", Kind::Radio, 43, "TarvoopziApplicationMinimize = ", "False"},
+        {"Cb10", Kind::Check, 64, "TarvoDefaultColorResource = ", "True"},
+        {"Cb11", Kind::Check, 65, "TarvoDefaultFontResource = ", "True"},
+        {"Cb12", Kind::Check, 84, "TarvoDisplayIconGroupPopMenu = ", "True"},
+        {"Cb13", Kind::Check, 85, "TarvoDisplayIconPasswordPopMenu = ", "True"},
+        {"Cb14", Kind::Check, 86, "TarvoDisplayIconTryBarPopMenu  = ", "True"},
+        {"Cblevel", Kind::Choice, 23, "TarvoCompressionLevelAlgorithm = ", "0"},
+        {"Edit3", Kind::Number, 24, "TarvoFileSizeCompression = ", "7000"},
+        {"Cb15", Kind::Check, 87, "TarvoCompressionRandomPassword = ", "True"},
+        {"Cb16", Kind::Check, 88, "TarvoCompressionPasswordFile = ", "True"},
+        {"Cb17", Kind::Check, 90, "TarvoMasterKeyCardAntiBruteForceAttack = ", "True"},
+        {"Cb18", Kind::Check, 91, "TarvoMasterKeyFileAntiBruteForceAttack = ", "True"},
+        {"Cb19", Kind::Check, 25, "TarvoDisplayLockAlgorithm = ", "True"},
+        {"Cb20", Kind::Check, 92, "TarvoFilePasswordListTemporary = ", "True"},
+        {"Cb21", Kind::Check, 93, "TarvoPasswordListTemporaryDelete = ", "True"},
+        {"Lab_string", Kind::Text, 89, "TarvoStringAntiBruteForceAttack = ", nullptr},
+        {"Cbdiz", Kind::Choice, 97, "TarvoOptionsDictionaryActive = ", "0", "TarvoPasswordictionaryActive"},
+        {"Cbackup", Kind::Choice, 98, "TarvoBackupCompressionLevelAlgorithm = ", "0"},
+    };
+    count = std::size(rows);
+    return rows;
+}
+
+namespace {
+
+QString keyOf(const TFrmOpzioni::Row& row)
+{
+    if (row.readKey)
+        return QLatin1String(row.readKey);
+    const QString prefix = QLatin1String(row.prefix);
+    return prefix.left(prefix.indexOf(QLatin1Char('='))).trimmed();
+}
+
+} // namespace
+
+QString TFrmOpzioni::*TFrmOpzioni::flagOf(const Row& row)
+{
+    return qstrcmp(row.control, "Lab_cifra") == 0 ? &TFrmOpzioni::Lab_cifra : &TFrmOpzioni::Lab_scheda;
+}
+
+void TFrmOpzioni::setRadio(QRadioButton* radio, bool checked)
+{
+    // Unchecking needs the group open for a moment: a stored "False" unchecks, as the line says.
+    QButtonGroup* group = radio->group();
+    if (group)
+        group->setExclusive(false);
+    if (checked && group) {
+        for (QAbstractButton* other : group->buttons())
+            other->setChecked(false);
+    }
+    radio->setChecked(checked);
+    if (group)
+        group->setExclusive(true);
+}
+
+void TFrmOpzioni::loadRow(const Row& row)
+{
+    const OptionsFile& options = m_host.options;
+    const QString key = keyOf(row);
+    QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    switch (row.kind) {
+    case Kind::Check:
+        static_cast<QCheckBox*>(control)->setChecked(options.readBool(key, qstrcmp(row.readDefault, "True") == 0));
+        break;
+    case Kind::Radio:
+        setRadio(static_cast<QRadioButton*>(control), options.readBool(key, qstrcmp(row.readDefault, "True") == 0));
+        break;
+    case Kind::Number: {
+        int value = options.readInt(key, QByteArray(row.readDefault).toInt());
+        if (value < row.minimum)
+            value = row.minimum;
+        static_cast<QLineEdit*>(control)->setText(QString::number(value));
+        break;
+    }
+    case Kind::Flag:
+        this->*flagOf(row) =
+            options.readBool(key, qstrcmp(row.readDefault, "True") == 0) ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case Kind::Choice: {
+        auto* box = static_cast<QComboBox*>(control);
+        const int value = options.readInt(key, QByteArray(row.readDefault).toInt());
+        box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
+        break;
+    }
+    case Kind::Text: {
+        QString builtIn = OptionsFile::builtInAntiBruteForceString();
+        if (builtIn.startsWith(QLatin1Char(' ')))
+            builtIn.remove(0, 1);
+        Lab_string->setText(QLatin1Char(' ') + options.readString(key, builtIn));
+        break;
+    }
+    }
+}
+
+std::optional<QString> TFrmOpzioni::rowValue(const Row& row) const
+{
+    QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    switch (row.kind) {
+    case Kind::Check:
+        return trueFalse(static_cast<QCheckBox*>(control)->isChecked());
+    case Kind::Radio:
+        return trueFalse(static_cast<QRadioButton*>(control)->isChecked());
+    case Kind::Number:
+        return static_cast<QLineEdit*>(control)->text();
+    case Kind::Flag:
+        return trueFalse(this->*flagOf(row) == QLatin1String("1"));
+    case Kind::Choice: {
+        const int index = static_cast<QComboBox*>(control)->currentIndex();
+        if (index < 0)
+            return std::nullopt;
+        return QString::number(index);
+    }
+    case Kind::Text:
+        return Lab_string->text();
+    }
+    return std::nullopt;
+}
+
+void TFrmOpzioni::LoadOptions()
+{
+    (void)m_host.options.load();
+    std::size_t count = 0;
+    const Row* rows = settingsRows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        loadRow(rows[i]);
+        if (rows[i].control == std::string_view("Rb4") && Rb4->isChecked()) {
+            Cb1->setEnabled(false);
+            Cb1->setChecked(false);
+            Edit2->setEnabled(false);
+        }
+    }
+    Cb21->setEnabled(Cb20->isChecked());
+    if (!Cb21->isEnabled())
+        Cb21->setChecked(false);
+}
+
+void TFrmOpzioni::replaceLine(int line, const QString& lineText)
+{
+    (void)m_host.options.replaceLine(line, lineText);
+}
+
+bool TFrmOpzioni::SaveOptions()
+{
+    std::size_t count = 0;
+    const Row* rows = settingsRows(count);
+    bool replaced = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const std::optional<QString> value = rowValue(rows[i]))
+            replaced = m_host.options.replaceLine(rows[i].line, QLatin1String(rows[i].prefix) + *value) && replaced;
+    }
+    return m_host.options.save() && replaced;
+}
+
+desktop::Associations TFrmOpzioni::associations() const
+{
+    return desktop::Associations(m_host.folders, m_host.executablePath, m_host.runProcess);
+}
+
+void TFrmOpzioni::SbasClick()
+{
+    try {
+        Lab_din = QStringLiteral("0");
+        bool failed = false;
+        desktop::Associations shell = associations();
+        auto* cb5 = findChild<QCheckBox*>(QStringLiteral("Cb5"));
+        auto* cb6 = findChild<QCheckBox*>(QStringLiteral("Cb6"));
+        if (cb5->isChecked() && Lab_cifra == QLatin1String("0")) {
+            if (shell.registerType(desktop::encryptedFileType())) {
+                Lab_din = Lab_cifra = QStringLiteral("1");
+            } else {
+                failed = true;
+            }
+        }
+        if (cb6->isChecked() && Lab_scheda == QLatin1String("0")) {
+            if (shell.registerType(desktop::cardFileType())) {
+                Lab_din = Lab_scheda = QStringLiteral("1");
+            } else {
+                failed = true;
+            }
+        }
+        // A type another program owns, or a file that could not be written, is never reported as done.
+        if (failed)
+            m_host.messages.ShowMsgOperationFailed();
+        else if (Lab_din == QLatin1String("1"))
+            m_host.messages.ShowMsgAssociationDone();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbRimClick()
+{
+    try {
+        Lab_din = QStringLiteral("0");
+        bool failed = false;
+        desktop::Associations shell = associations();
+        auto* cb5 = findChild<QCheckBox*>(QStringLiteral("Cb5"));
+        auto* cb6 = findChild<QCheckBox*>(QStringLiteral("Cb6"));
+        if (cb5->isChecked() && Lab_cifra == QLatin1String("1")) {
+            if (shell.unregisterType(desktop::encryptedFileType())) {
+                Lab_cifra = QStringLiteral("0");
+                Lab_din = QStringLiteral("1");
+            } else {
+                failed = true;
+            }
+        }
+        if (cb6->isChecked() && Lab_scheda == QLatin1String("1")) {
+            if (shell.unregisterType(desktop::cardFileType())) {
+                Lab_scheda = QStringLiteral("0");
+                Lab_din = QStringLiteral("1");
+            } else {
+                failed = true;
+            }
+        }
+        if (failed)
+            m_host.messages.ShowMsgOperationFailed();
+        else if (Lab_din == QLatin1String("1"))
+            m_host.messages.ShowMsgAssociationRemoved();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbPulClick()
+{
+    Cbox1->setCurrentIndex(-1);
+}
+
+namespace {
+
+struct ListKeys
+{
+    int colorLine;
+    const char* color;
+    const char* font;
+    const char* fontColor;
+    const char* fontSize;
+    const char* styles[4]; // bold, italic, underline, strike-out
+};
+
+constexpr ListKeys kListKeys[2] = {
+    {47,
+     "Listgroupcolor",
+     "Listgroupfont",
+     "ListgroupfontColor",
+     "ListgroupfontSize",
+     {"ListgroupfontStyle(fsBold)", "ListgroupfontStyle(fsItalic)", "ListgroupfontStyle(fsUnderline)",
+      "ListgroupfontStyle(fsStrikeOut)"}},
+    {55,
+     "Listpasswcolor",
+     "Listpasswfont",
+     "ListpasswfontColor",
+     "ListpasswfontSize",
+     {"ListpasswfontStyle(fsBold)", "ListpasswfontStyle(fsItalic)", "ListpasswfontStyle(fsUnderline)",
+      "ListpasswfontStyle(fsStrikeOut)"}},
+};
+constexpr int kPanelsColorLine = 63;
+constexpr int kPanelsColorDefault = -16777194;
+constexpr int kListColorDefault = 16777215;
+
+QString lineText(const char* key, const QString& value)
+{
+    return QLatin1String(key) + QStringLiteral(" = ") + value;
+}
+
+} // namespace
+
+// The options lines held since the window was shown are read, so a colour chosen a moment ago and not
+// yet stored is never replaced by the file's.
+void TFrmOpzioni::LoadListAppearance(int component, QColor& color, FontChoice& font, int& fontColor) const
+{
+    const OptionsFile& options = m_host.options;
+    if (component == 2) {
+        color = optionColorToQColor(options.readInt(QStringLiteral("WorkBlockPanelsColor"), kPanelsColorDefault));
+        return;
+    }
+    const ListKeys& keys = kListKeys[component];
+    color = optionColorToQColor(options.readInt(QLatin1String(keys.color), kListColorDefault));
+    font.family = options.readString(QLatin1String(keys.font), QStringLiteral("MS Sans Serif"));
+    fontColor = options.readInt(QLatin1String(keys.fontColor), 4194368);
+    font.pointSize = options.readInt(QLatin1String(keys.fontSize), 8);
+    font.bold = options.readBool(QLatin1String(keys.styles[0]), false);
+    font.italic = options.readBool(QLatin1String(keys.styles[1]), false);
+    font.underline = options.readBool(QLatin1String(keys.styles[2]), false);
+    font.strikeOut = options.readBool(QLatin1String(keys.styles[3]), false);
+}
+
+void TFrmOpzioni::SbColClick()
+{
+    try {
+        const int component = Cbcol->currentIndex();
+        if (component < 0)
+            return;
+        QColor color;
+        FontChoice font;
+        int fontColor = 0;
+        LoadListAppearance(component, color, font, fontColor);
+        std::optional<QColor> chosen;
+        if (m_host.chooseColor) {
+            chosen = m_host.chooseColor(color);
+        } else {
+            const QColor picked = QColorDialog::getColor(color, this);
+            if (picked.isValid())
+                chosen = picked;
+        }
+        if (!chosen)
+            return;
+        const QString value = QString::number(qColorToOptionColor(*chosen));
+        if (component == 2)
+            replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", value));
+        else
+            replaceLine(kListKeys[component].colorLine, lineText(kListKeys[component].color, value));
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbFontClick()
+{
+    try {
+        const int component = Cbcol->currentIndex();
+        if (component != 0 && component != 1)
+            return;
+        QColor color;
+        FontChoice font;
+        int fontColor = 0;
+        LoadListAppearance(component, color, font, fontColor);
+        std::optional<FontChoice> chosen;
+        if (m_host.chooseFont) {
+            chosen = m_host.chooseFont(font);
+        } else {
+            QFont initial(font.family, font.pointSize);
+            initial.setBold(font.bold);
+            initial.setItalic(font.italic);
+            initial.setUnderline(font.underline);
+            initial.setStrikeOut(font.strikeOut);
+            bool ok = false;
+            const QFont picked = QFontDialog::getFont(&ok, initial, this);
+            if (ok) {
+                chosen = FontChoice{picked.family(), picked.pointSize(), picked.bold(),
+                                    picked.italic(), picked.underline(), picked.strikeOut()};
+            }
+        }
+        if (!chosen)
+            return;
+        const ListKeys& keys = kListKeys[component];
+        const int first = keys.colorLine + 1;
+        // The font dialog chooses no colour: the font colour goes back as it was read.
+        replaceLine(first, lineText(keys.font, chosen->family));
+        replaceLine(first + 1, lineText(keys.fontColor, QString::number(fontColor)));
+        replaceLine(first + 2, lineText(keys.fontSize, QString::number(chosen->pointSize)));
+        const bool styles[4] = {chosen->bold, chosen->italic, chosen->underline, chosen->strikeOut};
+        for (int i = 0; i < 4; ++i)
+            replaceLine(first + 3 + i, lineText(keys.styles[i], trueFalse(styles[i])));
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbRipClick()
+{
+    const int component = Cbcol->currentIndex();
+    if (component < 0)
+        return;
+    if (component == 2) {
+        replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", QString::number(kPanelsColorDefault)));
+        return;
+    }
+    const ListKeys& keys = kListKeys[component];
+    if (findChild<QCheckBox*>(QStringLiteral("Cb10"))->isChecked())
+        replaceLine(keys.colorLine, lineText(keys.color, QString::number(kListColorDefault)));
+    if (findChild<QCheckBox*>(QStringLiteral("Cb11"))->isChecked()) {
+        // The group tree's default is bold, the record list's plain.
+        const bool bold = component == 0;
+        replaceLine(keys.colorLine + 4, lineText(keys.styles[0], trueFalse(bold)));
+        for (int i = 1; i < 4; ++i)
+            replaceLine(keys.colorLine + 4 + i, lineText(keys.styles[i], trueFalse(false)));
+    }
+}
+
+void TFrmOpzioni::SbantiClick()
+{
+    try {
+        Pb2->setValue(0);
+        Lab_string->setText(QStringLiteral(" "));
+        Lab_string->setText(antibruteforce::generate(m_host.random));
+        Pb2->setValue(Pb2->maximum());
+    } catch (const std::exception&) {
+        // A failed draw leaves the label as it was built.
+    }
+}
+
+void TFrmOpzioni::applyTexts()
+{
+    auto caption = [this](const char* name, int index, const char* italian, const char* suffix = "") {
+        if (QObject* target = findChild<QObject*>(QLatin1String(name)))
+            setCaption(target, text(index, italian, suffix));
+    };
+    auto hint = [this](const char* name, int index, const char* italian) {
+        if (QObject* target = findChild<QObject*>(QLatin1String(name)))
+            setHint(target, text(index, italian));
+    };
+
+    setWindowTitle(text(459, "Opzioni del programma..."));
+    caption("SbClose", 231, "&Chiudi");
+    caption("SbHelp", 232, "&Aiuto");
+    hint("SbClose", 233, "Chiudi|Chiude la finestra attiva");
+    hint("SbOk", 234, "Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra");
+    hint("SbHelp", 235, "Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale");
+    caption("Label20", 460, "Opzioni di tarvonel");
+    caption("Label21", 461, "Configurazione ed impostazioni del programma");
+    const char* tabs[] = {"Sicurezza",    "Memoria",   "Estensioni", "Interfaccia",
+                          "Compressione", "Cifratura", "Dizionari"};
+    for (int i = 0; i < 7; ++i)
+        PageControl1->setTabText(i, text(462 + i, tabs[i]));
+
+    caption("Gb1", 469, "Inattività programma...", "...");
+    caption(
+        "Label29", 470,
+        "Se l'utente abbandona il terminale\nsenza chiudere la scheda aperta,\ndopo il tempo indicato il programma\n"
+        "esegue l'azione scelta in questo\nriquadro. Il tempo di inattività\nsi imposta in minuti in questa\n"
+        "pagina delle opzioni di Tarvonel!");
+    caption("Rb1", 471, "Blocca scheda...", "...");
+    caption("Rb2", 472, "Chiudi scheda...", "...");
+    caption("Rb6", 473, "Riduci a icona...", "...");
+    caption("Cb3", 474, "Blocca la scheda quando il programma è ridotto a icona");
+    caption("Rb3", 475, "Chiudi programma...", "...");
+    caption("Label1", 476, "Dopo il seguente numero di minuti:", ":");
+    caption("Cb8", 477, "Consenti gestione di Tarvonel Nivlo Algorithm");
+    caption("Cb9", 478, "Blocca la scheda se si accede al desktop di windows");
+
+    caption("Gb2", 479, "Clipboard di windows...", "...");
+    caption("Label14", 480,
+            "Tarvonel dialoga con la clipboard\nper copiare nomi utente e password\nnegli altri programmi. Pulire la\n"
+            "clipboard dopo l'uso impedisce che\naltri la leggano: è consigliabile\nlimitare la permanenza a tempi\n"
+            "brevi di suddetti valori!");
+    caption("Rb4", 481, "Pulisci alla chiusura del programma");
+    caption("Rb5", 482, "Pulisci dopo il seguente numero di secondi:", "...");
+    caption("Cb1", 483, "Pulisci alla chiusura se contiene dei valori");
+    caption("Gb3", 484, "Master key e password su scheda...", "...");
+    caption("Cb7", 485, "Cifra sempre la Master Key quando contenuta nella memoria centrale");
+    caption("Cb2", 486, "Cifra sempre le password  quando contenute nella memoria centrale");
+    caption("Label3", 487, "Opzioni di sperimentazione utente");
+    caption("Cb4", 488, "Dopo ogni stampa elimina sempre code e riferimenti");
+
+    caption("Cb5", 489, "File cifrati in archivio...", "...");
+    caption("Cb6", 490, "Schede in archivio...", "...");
+    caption("Label2", 491, "L'associazione consente di aprire i file dalla shell di windows con un doppio click");
+    caption("Label4", 492, "Tarvonel nell'ambiente windows:", ":");
+    caption("Sbas", 493, "&Associa icona");
+    caption("SbRim", 494, "&Rimuovi icona");
+    hint("Sbas", 495, "Associa icona|Consente di associare l'icona del programma ai file cifrati e alle schede");
+    hint("SbRim", 496, "Rimuove icona|Consente di rimuovere l'icona del programma ai file cifrati e alle schede");
+    caption("SbPul", 497, "A&nnulla");
+    hint("SbPul", 498, "Annulla selezione|Annulla la selezione effettuata per tarvonel in ambiente windows");
+    const char* places[] = {"Desktop", "Documenti", "Programmi", "Menu Start", "Esecuzione automatica"};
+    for (int i = 0; i < 5; ++i)
+        Cbox1->setItemText(i, text(499 + i, places[i]));
+    caption("Label18", 504,
+            "Le estensioni della shell consentono\ndi aprire schede e file con un doppio\nclick del mouse");
+
+    caption("Gb4", 505, "Componenti interfaccia grafica...", "...");
+    caption("Cb10", 506, "Colori");
+    caption("Cb11", 507, "Font");
+    hint("Cbcol", 508, "Selezionare componenti|Consente di selezionare i componenti dell'interfaccia grafica");
+    const char* components[] = {"Lista gruppi password", "Lista password", "Pannelli area di lavoro"};
+    for (int i = 0; i < 3; ++i)
+        Cbcol->setItemText(i, text(509 + i, components[i]));
+    caption("SbCol", -1, "Colori...");
+    caption("SbFont", -1, "Font...");
+    caption("SbRip", -1, "Ripristina");
+    hint("SbCol", 512, "Colori componente|Consente di selezionare i colori per il componente in esame");
+    hint("SbFont", 513, "Font componente|Consente di selezionare i font per il componente in esame");
+    hint("SbRip", 514, "Ripristina valori|Consente il ripristino dei valori di default");
+    caption("Label5", 536, "Eventi del programma:", ":");
+    caption("Gb5", 537, "Visualizza icone...", "...");
+    caption("Cb12", 538, "Nel popup menu della griglia gruppi");
+    caption("Cb13", 539, "Nel popup menu della griglia password");
+    caption("Cb14", 540, "Nel menu della try bar");
+    caption("Label6", 541, "Suoni:", ":");
+    hint("SbTest", 542, "Test del suono|Effettua il test del suono selezionato");
+    caption("SbApri", 543, "Sfoglia");
+    hint("SbApri", -1, "Sfoglia cartelle|Seleziona i suoni presenti nel sistema");
+
+    caption("Gb6", 544, "Selezionare il livello di compressione per i file da cifrare...", "...");
+    for (QComboBox* box : {Cblevel, Cbackup}) {
+        for (int i = 0; i < 4; ++i)
+            box->setItemText(i, text(352 + i, kLevels[i]));
+    }
+    caption("Label9", 345, "Comprimi i file con dimensione < = a Kb:");
+    caption(
+        "Label15", 545,
+        "Tarvonel è in grado di comprimere\ni file prima di cifrarli: i file più\npiccoli della dimensione indicata\n"
+        "vengono archiviati e compressi con\nil livello scelto, senza bisogno di\nalcun programma di compressione\n"
+        "presente nel proprio sistema.");
+    caption("Cb15", 546, "Genera una password random per il file compresso");
+    caption("Cb16", 547, "Inserisci la password durante il processo di compressione");
+    caption("Gb7", 548, "Selezionare il livello di compressione per i file di backup...");
+
+    caption("Gb8", 549, "Genera stringa anti Brute Force Attack...");
+    caption("Sbanti", -1, "Genera");
+    hint("Sbanti", 550, "Genera stringa|Genera la stringa per la difesa delle password");
+    caption("Cb17", 551, "Applica stringa alla Master key delle schede");
+    caption("Cb18", 552, "Applica stringa alla Master key dei file cifrati");
+    caption(
+        "Label16", 553,
+        "La stringa generata casualmente\nsi aggiunge alle chiavi delle schede\ne dei file cifrati e ne aumenta la\n"
+        "robustezza dal punto di vista della sicurezza!");
+    caption("Gb9", 554, "Cifratura dei file...", "...");
+    caption("Cb19", 555, "Indica l'algoritmo di cifratura utilizzato");
+    caption("Cb20", 556, "Crea una lista temporanea e protetta delle password da memorizzare in archivio");
+    caption("Cb21", 557, "Cancella immediatamente la password dalla lista quando viene memorizzata in archivio");
+
+    const char* dictionaries[] = {"Dizionario italiano", "Dizionario inglese", "Dizionario latino"};
+    for (int i = 0; i < 3; ++i)
+        Cbdiz->setItemText(i, text(294 + i, dictionaries[i]));
+    caption("Gb10", 558, "Selezionare il dizionario da aggiornare...");
+    caption("Label11", 559, "Rapporto:", ":");
+    caption("Label12", 559, "Rapporto:", ":");
+    caption("Label13", 560, "Digitare il vocabolo da ricercare:", ":");
+    caption(
+        "Label17", 561,
+        "Il programma è in grado di\nricercare un vocabolo nel dizionario\nscelto e di aggiungerlo quando manca.\n"
+        "I dizionari forniscono le parole con\ncui il programma nasconde le chiavi\nnei file delle chiavi, in modo\n"
+        "veloce ed affidabile!");
+    if (m_host.language.isItalian()) {
+        caption("SbRic", -1, "R&icerca");
+        caption("SbAg", -1, "A&ggiorna");
+    } else {
+        SbRic->setText(QStringLiteral("&") + text(562, "Ricerca"));
+        SbAg->setText(QStringLiteral("&") + text(563, "Aggiorna"));
+    }
+    hint("SbRic", 564, "Ricerca vocabolo|Avvia la ricerca del vocabolo digitato");
+    hint("SbAg", 565, "Aggiorna dizionario|Aggiorna il dizionario con il nuovo vocabolo");
+    EdRic->setToolTip(text(122, "Premere Esc per annullare la digitazione") + QLatin1Char('\n') +
+                      text(573, "Digitare il vocabolo da ricercare nel dizionario attivo"));
+
+    // The event tree: node 0 is always "Tarvonel".
+    QTreeWidgetItemIterator it(Tw1);
+    for (; *it; ++it) {
+        const int index = (*it)->data(0, Qt::UserRole).toInt();
+        const QString italian = (*it)->data(0, Qt::UserRole + 1).toString();
+        if (index > 0)
+            (*it)->setText(0, text(514 + index, italian.toUtf8().constData()));
+    }
+}
+
+void TFrmOpzioni::applyPictures()
+{
+    auto glyph = [this](const char* name, int index) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
+            button->setIcon(icons::small(index));
+    };
+    glyph("Sbanti", 51);
+    glyph("Sbas", 82);
+    glyph("SbRim", 83);
+    glyph("SbCol", 33);
+    glyph("SbFont", 72);
+    glyph("SbRip", 111);
+    glyph("SbClose", 98);
+    glyph("SbHelp", 117);
+    glyph("SbOk", 99);
+    glyph("SbPul", 88);
+    glyph("SbTest", 92);
+    glyph("SbRic", 112);
+    glyph("SbAg", 87);
+    auto picture = [this](const char* name, int index) {
+        if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+            label->setPixmap(icons::large(index).pixmap(32, 32));
+    };
+    picture("Image1", 16);
+    picture("Image3", 22);
+    picture("Image2", 19);
+    picture("Image4", 23);
+}
+
+} // namespace tarvonel

@@ -1,0 +1,315 @@
+// The sound settings of the tab "Interfaccia" and the tab "Dizionari" of the options window.
+#include "Opzioni.h"
+
+#include "Icons.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <array>
+#include <exception>
+
+namespace tarvonel {
+
+namespace {
+
+struct EventNode
+{
+    const char* caption;
+    int picture;
+    int parent; // -1 for the root
+    int line;   // -1 for a group
+    const char* key;
+};
+
+// The event tree `Tw1` by absolute index; group nodes have no line.
+constexpr std::array<EventNode, 22> kEventNodes{{
+    {"Tarvonel", 109, -1, -1, nullptr},
+    {"Apertura programma", 92, 0, 67, "TarvoDefaultSongOpenPrg"},
+    {"Chiusura programma", 92, 0, 68, "TarvoDefaultSongClosePrg"},
+    {"Voci del menu principale", 92, 0, 69, "TarvoDefaultSongMenuPrg"},
+    {"Opzioni", 52, 0, -1, nullptr},
+    {"Blocco automatico della scheda", 92, 4, 70, "TarvoDefaultSongLockCard"},
+    {"Riduzione a icona", 92, 4, 71, "TarvoDefaultSongApplicationMinimize"},
+    {"Ripristino da icona", 92, 4, 72, "TarvoDefaultSongApplicationRestore"},
+    {"Voci del menu di popup", 92, 4, 73, "TarvoDefaultSongMenuPopupPgrm"},
+    {"Voci del menu di popup sulla try bar", 92, 4, 74, "TarvoDefaultSongMenuPopupTryBarPgrm"},
+    {"Notifiche", 45, 0, -1, nullptr},
+    {"Messaggi di avviso", 92, 10, 75, "TarvoDefaultSongMessage"},
+    {"Invio dati alla clipboard", 92, 10, 76, "TarvoDefaultSongClipboardWrite"},
+    {"Cancellazione automatica della clipboard", 92, 10, 77, "TarvoDefaultSongClipboardClear"},
+    {"Cancellazione manuale della clipboard", 92, 10, 78, "TarvoDefaultSongClipboardManualClear"},
+    {"Apertura clipboard", 92, 10, 79, "TarvoDefaultSongClipboardOpen"},
+    {"Schede in archivio", 81, 0, -1, nullptr},
+    {"Algoritmi di protezione", 92, 16, 80, "TarvoDefaultSongAlgorithmCard"},
+    {"Creazione alfabeto", 92, 16, 81, "TarvoDefaultSongAlgorithmAlphabet"},
+    {"File cifrati", 12, 0, -1, nullptr},
+    {"Messaggio di avviso file cifrato", 92, 19, 82, "TarvoDefaultSongFileEncrypt"},
+    {"Messaggio di avviso file decifrato", 92, 19, 83, "TarvoDefaultSongFileDecrypt"},
+}};
+
+constexpr int kNoSoundPicture = 44;
+constexpr int kSoundPicture = 92;
+constexpr int kSoundFolderLine = 66;
+
+} // namespace
+
+void TFrmOpzioni::buildEventTree()
+{
+    Tw1->setHeaderHidden(true);
+    Tw1->setRootIsDecorated(false);
+    Tw1->setItemsExpandable(false);
+    Tw1->setIndentation(14);
+    // Fully expanded for good: no branch lines and no expand buttons.
+    Tw1->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+    Tw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    std::array<QTreeWidgetItem*, kEventNodes.size()> items{};
+    for (std::size_t i = 0; i < kEventNodes.size(); ++i) {
+        const EventNode& node = kEventNodes[i];
+        auto* item = node.parent < 0 ? new QTreeWidgetItem(Tw1) : new QTreeWidgetItem(items[node.parent]);
+        item->setText(0, QString::fromUtf8(node.caption));
+        item->setIcon(0, icons::small(node.picture));
+        item->setData(0, Qt::UserRole, static_cast<int>(i));
+        item->setData(0, Qt::UserRole + 1, QString::fromUtf8(node.caption));
+        items[i] = item;
+    }
+    Tw1->expandAll();
+}
+
+void TFrmOpzioni::prepareSoundTab()
+{
+    Cbsong->setEnabled(false);
+    SbApri->setEnabled(false);
+    SbTest->setEnabled(false);
+    Tw1->expandAll();
+    ListSoundFiles();
+    Tw1->clearSelection();
+    Tw1->setCurrentItem(nullptr);
+    Lab_Abs = QStringLiteral("0");
+}
+
+QString TFrmOpzioni::soundFolder() const
+{
+    return resolveSoundFolder(
+        m_host.options.readString(QLatin1String(kSoundFolderKey), QLatin1String(kDefaultSoundFolder)));
+}
+
+void TFrmOpzioni::ListSoundFiles()
+{
+    Cbsong->clear();
+    Cbsong->addItem(icons::small(kNoSoundPicture), QLatin1String(kNoSound));
+    const QString folder = soundFolder();
+    // Name filters of QDir match without regard to case, so "B.WAV" is listed with "a.wav". Only names
+    // that the sound service plays (bare ".wav" names inside the folder) are offered.
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (resolveSoundFile(name, folder))
+            Cbsong->addItem(icons::small(kSoundPicture), name);
+    }
+    Cbsong->setCurrentIndex(-1);
+}
+
+int TFrmOpzioni::selectedEvent() const
+{
+    const int index = Lab_Abs.toInt();
+    return index >= 0 && index < static_cast<int>(kEventNodes.size()) ? index : 0;
+}
+
+void TFrmOpzioni::Tw1Click()
+{
+    const QList<QTreeWidgetItem*> selected = Tw1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    Lab_Abs = QString::number(selected.constFirst()->data(0, Qt::UserRole).toInt());
+    LoadSoundOptions();
+}
+
+void TFrmOpzioni::LoadSoundOptions()
+{
+    Cbsong->setEnabled(true);
+    Cbsong->setCurrentIndex(-1);
+    SbApri->setEnabled(true);
+    SbTest->setEnabled(false);
+    const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
+    if (node.line < 0) {
+        Cbsong->setEnabled(false);
+        SbApri->setEnabled(false);
+        return;
+    }
+    if (m_host.options.lineCount() == 0)
+        return;
+    const QString value = m_host.options.readString(QLatin1String(node.key), QLatin1String(kNoSound));
+    for (int i = Cbsong->count() - 1; i >= 0; --i) {
+        if (Cbsong->itemText(i) == value) {
+            Cbsong->setCurrentIndex(i);
+            break;
+        }
+    }
+    updateTestButton();
+}
+
+void TFrmOpzioni::updateTestButton()
+{
+    SbTest->setEnabled(Cbsong->currentIndex() >= 0 && Cbsong->currentText() != QLatin1String(kNoSound));
+}
+
+void TFrmOpzioni::SaveSoundOption()
+{
+    const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
+    // A group has no line, and with nothing chosen there is no name to store.
+    if (node.line < 0 || Cbsong->currentIndex() < 0)
+        return;
+    replaceLine(node.line, QLatin1String(node.key) + QStringLiteral(" = ") + Cbsong->currentText());
+}
+
+bool TFrmOpzioni::writeOptionsFile()
+{
+    if (m_host.writeOptionsFile)
+        return m_host.writeOptionsFile();
+    return m_host.options.save();
+}
+
+void TFrmOpzioni::CbsongClick()
+{
+    try {
+        SbTest->setEnabled(false);
+        SaveSoundOption();
+        if (!writeOptionsFile())
+            m_host.messages.ShowMsgOperationFailed();
+        updateTestButton();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbApriClick()
+{
+    try {
+        const int node = selectedEvent();
+        Label7.clear();
+        Label8.clear();
+        const QString caption = Tw1->currentItem() ? Tw1->currentItem()->text(0) : QString();
+        const QString title = m_host.language.isItalian() ? QStringLiteral("Cerca suono ") + caption
+                                                          : text(570, "Cerca suono") + QLatin1Char(' ') + caption;
+        const QString start = resolveSoundFolder(QStringLiteral("c:\\windows\\media"));
+        QString path;
+        if (m_host.chooseSoundFile) {
+            path = m_host.chooseSoundFile(title, start);
+        } else {
+            QFileDialog dialog(this, title, start, QStringLiteral("Suoni (*.wav)"));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setDefaultSuffix(QStringLiteral("wav"));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                path = dialog.selectedFiles().constFirst();
+        }
+        if (path.isEmpty())
+            return;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        Label7 = slash >= 0 ? path.left(slash) : QString();
+        Label8 = slash >= 0 ? path.mid(slash + 1) : path;
+        if (Label7.isEmpty())
+            return;
+        replaceLine(kSoundFolderLine, QLatin1String(kSoundFolderKey) + QStringLiteral(" = ") + Label7);
+        if (!writeOptionsFile())
+            m_host.messages.ShowMsgOperationFailed();
+        ListSoundFiles();
+        for (int i = Cbsong->count() - 1; i >= 0; --i) {
+            if (Cbsong->itemText(i) == Label8) {
+                Cbsong->setCurrentIndex(i);
+                break;
+            }
+        }
+        Lab_Abs = QString::number(node);
+        SaveSoundOption();
+        updateTestButton();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbTestClick()
+{
+    if (Cbsong->currentIndex() < 0 || Cbsong->currentText() == QLatin1String(kNoSound))
+        return;
+    if (const std::optional<QString> file = resolveSoundFile(Cbsong->currentText(), soundFolder()))
+        m_host.player.play(*file);
+}
+
+void TFrmOpzioni::CbdizClick()
+{
+    EdRic->clear();
+    EdRicChange();
+    EdRic->setFocus();
+}
+
+void TFrmOpzioni::EdRicChange()
+{
+    try {
+        Lab_vol->clear();
+        Lab_pre->clear();
+        m_lookup.setWord(Cbdiz->currentIndex(), EdRic->text());
+        showWordReports();
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::showWordReports()
+{
+    const QString word = EdRic->text();
+    if (word.isEmpty() || Cbdiz->currentIndex() < 0)
+        return;
+    const QString first = word.left(1);
+    const QString count = QString::number(m_lookup.words().size());
+    const QString caption = Cbdiz->currentText();
+    const QString quote = QStringLiteral("\"");
+    if (m_host.language.isItalian()) {
+        Lab_vol->setText(QStringLiteral("Il ") + caption + QStringLiteral(" alla lettera ") + quote + first + quote +
+                         QStringLiteral(" contiene ") + count + QStringLiteral(" vocaboli"));
+    } else {
+        Lab_vol->setText(text(566, "Il") + QLatin1Char(' ') + caption + text(567, " alla lettera") +
+                         QStringLiteral(" \"") + first + QStringLiteral("\" ") + text(568, "contiene") +
+                         QLatin1Char(' ') + count + QLatin1Char(' ') + text(569, "vocaboli"));
+    }
+}
+
+void TFrmOpzioni::SbRicClick()
+{
+    try {
+        m_lookup.setWord(Cbdiz->currentIndex(), EdRic->text());
+        const bool found = m_lookup.search();
+        if (EdRic->text().isEmpty())
+            return;
+        Lab_pre->setText(found ? text(571, "Il vocabolo selezionato è presente nel dizionario")
+                               : text(572, "Il vocabolo selezionato non è presente nel dizionario"));
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmOpzioni::SbAgClick()
+{
+    try {
+        // The word in the field now is the one looked up and stored.
+        m_lookup.setWord(Cbdiz->currentIndex(), EdRic->text());
+        switch (m_lookup.add()) {
+        case dictionary::DictionaryLookup::AddResult::Added:
+            m_host.messages.ShowMsgDictionaryUpdated();
+            EdRic->clear();
+            break;
+        case dictionary::DictionaryLookup::AddResult::AlreadyPresent:
+            Lab_pre->setText(text(571, "Il vocabolo selezionato è presente nel dizionario"));
+            break;
+        case dictionary::DictionaryLookup::AddResult::Refused:
+            break;
+        case dictionary::DictionaryLookup::AddResult::Failed:
+            m_host.messages.ShowMsgOperationFailed();
+            break;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace tarvonel

@@ -1,0 +1,340 @@
+#include "Setting.h"
+
+#include "AntiBruteForce.h"
+#include "Icons.h"
+#include "LanguageMap.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace tarvonel {
+
+namespace {
+
+// The header band: white on the left, navy on the right.
+class GradientBand : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(rect().topLeft(), rect().topRight());
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, QColor(0, 0, 128));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+template <typename T> T* make(QWidget* parent, const char* name)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name)
+{
+    auto* label = make<QLabel>(parent, name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+QString TFrmSetting::antiBruteForceLine(const QString& shown)
+{
+    return antiBruteForceKey() + QStringLiteral(" = ") + shown;
+}
+
+QColor TFrmSetting::cipherColor(int cipher)
+{
+    switch (cipher) {
+    case 1:
+        return Qt::yellow;
+    case 2:
+        return Qt::red;
+    default:
+        return QColor(0, 0xFF, 0);
+    }
+}
+
+TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, AppState& state,
+                         SettingCallbacks callbacks, RandomSource& random, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_options(options), m_language(language), m_state(state), m_callbacks(std::move(callbacks)), m_random(random),
+      Header(new GradientBand(this)), Image1(makeLabel(Header, "Image1")), Label20(makeLabel(Header, "Label20")),
+      Label21(makeLabel(Header, "Label21")), Label4(makeLabel(this, "Label4")), Image2(makeLabel(this, "Image2")),
+      CbAlg(make<QComboBox>(this, "CbAlg")), Pb1(make<QProgressBar>(this, "Pb1")), Label1(makeLabel(this, "Label1")),
+      Label2(makeLabel(this, "Label2")), Sbanti(make<QPushButton>(this, "Sbanti")),
+      Lab_string(makeLabel(this, "Lab_string")), Pb2(make<QProgressBar>(this, "Pb2")),
+      SbClose(make<QPushButton>(this, "SbClose")), SbOk(make<QPushButton>(this, "SbOk")),
+      SbHelp(make<QPushButton>(this, "SbHelp"))
+{
+    icons::ensureIconTheme();
+    setObjectName(QStringLiteral("FrmSetting"));
+    Header->setObjectName(QStringLiteral("Header"));
+    Header->setFixedHeight(52);
+    Image1->setFixedSize(32, 32);
+    Image2->setFixedSize(32, 32);
+    QFont title = Label20->font();
+    title.setBold(true);
+    Label20->setFont(title);
+
+    CbAlg->setEditable(false);
+    CbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key")});
+
+    Pb1->setRange(0, 100);
+    Pb1->setValue(100);
+    Pb1->setTextVisible(false);
+    Pb1->setFixedHeight(12);
+    Pb2->setRange(0, kRegenerationSteps);
+    Pb2->setValue(0);
+    Pb2->setTextVisible(false);
+    Pb2->setFixedHeight(12);
+
+    Lab_string->setAutoFillBackground(true);
+    QPalette stringPalette = Lab_string->palette();
+    stringPalette.setColor(QPalette::Window, Qt::white);
+    stringPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    Lab_string->setPalette(stringPalette);
+    Lab_string->setMinimumHeight(22);
+    Lab_string->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    Sbanti->setFixedSize(28, 24);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbOk->setDefault(true);
+
+    auto* headerText = new QVBoxLayout;
+    headerText->setSpacing(2);
+    headerText->addWidget(Label20);
+    headerText->addWidget(Label21);
+    auto* header = new QHBoxLayout(Header);
+    header->setContentsMargins(10, 6, 10, 6);
+    header->addLayout(headerText, 1);
+    header->addWidget(Image1);
+
+    auto* cipher = new QVBoxLayout;
+    cipher->addWidget(Label4);
+    cipher->addWidget(CbAlg);
+    cipher->addWidget(Pb1);
+    auto* cipherRow = new QHBoxLayout;
+    cipherRow->addWidget(Image2, 0, Qt::AlignTop);
+    cipherRow->addLayout(cipher, 1);
+
+    auto* regenerate = new QHBoxLayout;
+    regenerate->addWidget(Label2);
+    regenerate->addWidget(Sbanti);
+    regenerate->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbHelp);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 8, 10, 8);
+    body->addLayout(cipherRow);
+    body->addSpacing(6);
+    body->addWidget(Label1);
+    body->addLayout(regenerate);
+    body->addWidget(Lab_string);
+    body->addWidget(Pb2);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Header);
+    layout->addLayout(body, 1);
+
+    connect(CbAlg, &QComboBox::activated, this, &TFrmSetting::CbAlgChange);
+    connect(Sbanti, &QPushButton::clicked, this, &TFrmSetting::SbantiClick);
+    connect(SbOk, &QPushButton::clicked, this, &TFrmSetting::SbOkClick);
+    connect(SbClose, &QPushButton::clicked, this, &TFrmSetting::SbCloseClick);
+    connect(SbHelp, &QPushButton::clicked, this, &TFrmSetting::SbHelpClick);
+
+    applyTexts();
+    showCipherBar(0);
+    setFixedSize(sizeHint().expandedTo(QSize(464, 241)));
+}
+
+TFrmSetting::~TFrmSetting()
+{
+    // A window freed while shown still stores its string and ends the modal state.
+    FormHide();
+}
+
+QString TFrmSetting::antiBruteForceString() const
+{
+    return Lab_string->text();
+}
+
+// Spontaneous show and hide events come from the window system (minimising the program); only the
+// window's own opening and closing count.
+void TFrmSetting::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !m_modal)
+        FormShow();
+}
+
+void TFrmSetting::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFrmSetting::FormShow()
+{
+    try {
+        applyTexts();
+        m_callbacks.beginModalDialog();
+        m_modal = true;
+        LoadAntiBruteForceString();
+        Lab_Alg = m_state.Lab_Alg;
+        // Selecting the item here is not a choice: no sound, nothing changed.
+        const int shown = Lab_Alg >= 0 && Lab_Alg < CbAlg->count() ? Lab_Alg : 0;
+        CbAlg->setCurrentIndex(shown);
+        showCipherBar(shown);
+        SbClose->setIcon(icons::small(98));
+        SbOk->setIcon(icons::small(99));
+        Sbanti->setIcon(icons::small(51));
+        SbHelp->setIcon(icons::small(117));
+        Image1->setPixmap(icons::large(8).pixmap(32, 32));
+        Image2->setPixmap(icons::large(30).pixmap(32, 32));
+    } catch (const std::exception&) {
+        // The window stays usable with what it could fill; nothing may leave the event loop.
+    }
+}
+
+void TFrmSetting::FormHide()
+{
+    if (!m_modal)
+        return;
+    m_modal = false;
+    try {
+        // A cipher chosen here is the one the next save writes, so the card must count as changed
+        // however the window is left; otherwise closing the program would drop the choice unasked.
+        if (m_state.Lab_Alg != Lab_Alg)
+            m_callbacks.markChanged();
+        m_callbacks.endModalDialog();
+        Image1->clear();
+        SaveAntiBruteForceString();
+        SbClose->setIcon(QIcon());
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmSetting::LoadAntiBruteForceString()
+{
+    // A missing file keeps the lines held; the built-in string then stands.
+    (void)m_options.load();
+    QString builtIn = OptionsFile::builtInAntiBruteForceString();
+    if (builtIn.startsWith(QLatin1Char(' ')))
+        builtIn.remove(0, 1);
+    // The lookup drops the blank after "= " that belongs to the string; it is put back.
+    Lab_string->setText(QLatin1Char(' ') + m_options.readString(antiBruteForceKey(), builtIn));
+}
+
+void TFrmSetting::SaveAntiBruteForceString()
+{
+    if (!m_options.replaceLine(kAntiBruteForceLine, antiBruteForceLine(Lab_string->text()))) {
+        m_callbacks.optionsNotSaved(QStringLiteral("Options line 89 could not be replaced"));
+        return;
+    }
+    if (!m_options.save())
+        m_callbacks.optionsNotSaved(m_options.errorString());
+}
+
+void TFrmSetting::applyTexts()
+{
+    const LanguageTable& t = m_language;
+    setWindowTitle(t.text(641, QStringLiteral("Parametri di sicurezza")) + QStringLiteral("..."));
+    setCaption(Label20, t.text(641, QStringLiteral("Sicurezza della scheda")));
+    setCaption(Label21, t.text(642, QStringLiteral("Imposta algoritmo di protezione scheda")));
+    setCaption(Label4, t.text(643, QStringLiteral("Selezionare algoritmo")) + QStringLiteral(":"));
+    setCaption(Label1, t.text(327, QStringLiteral("Stringa Anti Brute Force Attack")) + QStringLiteral(":"));
+    setCaption(Label2, t.text(645, QStringLiteral("Rielabora stringa:")));
+    setHint(Sbanti, t.text(646, QStringLiteral("Genera stringa|Genera la stringa anti Brute Force Attack")));
+    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
+    setCaption(SbHelp, t.text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk,
+            t.text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            t.text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+void TFrmSetting::showCipherBar(int cipher)
+{
+    m_barEnd = cipherColor(cipher);
+    Pb1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: white; }"
+                                      "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                      "stop:0 %1, stop:1 %2); }")
+                           .arg(kMoneyGreen.name(), m_barEnd.name()));
+}
+
+void TFrmSetting::CbAlgChange(int index)
+{
+    try {
+        m_callbacks.playCardAlgorithmSound();
+    } catch (const std::exception&) {
+    }
+    m_state.Lab_Alg = index;
+    showCipherBar(index);
+}
+
+void TFrmSetting::SbantiClick()
+{
+    const QString previous = Lab_string->text();
+    Pb2->setValue(0);
+    Lab_string->setText(QStringLiteral(" "));
+    Pb2->setMaximum(kRegenerationSteps);
+    try {
+        const QString generated = antibruteforce::generate(m_random);
+        Pb2->setValue(kRegenerationSteps);
+        Lab_string->setText(generated);
+    } catch (const std::exception&) {
+        // Without randomness no string is made; the one shown stays, rather than a blank being stored.
+        Lab_string->setText(previous);
+        Pb2->setValue(0);
+    }
+}
+
+void TFrmSetting::SbOkClick()
+{
+    accept();
+}
+
+void TFrmSetting::SbCloseClick()
+{
+    reject();
+}
+
+void TFrmSetting::SbHelpClick()
+{
+    try {
+        m_callbacks.showHelp(kHelpContext);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace tarvonel

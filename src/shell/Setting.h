@@ -1,0 +1,109 @@
+#pragma once
+
+#include "AppState.h"
+#include "LanguageTable.h"
+#include "OptionsFile.h"
+#include "platform/RandomSource.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tarvonel {
+
+// What the security parameters window asks of the main window.
+struct SettingCallbacks
+{
+    std::function<void()> beginModalDialog = [] {};
+    std::function<void()> endModalDialog = [] {};
+    // Flags the open card as changed, which enables its save commands.
+    std::function<void()> markChanged = [] {};
+    std::function<void(int context)> showHelp = [](int) {};
+    std::function<void()> playCardAlgorithmSound = [] {};
+    // The options file could not be saved as the window hid; the text says why.
+    std::function<void(const QString& error)> optionsNotSaved = [](const QString&) {};
+};
+
+// `TFrmSetting`, "Parametri di sicurezza...": the block cipher the open card is written with at its
+// next save, and the anti-brute-force string of options line 89. A cipher picked in the list takes
+// effect at once; however the window is then left, a cipher that differs from the one it was shown
+// with flags the card as changed, so that the change is saved or asked about. Hiding the window
+// stores the string shown on line 89 and saves the options file. Created for one showing.
+class TFrmSetting : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 40;
+    static constexpr int kAntiBruteForceLine = 89;
+    static constexpr int kRegenerationSteps = 50000;
+
+    static QString antiBruteForceKey() { return QStringLiteral("TarvoStringAntiBruteForceAttack"); }
+    // Options line 89 for the shown string, whose leading blank makes two blanks after the "=".
+    static QString antiBruteForceLine(const QString& shown);
+    // The end colour of the cipher bar: lime, yellow, red.
+    static QColor cipherColor(int cipher);
+
+    TFrmSetting(OptionsFile& options, const LanguageTable& language, AppState& state, SettingCallbacks callbacks,
+                RandomSource& random, QWidget* parent = nullptr);
+    ~TFrmSetting() override;
+
+    // The card cipher when the window was shown (its own `Lab_Alg`).
+    int shownCipher() const { return Lab_Alg; }
+    QString antiBruteForceString() const;
+    QColor barEndColor() const { return m_barEnd; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void CbAlgChange(int index);
+    void SbantiClick();
+    void SbOkClick();
+    void SbCloseClick();
+    void SbHelpClick();
+
+private:
+    void FormShow();
+    void FormHide();
+    void LoadAntiBruteForceString();
+    void SaveAntiBruteForceString();
+    void applyTexts();
+    void showCipherBar(int cipher);
+
+    OptionsFile& m_options;
+    const LanguageTable& m_language;
+    AppState& m_state;
+    SettingCallbacks m_callbacks;
+    RandomSource& m_random;
+    bool m_modal = false;
+    int Lab_Alg = 0;
+    QColor m_barEnd;
+
+    QWidget* Header;
+    QLabel* Image1;
+    QLabel* Label20;
+    QLabel* Label21;
+    QLabel* Label4;
+    QLabel* Image2;
+    QComboBox* CbAlg;
+    QProgressBar* Pb1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* Sbanti;
+    QLabel* Lab_string;
+    QProgressBar* Pb2;
+    QPushButton* SbClose;
+    QPushButton* SbOk;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

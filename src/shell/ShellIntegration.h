@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/DesktopIntegration.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tarvonel {
+
+class OptionsFile;
+
+// The options line that records the card association, as the new-card command writes it.
+inline constexpr int kCardAssociationLine = 40;
+inline constexpr char kCardAssociationDone[] = "TarvoopziExstensionShellDouble2 = True";
+
+struct CardExtensionResult
+{
+    bool associationWritten = false; // our files were written now (not when one was there already)
+    bool optionsSaved = false;
+};
+
+// `TFrmMain.RegisterCardExtension`: registers ".ovn" with the desktop unless a registration (ours or
+// another program's) is there already; then, in every case, puts kCardAssociationDone on options line 40,
+// has the options file written (writeOptionsFile, the main window's `TFrmMain.WriteOptionsFile`) and
+// sets Lab_reg. A failed association is silent; a failed options write is in the result.
+CardExtensionResult RegisterCardExtension(desktop::Associations& associations, OptionsFile& options,
+                                          const std::function<bool()>& writeOptionsFile, bool& Lab_reg);
+
+// The web shortcut's file name in the program folder.
+inline constexpr char kWebShortcutName[] = "Tarvonel Sito Web.URL";
+
+// `WriteInternetShortcut`: puts "URL=" + address into the section "[InternetShortcut]" of the INI file
+// fileName (created when missing). Every other byte of the file stays; sections and keys match without
+// regard to case, as in a Windows profile file. The file is replaced atomically. False when the address
+// is not an http or https address, holds a line break or a character Windows-1252 cannot hold, the
+// existing file cannot be read, or the write fails.
+bool WriteInternetShortcut(const QString& fileName, const QString& address);
+
+} // namespace tarvonel

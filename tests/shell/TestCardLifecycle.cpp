@@ -1,0 +1,190 @@
+#include "LanguageFakes.h"
+#include "card/NivloEdit.h"
+#include "shell/DataModule.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <deque>
+
+using namespace tarvonel;
+using namespace tarvonel::testing;
+
+namespace {
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name);
+}
+
+// Plays the user at the modal dialogs: each step waits for the next modal window, acts on it and
+// is done; the steps run in order.
+class Script : public QObject
+{
+public:
+    using Step = std::function<void(QWidget*)>;
+    explicit Script(QObject* parent = nullptr) : QObject(parent)
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+    }
+    void then(Step step) { m_steps.push_back(std::move(step)); }
+    bool done() const { return m_steps.empty(); }
+
+private:
+    void tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || m_steps.empty() || modal == m_last)
+            return;
+        m_last = modal;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(modal);
+        // The same dialog may come up again for the next step once it has been acted on.
+        QTimer::singleShot(50, this, [this] { m_last = nullptr; });
+    }
+
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    QWidget* m_last = nullptr;
+};
+
+void typeMasterKey(QWidget* dialog, const char* key, const QString& screenshot = {})
+{
+    auto* salva = qobject_cast<TFrmSalva*>(dialog);
+    QVERIFY2(salva, "the Master Key dialog");
+    salva->keyField()->SetPlainText(key);
+    salva->verifyField()->SetPlainText(key);
+    if (!screenshot.isEmpty())
+        saveScreenshot(salva, screenshot);
+    salva->findChild<QPushButton*>("SbOk")->click();
+}
+
+void typeCardKey(QWidget* dialog, const char* key, const QString& screenshot = {})
+{
+    auto* apri = qobject_cast<TFrmApri*>(dialog);
+    QVERIFY2(apri, "the open-card dialog");
+    apri->keyField()->SetPlainText(key);
+    if (!screenshot.isEmpty())
+        saveScreenshot(apri, screenshot);
+    apri->findChild<QPushButton*>("SbOk")->click();
+}
+
+} // namespace
+
+class TestCardLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endToEnd()
+    {
+        QTemporaryDir programDir;
+        FakeSoundPlayer player;
+        FakeMessageBoxes boxes;
+        TModulo1 modulo;
+        modulo.keys.MakeRunSecret();
+        modulo.keys.MakeRecordKey();
+        const QString card = QDir(programDir.path()).filePath("Banca.ovn");
+        QStringList questions;
+        std::deque<bool> answers;
+        MainWindowSeams seams;
+        seams.player = &player;
+        seams.boxes = &boxes;
+        seams.clearClipboard = [] {};
+        seams.splash = false;
+        seams.updateCheck = false;
+        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams.askSavePath = [&](const QString&) { return std::optional<QString>(card); };
+        seams.askOpenPath = [&](const QString&) { return std::optional<QString>(card); };
+        seams.askYesNo = [&](const QString& q) {
+            questions << q;
+            const bool a = answers.empty() ? false : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return a;
+        };
+        auto window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // New card: the default groups, unsaved.
+        window->action("Nuovascheda")->trigger();
+        QVERIFY(!window->isCovered());
+        QCOMPARE(window->groupTree()->topLevelItemCount(), 1);
+        QVERIFY(window->toolButton("Tb4")->isEnabled());
+        window->groupTree()->expandAll();
+        saveScreenshot(window.get(), "main-window-card-open.png");
+
+        // Save as under "abcde".
+        Script script;
+        script.then([](QWidget* d) { typeMasterKey(d, "abcde", "master-key-dialog.png"); });
+        window->action("Salvaconnome")->trigger();
+        QVERIFY(script.done());
+        QVERIFY(QFile::exists(card));
+        QCOMPARE(window->state().Lab_path, card);
+        QVERIFY(!window->toolButton("Tb4")->isEnabled());
+
+        // Close, then reopen with a wrong key and then with "abcde".
+        window->action("Chiudischeda")->trigger();
+        QVERIFY(window->isCovered());
+        script.then([](QWidget* d) { typeCardKey(d, "sbagliata", "open-card-dialog.png"); });
+        script.then([](QWidget* d) { typeCardKey(d, "abcde"); });
+        window->action("Aprischeda")->trigger();
+        QVERIFY(script.done());
+        QCOMPARE(boxes.shown.size(), qsizetype(1));
+        QCOMPARE(boxes.shown.first().text, QString("Attenzione: la password non corrisponde!"));
+        QVERIFY(!window->isCovered());
+        QCOMPARE(window->card().GroupCount(), 14);
+
+        // Change the Master Key; leaving asks to save, Yes writes under the new key.
+        script.then([](QWidget* d) { typeMasterKey(d, "fghij"); });
+        window->action("Cambiamaster")->trigger();
+        QVERIFY(script.done());
+        QVERIFY(window->toolButton("Tb4")->isEnabled());
+        answers = {true};
+        window->close();
+        QCOMPARE(questions.size(), qsizetype(1));
+        QVERIFY(questions.first().startsWith("La scheda"));
+        window.reset();
+
+        // A new run opens the card with the new key only.
+        TModulo1 modulo2;
+        modulo2.keys.MakeRunSecret();
+        modulo2.keys.MakeRecordKey();
+        FakeMessageBoxes boxes2;
+        MainWindowSeams seams2;
+        seams2.player = &player;
+        seams2.boxes = &boxes2;
+        seams2.clearClipboard = [] {};
+        seams2.splash = false;
+        seams2.updateCheck = false;
+        seams2.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams2.askOpenPath = [&](const QString&) { return std::optional<QString>(card); };
+        TFrmMain again(modulo2, programDir.path(), std::move(seams2));
+        again.show();
+        script.then([](QWidget* d) { typeCardKey(d, "abcde"); });
+        script.then([](QWidget* d) { typeCardKey(d, "fghij"); });
+        again.action("Aprischeda")->trigger();
+        QVERIFY(script.done());
+        QCOMPARE(boxes2.shown.size(), qsizetype(1));
+        QVERIFY(!again.isCovered());
+        QCOMPARE(again.state().Lab_path, card);
+    }
+};
+
+QTEST_MAIN(TestCardLifecycle)
+#include "TestCardLifecycle.moc"

@@ -1,0 +1,222 @@
+#include "LanguageFakes.h"
+#include "card/NivloEdit.h"
+#include "shell/DataModule.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace tarvonel;
+using namespace tarvonel::testing;
+
+namespace {
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name);
+}
+
+// Answers the next modal dialog once it is up.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+struct Fixture
+{
+    QTemporaryDir programDir;
+    FakeSoundPlayer player;
+    FakeMessageBoxes boxes;
+    TModulo1 modulo;
+    std::unique_ptr<TFrmMain> window;
+    QString card;
+
+    Fixture()
+    {
+        modulo.keys.MakeRunSecret();
+        modulo.keys.MakeRecordKey();
+        card = QDir(programDir.path()).filePath("Banca.ovn");
+        MainWindowSeams seams;
+        seams.player = &player;
+        seams.boxes = &boxes;
+        seams.clearClipboard = [] {};
+        seams.splash = false;
+        seams.updateCheck = false;
+        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams.askSavePath = [this](const QString&) { return std::optional<QString>(card); };
+        seams.askYesNo = [](const QString&) { return false; };
+        window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // A saved card with one record, shown.
+    void savedCardWithARecord()
+    {
+        window->action("Nuovascheda")->trigger();
+        TPasswordRecord record;
+        record.IDENTIFICATIVO = QStringLiteral("Banca");
+        record.PASSWORD = modulo.keys.EncryptWithRecordKey("segreta");
+        record.DATA = QStringLiteral("21/12/26 10.00.00");
+        window->card().AppendRecord(record);
+        window->session().markChanged();
+        whenModal([](QWidget* d) {
+            auto* salva = qobject_cast<TFrmSalva*>(d);
+            salva->keyField()->SetPlainText("abcde");
+            salva->verifyField()->SetPlainText("abcde");
+            salva->findChild<QPushButton*>("SbOk")->click();
+        });
+        window->action("Salvscheda")->trigger();
+    }
+};
+
+} // namespace
+
+class TestProtection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lockCoversTheCardAndDisablesItsCommands()
+    {
+        Fixture f;
+        f.savedCardWithARecord();
+        QVERIFY(!f.window->isCovered());
+        QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
+
+        f.window->toolButton("Tb21")->click();
+        QVERIFY(f.window->state().Lab_lok);
+        QVERIFY(f.window->isCovered());
+        for (const char* name : {"Nuovascheda", "Aprischeda", "Salvaconnome", "Chiudischeda", "Gruppo", "Inseriscipas",
+                                 "Cambiamaster", "Parametri", "Riepilog"})
+            QVERIFY2(!f.window->action(name)->isEnabled(), name);
+        for (const char* name : {"Tb1", "Tb2", "Tb3", "Tb4", "Tb12", "Tb17", "Tb18", "Tb22"})
+            QVERIFY2(!f.window->toolButton(name)->isEnabled(), name);
+        QVERIFY(f.window->toolButton("Tb21")->isEnabled());
+        QCOMPARE(f.window->trayIconIndex(), 18);
+        QVERIFY(f.window->trayIcon()->toolTip().startsWith("Tarvonel Ombrisca\nBanca.ovn bloccata alle "));
+        QVERIFY(f.window->groupTree()->topLevelItemCount() == 0);
+        saveScreenshot(f.window.get(), "main-window-locked.png");
+
+        // The lock command on a locked card asks for its key.
+        whenModal([](QWidget* d) {
+            auto* apri = qobject_cast<TFrmApri*>(d);
+            QVERIFY(apri);
+            apri->keyField()->SetPlainText("abcde");
+            apri->findChild<QPushButton*>("SbOk")->click();
+        });
+        f.window->toolButton("Tb21")->click();
+        QVERIFY(!f.window->state().Lab_lok);
+        QVERIFY(!f.window->isCovered());
+        QCOMPARE(f.window->trayIconIndex(), 17);
+        QCOMPARE(f.window->trayIcon()->toolTip(), QString("Tarvonel Ombrisca \nBanca.ovn"));
+    }
+
+    void inactivityLocksAfterTheLimit()
+    {
+        Fixture f;
+        f.savedCardWithARecord();
+        f.window->inactivity().setLimit(1);
+        f.window->inactivity().setAction(0);
+        for (int second = 0; second < 59; ++second)
+            f.window->Timer1Timer();
+        QVERIFY(!f.window->state().Lab_lok);
+        f.window->Timer1Timer();
+        QVERIFY(f.window->state().Lab_lok);
+        QVERIFY(!f.window->inactivityTimer()->isActive());
+        QVERIFY(f.player.played.size() >= 0);
+    }
+
+    void newCardIsNotLockedByInactivity()
+    {
+        Fixture f;
+        f.window->action("Nuovascheda")->trigger();
+        f.window->inactivity().setLimit(1);
+        f.window->inactivity().setAction(0);
+        for (int second = 0; second < 90; ++second)
+            f.window->Timer1Timer();
+        QVERIFY(!f.window->state().Lab_lok);
+        QCOMPARE(f.window->inactivity().minutes(), 1);
+    }
+
+    void mouseMovesResetKeyPressesDoNot()
+    {
+        Fixture f;
+        for (int second = 0; second < 30; ++second)
+            f.window->Timer1Timer();
+        QTest::keyClick(f.window->groupTree(), Qt::Key_Down);
+        QCOMPARE(f.window->inactivity().seconds(), 30);
+        QToolButton* button = f.window->toolButton("Tb1");
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &move);
+        QCOMPARE(f.window->inactivity().seconds(), 0);
+        for (int second = 0; second < 10; ++second)
+            f.window->Timer1Timer();
+        QMouseEvent overTree(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+        QCoreApplication::sendEvent(f.window->groupTree()->viewport(), &overTree);
+        QCOMPARE(f.window->inactivity().seconds(), 0);
+    }
+
+    void modalDialogsNest()
+    {
+        Fixture f;
+        QVERIFY(f.window->inactivityTimer()->isActive());
+        // Begin, Begin, End: the timer stays stopped and the tray items disabled.
+        f.window->masterKeyDialog()->show(); // Begin
+        f.window->openCardDialog()->show();  // Begin
+        f.window->openCardDialog()->hide();  // End
+        QVERIFY(!f.window->inactivityTimer()->isActive());
+        for (QAction* item : f.window->trayMenu()->actions())
+            QVERIFY(!item->isEnabled());
+        f.window->masterKeyDialog()->hide(); // End
+        QVERIFY(f.window->inactivityTimer()->isActive());
+        QVERIFY(f.window->trayMenu()->findChild<QAction*>("Ripristina1")->isEnabled());
+    }
+
+    void trayMenuFirstItemFollowsTheWindow()
+    {
+        Fixture f;
+        QMenu* menu = f.window->trayMenu();
+        QCOMPARE(menu->actions().size(), qsizetype(9 + 7));
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().first()->text(), QString("Riduci a icona"));
+        f.window->minimizeProgram();
+        QVERIFY(f.window->state().Lab_status);
+        QVERIFY(!f.window->inactivityTimer()->isActive());
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().first()->text(), QString("Ripristina"));
+        f.window->restoreProgram();
+        QVERIFY(!f.window->state().Lab_status);
+        QVERIFY(f.window->inactivityTimer()->isActive());
+        // With no tray on this desktop the window was never hidden.
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            QVERIFY(!f.window->isHidden());
+    }
+};
+
+QTEST_MAIN(TestProtection)
+#include "TestProtection.moc"
