@@ -85,7 +85,9 @@ CardData makeCard(std::size_t records, const KeyStore& keys)
         r.PAROLA = QStringLiteral("parola");
         r.ABX = static_cast<int>(1 + i % 13);
         r.GRUPPI = card.Tw2[static_cast<std::size_t>(r.ABX)].text;
-        r.DATA = QStringLiteral("01/02/24 10.%1.%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        r.DATA = QStringLiteral("01/02/24 10.%1.%2")
+                     .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(i % 60, 2, 10, QLatin1Char('0'));
         r.VALUT = QString::number(40 + i % 60);
         r.IMG = static_cast<int>(i % 98);
         r.MEMOR = QStringLiteral("MEDIA");
@@ -128,8 +130,10 @@ int run(const std::vector<std::size_t>& sizes)
         {CardCipher::Twofish, "Twofish"},
         {CardCipher::Blowfish, "Blowfish"},
     };
-    std::printf("bench_card: save (build, encrypt, write and flush a 0600 file) and open (read, decrypt, parse, check,\n"
-                "take into the program) beside the block-cipher stream alone over the same bytes; milliseconds, best of runs\n\n");
+    std::printf(
+        "bench_card: save (build, encrypt, write and flush a 0600 file) and open (read, decrypt, parse, check,\n"
+        "take into the program) beside the block-cipher stream alone over the same bytes; milliseconds, best of "
+        "runs\n\n");
     std::printf("%8s %-9s %9s %9s %9s %9s %9s %9s %9s %10s\n", "records", "cipher", "file MiB", "save", "in memory",
                 "floor enc", "open", "open warm", "floor dec", "open/floor");
     std::vector<Row> rows;
@@ -196,8 +200,9 @@ int run(const std::vector<std::size_t>& sizes)
                         row.decryptFloor, row.open / row.decryptFloor);
             rows.push_back(row);
         }
-        std::printf("%8s peak memory so far (ru_maxrss) %.1f MiB; the open card holds %.1f MiB of heap, %.1fx its file\n\n",
-                    "", peakMiB(), cardMiB, cardMiB / fileMiB);
+        std::printf(
+            "%8s peak memory so far (ru_maxrss) %.1f MiB; the open card holds %.1f MiB of heap, %.1fx its file\n\n", "",
+            peakMiB(), cardMiB, cardMiB / fileMiB);
     }
 
     bool met = true;

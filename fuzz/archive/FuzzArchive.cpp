@@ -71,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tarvonel::TZipForge zip;
     zip.SetPassword("fuzz");
+    // Own-format entries wait before their first password test; here each call moves the clock
+    // past that delay.
+    auto now = std::chrono::steady_clock::time_point{};
+    zip.SetClock([&] { return now += tarvonel::kPasswordTestDelay; });
     int asked = 0;
     zip.SetOnPassword([&](const std::string&, tarvonel::SecureString& password, bool& skip) {
         if (asked++ == 0)

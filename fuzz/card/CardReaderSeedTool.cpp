@@ -64,16 +64,19 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, std::string>> cards = {
         {"card-rijndael-default.ovn",
          EncryptCardBody(BuildCardBody(standard, keys.RecordKey()).value(), master, CardCipher::Rijndael)},
-        {"card-twofish-deep.ovn", EncryptCardBody(BuildCardBody(deep, keys.RecordKey()).value(), master, CardCipher::Twofish)},
+        {"card-twofish-deep.ovn",
+         EncryptCardBody(BuildCardBody(deep, keys.RecordKey()).value(), master, CardCipher::Twofish)},
         {"card-blowfish-empty.ovn",
          EncryptCardBody(BuildCardBody(empty, keys.RecordKey()).value(), master, CardCipher::Blowfish)},
         {"body-default.txt", std::string(BuildCardBody(standard, keys.RecordKey()).value().view())},
     };
     // A body with what only the reader knows: two key lines, an icon line among the records, a padded
     // value and a first group icon line to drop.
-    const std::string odd = "1\r\n16\r\n0\r\n2\r\n1\r\nRoot\r\n \r\n\tid\r\n\t  url  \r\n\tuser\r\n\tpw\r\n\tword\r\n\t0\r\n"
-                            "\tRoot\r\n\tdata\r\n\t5\r\n\t3\r\n\tMEDIA\r\n\tdict\r\n\t1\r\n\t0\r\n@7\r\n"
-                            "old key line\r\n" + keys.RecordKey() + "\r\nx\r\n97\r\n";
+    const std::string odd =
+        "1\r\n16\r\n0\r\n2\r\n1\r\nRoot\r\n \r\n\tid\r\n\t  url  \r\n\tuser\r\n\tpw\r\n\tword\r\n\t0\r\n"
+        "\tRoot\r\n\tdata\r\n\t5\r\n\t3\r\n\tMEDIA\r\n\tdict\r\n\t1\r\n\t0\r\n@7\r\n"
+        "old key line\r\n" +
+        keys.RecordKey() + "\r\nx\r\n97\r\n";
     try {
         for (const auto& [name, bytes] : cards)
             writeFileAtomically(folder + "/" + name, bytes);

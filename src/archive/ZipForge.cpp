@@ -90,9 +90,22 @@ void TZFBaseArchiver::UpdateCompressionMethod()
     m_entryMethod = 0xFFFF;
 }
 
-DecodeStatus TZFBaseArchiver::ReadOwnFormatEntry(const ArchiveFile&, std::uint64_t, const TDirItem&, EntryOutput&)
+DecodeStatus TZFBaseArchiver::ReadOwnFormatEntry(const ArchiveFile& archive, std::uint64_t dataPosition,
+                                                 const TDirItem& item, EntryOutput& output)
 {
-    return DecodeStatus::Failed;
+    const CentralHeader& central = item.centralHeader;
+    OwnFormatHooks hooks;
+    hooks.password = [this]() -> const SecureString& { return ReadPassword(); };
+    hooks.askPassword = [&] { return PromptArchivePassword(item.name); };
+    hooks.progress = [&](std::uint64_t done, std::uint64_t) {
+        const double fraction = central.compressedSize == 0
+                                    ? 0.0
+                                    : static_cast<double>(done) / static_cast<double>(central.compressedSize);
+        return FileProgress(item.name, fraction * 100.0, item.operation, ppProcess) &&
+               OverallProgress(fraction, item.operation, ppProcess);
+    };
+    hooks.clock = m_clock;
+    return tarvonel::ReadOwnFormatEntry(archive, dataPosition, central.compressedSize, output, hooks);
 }
 
 void TZFBaseArchiver::SetCompressionLevel(TZFCompressionLevel level)
@@ -675,8 +688,11 @@ DecodeStatus TZFBaseArchiver::DecodeEntry(std::size_t index, ByteSink& sink)
             if (dataSize < kEncryptionHeaderSize)
                 return DecodeStatus::Failed;
             while (!ReadEncryptionHeader(m_file, dataPosition, ReadPassword().view(), central.crc32, keys)) {
-                if (!PromptArchivePassword(item.name))
+                const PasswordAnswer answer = PromptArchivePassword(item.name);
+                if (answer == PasswordAnswer::Skip)
                     return DecodeStatus::Skipped;
+                if (answer == PasswordAnswer::Fail)
+                    return DecodeStatus::Failed;
             }
             dataPosition += kEncryptionHeaderSize;
             dataSize -= kEncryptionHeaderSize;
@@ -699,18 +715,20 @@ DecodeStatus TZFBaseArchiver::DecodeEntry(std::size_t index, ByteSink& sink)
                                                                                            : DecodeStatus::Failed;
 }
 
-bool TZFBaseArchiver::PromptArchivePassword(const std::string& entryName)
+PasswordAnswer TZFBaseArchiver::PromptArchivePassword(const std::string& entryName)
 {
+    if (m_noQuestions)
+        return PasswordAnswer::Fail;
     if (!m_onPassword)
-        return false;
+        return PasswordAnswer::Skip;
     SecureString answer = ReadPassword();
     bool skipFile = false;
     m_onPassword(entryName, answer, skipFile);
     if (skipFile)
-        return false;
+        return PasswordAnswer::Skip;
     m_typedPassword = std::move(answer);
     m_hasTypedPassword = true;
-    return true;
+    return PasswordAnswer::Retry;
 }
 
 TZipForge::TZipForge(RandomSource& random) : TZFBaseArchiver(random)

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/EntryNames.h"
+#include "archive/OwnFormatReader.h"
 #include "archive/ZipDirectory.h"
 #include "archive/ZipEntryCoder.h"
 #include "platform/RandomSource.h"
@@ -114,6 +115,12 @@ public:
     void SetOnOverallProgress(TZFProgressEvent handler) { m_onOverallProgress = std::move(handler); }
     void SetOnConfirmOverwrite(TZFConfirmOverwriteEvent handler) { m_onConfirmOverwrite = std::move(handler); }
     void SetOnPassword(TZFOnPasswordEvent handler) { m_onPassword = std::move(handler); }
+    // For unattended extraction (the update program's installation): a password that does not fit
+    // fails the entry with code 8 instead of asking, or skipping it when nobody can be asked.
+    void SetNoQuestions(bool noQuestions) { m_noQuestions = noQuestions; }
+    bool NoQuestions() const { return m_noQuestions; }
+    // The clock that times the delay before an encrypted own-format entry's first password test.
+    void SetClock(MonotonicClock clock) { m_clock = std::move(clock); }
 
     bool IsOpen() const { return m_open; }
 
@@ -147,8 +154,7 @@ protected:
     virtual void UpdateCompressionMethod();
     void SetEntryMethod(std::uint16_t method) { m_entryMethod = method; }
 
-    // Entries of any method but 0 and 8 hold the component's own block format, whose reader is
-    // not part of this build: such an entry fails like a damaged one.
+    // Entries of any method but 0 and 8 hold the component's own block format (OwnFormatReader.h).
     virtual DecodeStatus ReadOwnFormatEntry(const ArchiveFile& archive, std::uint64_t dataPosition,
                                             const TDirItem& item, EntryOutput& output);
 
@@ -166,7 +172,7 @@ private:
     void ExtractItemToFile(std::size_t index, TZFExtractResult& result);
     DecodeStatus ExtractItemToStream(std::size_t index, ByteSink& output);
     DecodeStatus DecodeEntry(std::size_t index, ByteSink& output);
-    bool PromptArchivePassword(const std::string& entryName);
+    PasswordAnswer PromptArchivePassword(const std::string& entryName);
     const SecureString& ReadPassword() const { return m_hasTypedPassword ? m_typedPassword : m_password; }
 
     bool FileProgress(const std::string& fileName, double progress, TZFProcessOperation operation,
@@ -189,6 +195,8 @@ private:
     TZFProgressEvent m_onOverallProgress;
     TZFConfirmOverwriteEvent m_onConfirmOverwrite;
     TZFOnPasswordEvent m_onPassword;
+    bool m_noQuestions = false;
+    MonotonicClock m_clock = [] { return std::chrono::steady_clock::now(); };
 
     bool m_open = false;
     bool m_createMode = false;

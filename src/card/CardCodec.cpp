@@ -41,8 +41,6 @@ bool validRecordKeyLine(std::string_view line, std::string_view programKey)
     return true;
 }
 
-// ---- Writing
-
 class BodyWriter
 {
 public:
@@ -160,9 +158,9 @@ std::size_t estimateBodySize(const CardData& card, std::string_view recordKeyLin
         size += static_cast<std::size_t>(node.depth) + static_cast<std::size_t>(node.text.size()) + 2;
     for (const TPasswordRecord& record : card.Lv_pas1) {
         size += static_cast<std::size_t>(record.GRUPPO.size()) + 2 + kValueCount * 3 + record.PASSWORD.size() + 24;
-        for (const QString* text : {&record.IDENTIFICATIVO, &record.URL, &record.USER_NAME, &record.PAROLA,
-                                    &record.GRUPPI, &record.DATA, &record.VALUT, &record.MEMOR, &record.DIZIO,
-                                    &record.CHR, &record.N_DIZIO})
+        for (const QString* text :
+             {&record.IDENTIFICATIVO, &record.URL, &record.USER_NAME, &record.PAROLA, &record.GRUPPI, &record.DATA,
+              &record.VALUT, &record.MEMOR, &record.DIZIO, &record.CHR, &record.N_DIZIO})
             size += static_cast<std::size_t>(text->size());
     }
     for (const QString& line : card.Listalfa)
@@ -201,8 +199,6 @@ bool putRecord(BodyWriter& out, const TPasswordRecord& record)
     }
     return true;
 }
-
-// ---- Reading
 
 // The lines of a text one at a time, as a list of lines loads them: a line ends at CR, at LF or at
 // the pair CR LF.
@@ -517,10 +513,7 @@ std::optional<SecureString> BuildCardBody(const CardData& card, std::string_view
 
     BodyWriter out(estimateBodySize(card, recordKeyLine));
     const std::uint64_t counts[kCountLines] = {
-        card.Tw2.size(),
-        card.Lv_pas1.size() * kColumnCount,
-        static_cast<std::uint64_t>(card.Listalfa.size()),
-        1,
+        card.Tw2.size(),       card.Lv_pas1.size() * kColumnCount, static_cast<std::uint64_t>(card.Listalfa.size()), 1,
         card.ListBox11.size(),
     };
     for (const std::uint64_t count : counts) {

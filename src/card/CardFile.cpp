@@ -45,7 +45,9 @@ CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
     const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return failure(CardReadError::CannotOpen);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return failure(CardReadError::CannotOpen);
     if (static_cast<std::uint64_t>(st.st_size) > cap)

@@ -83,13 +83,27 @@ bool TNivloEdit::isSecretCharacter(QChar ch)
 bool TNivloEdit::isNavigation(const QKeyEvent* event)
 {
     static constexpr QKeySequence::StandardKey kKeys[] = {
-        QKeySequence::MoveToNextChar,       QKeySequence::MoveToPreviousChar,  QKeySequence::MoveToNextWord,
-        QKeySequence::MoveToPreviousWord,   QKeySequence::MoveToStartOfLine,   QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToStartOfBlock,   QKeySequence::MoveToEndOfBlock,    QKeySequence::MoveToStartOfDocument,
-        QKeySequence::MoveToEndOfDocument,  QKeySequence::SelectNextChar,      QKeySequence::SelectPreviousChar,
-        QKeySequence::SelectNextWord,       QKeySequence::SelectPreviousWord,  QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectEndOfLine,      QKeySequence::SelectStartOfBlock,  QKeySequence::SelectEndOfBlock,
-        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfBlock,
+        QKeySequence::MoveToEndOfBlock,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+        QKeySequence::SelectAll,
         QKeySequence::Deselect,
     };
     return std::any_of(std::begin(kKeys), std::end(kKeys), [event](auto key) { return event->matches(key); });
@@ -154,8 +168,7 @@ bool TNivloEdit::decryptHidden(SecureString& plain)
         emptyAfterFailure();
         return false;
     }
-    // A wrong key can pass the format check; the length the edit shows cannot be matched by chance
-    // often enough to matter, and a mismatch is a sure failure.
+    // A wrong key can pass the format check; its plain text then almost never has the edit's length.
     if (plain.size() != static_cast<std::size_t>(Length())) {
         plain.wipe();
         emptyAfterFailure();
@@ -242,17 +255,21 @@ void TNivloEdit::SetMasked(bool masked)
         SecureString plain;
         const bool ok = decryptHidden(plain);
         m_masked = false;
-        setHidden({});
-        if (ok)
+        if (ok) {
+            const bool hadHidden = !m_hidden.empty();
+            secureWipe(m_hidden.data(), m_hidden.size());
+            m_hidden.clear();
             replaceSecret(plain);
+            if (hadHidden)
+                emit hiddenTextChanged();
+        }
     }
     end(false);
 }
 
 void TNivloEdit::Clear()
 {
-    setHidden({});
-    clear();
+    setContent({}, 0, 0);
 }
 
 void TNivloEdit::Wipe()
@@ -382,15 +399,16 @@ void TNivloEdit::typeCharacter(QChar ch)
 
 void TNivloEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Paste) || (event->key() == Qt::Key_Insert && event->modifiers() & Qt::ShiftModifier)) {
+    if (event->matches(QKeySequence::Paste) ||
+        (event->key() == Qt::Key_Insert && event->modifiers() & Qt::ShiftModifier)) {
         event->accept();
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard); data && data->hasText())
             clipboard->clear(QClipboard::Clipboard);
         return;
     }
-    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
-        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo) ||
+        event->matches(QKeySequence::Redo)) {
         event->accept();
         return;
     }
@@ -457,9 +475,8 @@ void TNivloEdit::inputMethodEvent(QInputMethodEvent* event)
     // Only the committed text counts, character by character as if typed; a preedit is never shown.
     event->accept();
     const QString commit = event->commitString();
-    if (!std::all_of(commit.begin(), commit.end(), [](QChar ch) {
-            return ch.category() == QChar::Other_Control || isSecretCharacter(ch);
-        }))
+    if (!std::all_of(commit.begin(), commit.end(),
+                     [](QChar ch) { return ch.category() == QChar::Other_Control || isSecretCharacter(ch); }))
         QApplication::beep();
     for (QChar ch : commit) {
         if (isSecretCharacter(ch))

@@ -137,11 +137,12 @@ private:
     // The plain text of the hidden companion; false (with the field emptied) when it does not
     // decrypt to Length() characters.
     bool decryptHidden(SecureString& plain);
-    void encryptHidden(const SecureString& plain);
+    // The string-cipher text of the plain text under the field's key; empty for an empty text.
+    std::string encrypted(const SecureString& plain);
     bool keyAtRandom();
     void keyCipher();
-    void showPlaceholders(int count, int caret);
-    void setHidden(std::string cipherText);
+    // Masked mode: the hidden text and as many placeholders in the edit, then the notifications.
+    void setContent(std::string cipherText, int count, int caret);
     void emptyAfterFailure();
     void replaceSecret(const SecureString& plain);
     void clearClipboard() const;

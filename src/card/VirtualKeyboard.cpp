@@ -85,7 +85,8 @@ void TKeyGrid::paintEvent(QPaintEvent*)
         for (int r = 0; r < m_rows; ++r) {
             const char entry = cell(c, r);
             if (entry != '\0')
-                painter.drawText(cellRect(c, r), Qt::AlignCenter, QString(cp1252::toUnicode(static_cast<unsigned char>(entry))));
+                painter.drawText(cellRect(c, r), Qt::AlignCenter,
+                                 QString(cp1252::toUnicode(static_cast<unsigned char>(entry))));
         }
     }
 }
@@ -200,9 +201,11 @@ void TVirtualKeyboard::ApplyTexts(const LanguageTable& language)
         caption += QLatin1Char(':');
     Label12->setText(caption);
     Cb2->setText(language.text(237, QStringLiteral("Refresh ad ogni inserimento")));
-    setHint(Sbref, language.text(238, QStringLiteral("Refresh tabella|Effettua il rinfresco della tabella caratteri virtuali")));
-    setHint(Cb2, language.text(239, QStringLiteral("Refresh tabella|Ad ogni inserimento di un valore esegue il rinfresco "
-                                                   "della tabella")));
+    setHint(Sbref, language.text(
+                       238, QStringLiteral("Refresh tabella|Effettua il rinfresco della tabella caratteri virtuali")));
+    setHint(Cb2,
+            language.text(239, QStringLiteral("Refresh tabella|Ad ogni inserimento di un valore esegue il rinfresco "
+                                              "della tabella")));
 }
 
 void TVirtualKeyboard::ClearPointer()

@@ -1,46 +1,19 @@
 #include "DiskCardStorage.h"
 
-#include "card/CardCodec.h"
-#include "platform/AtomicFile.h"
-
-#include <QFile>
+#include "card/CardFile.h"
 
 namespace tarvonel {
 
 bool DiskCardStorage::write(const QString& path, const CardData& card, const std::string& recordKeyLine, int cipher,
                             std::string_view masterString)
 {
-    const std::optional<SecureString> body = BuildCardBody(card, recordKeyLine);
-    if (!body)
-        return false;
-    try {
-        writeFileAtomically(QFile::encodeName(path).toStdString(),
-                            EncryptCardBody(body->view(), masterString, CardCipherOf(cipher)),
-                            AtomicFile::Mode::Private);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return bool(WriteCardFile(path, card, recordKeyLine, CardCipherOf(cipher), masterString));
 }
 
 CardStorage::ReadResult DiskCardStorage::read(const QString& path, std::string_view masterString)
 {
     ReadResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = ReadError::CannotOpen;
-        return result;
-    }
-    if (file.size() > kMaximumCardBytes) {
-        result.error = ReadError::NotACard;
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = ReadError::CannotOpen;
-        return result;
-    }
-    CardReadResult read = ReadCard(std::string_view(bytes.constData(), std::size_t(bytes.size())), masterString);
+    CardReadResult read = ReadCardFile(path, masterString);
     if (!read) {
         switch (*read.error) {
         case CardReadError::CannotOpen:

@@ -8,6 +8,10 @@
 #include "Setting.h"
 #include "ShellIntegration.h"
 #include "UpdateCheck.h"
+#include "records/Clipbo.h"
+#include "records/GroupDrag.h"
+#include "records/Gruppi.h"
+#include "records/WebSite.h"
 #include "DiskCardStorage.h"
 #include "CloseDecision.h"
 #include "CommandLine.h"
@@ -216,6 +220,8 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
 
     m_salva = new TFrmSalva(dialogHost(), this);
     m_apri = new TFrmApri(dialogHost(), this);
+    m_gruppi = new TFrmGruppi(dialogHost(), this);
+    wireRecordCommands();
 
     setCovered(true);
     RefreshCardSummary();
@@ -225,6 +231,9 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
 
 TFrmMain::~TFrmMain()
 {
+    // The drag controller watches the two lists: it goes before they do.
+    delete m_drag;
+    m_drag = nullptr;
     // The held keys go with the main window.
     m_modulo.keys.Clear();
 }
@@ -948,6 +957,166 @@ void TFrmMain::OpzioniExecute()
     ShowFormModal<TFrmOpzioni>(host);
 }
 
+GroupCommandHost TFrmMain::groupHost()
+{
+    GroupCommandHost host;
+    host.askGroup = [this](TFrmGruppi::Mode mode, const CardData& card, int group) {
+        return m_gruppi->askGroup(mode, card, group);
+    };
+    host.confirmDelete = [this](const QString& question) {
+        m_sounds->PlayMessageSound();
+        m_state.Lab_del = true;
+        const bool yes = m_seams.askYesNo ? m_seams.askYesNo(question) : [&] {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
+                            QMessageBox::Yes | QMessageBox::No, this);
+            box.setTextFormat(Qt::PlainText);
+            return box.exec() == QMessageBox::Yes;
+        }();
+        m_state.Lab_del = false;
+        return yes;
+    };
+    host.operationFailed = [this] { m_messages->ShowMsgOperationFailed(); };
+    return host;
+}
+
+void TFrmMain::afterGroupChange(const GroupResult& result, const std::vector<int>& expandedBefore)
+{
+    if (!result.ok())
+        return;
+    m_state.Lab_salvico = true;
+    showCardData();
+    RestoreGroupExpansion(m_tw2, m_card, expandedBefore, result);
+    updateCardCommands();
+    RefreshCardSummary();
+}
+
+void TFrmMain::runGroupCommand(GroupResult (*command)(CardData&, const GroupCommandHost&))
+{
+    // The selected node is taken before the prologue drops the search result node.
+    if (isCovered())
+        return;
+    const std::vector<int> expanded = ExpandedGroups(m_tw2, m_card);
+    prologue();
+    afterGroupChange(command(m_card, groupHost()), expanded);
+}
+
+void TFrmMain::showPasswordCells(const std::vector<PasswordCell>& cells)
+{
+    for (const PasswordCell& cell : cells) {
+        if (QTreeWidgetItem* item = m_lvPas->topLevelItem(cell.row))
+            item->setText(4, cell.text);
+    }
+}
+
+void TFrmMain::wireRecordCommands()
+{
+    if (!m_seams.clipboard) {
+        m_ownClipboard = std::make_unique<QtClipboardWriter>();
+        m_seams.clipboard = m_ownClipboard.get();
+    }
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+    ClipboardCopy::Services clip{*m_seams.clipboard, *m_sounds, *m_messages, m_modulo.keys, languageText(),
+                                 [this](bool running) { running ? m_timer2->start() : m_timer2->stop(); }};
+    m_clipboard = std::make_unique<ClipboardCopy>(m_card, clip);
+    connect(m_timer2, &QTimer::timeout, this, [this] {
+        m_clipboard->Timer2Timer();
+        m_sb1Panels[1]->setText(m_card.recordStatus);
+    });
+    m_viewing = std::make_unique<RecordViewing>(
+        m_card, RecordViewing::Services{m_modulo.keys, *m_messages, *m_sounds, *m_clipboard, languageText()});
+
+    auto on = [this](const char* name, auto handler) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    auto button = [this](const char* name, const char* actionName) {
+        connect(toolButton(QString::fromLatin1(name)), &QToolButton::clicked, action(QString::fromLatin1(actionName)),
+                &QAction::trigger);
+    };
+    auto refresh = [this] {
+        m_sb1Panels[1]->setText(m_card.recordStatus);
+        applyRecordActions();
+    };
+    on("Gruppo", [this] { runGroupCommand(&GruppoExecute); });
+    on("Sottogruppo", [this] { runGroupCommand(&SottogruppoExecute); });
+    on("Modifica", [this] { runGroupCommand(&ModificaExecute); });
+    on("Cancella", [this] {
+        if (isCovered())
+            return;
+        const std::vector<int> expanded = ExpandedGroups(m_tw2, m_card);
+        prologue();
+        afterGroupChange(CancellaExecute(m_card, m_language, groupHost()), expanded);
+    });
+    button("Tb6", "Sottogruppo");
+    button("Tb7", "Modifica");
+    button("Tb8", "Cancella");
+
+    on("Clipbo", [this, refresh] {
+        if (m_clipboard->ClipboExecute(isCovered()))
+            refresh();
+    });
+    on("Userclipbo", [this, refresh] {
+        if (m_clipboard->UserclipboExecute(isCovered()))
+            refresh();
+    });
+    on("Pulclipbo", [this, refresh] {
+        m_clipboard->PulclipboExecute();
+        refresh();
+    });
+    on("Vediclipbo", [this] {
+        prologue();
+        ShowFormModal<TFrmClipbo>(m_language, [this](int context) { showHelp(context); });
+    });
+    on("Paswsel", [this, refresh] {
+        showPasswordCells(m_viewing->PaswselExecute(isCovered()));
+        refresh();
+    });
+    on("Tuttepas", [this, refresh] {
+        showPasswordCells(m_viewing->TuttepasExecute(isCovered()));
+        refresh();
+    });
+    on("Nascondi", [this, refresh] {
+        showPasswordCells(m_viewing->NascondiExecute(isCovered()));
+        refresh();
+    });
+    on("Visualizzatutte", [this] {
+        prologue();
+        if (m_viewing->VisualizzatutteExecute(isCovered())) {
+            FillRecordListView(m_lvPas, m_card, icons::small);
+            m_sb1Panels[1]->setText(m_card.recordStatus);
+            applyRecordActions();
+        }
+    });
+    on("Apriweb", [this] { ApriwebExecute(m_card, isCovered(), m_seams.openUrl); });
+    connect(m_lvPas, &QTreeWidget::itemDoubleClicked, this, [this] { Lv_pasDblClick(m_card, m_seams.openUrl); });
+    button("Tb24", "Clipbo");
+    button("Tb25", "Userclipbo");
+    button("Tb27", "Vediclipbo");
+    button("Tb13", "Paswsel");
+    button("tb14", "Tuttepas");
+    button("Tb15", "Nascondi");
+    button("Tb23", "Visualizzatutte");
+    for (const char* name : {"Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo", "Paswsel", "Tuttepas",
+                             "Nascondi", "Visualizzatutte", "Tb13", "tb14", "Tb15", "Tb23", "Tb24", "Tb25", "Tb27"})
+        m_wiredRecordCommands.insert(QString::fromLatin1(name));
+
+    GroupDragController::Host drag;
+    drag.enabled = [this] { return !isCovered(); };
+    drag.dropped = [this](const GroupResult& result) { afterGroupChange(result, ExpandedGroups(m_tw2, m_card)); };
+    drag.decryptPassword = [this](const TPasswordRecord& record) -> std::optional<SecureString> {
+        try {
+            return m_modulo.keys.DecryptWithRecordKey(record.PASSWORD);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    drag.setTextDropTarget = [](bool) {};
+    drag.textDragFinished = [this] { m_pnlGuid->clear(); };
+    drag.operationFailed = [this] { m_messages->ShowMsgOperationFailed(); };
+    m_drag = new GroupDragController(m_tw2, m_lvPas, m_card, drag, this);
+}
+
 void TFrmMain::showTip(bool next)
 {
     try {
@@ -1142,6 +1311,11 @@ void TFrmMain::updateCardCommands()
     for (const char* name : {"Chiudischeda", "Salvaconnome", "Cambiamaster", "Parametri"})
         action(QString::fromLatin1(name))->setEnabled(shown);
     toolButton(QStringLiteral("Tb17"))->setEnabled(shown);
+    for (const char* name : {"Gruppo", "Sottogruppo", "Modifica", "Cancella"})
+        action(QString::fromLatin1(name))->setEnabled(shown);
+    for (const char* name : {"Tb6", "Tb7", "Tb8"})
+        toolButton(QString::fromLatin1(name))->setEnabled(shown);
+    action(QStringLiteral("Pulclipbo"))->setEnabled(m_state.Lab_mod != CardMode::None);
     // The save command keeps flagging unsaved changes while the card is locked; its button does not.
     action(QStringLiteral("Salvscheda"))->setEnabled(m_state.Lab_mod != CardMode::None && m_state.Lab_salvico);
     toolButton(QStringLiteral("Tb4"))->setEnabled(changed);
@@ -1181,6 +1355,8 @@ void TFrmMain::LoadOptions()
     m_state.Lab_pulclip = o.Lab_pulclip == QLatin1String("1");
     m_state.Lab_clip = o.Lab_clip == QLatin1String("1");
     m_state.Lab_minat = std::max(1, o.Lab_minat.toInt());
+    if (m_clipboard)
+        m_clipboard->SetCountdownOptions(m_state.Lab_clip, m_state.Lab_nmclip1);
     m_inactivity.setLimit(m_state.Lab_minat);
     m_inactivity.setAction(m_state.Lab_Inat);
     m_state.Lab_reg = o.Lab_reg == QLatin1String("1");
@@ -1283,6 +1459,10 @@ void TFrmMain::setCovered(bool covered)
 
 bool TFrmMain::prologue()
 {
+    if (m_clipboard && m_clipboard->Timer2Enabled()) {
+        m_clipboard->CancelClipboardCountdown();
+        m_sb1Panels[1]->setText(m_card.recordStatus);
+    }
     if (m_card.HasSearchResultNode()) {
         m_card.RemoveSearchResultNode();
         SyncSearchResultItem(m_tw2, m_card, icons::small);
@@ -1298,7 +1478,7 @@ LanguageText TFrmMain::languageText() const
 void TFrmMain::showCardData()
 {
     FillGroupTree(m_tw2, m_card, icons::small);
-    m_card.FillRecordList(languageText());
+    m_card.FillRecordList(languageText(), m_clipboard && m_clipboard->Timer2Enabled());
     FillRecordListView(m_lvPas, m_card, icons::small);
     m_sb1Panels[1]->setText(m_card.recordStatus);
     applyRecordActions();
@@ -1330,6 +1510,7 @@ void TFrmMain::onGroupChanged()
         return;
     if (IsSearchResultItem(item))
         return; // the hits stay as they are
+    m_clipboard->StopAndClear();
     m_card.ShowGroup(GroupIndexOfItem(item), languageText());
     FillRecordListView(m_lvPas, m_card, icons::small);
     m_sb1Panels[1]->setText(m_card.recordStatus);
@@ -1594,7 +1775,9 @@ void TFrmMain::lockCard()
 {
     if (m_state.Lab_lok || m_state.Lab_mod != CardMode::InFile || m_card.Lv_pas1.empty())
         return;
-    clearClipboard();
+    m_clipboard->StopAndClear();
+    // Decoded passwords do not survive the lock.
+    showPasswordCells(m_viewing->HidePasswords());
     m_state.Lab_lok = true;
     m_lvPas->clearSelection();
     cardChanged();

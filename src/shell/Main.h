@@ -8,6 +8,9 @@
 #include "RecentCards.h"
 #include "Tips.h"
 #include "platform/DesktopIntegration.h"
+#include "records/ClipboardCopy.h"
+#include "records/GroupCommands.h"
+#include "records/RecordViewing.h"
 #include "Language.h"
 #include "LanguageTable.h"
 #include "Messages.h"
@@ -53,6 +56,7 @@ struct MainWindowSeams
     std::function<std::optional<QString>(const QString& folder)> askSavePath;
     std::function<std::optional<QString>(const QString& folder)> askOpenPath;
     CardStorage* storage = nullptr;            // default: card files on disk
+    ClipboardWriter* clipboard = nullptr;      // default: the desktop clipboard
     bool splash = true;                        // the start-up splash, when started without arguments
     bool updateCheck = true;                   // the start-up update check
     std::function<desktop::XdgFolders()> xdgFolders; // default: the user's desktop folders
@@ -76,6 +80,8 @@ public:
     CardData& card() { return m_card; }
     CardSession& session() { return *m_session; }
     InactivityCounter& inactivity() { return m_inactivity; }
+    ClipboardCopy& clipboardCopy() { return *m_clipboard; }
+    QTimer* clipboardTimer() const { return m_timer2; }
     QTimer* inactivityTimer() const { return m_timer1; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_trayMenu; }
@@ -181,6 +187,11 @@ private:
     void recentCardUsed(const QString& path, bool opened) override;
     void updateCardCommands();
     void refreshRecentMenu();
+    void wireRecordCommands();
+    void runGroupCommand(GroupResult (*command)(CardData&, const GroupCommandHost&));
+    void afterGroupChange(const GroupResult& result, const std::vector<int>& expandedBefore);
+    void showPasswordCells(const std::vector<PasswordCell>& cells);
+    GroupCommandHost groupHost();
     void showTip(bool next);
     void registerCardExtension();
     void buildTray();
@@ -239,6 +250,12 @@ private:
     int m_trayIconIndex = 17;
     bool m_minimizing = false;
     RecentCards m_recent{m_options};
+    std::unique_ptr<ClipboardWriter> m_ownClipboard;
+    std::unique_ptr<ClipboardCopy> m_clipboard;
+    std::unique_ptr<RecordViewing> m_viewing;
+    class TFrmGruppi* m_gruppi = nullptr;
+    class GroupDragController* m_drag = nullptr;
+    QTimer* m_timer2 = nullptr;
     Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;

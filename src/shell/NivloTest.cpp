@@ -56,6 +56,7 @@ TNivloTest::TNivloTest(TLbRijndael& nivlo, NivloKeyMaterial& material, QWidget* 
     Lab_num->setTextFormat(Qt::PlainText);
     Lab_num->setAlignment(Qt::AlignCenter);
     Lab_num->setFixedWidth(Lab_num->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 14);
+    Lab_num->setFixedHeight(Edit1->sizeHint().height());
     Lab_rdl = new QLabel(Gb_nivlo);
     Lab_rdl->setObjectName(QStringLiteral("Lab_rdl"));
     Lab_rdl->setTextFormat(Qt::PlainText);

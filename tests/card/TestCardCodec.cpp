@@ -20,8 +20,13 @@ const QString kEveryHighLetter = QStringLiteral(u"€‚ƒ„…†‡ˆ‰Š‹
 // Values of the example record, in column order after the caption; value 3 is the password.
 std::vector<std::string> exampleValues(const std::string& password)
 {
-    return {"Banca online", "https://banca.example", "mario", password, "pesca", "1", "Banca",
-            "01/02/24 10.20.30", "87", "4", "MEDIA", "Tutti i dizionari", "12", "4"};
+    return {"Banca online", "https://banca.example",
+            "mario",        password,
+            "pesca",        "1",
+            "Banca",        "01/02/24 10.20.30",
+            "87",           "4",
+            "MEDIA",        "Tutti i dizionari",
+            "12",           "4"};
 }
 
 enum class WriterDamage {
@@ -150,7 +155,8 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(BytesToHex(key.data(), 20)).toLower(),
                  QByteArray("894830e1511555a8c8ece5528b2499e8eda6cb16"));
         const std::string file = EncryptCardBody(bodyText(exampleLines()), master, CardCipher::Rijndael);
-        QCOMPARE(toHex(file.substr(0, 32)), std::string("a9212aa269e2a986bfb40d099f59d6ef1e3d2d072cbc9c42cabeeb4751562174"));
+        QCOMPARE(toHex(file.substr(0, 32)),
+                 std::string("a9212aa269e2a986bfb40d099f59d6ef1e3d2d072cbc9c42cabeeb4751562174"));
         QCOMPARE(DetectCardCipher(file, key), std::optional<CardCipher>(CardCipher::Rijndael));
     }
 
@@ -283,7 +289,10 @@ private slots:
         QTest::newRow("blanks around go") << QByteArray("\t  abc  ") << "abc";
         QTest::newRow("a second leading TAB goes") << QByteArray("\t\tabc") << "abc";
         QTest::newRow("an inner TAB stays") << QByteArray("\ta\tb \t") << "a\tb";
-        QTest::newRow("inner control characters go") << QByteArray("\ta\x01" "b\x1f" "c") << "abc";
+        QTest::newRow("inner control characters go") << QByteArray("\ta\x01"
+                                                                   "b\x1f"
+                                                                   "c")
+                                                     << "abc";
         QTest::newRow("empty") << QByteArray("\t") << "";
         QTest::newRow("Windows-1252 letters") << QByteArray("\t\xe0\xe8\xec\xf2\xf9\x80") << QStringLiteral("àèìòù€");
     }
@@ -343,12 +352,16 @@ private slots:
 
     void lineBreaksOfEveryKind()
     {
-        std::string text = bodyText(exampleLines());
-        text.replace(text.find("\r\n"), 2, "\n");
-        text.replace(text.find("\r\n"), 2, "\r");
+        // Lines of every length end in turn with LF, CR or CR LF; only the last must be CR LF.
+        const std::vector<std::string> lines = exampleLines();
+        const char* const breaks[] = {"\n", "\r", "\r\n"};
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (i + 1 == lines.size() ? "\r\n" : breaks[i % 3]);
         const auto opened = ParseCardBody(text);
         QVERIFY(opened);
         QCOMPARE(storedContent(opened->card), storedContent(exampleCard()));
+        QCOMPARE(opened->recordKeyLine, m_keys.RecordKey());
     }
 
     void refusesDamagedBody_data()
@@ -523,7 +536,8 @@ private slots:
     void wrongMasterKey()
     {
         QFETCH(int, cipher);
-        const std::string file = EncryptCardBody(bodyText(exampleLines()), MakeMasterString("abcde"), CardCipherOf(cipher));
+        const std::string file =
+            EncryptCardBody(bodyText(exampleLines()), MakeMasterString("abcde"), CardCipherOf(cipher));
         const CardReadResult read = ReadCard(file, MakeMasterString("abcdf"));
         QVERIFY(!read);
         QCOMPARE(read.error, std::optional<CardReadError>(CardReadError::PasswordMismatch));
@@ -549,7 +563,8 @@ private slots:
 
         QCOMPARE(storedContent(program), storedContent(exampleCard()));
         QCOMPARE(keys.RecordKey(), m_keys.RecordKey());
-        QCOMPARE(std::string(keys.DecryptWithRecordKey(program.Lv_pas1.front().PASSWORD).view()), std::string("Segreto#1"));
+        QCOMPARE(std::string(keys.DecryptWithRecordKey(program.Lv_pas1.front().PASSWORD).view()),
+                 std::string("Segreto#1"));
         QCOMPARE(program.Lv_list.size(), std::size_t(2));
         QCOMPARE(program.Lv_list[0].path, QStringLiteral("/home/u/a.Criptato"));
         QCOMPARE(std::string(keys.DecryptWithRecordKey(program.Lv_list[0].password).view()), std::string("file one"));
@@ -573,8 +588,9 @@ private slots:
         keys.MakeRunSecret();
         keys.MakeRecordKey();
         CardData program = sampleCard(keys);
-        program.Lv_list = {{QStringLiteral("/a"), keys.EncryptWithRecordKey("file one")},
-                           {QStringLiteral("/b"), brokenTemporaryRow ? std::string("not*base64") : keys.EncryptWithRecordKey("x")}};
+        program.Lv_list = {
+            {QStringLiteral("/a"), keys.EncryptWithRecordKey("file one")},
+            {QStringLiteral("/b"), brokenTemporaryRow ? std::string("not*base64") : keys.EncryptWithRecordKey("x")}};
         program.ShowGroup(10);
         const QStringList before = programState(program, keys);
 

@@ -35,7 +35,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 int modeOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -236,8 +238,8 @@ private slots:
         for (const auto& [section, lines] : sections) {
             const std::size_t end = sectionEnd(lines);
             row(QStringLiteral("file cut after %1").arg(section), good.substr(0, 32 + end), notACard);
-            row(QStringLiteral("body ending after %1").arg(section), EncryptCardBody(m_body.substr(0, end), master, CardCipher::Rijndael),
-                notACard);
+            row(QStringLiteral("body ending after %1").arg(section),
+                EncryptCardBody(m_body.substr(0, end), master, CardCipher::Rijndael), notACard);
         }
         row("file cut mid-block in the tree", good.substr(0, 32 + 16 * 5 + 7), notACard);
         row("file cut mid-block in the records", good.substr(0, 32 + sectionEnd(5 + n0) + 16 * 9 + 3), notACard);
@@ -371,8 +373,9 @@ private slots:
     void saveIntoAMissingFolderFails()
     {
         QTemporaryDir dir;
-        const CardWriteResult written = WriteCardFile(dir.filePath("no/such/folder/card.ovn"), m_card, m_keys.RecordKey(),
-                                                      CardCipher::Rijndael, MakeMasterString("abcde"));
+        const CardWriteResult written =
+            WriteCardFile(dir.filePath("no/such/folder/card.ovn"), m_card, m_keys.RecordKey(), CardCipher::Rijndael,
+                          MakeMasterString("abcde"));
         QCOMPARE(written.error, std::optional<CardWriteError>(CardWriteError::CannotWrite));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }

@@ -99,12 +99,12 @@ void press(TNivloEdit* edit, const QString& step)
         Qt::KeyboardModifiers modifiers;
     };
     static const Named named[] = {
-        {"Left", Qt::Key_Left, Qt::NoModifier},       {"Right", Qt::Key_Right, Qt::NoModifier},
-        {"Home", Qt::Key_Home, Qt::NoModifier},       {"End", Qt::Key_End, Qt::NoModifier},
-        {"S-Left", Qt::Key_Left, Qt::ShiftModifier},  {"S-Right", Qt::Key_Right, Qt::ShiftModifier},
-        {"S-Home", Qt::Key_Home, Qt::ShiftModifier},  {"S-End", Qt::Key_End, Qt::ShiftModifier},
-        {"C-A", Qt::Key_A, Qt::ControlModifier},      {"BS", Qt::Key_Backspace, Qt::NoModifier},
-        {"Del", Qt::Key_Delete, Qt::NoModifier},      {"Esc", Qt::Key_Escape, Qt::NoModifier},
+        {"Left", Qt::Key_Left, Qt::NoModifier},      {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},      {"End", Qt::Key_End, Qt::NoModifier},
+        {"S-Left", Qt::Key_Left, Qt::ShiftModifier}, {"S-Right", Qt::Key_Right, Qt::ShiftModifier},
+        {"S-Home", Qt::Key_Home, Qt::ShiftModifier}, {"S-End", Qt::Key_End, Qt::ShiftModifier},
+        {"C-A", Qt::Key_A, Qt::ControlModifier},     {"BS", Qt::Key_Backspace, Qt::NoModifier},
+        {"Del", Qt::Key_Delete, Qt::NoModifier},     {"Esc", Qt::Key_Escape, Qt::NoModifier},
         {"Enter", Qt::Key_Return, Qt::NoModifier},
     };
     if (step.startsWith(QLatin1String("t:"))) {
@@ -200,6 +200,7 @@ private slots:
     void modeSwitchKeepsSecret();
     void operations_data();
     void operations();
+    void handlersSeeConsistentField();
     void withoutRandomnessNothingIsHeld();
     void newNivloKey();
 };
@@ -234,10 +235,14 @@ void TestNivloEdit::keystrokes_data()
         {"backspace at the start", 40, {"t:ab", "Home", "BS"}, {"ab|", "|ab", "|ab"}},
         {"delete in the middle", 40, {"t:abcd", "Home", "Right", "Del"}, {"abcd|", "|abcd", "a|bcd", "a|cd"}},
         {"delete at the end", 40, {"t:ab", "Del"}, {"ab|", "ab|"}},
-        {"selection replaced", 40, {"t:abcd", "Left", "S-Left", "S-Left", "t:X"},
+        {"selection replaced",
+         40,
+         {"t:abcd", "Left", "S-Left", "S-Left", "t:X"},
          {"abcd|", "abc|d", "ab[c]d", "a[bc]d", "aX|d"}},
         {"select all, backspace, type", 40, {"t:abc", "C-A", "BS", "t:xy"}, {"abc|", "[abc]", "|", "xy|"}},
-        {"selection deleted by backspace", 40, {"t:abcd", "Home", "S-Right", "S-Right", "BS"},
+        {"selection deleted by backspace",
+         40,
+         {"t:abcd", "Home", "S-Right", "S-Right", "BS"},
          {"abcd|", "|abcd", "[a]bcd", "[ab]cd", "|cd"}},
         {"selection deleted by delete", 40, {"t:abcd", "S-Left", "Del"}, {"abcd|", "abc[d]", "abc|"}},
         {"selection to the start replaced", 40, {"t:abc", "S-Home", "t:z"}, {"abc|", "[abc]", "z|"}},
@@ -245,13 +250,16 @@ void TestNivloEdit::keystrokes_data()
         {"enter changes nothing", 40, {"t:ab", "Left", "Enter"}, {"ab|", "a|b", "a|b"}},
         {"Windows-1252 characters", 40, {QString::fromUtf8("t:é€ÿ")}, {QString::fromUtf8("é€ÿ|")}},
         {"characters Windows-1252 cannot hold", 40, {"t:a", QString::fromUtf8("t:Ωж")}, {"a|", "a|"}},
-        {"limit 40", 40,
+        {"limit 40",
+         40,
          {"t:" + forty + "xyz", "t:x", "BS", "t:y", "t:z", "Enter", "Home", "Del", "End", "t:q", "S-Left", "t:Q",
           "Esc"},
          {forty + "|", forty + "|", forty.left(39) + "|", forty.left(39) + "y|", forty.left(39) + "y|",
           forty.left(39) + "y|", "|" + forty.left(39) + "y", "|" + forty.left(38) + "y", forty.left(38) + "y|",
           forty.left(38) + "yq|", forty.left(38) + "y[q]", forty.left(38) + "yQ|", "|"}},
-        {"limit 15", 15, {"t:" + fifteen + "x", "BS", "t:ab", "Enter", "Esc"},
+        {"limit 15",
+         15,
+         {"t:" + fifteen + "x", "BS", "t:ab", "Enter", "Esc"},
          {fifteen + "|", fifteen.left(14) + "|", fifteen.left(14) + "a|", fifteen.left(14) + "a|", "|"}},
     };
     const std::pair<Setup, const char*> setups[] = {
@@ -358,11 +366,13 @@ void TestNivloEdit::inputMethodCommit_data()
     for (const auto& [setup, name] : setups) {
         QTest::addRow("%s: dead key commit", name) << setup << QString() << QString::fromUtf8("é") << "xé";
         QTest::addRow("%s: preedit only", name) << setup << QString::fromUtf8("´") << QString() << "x";
-        QTest::addRow("%s: two characters", name) << setup << QString() << "ab" << "xab";
+        QTest::addRow("%s: two characters", name) << setup << QString() << "ab"
+                                                  << "xab";
         QTest::addRow("%s: not in Windows-1252", name) << setup << QString() << QString::fromUtf8("Ω") << "x";
-        QTest::addRow("%s: control code inside", name) << setup << QString() << "a\tb\x01" << "xab";
-        QTest::addRow("%s: beyond the limit", name) << setup << QString() << QString(45, QLatin1Char('z'))
-                                                    << "x" + QString(39, QLatin1Char('z'));
+        QTest::addRow("%s: control code inside", name) << setup << QString() << "a\tb\x01"
+                                                       << "xab";
+        QTest::addRow("%s: beyond the limit", name)
+            << setup << QString() << QString(45, QLatin1Char('z')) << "x" + QString(39, QLatin1Char('z'));
     }
 }
 
@@ -400,8 +410,8 @@ void TestNivloEdit::controlCodesNeverEnter_data()
             << setup << int(Qt::Key_M) << int(Qt::ControlModifier) << "\r";
         QTest::addRow("%s: tab", name) << setup << int(Qt::Key_Tab) << 0 << "\t";
         QTest::addRow("%s: DEL code", name) << setup << int(Qt::Key_unknown) << 0 << "\x7f";
-        QTest::addRow("%s: C1 control in Windows-1252", name) << setup << int(Qt::Key_unknown) << 0
-                                                              << QString(QChar(0x81));
+        QTest::addRow("%s: C1 control in Windows-1252", name)
+            << setup << int(Qt::Key_unknown) << 0 << QString(QChar(0x81));
         QTest::addRow("%s: C1 control", name) << setup << int(Qt::Key_unknown) << 0 << QString(QChar(0x85));
     }
 }
@@ -431,9 +441,12 @@ void TestNivloEdit::pasteRoutesRefused_data()
 
     const std::pair<Setup, const char*> setups[] = {{Setup::FixedMasked, "masked"}, {Setup::Plain, "plain"}};
     const std::pair<PasteRoute, const char*> routes[] = {
-        {PasteRoute::CtrlV, "Ctrl+V"},           {PasteRoute::ShiftInsert, "Shift+Insert"},
-        {PasteRoute::ContextMenu, "context menu"}, {PasteRoute::MiddleClick, "middle click"},
-        {PasteRoute::DragEnter, "drag enter"},   {PasteRoute::Drop, "drop"},
+        {PasteRoute::CtrlV, "Ctrl+V"},
+        {PasteRoute::ShiftInsert, "Shift+Insert"},
+        {PasteRoute::ContextMenu, "context menu"},
+        {PasteRoute::MiddleClick, "middle click"},
+        {PasteRoute::DragEnter, "drag enter"},
+        {PasteRoute::Drop, "drop"},
     };
     for (const auto& [setup, setupName] : setups) {
         for (const auto& [route, routeName] : routes)
@@ -571,7 +584,8 @@ void TestNivloEdit::corruptedHiddenTextEmptiesField_data()
     const std::pair<Damage, const char*> damages[] = {{Damage::Format, "format"}, {Damage::Length, "length"}};
     for (const auto& [setup, name] : setups) {
         for (const auto& [damage, damageName] : damages) {
-            for (const char* action : {"key", "backspace", "delete", "PlainText", "AppendCharacter", "SetMasked(false)"})
+            for (const char* action :
+                 {"key", "backspace", "delete", "PlainText", "AppendCharacter", "SetMasked(false)"})
                 QTest::addRow("%s, %s: %s", name, damageName, action) << setup << damage << QString::fromLatin1(action);
         }
     }
@@ -689,6 +703,38 @@ void TestNivloEdit::operations()
     f.edit->SetPlainText("abc");
     f.edit->Clear();
     checkShows(f.edit, QString(), masked);
+}
+
+// Hosts read the field from its change signals (length display, strength meter, cipher display):
+// each signal must find the edit and the hidden text in step.
+void TestNivloEdit::handlersSeeConsistentField()
+{
+    for (Setup setup : {Setup::FixedMasked, Setup::RollingMasked}) {
+        Field f(setup);
+        int checks = 0;
+        auto check = [&] {
+            ++checks;
+            const int length = f.edit->Length();
+            QCOMPARE(int(f.edit->PlainText().size()), length);
+            if (f.edit->IsMasked())
+                QCOMPARE(f.edit->HiddenText().empty(), length == 0);
+            else
+                QVERIFY(f.edit->HiddenText().empty());
+        };
+        connect(f.edit, &QLineEdit::textChanged, this, check);
+        connect(f.edit, &TNivloEdit::hiddenTextChanged, this, check);
+        typeText(f.edit, QStringLiteral("abc"));
+        QTest::keyClick(f.edit, Qt::Key_Left);
+        QTest::keyClick(f.edit, Qt::Key_Backspace);
+        QTest::keyClick(f.edit, Qt::Key_Delete);
+        QVERIFY(f.edit->AppendCharacter('z'));
+        f.edit->SetPlainText("secret");
+        f.edit->SetMasked(false);
+        f.edit->SetMasked(true);
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QVERIFY(checks > 10);
+        QCOMPARE(f.edit->Length(), 0);
+    }
 }
 
 void TestNivloEdit::withoutRandomnessNothingIsHeld()
