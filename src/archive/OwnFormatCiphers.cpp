@@ -84,6 +84,7 @@ void TCipher::Init(const std::uint8_t* key, std::size_t size, const std::uint8_t
         std::array<std::uint8_t, 24> encrypted{};
         EncryptBlock(m_vector.data(), encrypted.data());
         m_vector = encrypted;
+        secureWipe(encrypted.data(), encrypted.size());
     }
     secureWipe(given.data(), given.size());
     m_feedback = m_vector;

@@ -28,10 +28,7 @@ namespace ownformat {
 class ECipherException : public Exception
 {
 public:
-    ECipherException(std::int32_t errorCode, const std::string& message)
-        : Exception(message), m_errorCode(errorCode)
-    {
-    }
+    ECipherException(std::int32_t errorCode, const std::string& message) : Exception(message), m_errorCode(errorCode) {}
     std::int32_t ErrorCode() const { return m_errorCode; }
 
 private:

@@ -15,7 +15,7 @@ namespace tarvonel {
 
 namespace {
 
-constexpr std::size_t kOutputPiece = 0x10000;
+constexpr std::size_t kOutputChunk = 0x10000;
 
 // The most a compressed block can take for its uncompressed bytes: bzip2 grows incompressible
 // data by about 1% and 600 bytes, zlib by far less.
@@ -63,11 +63,11 @@ private:
     bool m_ok = false;
 };
 
-// Hands out a piece of output, never letting the block pass its expected length.
-class PieceCounter
+// Hands out a chunk of output, never letting the block pass its expected length.
+class ChunkCounter
 {
 public:
-    PieceCounter(std::uint64_t expected, const BlockOutput& output) : m_expected(expected), m_output(output) {}
+    ChunkCounter(std::uint64_t expected, const BlockOutput& output) : m_expected(expected), m_output(output) {}
     bool Put(const std::uint8_t* data, std::size_t size)
     {
         if (size == 0)
@@ -85,20 +85,20 @@ private:
     const BlockOutput& m_output;
 };
 
-bool inflateBlock(const std::uint8_t* bytes, std::size_t length, PieceCounter& counter)
+bool inflateBlock(const std::uint8_t* bytes, std::size_t length, ChunkCounter& counter)
 {
     ZlibInflate inflater;
     if (!inflater.ok())
         return false;
     z_stream& s = inflater.stream();
-    std::vector<std::uint8_t> piece(kOutputPiece);
+    std::vector<std::uint8_t> chunk(kOutputChunk);
     s.next_in = const_cast<std::uint8_t*>(bytes);
     s.avail_in = static_cast<uInt>(length);
     for (;;) {
-        s.next_out = piece.data();
-        s.avail_out = static_cast<uInt>(piece.size());
+        s.next_out = chunk.data();
+        s.avail_out = static_cast<uInt>(chunk.size());
         const int ret = inflate(&s, Z_NO_FLUSH);
-        if (!counter.Put(piece.data(), piece.size() - s.avail_out))
+        if (!counter.Put(chunk.data(), chunk.size() - s.avail_out))
             return false;
         if (ret == Z_STREAM_END)
             return true;
@@ -108,21 +108,21 @@ bool inflateBlock(const std::uint8_t* bytes, std::size_t length, PieceCounter& c
     }
 }
 
-bool bunzipBlock(const std::uint8_t* bytes, std::size_t length, PieceCounter& counter)
+bool bunzipBlock(const std::uint8_t* bytes, std::size_t length, ChunkCounter& counter)
 {
     Bzip2Decompress decompressor;
     if (!decompressor.ok())
         return false;
     bz_stream& s = decompressor.stream();
-    std::vector<std::uint8_t> piece(kOutputPiece);
+    std::vector<std::uint8_t> chunk(kOutputChunk);
     s.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(bytes));
     s.avail_in = static_cast<unsigned>(length);
     for (;;) {
-        s.next_out = reinterpret_cast<char*>(piece.data());
-        s.avail_out = static_cast<unsigned>(piece.size());
+        s.next_out = reinterpret_cast<char*>(chunk.data());
+        s.avail_out = static_cast<unsigned>(chunk.size());
         const int ret = BZ2_bzDecompress(&s);
-        const std::size_t produced = piece.size() - s.avail_out;
-        if (!counter.Put(piece.data(), produced))
+        const std::size_t produced = chunk.size() - s.avail_out;
+        if (!counter.Put(chunk.data(), produced))
             return false;
         if (ret == BZ_STREAM_END)
             return true;
@@ -210,7 +210,7 @@ bool DecompressOwnFormatBlock(std::uint8_t method, const std::uint8_t* bytes, st
 {
     if (length == 0 || expected == 0 || length > 0xFFFFFFFFu)
         return false;
-    PieceCounter counter(expected, output);
+    ChunkCounter counter(expected, output);
     bool ended = false;
     if (method == kBlockMethodZlib)
         ended = inflateBlock(bytes, length, counter);

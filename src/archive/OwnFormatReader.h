@@ -47,11 +47,11 @@ struct OwnFormatHeader
 // and each block can be decoded here. One that cannot fails before any password is asked for.
 bool OwnFormatHeaderCanBeRight(const OwnFormatHeader& header, std::uint64_t statedSize, std::uint64_t dataSize);
 
-// Receives decompressed bytes in pieces; false stops the decompression.
+// Receives decompressed bytes in chunks; false stops the decompression.
 using BlockOutput = std::function<bool(const std::uint8_t* data, std::size_t size)>;
 
 // Decompresses one block: a complete zlib stream (method 0) or bzip2 stream (method 1) of length
-// bytes, handed to output piece by piece in a buffer of fixed size, so that memory stays the same
+// bytes, handed to output chunk by chunk in a buffer of fixed size, so that memory stays the same
 // whatever a header claims. True when the stream ends with exactly expected bytes. An empty input,
 // a result of 0 bytes, a damaged stream, input that ends first, output beyond expected and every
 // other method fail; PPMd blocks (method 2) are not decoded here and fail too.

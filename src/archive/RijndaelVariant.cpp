@@ -53,8 +53,8 @@ constexpr Tables makeTables()
     }
     for (int x = 0; x < 256; ++x) {
         const std::uint8_t inv = x == 0 ? 0 : exp[(255 - log[x]) % 255];
-        const auto s = static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^
-                                                 rotl8(inv, 4) ^ 0x63);
+        const auto s =
+            static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
         t.sbox[x] = s;
         t.inverseSbox[s] = static_cast<std::uint8_t>(x);
         const auto b = static_cast<std::uint8_t>(x);

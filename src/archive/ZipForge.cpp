@@ -98,9 +98,8 @@ DecodeStatus TZFBaseArchiver::ReadOwnFormatEntry(const ArchiveFile& archive, std
     hooks.password = [this]() -> const SecureString& { return ReadPassword(); };
     hooks.askPassword = [&] { return PromptArchivePassword(item.name); };
     hooks.progress = [&](std::uint64_t done, std::uint64_t) {
-        const double fraction = central.compressedSize == 0
-                                    ? 0.0
-                                    : static_cast<double>(done) / static_cast<double>(central.compressedSize);
+        const double fraction =
+            central.compressedSize == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(central.compressedSize);
         return FileProgress(item.name, fraction * 100.0, item.operation, ppProcess) &&
                OverallProgress(fraction, item.operation, ppProcess);
     };

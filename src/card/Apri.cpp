@@ -2,6 +2,7 @@
 
 #include "KeyFile.h"
 #include "NivloEdit.h"
+#include "VirtualKeyboard.h"
 #include "shell/Icons.h"
 #include "shell/LanguageMap.h"
 #include "shell/LanguageTable.h"
@@ -9,6 +10,8 @@
 #include "shell/OptionsFile.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +70,9 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     Label1 = label(this, "Label1");
     Edit1 = new TNivloEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    if (m_host.nivloKey)
+        Edit1->SetRollingKey(*m_host.nivloKey);
+    Edit1->SetClipboardClearing(TNivloEdit::kDefaultClipboardClearing | TNivloEdit::ClearOnMouseRelease);
     Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
     Cb1->setObjectName(QStringLiteral("Cb1"));
     QFont bold = Cb1->font();
@@ -88,7 +94,6 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
 
     SbVirt = button(this, "SbVirt", 58);
     SbVirt->setCheckable(true);
-    SbVirt->setEnabled(false); // the virtual keyboard is not part of this build yet
     SbOk = button(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
     SbClose = button(this, "SbClose", 108);
@@ -100,11 +105,17 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     buttons->addWidget(SbClose);
     buttons->addWidget(SbHelp);
 
+    Keyboard = new TVirtualKeyboard(virtualkeys::kOpenCardCell, *m_host.random, this);
+    Keyboard->setObjectName(QStringLiteral("Pnl_Virt"));
+    Keyboard->SetTarget(Edit1);
+    Keyboard->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
+    layout->addWidget(Keyboard);
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmApri::SbOkClick);
     connect(SbApri, &QPushButton::clicked, this, [this] {
@@ -119,6 +130,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });
+    connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { showKeyboard(down); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
         Pb1->setValue(Edit1->Length());
         Pb1->setFormat(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
@@ -169,11 +181,20 @@ void TFrmApri::applyTexts()
     setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
+void TFrmApri::showKeyboard(bool shown)
+{
+    Keyboard->ShuffleVirtualKeyboard();
+    Keyboard->setVisible(shown);
+    setFixedSize(shown ? std::max(460, Keyboard->sizeHint().width() + 24) : 460,
+                 shown ? kCompactHeight + Keyboard->sizeHint().height() + 12 : kCompactHeight);
+}
+
 void TFrmApri::FormShow()
 {
     applyTexts();
-    setFixedSize(460, kCompactHeight);
+    Keyboard->ApplyTexts(m_host.language);
     SbVirt->setChecked(false);
+    showKeyboard(false);
     Pb1->setFormat(QString());
     LoadOpenCardOptions();
     if (!m_modal) {

@@ -15,6 +15,7 @@ class QPushButton;
 namespace tarvonel {
 
 class TNivloEdit;
+class TVirtualKeyboard;
 
 // The open-card dialog: asks for the Master Key of the card to open, or of the locked card.
 class TFrmApri : public QDialog
@@ -38,6 +39,7 @@ public:
     bool askMasterKey(const OkHandler& onOk);
 
     TNivloEdit* keyField() const { return Edit1; }
+    TVirtualKeyboard* keyboard() const { return Keyboard; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +47,7 @@ protected:
 
 private:
     void FormShow();
+    void showKeyboard(bool shown);
     void FormHide();
     void SbOkClick();
     void LoadOpenCardOptions();
@@ -57,6 +60,7 @@ private:
     bool m_modal = false;
 
     TNivloEdit* Edit1;
+    TVirtualKeyboard* Keyboard;
     QCheckBox* Cb1;
     QProgressBar* Pb1;
     QLabel* Label20;

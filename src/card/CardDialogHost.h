@@ -4,6 +4,10 @@
 #include "platform/RandomSource.h"
 
 #include <functional>
+#include <string_view>
+
+class QProgressBar;
+class QWidget;
 
 namespace tarvonel {
 
@@ -24,6 +28,11 @@ struct CardDialogHost
     // The key-file buttons: the random source and the dictionary words of the chaff lines.
     RandomSource* random = &systemRandom();
     WordFileReader words = {};
+    // The Master Key meter: the bar the dialog shows and how a key is rated on it.
+    std::function<QProgressBar*(QWidget* parent)> makeStrengthBar = {};
+    // The rolling key material of the open-card field; without it the field keys with the program key.
+    class NivloKeyMaterial* nivloKey = nullptr;
+    std::function<void(QProgressBar* bar, std::string_view key, int visibleLength)> showMasterKeyStrength = {};
 };
 
 } // namespace tarvonel

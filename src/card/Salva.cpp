@@ -2,6 +2,7 @@
 
 #include "KeyFile.h"
 #include "NivloEdit.h"
+#include "VirtualKeyboard.h"
 #include "card/KeyStore.h"
 #include "shell/Icons.h"
 #include "shell/LanguageMap.h"
@@ -9,6 +10,7 @@
 #include "shell/Messages.h"
 #include "shell/OptionsFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -74,13 +76,14 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     Label2 = label(this, "Label2");
     Edit3 = new TNivloEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->SetClipboardClearing(TNivloEdit::ClearOnFocus | TNivloEdit::ClearOnClick);
     Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
     Cb1->setObjectName(QStringLiteral("Cb1"));
     QFont bold = Cb1->font();
     bold.setBold(true);
     Cb1->setFont(bold);
     Label4 = label(this, "Label4");
-    Pb1 = new QProgressBar(this);
+    Pb1 = m_host.makeStrengthBar ? m_host.makeStrengthBar(this) : new QProgressBar(this);
     Pb1->setObjectName(QStringLiteral("Pb1"));
     Pb1->setRange(0, 100);
     Pb1->setValue(0);
@@ -129,12 +132,11 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     brute->addWidget(Lab_brut, 1);
 
     Svand = button(this, "Svand", 100);
-    SbSalva = button(this, "SbSalva", 106);
+    SbSalva = button(this, "SbSalva", 107);
     SbVirt = button(this, "SbVirt", 58);
     SbVirt->setCheckable(true);
-    // The generator and the virtual keyboard are not part of this build yet.
-    for (QPushButton* b : {Svand, SbVirt})
-        b->setEnabled(false);
+    // The generator is not part of this build yet.
+    Svand->setEnabled(false);
     SbOk = button(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
     SbOk->setDefault(false);
@@ -152,13 +154,29 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     buttons->addWidget(SbClose);
     buttons->addWidget(SbHelp);
 
+    // The keyboard covers the lower part of the dialog while it is shown.
+    Keyboard = new TVirtualKeyboard(virtualkeys::kMasterKeyCell, *m_host.random, this);
+    Keyboard->setObjectName(QStringLiteral("Pnl_Virt"));
+    Keyboard->SetTargetChooser([this] { return ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive); });
+    Keyboard->SetFocusAfterClick([this] { FocusAfterMasterKeyClick(Edit1, Edit3, m_verifyActive); });
+    Keyboard->SetAfterClick([this] {
+        Edit1Changed();
+        Edit1KeyUp();
+    });
+    Keyboard->hide();
+    m_lower = new QWidget(this);
+    auto* lower = new QVBoxLayout(m_lower);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->addWidget(dictionaries);
+    lower->addWidget(Label10);
+    lower->addWidget(label7);
+    lower->addLayout(brute);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(fields);
-    layout->addWidget(dictionaries);
-    layout->addWidget(Label10);
-    layout->addWidget(label7);
-    layout->addLayout(brute);
+    layout->addWidget(m_lower);
+    layout->addWidget(Keyboard);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -176,6 +194,24 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmSalva::Cb1Click);
     connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
+    connect(SbVirt, &QPushButton::toggled, this, [this](bool down) {
+        if (down)
+            Keyboard->ShuffleVirtualKeyboard();
+        Keyboard->setVisible(down);
+        m_lower->setVisible(!down);
+        // The dialog keeps its size, growing only as much as the keyboard needs.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QSize needed = QDialog::layout()->sizeHint();
+        setFixedSize(std::max(502, needed.width()), std::max(465, needed.height()));
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // The keyboard types into the field the user was last in.
+        if (now == Edit1)
+            m_verifyActive = false;
+        else if (now == Edit3 && Edit1->Length() >= kMinimumLength)
+            m_verifyActive = true;
+    });
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmSalva::Edit1Changed);
     connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmSalva::Edit1KeyUp);
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit1Enter);
@@ -183,7 +219,11 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     applyTexts();
 }
 
-TFrmSalva::~TFrmSalva() = default;
+TFrmSalva::~TFrmSalva()
+{
+    // Focus moves while the dialog's children go; the handler must not see them.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QString TFrmSalva::text(int index, const QString& italian) const
 {
@@ -269,7 +309,9 @@ void TFrmSalva::FormShow()
     }
     ClearKeyFields();
     SbVirt->setChecked(false);
+    m_verifyActive = false;
     applyTexts();
+    Keyboard->ApplyTexts(m_host.language);
     LoadMasterKeyOptions();
 }
 
@@ -352,7 +394,11 @@ void TFrmSalva::Edit1KeyUp()
         return;
     }
     const SecureString key = Edit1->PlainText();
-    Pb1->setFormat(bitKeyCaption(key.view()));
+    if (m_host.showMasterKeyStrength)
+        m_host.showMasterKeyStrength(Pb1, key.view(), Edit1->Length());
+    else
+        Pb1->setFormat(bitKeyCaption(key.view()));
+    Pb1->setValue(std::min(100, Edit1->Length()));
 }
 
 void TFrmSalva::Edit1Enter()

@@ -18,6 +18,7 @@ class QRadioButton;
 namespace tarvonel {
 
 class TNivloEdit;
+class TVirtualKeyboard;
 
 // The Master Key dialog: the key typed twice, at least five characters. It gives the caller the
 // master string of the accepted key; holding it and writing the card are the caller's, so that a
@@ -41,6 +42,8 @@ public:
     Mode mode() const { return m_mode; }
     TNivloEdit* keyField() const { return Edit1; }
     TNivloEdit* verifyField() const { return Edit3; }
+    TVirtualKeyboard* keyboard() const { return Keyboard; }
+    QPushButton* keyboardButton() const { return SbVirt; }
 
     // "8 x distinct characters Bit Key": the caption of the strength bar for a key.
     static QString bitKeyCaption(std::string_view key);
@@ -69,6 +72,9 @@ private:
     std::optional<SecureString> m_result;
     bool m_modal = false;
 
+    TVirtualKeyboard* Keyboard;
+    QWidget* m_lower;
+    bool m_verifyActive = false;
     TNivloEdit* Edit1;
     TNivloEdit* Edit3;
     QCheckBox* Cb1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/KeyStore.h"
+#include "card/NivloEdit.h"
 #include "crypto/StringCipher.h"
 #include "platform/RandomSource.h"
 
@@ -12,7 +13,7 @@ class TModulo1
 {
 public:
     explicit TModulo1(RandomSource& random = systemRandom())
-        : random(random), keys(random), Rdl(cmCBC, ks256, random), Nivlo(cmCBC, ks256, random)
+        : random(random), keys(random), Rdl(cmCBC, ks256, random), Nivlo(cmCBC, ks256, random), nivloKey(random)
     {
     }
 
@@ -20,6 +21,7 @@ public:
     KeyStore keys;
     TLbRijndael Rdl;   // hidden text of the masked secret fields
     TLbRijndael Nivlo; // the masked test field of the "Nivlo" tab
+    NivloKeyMaterial nivloKey; // the rolling key material of the masked fields
 };
 
 } // namespace tarvonel

@@ -4,11 +4,14 @@
 #include "CipherViewer.h"
 #include "Dictionary.h"
 #include "Intro.h"
+#include "NivloTest.h"
 #include "Opzioni.h"
 #include "Setting.h"
 #include "ShellIntegration.h"
 #include "UpdateCheck.h"
 #include "records/Clipbo.h"
+#include "records/StrengthBar.h"
+#include "records/StrengthEvaluator.h"
 #include "records/GroupDrag.h"
 #include "records/Gruppi.h"
 #include "records/WebSite.h"
@@ -205,7 +208,16 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
         watchForActivity(region);
     watchForActivity(m_tw2->viewport());
     watchForActivity(m_lvPas->viewport());
-    connect(m_pageControl, &QTabWidget::currentChanged, this, [this] { resetInactivity(); });
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        resetInactivity();
+        if (m_clipboard && m_clipboard->Timer2Enabled())
+            m_clipboard->CancelClipboardCountdown();
+        // The test field is emptied whenever its tab is left.
+        if (m_pageControl->widget(index)->objectName() == QLatin1String("TabSheet5"))
+            m_nivloTest->TabSheet5Show();
+        else
+            m_nivloTest->TabSheet5Exit();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             ApplicationEvents1Deactivate();
@@ -813,20 +825,13 @@ QTabWidget* TFrmMain::buildTabs()
     QWidget* nivlo = page("TabSheet5", QStringLiteral("Nivlo"), small(109));
     auto* ngrid = new QGridLayout(nivlo);
     ngrid->addWidget(makeLabel(nivlo, "Lab_nivlo", descriptionText(kNivloDescription)), 0, 0, 3, 1, Qt::AlignTop);
-    auto* radiog = new QGroupBox(QStringLiteral("Chiave"), nivlo);
-    radiog->setObjectName(QStringLiteral("Radiog"));
-    auto* radioLayout = new QVBoxLayout(radiog);
-    for (const char* bits : {"128 bit", "192 bit", "256 bit"}) {
-        auto* r = new QRadioButton(QString::fromLatin1(bits), radiog);
-        r->setChecked(bits[1] == '5');
-        radioLayout->addWidget(r);
-    }
-    radiog->setEnabled(false);
-    ngrid->addWidget(radiog, 0, 1);
-    auto* edit2 = new QLineEdit(nivlo);
-    edit2->setObjectName(QStringLiteral("Edit2"));
-    edit2->setEnabled(false); // the masked field comes with the protection of the open card
-    ngrid->addWidget(edit2, 1, 1);
+    m_nivloTest = new TNivloTest(m_modulo.Nivlo, m_modulo.nivloKey, nivlo);
+    m_nivloTest->setObjectName(QStringLiteral("NivloTest"));
+    m_nivloTest->SetCancelClipboardCountdown([this] {
+        if (m_clipboard && m_clipboard->Timer2Enabled())
+            m_clipboard->CancelClipboardCountdown();
+    });
+    ngrid->addWidget(m_nivloTest, 0, 1, 2, 1);
     ngrid->setColumnStretch(0, 1);
     ngrid->setRowStretch(2, 1);
 
@@ -1193,7 +1198,13 @@ CardDialogHost TFrmMain::dialogHost()
     host.endModalDialog = [this] { endModalDialog(); };
     host.showHelp = [this](int context) { showHelp(context); };
     host.random = &m_modulo.random;
+    host.nivloKey = &m_modulo.nivloKey;
     host.words = dictionary::wordFileReader(m_programDir);
+    host.makeStrengthBar = [](QWidget* parent) -> QProgressBar* { return new StrengthBar(parent); };
+    host.showMasterKeyStrength = [](QProgressBar* bar, std::string_view key, int visibleLength) {
+        if (auto* meter = qobject_cast<StrengthBar*>(bar))
+            meter->ShowStrength(EvaluateMasterKeyStrength(key, visibleLength));
+    };
     return host;
 }
 
@@ -1379,6 +1390,8 @@ bool TFrmMain::WriteOptionsFile()
 
 void TFrmMain::ApplyLanguage()
 {
+    if (m_nivloTest)
+        m_nivloTest->ApplyTexts(m_language);
     tarvonel::ApplyLanguage(m_language, m_programDir, this, !m_state.Lab_path.isEmpty(), *m_seams.boxes);
     RefreshCardSummary();
     refreshMainStatus();

@@ -256,6 +256,7 @@ private:
     class TFrmGruppi* m_gruppi = nullptr;
     class GroupDragController* m_drag = nullptr;
     QTimer* m_timer2 = nullptr;
+    class TNivloTest* m_nivloTest = nullptr;
     Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;

@@ -61,8 +61,7 @@ private:
     std::unique_ptr<TCipher> m_cipher;
 };
 
-template <typename Variant, typename Form>
-class VariantBlock final : public Block
+template <typename Variant, typename Form> class VariantBlock final : public Block
 {
 public:
     VariantBlock(Form form, const QByteArray& key) : m_block(form)
@@ -147,10 +146,10 @@ private slots:
         QTest::newRow("RIPEMD-128 message digest")
             << h128 << QByteArray("message digest") << QByteArray("9e327b3d6e523062afc1132d7df9d1b8");
         QTest::newRow("RIPEMD-256 empty")
-            << h256 << QByteArray()
-            << QByteArray("02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d");
+            << h256 << QByteArray() << QByteArray("02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d");
         QTest::newRow("RIPEMD-256 abc") << h256 << QByteArray("abc")
-                                        << QByteArray("afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65");
+                                        << QByteArray(
+                                               "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65");
         QTest::newRow("RIPEMD-256 message digest")
             << h256 << QByteArray("message digest")
             << QByteArray("87e971759a1ce47a514d5c914c392c9018c7c46bc14465554afcdf54a5070c0e");
@@ -173,26 +172,27 @@ private slots:
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QByteArray>("encrypted");
         const QByteArray fips = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-        const QByteArray counting = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+        const QByteArray counting =
+            QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
         const QByteArray zero16(16, '\0');
-        QTest::newRow("FIPS-197 C.1, 16-byte key")
-            << "TCipher_Rijndael" << counting.left(16) << fips << QByteArray::fromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
-        QTest::newRow("FIPS-197 C.2, 24-byte key")
-            << "TCipher_Rijndael" << counting.left(24) << fips << QByteArray::fromHex("dda97ca4864cdfe06eaf70a0ec0d7191");
+        QTest::newRow("FIPS-197 C.1, 16-byte key") << "TCipher_Rijndael" << counting.left(16) << fips
+                                                   << QByteArray::fromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
+        QTest::newRow("FIPS-197 C.2, 24-byte key") << "TCipher_Rijndael" << counting.left(24) << fips
+                                                   << QByteArray::fromHex("dda97ca4864cdfe06eaf70a0ec0d7191");
         QTest::newRow("FIPS-197 C.3, standard expansion")
             << "Rijndael standard" << counting << fips << QByteArray::fromHex("8ea2b7ca516745bfeafc49904b496089");
-        QTest::newRow("DES worked example") << "TCipher_1DES" << QByteArray::fromHex("133457799bbcdff1")
-                                            << QByteArray::fromHex("0123456789abcdef")
-                                            << QByteArray::fromHex("85e813540f0ab405");
+        QTest::newRow("DES worked example")
+            << "TCipher_1DES" << QByteArray::fromHex("133457799bbcdff1") << QByteArray::fromHex("0123456789abcdef")
+            << QByteArray::fromHex("85e813540f0ab405");
         QTest::newRow("DES Now is t") << "TCipher_1DES" << QByteArray::fromHex("0123456789abcdef")
                                       << QByteArray("Now is t") << QByteArray::fromHex("3fa40e8a984d4815");
         QTest::newRow("Blowfish zero key") << "TCipher_Blowfish" << QByteArray(8, '\0') << QByteArray(8, '\0')
                                            << QByteArray::fromHex("4ef997456198dd78");
         QTest::newRow("Blowfish all ones") << "TCipher_Blowfish" << QByteArray(8, '\xff') << QByteArray(8, '\xff')
                                            << QByteArray::fromHex("51866fd5b85ecb8a");
-        QTest::newRow("Blowfish 3000...") << "TCipher_Blowfish" << QByteArray::fromHex("3000000000000000")
-                                          << QByteArray::fromHex("1000000000000001")
-                                          << QByteArray::fromHex("7d856f9a613063f2");
+        QTest::newRow("Blowfish 3000...")
+            << "TCipher_Blowfish" << QByteArray::fromHex("3000000000000000") << QByteArray::fromHex("1000000000000001")
+            << QByteArray::fromHex("7d856f9a613063f2");
         QTest::newRow("Blowfish 24-byte key")
             << "TCipher_Blowfish" << QByteArray::fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f0011223344556677")
             << QByteArray::fromHex("fedcba9876543210") << QByteArray::fromHex("05044b62fa52d080");
@@ -204,8 +204,8 @@ private slots:
         QTest::newRow("Twofish 128-bit, standard subkeys")
             << "Twofish standard" << zero16 << zero16 << QByteArray::fromHex("9f589f5cf6122c32b6bfec2f2ae8c35a");
         QTest::newRow("Twofish 192-bit, standard subkeys")
-            << "Twofish standard" << QByteArray::fromHex("0123456789abcdeffedcba98765432100011223344556677")
-            << zero16 << QByteArray::fromHex("cfd1d2e5a9be9cdf501f13b892bd2248");
+            << "Twofish standard" << QByteArray::fromHex("0123456789abcdeffedcba98765432100011223344556677") << zero16
+            << QByteArray::fromHex("cfd1d2e5a9be9cdf501f13b892bd2248");
         QTest::newRow("Twofish 256-bit, standard subkeys")
             << "Twofish standard"
             << QByteArray::fromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff") << zero16
@@ -240,10 +240,10 @@ private slots:
         QTest::newRow("Twofish 192-bit") << "TCipher_Twofish"
                                          << QByteArray::fromHex("0123456789abcdeffedcba98765432100011223344556677")
                                          << zero16 << QByteArray::fromHex("cfd1d2e5a9be9cdf501f13b892bd2248");
-        QTest::newRow("Twofish 256-bit")
-            << "TCipher_Twofish"
-            << QByteArray::fromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff") << zero16
-            << QByteArray::fromHex("37527be0052334b89f0cfccae87cfa20");
+        QTest::newRow("Twofish 256-bit") << "TCipher_Twofish"
+                                         << QByteArray::fromHex(
+                                                "0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff")
+                                         << zero16 << QByteArray::fromHex("37527be0052334b89f0cfccae87cfa20");
     }
     void variantsDepartFromTheStandard()
     {
@@ -351,20 +351,19 @@ private slots:
         const QByteArray data = pseudoRandom(2 * b + 5, static_cast<std::uint32_t>(code) + 7);
         const QByteArray c1 = data.left(b), c2 = data.mid(b, b), tail = data.mid(2 * b);
         QByteArray plain = data;
-        QVERIFY(DecryptOwnFormatBlock(static_cast<std::uint16_t>(code), u8(plain), static_cast<std::size_t>(plain.size()),
-                                      password));
+        QVERIFY(DecryptOwnFormatBlock(static_cast<std::uint16_t>(code), u8(plain),
+                                      static_cast<std::size_t>(plain.size()), password));
         QCOMPARE(plain.left(b).toHex(), xorBytes(d(c1), iv).toHex());
         QCOMPARE(plain.mid(b, b).toHex(), xorBytes(d(c2), xorBytes(iv, c1)).toHex());
-        QCOMPARE(plain.mid(2 * b).toHex(),
-                 xorBytes(tail, e(xorBytes(xorBytes(iv, c1), c2)).left(tail.size())).toHex());
+        QCOMPARE(plain.mid(2 * b).toHex(), xorBytes(tail, e(xorBytes(xorBytes(iv, c1), c2)).left(tail.size())).toHex());
 
         // The feedback runs on from one call to the next: two calls decrypt like one.
         std::unique_ptr<TCipher> split = CreateOwnFormatCipher(static_cast<std::uint16_t>(code));
         split->InitKey(password, split->Vector());
-        QByteArray pieces = data;
-        split->DecryptBuffer(u8(pieces), static_cast<std::size_t>(b));
-        split->DecryptBuffer(u8(pieces) + b, static_cast<std::size_t>(pieces.size() - b));
-        QCOMPARE(pieces.toHex(), plain.toHex());
+        QByteArray chunks = data;
+        split->DecryptBuffer(u8(chunks), static_cast<std::size_t>(b));
+        split->DecryptBuffer(u8(chunks) + b, static_cast<std::size_t>(chunks.size() - b));
+        QCOMPARE(chunks.toHex(), plain.toHex());
     }
 
     void codesWithoutCipherLeaveTheBytes_data()

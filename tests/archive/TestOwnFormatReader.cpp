@@ -151,8 +151,8 @@ private slots:
         const QByteArray z = zlibStream(text);
         const QByteArray bz = bzip2Stream(text);
         const qlonglong n = text.size();
-        QTest::newRow("zlib over several output pieces") << 0 << z << text << n << true;
-        QTest::newRow("bzip2 over several output pieces") << 1 << bz << text << n << true;
+        QTest::newRow("zlib over several output chunks") << 0 << z << text << n << true;
+        QTest::newRow("bzip2 over several output chunks") << 1 << bz << text << n << true;
         QTest::newRow("zlib, more output than expected") << 0 << z << text << n - 1 << false;
         QTest::newRow("zlib, less output than expected") << 0 << z << text << n + 1 << false;
         QTest::newRow("bzip2, more output than expected") << 1 << bz << text << n - 1 << false;
@@ -176,12 +176,12 @@ private slots:
         QFETCH(qlonglong, expected);
         QFETCH(bool, ok);
         QByteArray output;
-        std::size_t largestPiece = 0;
+        std::size_t largestChunk = 0;
         const bool done = DecompressOwnFormatBlock(
             static_cast<std::uint8_t>(method), reinterpret_cast<const std::uint8_t*>(input.constData()),
             static_cast<std::size_t>(input.size()), static_cast<std::uint64_t>(expected),
             [&](const std::uint8_t* data, std::size_t size) {
-                largestPiece = std::max(largestPiece, size);
+                largestChunk = std::max(largestChunk, size);
                 output.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
                 return true;
             });
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(output.size() <= expected);
         if (ok) {
             QCOMPARE(output, plain);
-            QVERIFY(largestPiece < static_cast<std::size_t>(plain.size()));
+            QVERIFY(largestChunk < static_cast<std::size_t>(plain.size()));
         }
     }
 
@@ -219,11 +219,11 @@ private slots:
         QTest::newRow("block lengths beyond the data") << 10u << 100u << 10u << 0 << true << 100ULL << 99ULL << false;
         QTest::newRow("block lengths just fit") << 10u << 100u << 10u << 0 << true << 100ULL << 100ULL << true;
         QTest::newRow("PPMd blocks") << 100u << 100u << 1u << 2 << true << 100ULL << 200ULL << false;
-        QTest::newRow("stored blocks ignore the method") << 100u << 100u << 1u << 2 << false << 100ULL << 200ULL
-                                                         << true;
+        QTest::newRow("stored blocks ignore the method")
+            << 100u << 100u << 1u << 2 << false << 100ULL << 200ULL << true;
         QTest::newRow("compressed blocks of size 0") << 0u << 100u << 2u << 0 << true << 100ULL << 200ULL << false;
-        QTest::newRow("largest count and size") << 0xFFFFFFFFu << 0xFFFFFFFFu << 0xFFFFFFFFu << 0 << true
-                                                << 0xFFFFFFFFULL << 0xFFFFFFFFULL << false;
+        QTest::newRow("largest count and size")
+            << 0xFFFFFFFFu << 0xFFFFFFFFu << 0xFFFFFFFFu << 0 << true << 0xFFFFFFFFULL << 0xFFFFFFFFULL << false;
         QTest::newRow("shorter than a header") << 0u << 0u << 0u << 0 << true << 0ULL << 49ULL << false;
     }
     void headerCanBeRight()
@@ -352,9 +352,12 @@ private slots:
             return now += kPasswordTestDelay;
         });
         QStringList answers{"still wrong", "right"};
-        zip.SetOnPassword([&](const std::string& entry, SecureString& password, bool&) {
+        zip.SetOnPassword([&](const std::string& entry, SecureString& password, bool& skip) {
             events << "ask " + QString::fromStdString(entry);
-            password = SecureString(answers.takeFirst().toStdString());
+            if (answers.isEmpty())
+                skip = true;
+            else
+                password = SecureString(answers.takeFirst().toStdString());
         });
         const Extraction run = extract(zip, ownFixture("two-encrypted-entries.zip"), dir.path());
         QCOMPARE(run.nativeError, 0);

@@ -1,5 +1,6 @@
 #include "LanguageFakes.h"
 #include "card/NivloEdit.h"
+#include "card/VirtualKeyboard.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 
@@ -68,8 +69,13 @@ void typeMasterKey(QWidget* dialog, const char* key, const QString& screenshot =
     QVERIFY2(salva, "the Master Key dialog");
     salva->keyField()->SetPlainText(key);
     salva->verifyField()->SetPlainText(key);
-    if (!screenshot.isEmpty())
+    if (!screenshot.isEmpty()) {
         saveScreenshot(salva, screenshot);
+        salva->keyboardButton()->setChecked(true);
+        QVERIFY(salva->keyboard()->isVisible());
+        saveScreenshot(salva, "keyboard-" + screenshot);
+        salva->keyboardButton()->setChecked(false);
+    }
     salva->findChild<QPushButton*>("SbOk")->click();
 }
 

@@ -746,7 +746,9 @@ def main():
 
     # An entry that another ZIP writer compressed with bzip2 (method 12) carries no block header.
     with zipfile.ZipFile(os.path.join(folder, 'foreign-method12-bzip2.zip'), 'w', zipfile.ZIP_BZIP2) as z:
-        z.writestr(zipfile.ZipInfo('foreign.txt', (2020, 5, 17, 12, 34, 56)), text(5000, 50))
+        info = zipfile.ZipInfo('foreign.txt', (2020, 5, 17, 12, 34, 56))
+        info.compress_type = zipfile.ZIP_BZIP2
+        z.writestr(info, text(5000, 50))
 
     if len(sys.argv) == 3:
         corpus = sys.argv[2]

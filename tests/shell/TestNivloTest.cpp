@@ -1,0 +1,172 @@
+#include "shell/NivloTest.h"
+#include "card/NivloEdit.h"
+#include "shell/DataModule.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tarvonel;
+
+namespace {
+
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+struct Tab
+{
+    TModulo1 modulo;
+    NivloKeyMaterial material;
+    TNivloTest widget{modulo.Nivlo, material};
+    QLabel* Lab_num = widget.findChild<QLabel*>(QStringLiteral("Lab_num"));
+    QLabel* Lab_rdl = widget.findChild<QLabel*>(QStringLiteral("Lab_rdl"));
+    QCheckBox* Cb1 = widget.findChild<QCheckBox*>(QStringLiteral("Cb1"));
+
+    Tab()
+    {
+        widget.resize(620, 200);
+        widget.show();
+        widget.TabSheet5Show();
+    }
+
+    QRadioButton* item(const char* bits) const
+    {
+        return widget.findChild<QRadioButton*>(QStringLiteral("Radiog_") + QLatin1String(bits));
+    }
+    QString hidden() const { return QString::fromLatin1(widget.field()->HiddenText()); }
+};
+
+} // namespace
+
+class TestNivloTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cipherTextChangesAtEveryKey();
+    void enterLeavesTheCipherText();
+    void keySize_data();
+    void keySize();
+    void leavingAndShowingResets();
+    void keystrokeCancelsClipboardCountdown();
+    void screenshot();
+};
+
+void TestNivloTest::cipherTextChangesAtEveryKey()
+{
+    Tab tab;
+    QVERIFY(tab.widget.field()->IsMasked());
+    QVERIFY(tab.Lab_rdl->text().isEmpty());
+    QString previous;
+    const QString typed = QStringLiteral("abcdefghijklmnopq");
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(tab.widget.field(), typed.at(i).toLatin1());
+        const int count = int(std::min<qsizetype>(i + 1, TNivloTest::kLimit));
+        QCOMPARE(tab.widget.field()->Length(), count);
+        QCOMPARE(tab.Lab_num->text(), QString::number(count));
+        QCOMPARE(tab.Lab_num->styleSheet().contains(QLatin1String("red")), count == TNivloTest::kLimit);
+        QCOMPARE(tab.Lab_rdl->text(), QLatin1Char(' ') + tab.hidden());
+        QVERIFY(!tab.Lab_rdl->text().contains(typed.left(2)));
+        if (i < TNivloTest::kLimit)
+            QVERIFY(tab.Lab_rdl->text() != previous);
+        previous = tab.Lab_rdl->text();
+    }
+    QCOMPARE(QByteArray(tab.widget.field()->PlainText().data(), 15), typed.left(15).toLatin1());
+    QVERIFY(tab.Lab_rdl->statusTip().contains(QLatin1String("Rijndael 256 Bit Key CBC Cipher Mode")));
+    QCOMPARE(tab.Lab_rdl->cursor().shape(), Qt::CrossCursor);
+
+    // Plain mode has no hidden text to show; Esc empties everything.
+    tab.Cb1->click();
+    QVERIFY(tab.Lab_rdl->text().isEmpty());
+    tab.Cb1->click();
+    QVERIFY(!tab.Lab_rdl->text().isEmpty());
+    QTest::keyClick(tab.widget.field(), Qt::Key_Escape);
+    QVERIFY(tab.Lab_rdl->text().isEmpty());
+    QVERIFY(tab.Lab_rdl->statusTip().isEmpty());
+    QCOMPARE(tab.Lab_num->text(), QStringLiteral("0"));
+}
+
+void TestNivloTest::enterLeavesTheCipherText()
+{
+    Tab tab;
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("key"));
+    const QString shown = tab.Lab_rdl->text();
+    const SecureString material = tab.material.Value();
+    QTest::keyClick(tab.widget.field(), Qt::Key_Return);
+    QCOMPARE(tab.Lab_rdl->text(), shown);
+    QVERIFY(tab.material.Value() == material.view());
+}
+
+void TestNivloTest::keySize_data()
+{
+    QTest::addColumn<QString>("bits");
+    QTest::addColumn<int>("size");
+    QTest::newRow("256") << "256" << int(ks256);
+    QTest::newRow("192") << "192" << int(ks192);
+    QTest::newRow("128") << "128" << int(ks128);
+}
+
+void TestNivloTest::keySize()
+{
+    QFETCH(QString, bits);
+    QFETCH(int, size);
+
+    Tab tab;
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("abc"));
+    tab.item(qPrintable(bits))->click();
+    QCOMPARE(int(tab.modulo.Nivlo.KeySize()), size);
+    QCOMPARE(tab.widget.field()->Length(), 0);
+    QVERIFY(tab.Lab_rdl->text().isEmpty());
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("xyz"));
+    QCOMPARE(QByteArray(tab.widget.field()->PlainText().data(), 3), QByteArray("xyz"));
+    QVERIFY(tab.Lab_rdl->statusTip().contains(QStringLiteral("Rijndael %1 Bit Key").arg(bits)));
+}
+
+void TestNivloTest::leavingAndShowingResets()
+{
+    Tab tab;
+    tab.item("128")->click();
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("abc"));
+    tab.Cb1->click();
+    QVERIFY(!tab.widget.field()->IsMasked());
+
+    tab.widget.TabSheet5Exit();
+    QCOMPARE(tab.widget.field()->Length(), 0);
+    QVERIFY(tab.item("256")->isChecked());
+    QCOMPARE(tab.modulo.Nivlo.KeySize(), ks256);
+
+    tab.item("192")->click();
+    tab.widget.TabSheet5Show();
+    QVERIFY(tab.widget.field()->IsMasked());
+    QVERIFY(tab.Cb1->isChecked());
+    QVERIFY(tab.item("256")->isChecked());
+    QCOMPARE(tab.modulo.Nivlo.KeySize(), ks256);
+    QVERIFY(tab.Lab_rdl->text().isEmpty());
+}
+
+void TestNivloTest::keystrokeCancelsClipboardCountdown()
+{
+    Tab tab;
+    int cancels = 0;
+    tab.widget.SetCancelClipboardCountdown([&] { ++cancels; });
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("ab"));
+    QTest::keyClick(tab.widget.field(), Qt::Key_Backspace);
+    QCOMPARE(cancels, 3);
+}
+
+void TestNivloTest::screenshot()
+{
+    Tab tab;
+    QTest::keyClicks(tab.widget.field(), QStringLiteral("Nivlo test"));
+    saveScreenshot(&tab.widget, QStringLiteral("nivlo-test-tab.png"));
+}
+
+QTEST_MAIN(TestNivloTest)
+#include "TestNivloTest.moc"
