@@ -1,5 +1,6 @@
 #include "Apri.h"
 
+#include "shell/WindowParts.h"
 #include "KeyFile.h"
 #include "NivloEdit.h"
 #include "VirtualKeyboard.h"
@@ -21,27 +22,6 @@
 
 namespace tarvonel {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, int icon)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(icons::small(icon));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmApri"));
@@ -50,14 +30,14 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     // The options file exists before the dialog first reads it.
     (void)m_host.options.ensureExists();
 
-    auto* image1 = label(this, "Image1");
+    auto* image1 = makeLabel(this, "Image1");
     image1->setPixmap(icons::large(30).pixmap(32, 32));
-    Label20 = label(this, "Label20");
+    Label20 = makeLabel(this, "Label20");
     QFont title = Label20->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.2);
     Label20->setFont(title);
-    Label21 = label(this, "Label21");
+    Label21 = makeLabel(this, "Label21");
     auto* header = new QHBoxLayout;
     auto* headerText = new QVBoxLayout;
     headerText->addWidget(Label20);
@@ -65,9 +45,9 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     header->addWidget(image1);
     header->addLayout(headerText, 1);
 
-    Label3 = label(this, "Label3");
-    SbApri = button(this, "SbApri", 104);
-    Label1 = label(this, "Label1");
+    Label3 = makeLabel(this, "Label3");
+    SbApri = makeButton(this, "SbApri", 104);
+    Label1 = makeLabel(this, "Label1");
     Edit1 = new TNivloEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     if (m_host.nivloKey)
@@ -92,12 +72,12 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     grid->addWidget(Cb1, 3, 0);
     grid->addWidget(Pb1, 3, 1);
 
-    SbVirt = button(this, "SbVirt", 58);
+    SbVirt = makeButton(this, "SbVirt", 58);
     SbVirt->setCheckable(true);
-    SbOk = button(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = button(this, "SbClose", 108);
-    SbHelp = button(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", 108);
+    SbHelp = makeButton(this, "SbHelp", 43);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(SbVirt);
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "Salva.h"
 
+#include "shell/WindowParts.h"
 #include "KeyFile.h"
 #include "NivloEdit.h"
 #include "VirtualKeyboard.h"
@@ -27,42 +28,22 @@
 
 namespace tarvonel {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, int icon)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(icons::small(icon));
-    return b;
-}
-
-} // namespace
-
 TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmSalva"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(502, 465);
 
-    Label1 = label(this, "Label1");
+    Label1 = makeLabel(this, "Label1");
     Label1->hide();
-    Label20 = label(this, "Label20");
+    Label20 = makeLabel(this, "Label20");
     QFont title = Label20->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.2);
     Label20->setFont(title);
-    Label21 = label(this, "Label21");
+    Label21 = makeLabel(this, "Label21");
     auto* header = new QHBoxLayout;
-    auto* image1 = label(this, "Image1");
+    auto* image1 = makeLabel(this, "Image1");
     image1->setPixmap(icons::large(30).pixmap(32, 32));
     auto* headerText = new QVBoxLayout;
     headerText->addWidget(Label20);
@@ -70,10 +51,10 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     header->addWidget(image1);
     header->addLayout(headerText, 1);
 
-    Label5 = label(this, "Label5");
+    Label5 = makeLabel(this, "Label5");
     Edit1 = new TNivloEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label2 = label(this, "Label2");
+    Label2 = makeLabel(this, "Label2");
     Edit3 = new TNivloEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->SetClipboardClearing(TNivloEdit::ClearOnFocus | TNivloEdit::ClearOnClick);
@@ -82,7 +63,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     QFont bold = Cb1->font();
     bold.setBold(true);
     Cb1->setFont(bold);
-    Label4 = label(this, "Label4");
+    Label4 = makeLabel(this, "Label4");
     Pb1 = m_host.makeStrengthBar ? m_host.makeStrengthBar(this) : new QProgressBar(this);
     Pb1->setObjectName(QStringLiteral("Pb1"));
     Pb1->setRange(0, 100);
@@ -102,12 +83,12 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     auto* dictionaries = new QGroupBox(this);
     dictionaries->setObjectName(QStringLiteral("Gb_diz"));
     auto* dictLayout = new QGridLayout(dictionaries);
-    Label3 = label(dictionaries, "Label3");
+    Label3 = makeLabel(dictionaries, "Label3");
     Cbx3 = new QComboBox(dictionaries);
     Cbx3->setObjectName(QStringLiteral("Cbx3"));
-    Label6 = label(dictionaries, "Label6");
+    Label6 = makeLabel(dictionaries, "Label6");
     Label6->setWordWrap(true);
-    Label9 = label(dictionaries, "Label9");
+    Label9 = makeLabel(dictionaries, "Label9");
     Rb1 = new QRadioButton(dictionaries);
     Rb1->setObjectName(QStringLiteral("Rb1"));
     Rb2 = new QRadioButton(dictionaries);
@@ -122,28 +103,28 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     radios->addWidget(Rb2);
     dictLayout->addLayout(radios, 2, 1);
 
-    Label10 = label(this, "Label10");
-    label7 = label(this, "label7");
+    Label10 = makeLabel(this, "Label10");
+    label7 = makeLabel(this, "label7");
     label7->setWordWrap(true);
-    Image3 = label(this, "Image3");
-    Lab_brut = label(this, "Lab_brut");
+    Image3 = makeLabel(this, "Image3");
+    Lab_brut = makeLabel(this, "Lab_brut");
     auto* brute = new QHBoxLayout;
     brute->addWidget(Image3);
     brute->addWidget(Lab_brut, 1);
 
-    Svand = button(this, "Svand", 100);
-    SbSalva = button(this, "SbSalva", 107);
-    SbVirt = button(this, "SbVirt", 58);
+    Svand = makeButton(this, "Svand", 100);
+    SbSalva = makeButton(this, "SbSalva", 107);
+    SbVirt = makeButton(this, "SbVirt", 58);
     SbVirt->setCheckable(true);
     // The generator is not part of this build yet.
     Svand->setEnabled(false);
-    SbOk = button(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
     SbOk->setDefault(false);
     SbOk->setAutoDefault(false);
-    SbClose = button(this, "SbClose", 108);
+    SbClose = makeButton(this, "SbClose", 108);
     SbClose->setAutoDefault(false);
-    SbHelp = button(this, "SbHelp", 43);
+    SbHelp = makeButton(this, "SbHelp", 43);
     SbHelp->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Svand);

@@ -1,5 +1,6 @@
 #include "Gruppi.h"
 
+#include "shell/WindowParts.h"
 #include "GroupOperations.h"
 #include "Icone.h"
 #include "card/CardData.h"
@@ -29,22 +30,7 @@ namespace {
 // The picture SbIco shows until an icon is chosen for a new group.
 constexpr int kNoIconPicture = 104;
 
-QLabel* label(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
-QPushButton* button(QWidget* parent, const char* name, int icon)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(icons::small(icon));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
 {
@@ -97,13 +83,13 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmGruppi"));
 
-    Label20 = label(this, "Label20");
+    Label20 = makeLabel(this, "Label20");
     QFont title = Label20->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.2);
     Label20->setFont(title);
-    Label21 = label(this, "Label21");
-    auto* image1 = label(this, "Image1");
+    Label21 = makeLabel(this, "Label21");
+    auto* image1 = makeLabel(this, "Image1");
     image1->setPixmap(icons::large(30).pixmap(32, 32));
     auto* headerText = new QVBoxLayout;
     headerText->addWidget(Label20);
@@ -112,7 +98,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     header->addWidget(image1);
     header->addLayout(headerText, 1);
 
-    Label1 = label(this, "Label1");
+    Label1 = makeLabel(this, "Label1");
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setValidator(new GroupNameValidator(Edit1));
@@ -120,12 +106,12 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 
     auto* options = new QGroupBox(this);
     options->setObjectName(QStringLiteral("GroupBox1"));
-    Label2 = label(options, "Label2");
-    Label3 = label(options, "Label3");
+    Label2 = makeLabel(options, "Label2");
+    Label3 = makeLabel(options, "Label3");
     SbIco = toolButton(options, "SbIco", icons::small(kNoIconPicture));
-    Label4 = label(options, "Label4");
+    Label4 = makeLabel(options, "Label4");
     SbVedi = toolButton(options, "SbVedi", icons::named("edit-find"));
-    Label5 = label(options, "Label5");
+    Label5 = makeLabel(options, "Label5");
     Label5->setWordWrap(true);
     auto* optionsLayout = new QGridLayout(options);
     optionsLayout->addWidget(Label2, 0, 0, 1, 3);
@@ -136,10 +122,10 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     optionsLayout->addWidget(Label5, 3, 0, 1, 3);
     optionsLayout->setColumnStretch(2, 1);
 
-    SbOk = button(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = button(this, "SbClose", 108);
-    SbHelp = button(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", 108);
+    SbHelp = makeButton(this, "SbHelp", 43);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SbOk);

@@ -1,5 +1,6 @@
 #include "Icone.h"
 
+#include "shell/WindowParts.h"
 #include "card/CardData.h"
 #include "shell/Icons.h"
 #include "shell/LanguageMap.h"
@@ -21,22 +22,7 @@ namespace {
 
 constexpr QSize kCell(56, 28);
 
-QLabel* label(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
-QPushButton* button(QWidget* parent, const char* name, int icon)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(icons::small(icon));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -45,13 +31,13 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
 {
     setObjectName(QStringLiteral("FrmIcone"));
 
-    Label20 = label(this, "Label20");
+    Label20 = makeLabel(this, "Label20");
     QFont title = Label20->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.2);
     Label20->setFont(title);
-    Label21 = label(this, "Label21");
-    auto* image1 = label(this, "Image1");
+    Label21 = makeLabel(this, "Label21");
+    auto* image1 = makeLabel(this, "Image1");
     image1->setPixmap(icons::large(30).pixmap(32, 32));
     auto* headerText = new QVBoxLayout;
     headerText->addWidget(Label20);
@@ -79,10 +65,10 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
         ListBox1->addItem(new QListWidgetItem(icons::small(i), QString::number(i)));
     ListBox1->installEventFilter(this);
 
-    SbOk = button(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", 14);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = button(this, "SbClose", 108);
-    SbHelp = button(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", 108);
+    SbHelp = makeButton(this, "SbHelp", 43);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SbOk);

@@ -9,6 +9,7 @@
 #include "Setting.h"
 #include "ShellIntegration.h"
 #include "UpdateCheck.h"
+#include "WindowParts.h"
 #include "records/Clipbo.h"
 #include "records/StrengthBar.h"
 #include "records/StrengthEvaluator.h"
@@ -66,14 +67,6 @@
 namespace tarvonel {
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel* makeImage(QWidget* parent, const char* name, const QIcon& icon, int size)
 {
