@@ -500,8 +500,21 @@ void TFrmMain::buildMenus()
     auto* newGroup = groupMenu->addAction(action(QStringLiteral("Gruppo"))->icon(), QStringLiteral("Crea nuovo &gruppo..."));
     newGroup->setObjectName(QStringLiteral("Creanuovogruppo1"));
     connect(newGroup, &QAction::triggered, action(QStringLiteral("Gruppo")), &QAction::trigger);
+    connect(action(QStringLiteral("Gruppo")), &QAction::changed, newGroup,
+            [this, newGroup] { newGroup->setEnabled(action(QStringLiteral("Gruppo"))->isEnabled()); });
+    add(groupMenu, {"Sottogruppo", "Inseriscipas", "Modifica", "Cancella", "Trovapas"});
+    QMenu* printGroup = menu(groupMenu, "Stampagruppo1", QStringLiteral("Stampa gruppo"));
+    add(printGroup, {"Inchiaro", "Protetto"});
+    add(groupMenu, {"Parametri", "Crealfa", "-", "Chiudischeda"});
+
+    // The record list's pop-up menu.
     auto* recordMenu = new QMenu(this);
     recordMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    add(recordMenu, {"Analipas", "-"});
+    QMenu* show = menu(recordMenu, "Visualizzapassword1", QStringLiteral("Visuali&zza password"));
+    add(show, {"Paswsel", "Tuttepas"});
+    add(recordMenu, {"-", "Modipasw", "Cancellapas", "-", "Clipbo", "Userclipbo", "-", "Apriweb", "-", "Vediclipbo",
+                     "Pulclipbo"});
 }
 
 QToolButton* TFrmMain::addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
@@ -643,6 +656,13 @@ QWidget* TFrmMain::buildCardArea()
     m_tw2->setIconSize(QSize(16, 16));
     m_tw2->setCursor(Qt::PointingHandCursor);
     connect(m_tw2, &QTreeWidget::currentItemChanged, this, &TFrmMain::onGroupChanged);
+    m_tw2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tw2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (isCovered())
+            return;
+        m_sounds->PlayPopupMenuSound();
+        findChild<QMenu*>(QStringLiteral("PopupActionBarEx1"))->exec(m_tw2->viewport()->mapToGlobal(at));
+    });
     m_pan1 = makeCover("Pan1", 48);
     m_treeStack->addWidget(m_pan1);
     m_treeStack->addWidget(m_tw2);
@@ -655,6 +675,15 @@ QWidget* TFrmMain::buildCardArea()
     m_lvPas->setIconSize(QSize(16, 16));
     m_lvPas->setCursor(Qt::PointingHandCursor);
     connect(m_lvPas, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::onRecordSelectionChanged);
+    connect(m_lvPas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (isCovered() || m_lvPas->topLevelItemCount() == 0)
+            return;
+        m_sounds->PlayPopupMenuSound();
+        prologue();
+        m_viewing->PopupMenu1Popup(SelectedRecordRow(m_lvPas));
+        applyRecordActions();
+        findChild<QMenu*>(QStringLiteral("PopupMenu1"))->exec(m_lvPas->viewport()->mapToGlobal(at));
+    });
     m_pan2 = makeCover("Pan2", 0);
     m_listStack->addWidget(m_pan2);
     m_listStack->addWidget(m_lvPas);
