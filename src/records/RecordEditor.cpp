@@ -140,7 +140,8 @@ QString DictionaryName(const EditorValues& values, bool modifying, const Languag
 {
     if (!values.allDictionaries)
         return values.dictionaryIndex >= 0 ? RecordFieldText(values.dictionaryText) : QString();
-    return languageText(text, 301, modifying ? QStringLiteral("tutti i dizionari") : QStringLiteral("Tutti i dizionari"));
+    return languageText(text, 301,
+                        modifying ? QStringLiteral("tutti i dizionari") : QStringLiteral("Tutti i dizionari"));
 }
 
 QString DictionaryNumber(const EditorValues& values)
@@ -353,8 +354,8 @@ int CancellapasExecute(CardData& card, const std::vector<int>& selectedRows, con
     }
     if (rows.empty())
         return 0;
-    const int named = std::find(rows.begin(), rows.end(), card.selectedRow) != rows.end() ? card.selectedRow
-                                                                                           : rows.front();
+    const int named =
+        std::find(rows.begin(), rows.end(), card.selectedRow) != rows.end() ? card.selectedRow : rows.front();
     const QString& word = card.Lv_pas1[static_cast<std::size_t>(card.RecordOfRow(named))].PAROLA;
     if (!confirm || !confirm(DeleteRecordQuestion(language, word)))
         return 0;

@@ -57,17 +57,18 @@ struct EditorValues
     QString dictionaryText;       // Cbx3's text
 };
 
-// The language and locale a store writes its texts in.
-struct RecordTexts
-{
-    LanguageText text;                                 // empty: Italian
-    QString decimalPoint = QLocale().decimalPoint();   // of the score per character
-    QChar dateSeparator = QLatin1Char('/');            // of DATA; see DateSeparator()
-};
-
 // The system's date separator: the first separator of the locale's short date format, "/" when it
 // has none that a card can hold.
 QChar DateSeparator(const QLocale& locale = QLocale());
+
+// The language and locale a store writes its texts in.
+struct RecordTexts
+{
+    LanguageText text;                               // empty: Italian
+    QString decimalPoint = QLocale().decimalPoint(); // of the score per character
+    QChar dateSeparator = DateSeparator();           // of DATA
+};
+
 // "dd/mm/yy hh.mm.ss" with the separator in place of the slashes.
 QString FormatRecordDate(const QDateTime& time, QChar separator);
 // The DATA of a record made at `now`: the time itself, or the first later second that no record of
@@ -137,8 +138,10 @@ QString DeleteRecordQuestion(const LanguageTable& language, const QString& word)
 int DeleteRecords(CardData& card, const std::vector<int>& rows);
 // `TFrmMain.CancellapasExecute` after the main window's prologue: drops the search result node; with
 // a selected row, asks once, naming the substitute word of the selected row (the first selected one
-// when the current row is not among them), and deletes the records of all selected rows. The host
-// then shows the card data again and refreshes the card summary. The number of records deleted.
+// when the current row is not among them), and deletes the records of all selected rows. `confirm`
+// is the host's Yes/No question with the confirmation icon, after the message sound. The host then
+// flags the card changed, shows the card data again and refreshes the card summary. The number of
+// records deleted.
 int CancellapasExecute(CardData& card, const std::vector<int>& selectedRows, const LanguageTable& language,
                        const std::function<bool(const QString& question)>& confirm);
 

@@ -11,6 +11,7 @@
 #include "UpdateCheck.h"
 #include "WindowParts.h"
 #include "records/Clipbo.h"
+#include "records/Pasw.h"
 #include "records/StrengthBar.h"
 #include "records/StrengthEvaluator.h"
 #include "records/GroupDrag.h"
@@ -1124,8 +1125,62 @@ void TFrmMain::wireRecordCommands()
     button("tb14", "Tuttepas");
     button("Tb15", "Nascondi");
     button("Tb23", "Visualizzatutte");
+    // The record editor, made once and reused.
+    RecordEditorHost editor{m_card, m_modulo.keys, m_language, *m_messages, m_options, m_modulo.random};
+    editor.words = dictionary::wordFileReader(m_programDir);
+    editor.nivloKey = &m_modulo.nivloKey;
+    editor.beginModalDialog = [this] { beginModalDialog(); };
+    editor.endModalDialog = [this] { endModalDialog(); };
+    editor.showHelp = [this](int context) { showHelp(context); };
+    editor.markChanged = [this](bool contentChanged) {
+        if (contentChanged)
+            m_state.Lab_salvico = true;
+        updateCardCommands();
+    };
+    editor.showCardData = [this] {
+        showCardData();
+        RefreshCardSummary();
+    };
+    editor.now = m_seams.now;
+    m_pasw = new TFrmPasw(editor, this);
+    on("Inseriscipas", [this] {
+        if (prologue())
+            m_pasw->InseriscipasExecute();
+    });
+    on("Modipasw", [this] {
+        if (prologue())
+            m_pasw->ModipaswExecute();
+    });
+    on("Cancellapas", [this] {
+        if (!prologue())
+            return;
+        std::vector<int> rows;
+        for (QTreeWidgetItem* item : m_lvPas->selectedItems())
+            rows.push_back(m_lvPas->indexOfTopLevelItem(item));
+        std::sort(rows.begin(), rows.end());
+        const auto confirm = [this](const QString& question) {
+            m_sounds->PlayMessageSound();
+            if (m_seams.askYesNo)
+                return m_seams.askYesNo(question);
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
+                            QMessageBox::Yes | QMessageBox::No, this);
+            box.setTextFormat(Qt::PlainText);
+            return box.exec() == QMessageBox::Yes;
+        };
+        if (CancellapasExecute(m_card, rows, m_language, confirm) > 0) {
+            m_state.Lab_salvico = true;
+            showCardData();
+            updateCardCommands();
+            RefreshCardSummary();
+        }
+    });
+    button("Tb9", "Inseriscipas");
+    button("Tb10", "Modipasw");
+    button("Tb11", "Cancellapas");
+
     for (const char* name : {"Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo", "Paswsel", "Tuttepas",
-                             "Nascondi", "Visualizzatutte", "Tb13", "tb14", "Tb15", "Tb23", "Tb24", "Tb25", "Tb27"})
+                             "Nascondi", "Visualizzatutte", "Tb13", "tb14", "Tb15", "Tb23", "Tb24", "Tb25", "Tb27",
+                             "Modipasw", "Cancellapas", "Tb10", "Tb11"})
         m_wiredRecordCommands.insert(QString::fromLatin1(name));
 
     GroupDragController::Host drag;
@@ -1344,8 +1399,10 @@ void TFrmMain::updateCardCommands()
     for (const char* name : {"Chiudischeda", "Salvaconnome", "Cambiamaster", "Parametri"})
         action(QString::fromLatin1(name))->setEnabled(shown);
     toolButton(QStringLiteral("Tb17"))->setEnabled(shown);
-    for (const char* name : {"Gruppo", "Sottogruppo", "Modifica", "Cancella"})
+    // A record can be added to any group of a shown card, an empty one too.
+    for (const char* name : {"Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas"})
         action(QString::fromLatin1(name))->setEnabled(shown);
+    toolButton(QStringLiteral("Tb9"))->setEnabled(shown);
     for (const char* name : {"Tb6", "Tb7", "Tb8"})
         toolButton(QString::fromLatin1(name))->setEnabled(shown);
     action(QStringLiteral("Pulclipbo"))->setEnabled(m_state.Lab_mod != CardMode::None);

@@ -100,6 +100,7 @@ public:
     void resetInactivity();
     TFrmSalva* masterKeyDialog() const { return m_salva; }
     TFrmApri* openCardDialog() const { return m_apri; }
+    class TFrmPasw* recordEditor() const { return m_pasw; }
     // The card folder "Schede" of the program folder.
     QString cardFolder() const;
 
@@ -257,6 +258,7 @@ private:
     class GroupDragController* m_drag = nullptr;
     QTimer* m_timer2 = nullptr;
     class TNivloTest* m_nivloTest = nullptr;
+    class TFrmPasw* m_pasw = nullptr;
     Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "card/CardData.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace tarvonel {
+
+class LanguageTable;
+class StandardMessages;
+
+// The temporary-password picker: the files encrypted in this run and their passwords, from which the
+// record editor takes one. The passwords stay masked in the list; only the one picked is decrypted,
+// by the editor. Made for one use over the editor, which already keeps the modal-dialog protocol.
+class TFrmLista : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 9;
+    static constexpr int kPasswordIcon = 109;
+
+    TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
+              const StandardMessages& messages, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
+
+    // Shows a picker modally: the index of the row chosen with "&Ok", nothing when it was closed.
+    static std::optional<int> pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
+                                   const StandardMessages& messages, const std::function<void(int context)>& showHelp,
+                                   QWidget* parent);
+
+    // Lab_index: the row "&Ok" handed over, -1 until then.
+    int chosenRow() const { return Lab_index; }
+    QTreeWidget* rowList() const { return Lv_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void LoadTemporaryList();
+    void SbOkClick();
+    void applyTexts();
+    QString text(int index, const QString& italian) const;
+
+    const std::vector<TemporaryPassword>& m_rows;
+    const LanguageTable& m_language;
+    const StandardMessages& m_messages;
+    std::function<void(int)> m_showHelp;
+    int Lab_index = -1;
+
+    QLabel* Label20;
+    QLabel* Label21;
+    QTreeWidget* Lv_list;
+    QPushButton* SbOk;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

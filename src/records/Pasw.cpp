@@ -1,0 +1,974 @@
+#include "Pasw.h"
+
+#include "Icone.h"
+#include "Lista.h"
+#include "StrengthBar.h"
+#include "card/CardData.h"
+#include "card/KeyStore.h"
+#include "card/NivloEdit.h"
+#include "card/VirtualKeyboard.h"
+#include "platform/Cp1252.h"
+#include "shell/Icons.h"
+#include "shell/LanguageMap.h"
+#include "shell/LanguageTable.h"
+#include "shell/Messages.h"
+#include "shell/OptionsFile.h"
+#include "shell/WindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr int kGroupRole = Qt::UserRole;
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(28, 24);
+    return b;
+}
+
+QLineEdit* textField(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(kRecordFieldLimit);
+    edit->setValidator(new RecordFieldValidator(edit));
+    return edit;
+}
+
+// Shows a text that may be longer than the field's usual limit in full: the limit grows for it.
+void loadField(QLineEdit* field, const QString& text)
+{
+    field->setMaxLength(std::max(kRecordFieldLimit, static_cast<int>(text.size())));
+    field->setText(text);
+}
+
+void emptyField(QLineEdit* field)
+{
+    field->clear();
+    field->setMaxLength(kRecordFieldLimit);
+}
+
+bool isGroupIcon(int icon)
+{
+    return icon >= 0 && icon < CardData::kGroupIconCount;
+}
+
+} // namespace
+
+TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmPasw"));
+    if (!m_host.nivloKey) {
+        m_ownKey = std::make_unique<NivloKeyMaterial>(m_host.random);
+        m_host.nivloKey = m_ownKey.get();
+    }
+
+    Label3 = makeLabel(this, "Label3");
+    QFont title = Label3->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    Label3->setFont(title);
+    Label33 = makeLabel(this, "Label33");
+    auto* image1 = makeLabel(this, "Image1");
+    image1->setPixmap(icons::large(30).pixmap(32, 32));
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(Label3);
+    headerText->addWidget(Label33);
+    auto* header = new QHBoxLayout;
+    header->addWidget(image1);
+    header->addLayout(headerText, 1);
+
+    // The record: its group, icon, substitute word, identifier, web site and user name.
+    auto* recordBox = new QGroupBox(this);
+    recordBox->setObjectName(QStringLiteral("GroupBox1"));
+    Label23 = makeLabel(recordBox, "Label23");
+    Listgrup = new QListWidget(recordBox);
+    Listgrup->setObjectName(QStringLiteral("Listgrup"));
+    Listgrup->setSelectionMode(QAbstractItemView::NoSelection);
+    Listgrup->setFocusPolicy(Qt::NoFocus);
+    Listgrup->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Listgrup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Listgrup->setFixedHeight(Listgrup->fontMetrics().height() + 12);
+    SbGrp = toolButton(recordBox, "SbGrp", icons::named("go-down"));
+    Label2 = makeLabel(recordBox, "Label2");
+    SbIco = toolButton(recordBox, "SbIco", icons::small(Lab_Ico));
+    Label24 = makeLabel(recordBox, "Label24");
+    Edparola = textField(recordBox, "Edparola");
+    SbParo = toolButton(recordBox, "SbParo", icons::named("view-refresh"));
+    Label25 = makeLabel(recordBox, "Label25");
+    EdIdent = textField(recordBox, "EdIdent");
+    Label26 = makeLabel(recordBox, "Label26");
+    EdSito = textField(recordBox, "EdSito");
+    Label27 = makeLabel(recordBox, "Label27");
+    EdUser = textField(recordBox, "EdUser");
+    Label1 = makeLabel(recordBox, "Label1");
+    Label1->setWordWrap(true);
+    auto* recordLayout = new QGridLayout(recordBox);
+    recordLayout->addWidget(Label23, 0, 0);
+    recordLayout->addWidget(Listgrup, 0, 1);
+    recordLayout->addWidget(SbGrp, 0, 2);
+    recordLayout->addWidget(Label2, 1, 0);
+    auto* iconRow = new QHBoxLayout;
+    iconRow->addWidget(SbIco);
+    iconRow->addStretch();
+    recordLayout->addLayout(iconRow, 1, 1);
+    recordLayout->addWidget(Label24, 2, 0);
+    recordLayout->addWidget(Edparola, 2, 1);
+    recordLayout->addWidget(SbParo, 2, 2);
+    recordLayout->addWidget(Label25, 3, 0);
+    recordLayout->addWidget(EdIdent, 3, 1, 1, 2);
+    recordLayout->addWidget(Label26, 4, 0);
+    recordLayout->addWidget(EdSito, 4, 1, 1, 2);
+    recordLayout->addWidget(Label27, 5, 0);
+    recordLayout->addWidget(EdUser, 5, 1, 1, 2);
+    recordLayout->addWidget(Label1, 6, 0, 1, 3);
+    recordLayout->setColumnStretch(1, 1);
+
+    // The dictionary the password is rated against.
+    auto* dictionaryBox = new QGroupBox(this);
+    dictionaryBox->setObjectName(QStringLiteral("GroupBox2"));
+    Label6 = makeLabel(dictionaryBox, "Label6");
+    QFont bold = Label6->font();
+    bold.setBold(true);
+    Label6->setFont(bold);
+    Label5 = makeLabel(dictionaryBox, "Label5");
+    Cbx3 = new QComboBox(dictionaryBox);
+    Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    Label9 = makeLabel(dictionaryBox, "Label9");
+    Rb1 = new QRadioButton(dictionaryBox);
+    Rb1->setObjectName(QStringLiteral("Rb1"));
+    Rb2 = new QRadioButton(dictionaryBox);
+    Rb2->setObjectName(QStringLiteral("Rb2"));
+    Rb1->setChecked(true);
+    Label29 = makeLabel(dictionaryBox, "Label29");
+    Label29->setWordWrap(true);
+    auto* dictionaryLayout = new QGridLayout(dictionaryBox);
+    dictionaryLayout->addWidget(Label6, 0, 0, 1, 2);
+    dictionaryLayout->addWidget(Label5, 1, 0);
+    dictionaryLayout->addWidget(Cbx3, 1, 1);
+    dictionaryLayout->addWidget(Label9, 2, 0, 1, 2);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(Rb1);
+    radios->addWidget(Rb2);
+    radios->addStretch();
+    dictionaryLayout->addLayout(radios, 3, 0, 1, 2);
+    dictionaryLayout->addWidget(Label29, 4, 0, 1, 2);
+    dictionaryLayout->setColumnStretch(1, 1);
+
+    // The password with its strength.
+    auto* passwordBox = new QGroupBox(this);
+    passwordBox->setObjectName(QStringLiteral("GroupBox3"));
+    Label30 = makeLabel(passwordBox, "Label30");
+    Edit1 = new TNivloEdit(m_host.random, passwordBox);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->SetRollingKey(*m_host.nivloKey);
+    Edit1->SetLimit(kPasswordLimit);
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), passwordBox);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    Cb1->setFont(bold);
+    Label10 = makeLabel(passwordBox, "Label10");
+    Pb1 = new StrengthBar(passwordBox);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Label11 = makeLabel(passwordBox, "Label11");
+    Lab_mem = makeLabel(passwordBox, "Lab_mem");
+    Lab_mem->setFont(bold);
+    auto* passwordLayout = new QGridLayout(passwordBox);
+    passwordLayout->addWidget(Label30, 0, 0, 1, 2);
+    passwordLayout->addWidget(Edit1, 1, 0, 1, 2);
+    passwordLayout->addWidget(Cb1, 2, 0, 1, 2);
+    passwordLayout->addWidget(Label10, 3, 0);
+    passwordLayout->addWidget(Pb1, 3, 1);
+    passwordLayout->addWidget(Label11, 4, 0);
+    passwordLayout->addWidget(Lab_mem, 4, 1);
+    passwordLayout->setColumnStretch(1, 1);
+
+    Pnl_Virt = new TVirtualKeyboard(virtualkeys::kRecordEditorCell, m_host.random, this);
+    Pnl_Virt->setObjectName(QStringLiteral("Pnl_Virt"));
+    Pnl_Virt->SetTarget(Edit1);
+    Pnl_Virt->SetAfterClick([this] {
+        Lab_nivlo = false;
+        EvaluatePasswordStrength();
+    });
+    Pnl_Virt->hide();
+
+    Svand = makeButton(this, "Svand", 100);
+    // The generator is not part of this build.
+    Svand->setEnabled(false);
+    SbSalva = makeButton(this, "SbSalva", 106);
+    SbVirt = makeButton(this, "SbVirt", 58);
+    SbVirt->setCheckable(true);
+    SbTempore = makeButton(this, "SbTempore", TFrmLista::kPasswordIcon);
+    SbOk = makeButton(this, "SbOk", 14);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = makeButton(this, "SbClose", 108);
+    SbHelp = makeButton(this, "SbHelp", 43);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Svand);
+    buttons->addWidget(SbSalva);
+    buttons->addWidget(SbVirt);
+    buttons->addWidget(SbTempore);
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    buttons->addWidget(SbHelp);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(recordBox);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(passwordBox);
+    right->addWidget(dictionaryBox);
+    right->addStretch();
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(header);
+    layout->addLayout(columns);
+    layout->addWidget(Pnl_Virt, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    recordBox->setFixedWidth(380);
+    passwordBox->setFixedWidth(340);
+    dictionaryBox->setFixedWidth(340);
+
+    // The group chooser opens over the window, under the group display.
+    Tw1 = new QTreeWidget(this);
+    Tw1->setObjectName(QStringLiteral("Tw1"));
+    Tw1->setHeaderHidden(true);
+    Tw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tw1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tw1->setFixedSize(260, 220);
+    Tw1->hide();
+
+    // No exception may leave the event loop: a command that fails is reported and changes nothing more.
+    const auto guarded = [this](void (TFrmPasw::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception&) {
+                m_host.messages.ShowMsgOperationFailed();
+            }
+        };
+    };
+    connect(SbOk, &QPushButton::clicked, this, guarded(&TFrmPasw::SbOkClick));
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbGrp, &QToolButton::clicked, this, guarded(&TFrmPasw::SbGrpClick));
+    connect(SbIco, &QToolButton::clicked, this, guarded(&TFrmPasw::SbIcoClick));
+    connect(SbParo, &QToolButton::clicked, this, guarded(&TFrmPasw::SbParoClick));
+    connect(SbSalva, &QPushButton::clicked, this, guarded(&TFrmPasw::SbSalvaClick));
+    connect(SbVirt, &QPushButton::toggled, this, &TFrmPasw::SbVirtClick);
+    connect(SbTempore, &QPushButton::clicked, this, guarded(&TFrmPasw::SbTemporeClick));
+    connect(Svand, &QPushButton::clicked, this, &TFrmPasw::SvandClick);
+    connect(Cb1, &QCheckBox::clicked, this, &TFrmPasw::Cb1Click);
+    connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
+    connect(Cbx3, &QComboBox::activated, this, [this] {
+        hideChooser();
+        Edit1->setFocus();
+    });
+    // What is typed or drawn gets its capital; a record's stored text is shown as it is.
+    connect(Edparola, &QLineEdit::textEdited, this, [this] { capitalise(Edparola); });
+    connect(EdIdent, &QLineEdit::textEdited, this, [this] { capitalise(EdIdent); });
+    connect(EdSito, &QLineEdit::textChanged, this, [this](const QString& site) {
+        if (site == QLatin1String("w") || site == QLatin1String("W")) {
+            EdSito->setText(QStringLiteral("www."));
+            EdSito->end(false);
+        }
+    });
+    connect(Edit1, &QLineEdit::textChanged, this, &TFrmPasw::Edit1Change);
+    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmPasw::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::enterPressed, this, guarded(&TFrmPasw::Edit1Enter));
+    connect(Tw1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        try {
+            Tw1Choose(item);
+        } catch (const std::exception&) {
+            m_host.messages.ShowMsgOperationFailed();
+        }
+    });
+
+    for (QWidget* watched :
+         std::initializer_list<QWidget*>{Edparola, EdIdent, EdSito, EdUser, Edit1, Tw1, Cbx3, Rb1, Rb2})
+        watched->installEventFilter(this);
+    for (QLabel* l : findChildren<QLabel*>())
+        l->installEventFilter(this);
+    applyTexts();
+}
+
+TFrmPasw::~TFrmPasw() = default;
+
+QString TFrmPasw::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+LanguageText TFrmPasw::languageText() const
+{
+    if (m_host.language.isItalian())
+        return {};
+    const LanguageTable& language = m_host.language;
+    return [&language](int index, const QString& italian) { return language.text(index, italian); };
+}
+
+RecordTexts TFrmPasw::recordTexts() const
+{
+    RecordTexts texts;
+    texts.text = languageText();
+    return texts;
+}
+
+bool TFrmPasw::InseriscipasExecute()
+{
+    if (!BeginInsert(m_host.card))
+        return false;
+    Lab_Edit = false;
+    m_editRecord = -1;
+    exec();
+    return true;
+}
+
+bool TFrmPasw::ModipaswExecute()
+{
+    const int record = BeginModify(m_host.card);
+    if (record < 0)
+        return false;
+    Lab_Edit = true;
+    Lab_nivlo = true;
+    m_editRecord = record;
+    const TPasswordRecord& r = m_host.card.Lv_pas1[static_cast<std::size_t>(record)];
+    loadField(Edparola, r.PAROLA);
+    loadField(EdIdent, r.IDENTIFICATIVO);
+    loadField(EdSito, r.URL);
+    loadField(EdUser, r.USER_NAME);
+    exec();
+    return true;
+}
+
+void TFrmPasw::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmPasw::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmPasw::applyTexts()
+{
+    const bool editing = Lab_Edit;
+    setWindowTitle(editing ? text(322, QStringLiteral("Modifica password..."))
+                           : text(284, QStringLiteral("Inserisci nuova password...")));
+    Label3->setText(editing ? text(323, QStringLiteral("Modifica password esistente"))
+                            : text(285, QStringLiteral("Inserimento delle password")));
+    Label33->setText(text(286, QStringLiteral("Inserimento e valutazione delle password")));
+    Label23->setText(text(287, QStringLiteral("Gruppo selezionato:")));
+    Label2->setText(text(288, QStringLiteral("Icona password:")));
+    Label24->setText(text(289, QStringLiteral("Parola sostitutiva:")));
+    Label25->setText(text(290, QStringLiteral("Identificativo:")));
+    Label26->setText(text(291, QStringLiteral("Sito web:")));
+    Label27->setText(QStringLiteral("Username:"));
+    Label1->setText(text(292, QStringLiteral("Un doppio clic su una password dell'elenco apre il suo sito web.")));
+    Label29->setText(
+        text(293, QStringLiteral("Scegliere il dizionario con il quale analizzare la password da archiviare.")));
+    Label6->setText(m_host.language.isItalian() ? QStringLiteral("Dizionari:")
+                                                : text(99, QString()) + QLatin1Char(':'));
+    const int dictionary = Cbx3->currentIndex();
+    {
+        const QSignalBlocker quiet(Cbx3);
+        Cbx3->clear();
+        Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")),
+                        text(295, QStringLiteral("Dizionario inglese")),
+                        text(296, QStringLiteral("Dizionario latino"))});
+        Cbx3->setCurrentIndex(dictionary);
+    }
+    Label5->setText(text(297, QStringLiteral("Dizionario attivo:")));
+    Label9->setText(text(299, QStringLiteral("Valutazione con:")));
+    Rb1->setText(text(300, QStringLiteral("Il dizionario attivo")));
+    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
+    Label30->setText(text(302, QStringLiteral("Digitare password (Min 5 Max 40 Chr)")));
+    Label10->setText(text(180, QStringLiteral("Valutazione:")));
+    Label11->setText(text(303, QStringLiteral("Acquisizione mnemonica:")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    Pnl_Virt->ApplyTexts(m_host.language);
+
+    setHint(SbGrp, text(343, QStringLiteral("Seleziona  altro gruppo|Consente la selezione di un altro gruppo o "
+                                            "sottogruppo dove memorizzare una password")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    setHint(SbIco,
+            text(307, QStringLiteral("Associa icona...|Consente di associare una icona alla password in esame")));
+    setHint(SbParo, text(308, QStringLiteral("Parola sostitutiva|Genera una parola sostitutiva della password")));
+    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
+    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
+    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
+    setHint(SbTempore,
+            text(311, QStringLiteral("Lista temporanea|Consente l'inserimento della password dalla lista temporanea")));
+}
+
+void TFrmPasw::FormShow()
+{
+    (void)m_host.options.ensureExists();
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    hideChooser();
+    SbVirt->setChecked(false);
+    applyTexts();
+    LoadEditorOptions();
+    SetupRecordGroup();
+    Pb1->setCaption(QString());
+    Pb1->setValue(0);
+    if (!Lab_Edit)
+        return;
+
+    // The stored password is shown as it is for the edit; the chosen masked mode comes back after it.
+    setNivloMode(false);
+    const TPasswordRecord* record = m_editRecord >= 0 && m_editRecord < static_cast<int>(m_host.card.Lv_pas1.size())
+                                        ? &m_host.card.Lv_pas1[static_cast<std::size_t>(m_editRecord)]
+                                        : nullptr;
+    if (record) {
+        try {
+            const SecureString plain = m_host.keys.DecryptWithRecordKey(record->PASSWORD);
+            setPassword(plain.view());
+        } catch (const std::exception&) {
+            m_host.messages.ShowMsgOperationFailed();
+        }
+    }
+    EvaluatePasswordStrength();
+}
+
+void TFrmPasw::FormHide()
+{
+    SaveEditorOptions();
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    QToolTip::hideText();
+    hideChooser();
+    SbVirt->setChecked(false);
+    Pnl_Virt->hide();
+    Pnl_Virt->ClearPointer();
+    emptyFields();
+    Lab_mem->clear();
+    Lab_Edit = false;
+    m_editRecord = -1;
+}
+
+void TFrmPasw::LoadEditorOptions()
+{
+    OptionsFile& options = m_host.options;
+    (void)options.load();
+    const int dictionary = options.readInt(QStringLiteral("TarvoPasswordictionaryActive"), 0);
+    Cbx3->setCurrentIndex(dictionary >= 0 && dictionary < Cbx3->count() ? dictionary : -1);
+    const bool control = options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
+                         QLatin1String("True");
+    Cb1->setEnabled(control);
+    m_nivloPreference = options.readString(QStringLiteral("TarvoPasswordNivloAlgorithmActive"),
+                                           QStringLiteral("True")) == QLatin1String("True");
+    if (control)
+        setNivloMode(m_nivloPreference);
+    Lab_lista = options.readString(QStringLiteral("TarvoPasswordListTemporaryDelete"), QStringLiteral("True")) ==
+                QLatin1String("True");
+    (void)options.load();
+    if (!control)
+        setNivloMode(false);
+}
+
+void TFrmPasw::SaveEditorOptions()
+{
+    OptionsFile& options = m_host.options;
+    bool replaced = false;
+    const int dictionary = Cbx3->currentIndex();
+    if (dictionary >= 0 && dictionary <= 2)
+        replaced |= options.replaceLine(2, QStringLiteral("TarvoPasswordictionaryActive = %1").arg(dictionary));
+    replaced |= options.replaceLine(10, QStringLiteral("TarvoPasswordNivloAlgorithmActive = ") +
+                                            (m_nivloPreference ? QStringLiteral("True") : QStringLiteral("False")));
+    if (replaced)
+        (void)options.save();
+}
+
+void TFrmPasw::setNivloMode(bool masked)
+{
+    const QSignalBlocker quiet(Cb1);
+    Cb1->setChecked(masked);
+    Edit1->SetMasked(masked);
+}
+
+void TFrmPasw::setPassword(std::string_view plain)
+{
+    // A stored password longer than the field's usual limit is shown whole, never cut.
+    Edit1->SetLimit(std::max(kPasswordLimit, static_cast<int>(plain.size())));
+    Edit1->SetPlainText(plain);
+    Edit1->end(false);
+}
+
+void TFrmPasw::showGroup(const QString& name, int icon)
+{
+    Listgrup->clear();
+    auto* item = new QListWidgetItem(icons::small(icon), name, Listgrup);
+    item->setFlags(Qt::ItemIsEnabled);
+}
+
+void TFrmPasw::showIcon()
+{
+    SbIco->setIcon(icons::small(Lab_Ico));
+}
+
+void TFrmPasw::SetupRecordGroup()
+{
+    const CardData& card = m_host.card;
+    Listgrup->clear();
+    if (Lab_Edit && m_editRecord >= 0 && m_editRecord < static_cast<int>(card.Lv_pas1.size())) {
+        const TPasswordRecord& record = card.Lv_pas1[static_cast<std::size_t>(m_editRecord)];
+        Lab_Ico = record.IMG;
+        showGroup(record.GRUPPI, record.IMG);
+    } else {
+        const int group = card.selectedGroup;
+        if (group >= 0 && group < card.GroupCount()) {
+            const int icon = static_cast<std::size_t>(group) < card.ListBox11.size()
+                                 ? card.ListBox11[static_cast<std::size_t>(group)]
+                                 : CardData::kDefaultGroupIcon;
+            Lab_Ico = isGroupIcon(icon) ? icon : CardData::kDefaultGroupIcon;
+            showGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
+        } else {
+            Lab_Ico = CardData::kDefaultGroupIcon;
+        }
+        PickSubstituteWord();
+    }
+    showIcon();
+}
+
+void TFrmPasw::PickSubstituteWord()
+{
+    const QString word = tarvonel::PickSubstituteWord(m_host.random, m_host.words);
+    if (!word.isEmpty()) {
+        loadField(Edparola, word);
+        capitalise(Edparola);
+    }
+    EdIdent->setFocus();
+}
+
+void TFrmPasw::capitalise(QLineEdit* field)
+{
+    const QString text = field->text();
+    if (text.isEmpty())
+        return;
+    const QChar capital = text.at(0).toUpper();
+    if (capital == text.at(0) || !cp1252::canEncode(capital))
+        return;
+    const int caret = field->cursorPosition();
+    field->setText(capital + text.mid(1));
+    field->setCursorPosition(caret);
+}
+
+void TFrmPasw::hideChooser()
+{
+    Tw1->hide();
+}
+
+void TFrmPasw::emptyFields()
+{
+    for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
+        emptyField(field);
+    Edit1->Wipe();
+    Edit1->SetLimit(kPasswordLimit);
+    Lab_index = -1;
+}
+
+EditorValues TFrmPasw::editorValues() const
+{
+    EditorValues values;
+    values.Edparola = Edparola->text();
+    values.EdIdent = EdIdent->text();
+    values.EdSito = EdSito->text();
+    values.EdUser = EdUser->text();
+    values.Lab_Ico = Lab_Ico;
+    values.allDictionaries = Rb2->isChecked();
+    values.dictionaryIndex = Cbx3->currentIndex();
+    values.dictionaryText = Cbx3->currentText();
+    return values;
+}
+
+void TFrmPasw::EvaluatePasswordStrength()
+{
+    const SecureString plain = Edit1->PlainText();
+    const std::optional<PasswordStrength> strength =
+        tarvonel::EvaluatePasswordStrength(plain.view(), Edit1->Length(), languageText());
+    Pb1->ShowStrength(strength);
+    if (strength)
+        Lab_mem->setText(strength->Lab_mem);
+}
+
+void TFrmPasw::SbOkClick()
+{
+    hideChooser();
+    if (Edit1->Length() == 0) {
+        m_host.messages.ShowMsgPasswordRequired();
+        return;
+    }
+    Lab_nivlo = true;
+    if (Edit1->Length() < kMinimumPasswordLength) {
+        // The label says "Min 5": nothing is stored and nothing is said. A new record gets a fresh
+        // group display and substitute word; an edit keeps the record's own.
+        if (!Lab_Edit) {
+            SetupRecordGroup();
+            PickSubstituteWord();
+        }
+        Lab_nivlo = false;
+        return;
+    }
+
+    StoreResult result;
+    {
+        const SecureString plain = Edit1->PlainText();
+        if (plain.empty()) {
+            m_host.messages.ShowMsgOperationFailed();
+            return;
+        }
+        const EditorValues values = editorValues();
+        if (Lab_Edit)
+            result = ModifyRecord(m_host.card, m_host.keys, m_editRecord, values, plain.view(), recordTexts());
+        else
+            result = InsertRecord(m_host.card, m_host.keys, values, plain.view(), m_host.now(),
+                                  Lab_lista ? Lab_index : -1, recordTexts());
+    }
+    if (!result.ok()) {
+        m_host.messages.ShowMsgOperationFailed();
+        return;
+    }
+    m_host.markChanged(result.changed);
+    m_host.showCardData();
+
+    const bool wasEditing = Lab_Edit;
+    emptyFields();
+    Lab_Edit = false;
+    m_editRecord = -1;
+    Pb1->setValue(0);
+    Pb1->setCaption(QString());
+    Lab_mem->clear();
+    if (wasEditing) {
+        applyTexts();
+        if (Cb1->isEnabled())
+            setNivloMode(m_nivloPreference);
+    }
+    SetupRecordGroup();
+    PickSubstituteWord();
+    Lab_nivlo = false;
+}
+
+void TFrmPasw::SvandClick()
+{
+    // The generator button stays disabled: the generator is not part of this build.
+    Lab_nivlo = true;
+    hideChooser();
+}
+
+void TFrmPasw::SbIcoClick()
+{
+    hideChooser();
+    const std::optional<int> icon =
+        m_host.pickIcon ? m_host.pickIcon(this) : TFrmIcone::pick(m_host.language, m_host.showHelp, this);
+    if (!icon || !isGroupIcon(*icon))
+        return;
+    Lab_Ico = *icon;
+    showIcon();
+}
+
+void TFrmPasw::SbTemporeClick()
+{
+    Lab_nivlo = true;
+    hideChooser();
+    const std::vector<TemporaryPassword>& rows = m_host.card.Lv_list;
+    if (rows.empty())
+        return;
+    const std::optional<int> row = m_host.pickTemporaryPassword
+                                       ? m_host.pickTemporaryPassword(this)
+                                       : TFrmLista::pick(rows, m_host.language, m_host.messages, m_host.showHelp, this);
+    if (!row || *row < 0 || *row >= static_cast<int>(rows.size()))
+        return;
+    try {
+        const SecureString plain = m_host.keys.DecryptWithRecordKey(rows[static_cast<std::size_t>(*row)].password);
+        setPassword(plain.view());
+    } catch (const std::exception&) {
+        m_host.messages.ShowMsgOperationFailed();
+        return;
+    }
+    Edit1->setFocus();
+    Lab_index = *row;
+    EvaluatePasswordStrength();
+}
+
+void TFrmPasw::SbParoClick()
+{
+    hideChooser();
+    PickSubstituteWord();
+}
+
+void TFrmPasw::SbSalvaClick()
+{
+    hideChooser();
+    const SecureString secret = Edit1->PlainText();
+    if (secret.empty())
+        return;
+    const KeyFilePathDialog askPath =
+        m_host.keyFileDialog ? m_host.keyFileDialog(this) : keyFileSaveDialog(this, m_host.language);
+    WriteKeyFile(secret.view(), askPath, m_host.random, m_host.words, m_host.messages);
+}
+
+void TFrmPasw::SbVirtClick(bool down)
+{
+    hideChooser();
+    if (down) {
+        Pnl_Virt->ShuffleVirtualKeyboard();
+        Pnl_Virt->show();
+    } else {
+        Pnl_Virt->hide();
+        Pnl_Virt->ClearPointer();
+    }
+}
+
+void TFrmPasw::SbGrpClick()
+{
+    if (Tw1->isVisible()) {
+        hideChooser();
+        return;
+    }
+    const CardData& card = m_host.card;
+    Tw1->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    QTreeWidgetItem* selected = nullptr;
+    for (int group = 0; group < card.GroupCount(); ++group) {
+        const GroupNode& node = card.Tw2[static_cast<std::size_t>(group)];
+        const auto depth = static_cast<std::size_t>(std::max(0, node.depth));
+        parents.resize(std::min(parents.size(), depth));
+        auto* item = parents.empty() ? new QTreeWidgetItem(Tw1) : new QTreeWidgetItem(parents.back());
+        item->setText(0, node.text);
+        const int icon = static_cast<std::size_t>(group) < card.ListBox11.size()
+                             ? card.ListBox11[static_cast<std::size_t>(group)]
+                             : CardData::kDefaultGroupIcon;
+        item->setIcon(0, icons::small(icon));
+        item->setData(0, kGroupRole, group);
+        parents.push_back(item);
+        if (group == card.Lab_start)
+            selected = item;
+    }
+    if (QTreeWidgetItem* first = Tw1->topLevelItem(0))
+        Tw1->expandRecursively(Tw1->indexFromItem(first));
+    if (selected)
+        Tw1->setCurrentItem(selected);
+    const QPoint below = Listgrup->mapTo(this, QPoint(0, Listgrup->height()));
+    Tw1->move(below);
+    Tw1->raise();
+    Tw1->show();
+    Tw1->setFocus();
+}
+
+void TFrmPasw::Tw1Choose(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    bool ok = false;
+    const int group = item->data(0, kGroupRole).toInt(&ok);
+    if (ok)
+        ChooseRecordGroup(group);
+}
+
+void TFrmPasw::ChooseRecordGroup(int group)
+{
+    CardData& card = m_host.card;
+    if (group < 0 || group >= card.GroupCount())
+        return;
+    const bool wasEditing = Lab_Edit;
+    // Whatever was being edited becomes a new record in the chosen group.
+    Lab_Edit = false;
+    m_editRecord = -1;
+    card.ShowGroup(group, languageText());
+    card.Lab_Inser = SelectAfterFill::InsertedRow;
+    card.Lab_record = static_cast<int>(card.Lv_pas1.size());
+    m_host.showCardData();
+    if (wasEditing) {
+        applyTexts();
+        if (Cb1->isEnabled())
+            setNivloMode(m_nivloPreference);
+    }
+    const int icon = static_cast<std::size_t>(group) < card.ListBox11.size()
+                         ? card.ListBox11[static_cast<std::size_t>(group)]
+                         : CardData::kDefaultGroupIcon;
+    Lab_Ico = isGroupIcon(icon) ? icon : CardData::kDefaultGroupIcon;
+    showGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
+    showIcon();
+    emptyFields();
+    Pb1->setValue(0);
+    Pb1->setCaption(QString());
+    Lab_mem->clear();
+    hideChooser();
+    PickSubstituteWord();
+    EdIdent->setFocus();
+}
+
+void TFrmPasw::Cb1Click(bool checked)
+{
+    m_nivloPreference = checked;
+    Lab_nivlo = true;
+    hideChooser();
+    Edit1->SetMasked(checked);
+    Edit1->setFocus();
+}
+
+void TFrmPasw::Edit1Change()
+{
+    if (Edit1->Length() == 0) {
+        Pb1->setCaption(QString());
+        if (!Lab_nivlo)
+            Pb1->setValue(0);
+        return;
+    }
+    Pb1->setValue(std::min(Pb1->maximum(), Edit1->Length()));
+}
+
+void TFrmPasw::Edit1KeyUp()
+{
+    if (Edit1->Length() == 0)
+        return;
+    if (!Lab_nivlo)
+        EvaluatePasswordStrength();
+}
+
+void TFrmPasw::Edit1Enter()
+{
+    if (Edit1->Length() >= kMinimumPasswordLength)
+        SbOkClick();
+}
+
+void TFrmPasw::showFieldHint(QWidget* field)
+{
+    int index = 240;
+    QString hint = QStringLiteral("Digitare la password seguita dal tasto Invio");
+    if (field == Edparola) {
+        index = 312;
+        hint = QStringLiteral("Digitare una parola sostitutiva alla password da archiviare");
+    } else if (field == EdIdent) {
+        index = 313;
+        hint = QStringLiteral("Digitare un identificativo per la password da archiviare");
+    } else if (field == EdSito) {
+        index = 314;
+        hint = QStringLiteral("Digitare il link del sito web alla password da archiviare");
+    } else if (field == EdUser) {
+        index = 315;
+        hint = QStringLiteral("Digitare la username per la password da archiviare");
+    }
+    const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
+    // Pack texts are shown as text, never as markup.
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
+                       QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text(index, hint).toHtmlEscaped()),
+                       field);
+}
+
+void TFrmPasw::mousePressEvent(QMouseEvent* event)
+{
+    hideChooser();
+    QDialog::mousePressEvent(event);
+}
+
+bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (qobject_cast<QLabel*>(watched) && type == QEvent::MouseButtonPress) {
+        hideChooser();
+        return false;
+    }
+    if (watched == Cbx3 || watched == Rb1 || watched == Rb2) {
+        if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress)
+            hideChooser();
+        return false;
+    }
+    if (watched == Tw1) {
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                hideChooser();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                try {
+                    Tw1Choose(Tw1->currentItem());
+                } catch (const std::exception&) {
+                    m_host.messages.ShowMsgOperationFailed();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    if (watched == Edit1) {
+        if (type == QEvent::KeyPress)
+            Lab_nivlo = false;
+        else if (type == QEvent::MouseButtonPress)
+            hideChooser();
+        else if (type == QEvent::FocusIn)
+            showFieldHint(Edit1);
+        return false;
+    }
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (field == Edparola || field == EdIdent || field == EdSito || field == EdUser)) {
+        if (type == QEvent::FocusIn) {
+            showFieldHint(field);
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                field->clear();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QWidget* next = field == Edparola  ? static_cast<QWidget*>(EdIdent)
+                                : field == EdIdent ? static_cast<QWidget*>(EdSito)
+                                : field == EdSito  ? static_cast<QWidget*>(EdUser)
+                                                   : static_cast<QWidget*>(Edit1);
+                next->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tarvonel

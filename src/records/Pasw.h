@@ -1,0 +1,193 @@
+#pragma once
+
+#include "RecordEditor.h"
+#include "StrengthEvaluator.h"
+#include "card/KeyFile.h"
+#include "platform/RandomSource.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarvonel {
+
+class KeyStore;
+class LanguageTable;
+class NivloKeyMaterial;
+class OptionsFile;
+class StandardMessages;
+class StrengthBar;
+class TNivloEdit;
+class TVirtualKeyboard;
+struct CardData;
+
+// What the record editor takes from the main window.
+struct RecordEditorHost
+{
+    CardData& card;
+    const KeyStore& keys;
+    const LanguageTable& language;
+    const StandardMessages& messages;
+    OptionsFile& options;
+    RandomSource& random;
+    // The dictionary word files: substitute words and the key file's chaff words.
+    WordFileReader words = {};
+    // The program's Nivlo key material (TFrmMain.NewNivloKey); the editor keeps its own when null.
+    NivloKeyMaterial* nivloKey = nullptr;
+    std::function<void()> beginModalDialog = [] {};
+    std::function<void()> endModalDialog = [] {};
+    std::function<void(int context)> showHelp = [](int) {};
+    // After every store: the save command Salvscheda is enabled; with contentChanged the card is
+    // flagged changed as well (Tb4, Salvaconnome, Lab_salvico "1").
+    std::function<void(bool contentChanged)> markChanged = [](bool) {};
+    // The card's records or its selected group changed: the host shows the tree selection, the
+    // visible list (CardData::FillRecordList selects by card.Lab_Inser), both status panels and the
+    // card summary again.
+    std::function<void()> showCardData = [] {};
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Seams; empty: the icon picker TFrmIcone, the picker TFrmLista, the key file's save dialog.
+    std::function<std::optional<int>(QWidget* parent)> pickIcon = {};
+    std::function<std::optional<int>(QWidget* parent)> pickTemporaryPassword = {};
+    std::function<KeyFilePathDialog(QWidget* parent)> keyFileDialog = {};
+};
+
+// The record editor: a new record in the selected group, or the selected record changed. It lives
+// from start-up to exit; after a store it stays open, empty, for the next new record.
+class TFrmPasw : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 28;
+
+    explicit TFrmPasw(RecordEditorHost host, QWidget* parent = nullptr);
+    ~TFrmPasw() override;
+
+    // `TFrmMain.InseriscipasExecute` after the main window's prologue: shows the editor modally for
+    // new records in the selected group. False, and nothing shown, while no group is selected.
+    bool InseriscipasExecute();
+    // `TFrmMain.ModipaswExecute` after the main window's prologue: shows the editor modally on the
+    // record of the selected visible row. False, and nothing shown, while no row is selected.
+    bool ModipaswExecute();
+
+    bool isEditing() const { return Lab_Edit; }
+    int temporaryIndex() const { return Lab_index; }
+    int chosenIcon() const { return Lab_Ico; }
+    TNivloEdit* passwordField() const { return Edit1; }
+    StrengthBar* strengthBar() const { return Pb1; }
+    QTreeWidget* groupChooser() const { return Tw1; }
+    TVirtualKeyboard* virtualKeyboard() const { return Pnl_Virt; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void FormHide();
+    void SbOkClick();
+    void SetupRecordGroup();
+    void PickSubstituteWord();
+    void ChooseRecordGroup(int group);
+    void LoadEditorOptions();
+    void SaveEditorOptions();
+    void EvaluatePasswordStrength();
+    void SvandClick();
+    void SbIcoClick();
+    void SbTemporeClick();
+    void SbParoClick();
+    void SbSalvaClick();
+    void SbVirtClick(bool down);
+    void SbGrpClick();
+    void Cb1Click(bool checked);
+    void Edit1Change();
+    void Edit1KeyUp();
+    void Edit1Enter();
+    void Tw1Choose(QTreeWidgetItem* item);
+
+    void applyTexts();
+    void showGroup(const QString& name, int icon);
+    void showIcon();
+    void hideChooser();
+    void setNivloMode(bool masked);
+    void setPassword(std::string_view plain);
+    void emptyFields();
+    void capitalise(QLineEdit* field);
+    void showFieldHint(QWidget* field);
+    EditorValues editorValues() const;
+    RecordTexts recordTexts() const;
+    LanguageText languageText() const;
+    QString text(int index, const QString& italian) const;
+
+    RecordEditorHost m_host;
+    std::unique_ptr<NivloKeyMaterial> m_ownKey;
+    bool m_modal = false;
+    bool Lab_Edit = false;
+    bool Lab_nivlo = false;
+    bool Lab_lista = true;
+    int Lab_Ico = 97;
+    int Lab_index = -1;
+    int m_editRecord = -1;
+    // What the user chose for the masked mode (options line 10); an edit shows the password in
+    // plain mode without changing it.
+    bool m_nivloPreference = true;
+
+    QLabel* Label3;
+    QLabel* Label33;
+    QLabel* Label23;
+    QListWidget* Listgrup;
+    QToolButton* SbGrp;
+    QTreeWidget* Tw1;
+    QLabel* Label2;
+    QToolButton* SbIco;
+    QLabel* Label24;
+    QLineEdit* Edparola;
+    QToolButton* SbParo;
+    QLabel* Label25;
+    QLineEdit* EdIdent;
+    QLabel* Label26;
+    QLineEdit* EdSito;
+    QLabel* Label27;
+    QLineEdit* EdUser;
+    QLabel* Label1;
+    QLabel* Label6;
+    QLabel* Label5;
+    QComboBox* Cbx3;
+    QLabel* Label9;
+    QRadioButton* Rb1;
+    QRadioButton* Rb2;
+    QLabel* Label29;
+    QLabel* Label30;
+    TNivloEdit* Edit1;
+    QCheckBox* Cb1;
+    QLabel* Label10;
+    StrengthBar* Pb1;
+    QLabel* Label11;
+    QLabel* Lab_mem;
+    QPushButton* Svand;
+    QPushButton* SbSalva;
+    QPushButton* SbVirt;
+    QPushButton* SbTempore;
+    QPushButton* SbOk;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+    TVirtualKeyboard* Pnl_Virt;
+};
+
+} // namespace tarvonel
