@@ -37,7 +37,7 @@ constexpr std::array<const char*, 113> kSmall = {
     "folder",                                                                                     // 97: root
     "dialog-information", "dialog-question",                                                      // 98
     "system-run", "accessories-dictionary", "accessories-dictionary", "accessories-dictionary",  // 100
-    "document-open", "dialog-error", "dialog-warning", "document-save", "edit-copy",             // 104
+    "document-open", "dialog-error", "document-save", "document-save", "edit-copy",             // 104
     "security-high", "edit-delete", "preferences-system-privacy", "edit-find",                   // 109
 };
 
