@@ -30,20 +30,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     // The options file exists before the dialog first reads it.
     (void)m_host.options.ensureExists();
 
-    auto* image1 = makeLabel(this, "Image1");
-    image1->setPixmap(icons::large(30).pixmap(32, 32));
-    Label20 = makeLabel(this, "Label20");
-    QFont title = Label20->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.2);
-    Label20->setFont(title);
-    Label21 = makeLabel(this, "Label21");
-    auto* header = new QHBoxLayout;
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(Label20);
-    headerText->addWidget(Label21);
-    header->addWidget(image1);
-    header->addLayout(headerText, 1);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
 
     Label3 = makeLabel(this, "Label3");
     SbApri = makeButton(this, "SbApri", 104);

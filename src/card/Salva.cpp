@@ -36,20 +36,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
 
     Label1 = makeLabel(this, "Label1");
     Label1->hide();
-    Label20 = makeLabel(this, "Label20");
-    QFont title = Label20->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.2);
-    Label20->setFont(title);
-    Label21 = makeLabel(this, "Label21");
-    auto* header = new QHBoxLayout;
-    auto* image1 = makeLabel(this, "Image1");
-    image1->setPixmap(icons::large(30).pixmap(32, 32));
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(Label20);
-    headerText->addWidget(Label21);
-    header->addWidget(image1);
-    header->addLayout(headerText, 1);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
 
     Label5 = makeLabel(this, "Label5");
     Edit1 = new TNivloEdit(this);

@@ -29,20 +29,7 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
 {
     setObjectName(QStringLiteral("FrmLista"));
 
-    Label20 = makeLabel(this, "Label20");
-    QFont title = Label20->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.2);
-    Label20->setFont(title);
-    Label21 = makeLabel(this, "Label21");
-    auto* image1 = makeLabel(this, "Image1");
-    image1->setPixmap(icons::large(30).pixmap(32, 32));
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(Label20);
-    headerText->addWidget(Label21);
-    auto* header = new QHBoxLayout;
-    header->addWidget(image1);
-    header->addLayout(headerText, 1);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
 
     Lv_list = new QTreeWidget(this);
     Lv_list->setObjectName(QStringLiteral("Lv_list"));

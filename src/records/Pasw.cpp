@@ -91,20 +91,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
         m_host.nivloKey = m_ownKey.get();
     }
 
-    Label3 = makeLabel(this, "Label3");
-    QFont title = Label3->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.2);
-    Label3->setFont(title);
-    Label33 = makeLabel(this, "Label33");
-    auto* image1 = makeLabel(this, "Image1");
-    image1->setPixmap(icons::large(30).pixmap(32, 32));
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(Label3);
-    headerText->addWidget(Label33);
-    auto* header = new QHBoxLayout;
-    header->addWidget(image1);
-    header->addLayout(headerText, 1);
+    QHBoxLayout* header = makeHeader(this, "Label3", "Label33", Label3, Label33);
 
     // The record: its group, icon, substitute word, identifier, web site and user name.
     auto* recordBox = new QGroupBox(this);
