@@ -967,6 +967,12 @@ void TFrmMain::FormShow()
         // Without the splash the commands are there at once.
         if (!intro)
             enableCommands();
+        // A card named first on the command line is opened once the window is up; other files are
+        // for file encryption, which is not part of this build.
+        if (!route.cardPath.isEmpty() && QFileInfo(route.cardPath).isFile()) {
+            const QString card = route.cardPath;
+            QTimer::singleShot(0, this, [this, card] { m_session->OpenRecentCard(card); });
+        }
     }
     ApplyLanguage();
 }

@@ -186,6 +186,26 @@ private slots:
         script.then([](QWidget* d) { typeCardKey(d, "fghij"); });
         again.action("Aprischeda")->trigger();
         QVERIFY(script.done());
+        again.close();
+
+        // A card named on the command line is offered for its key at start-up.
+        TModulo1 modulo3;
+        modulo3.keys.MakeRunSecret();
+        modulo3.keys.MakeRecordKey();
+        FakeMessageBoxes boxes3;
+        MainWindowSeams seams3;
+        seams3.player = &player;
+        seams3.boxes = &boxes3;
+        seams3.clearClipboard = [] {};
+        seams3.splash = false;
+        seams3.updateCheck = false;
+        seams3.arguments = {card, QDir(programDir.path()).filePath("note.txt")};
+        TFrmMain started(modulo3, programDir.path(), std::move(seams3));
+        script.then([](QWidget* d) { typeCardKey(d, "fghij"); });
+        started.show();
+        QTRY_VERIFY(script.done());
+        QTRY_VERIFY(!started.isCovered());
+        QCOMPARE(started.state().Lab_path, card);
         QCOMPARE(boxes2.shown.size(), qsizetype(1));
         QVERIFY(!again.isCovered());
         QCOMPARE(again.state().Lab_path, card);
