@@ -322,7 +322,9 @@ void TestUpdateCheck::check()
     QCOMPARE(started, expectedStart);
     QVERIFY(!server.paths().isEmpty());
     QCOMPARE(server.paths().first(), QByteArray(kReleaseDescriptorPath));
-    QVERIFY(server.paths().size() <= 1 + CheckForUpdates::Seams{}.maximumRedirects);
+    // Redirects are followed a bounded number of times; the network stack may send a request a second
+    // time when the server has closed a kept-alive connection, so each hop may be counted twice.
+    QVERIFY(server.paths().size() <= 2 * (1 + CheckForUpdates::Seams{}.maximumRedirects));
     QCOMPARE(check.Lab_tarvo(), QStringLiteral("10/05/24"));
     if (reply == Reply::Ok)
         QCOMPARE(check.Lab_sito().toUtf8(), body.split('\r').first());
