@@ -7,5 +7,5 @@ bash scripts/setup.sh
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVONEL_TESTS=OFF -DTARVONEL_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target Tarvonel
+cmake --build "$build" --parallel "$(nproc)"
 exec "$build/Tarvonel/Tarvonel" "$@"
