@@ -73,6 +73,9 @@ int main(int argc, char** argv)
         seams.player = &player;
         seams.boxes = &boxes;
         seams.clearClipboard = [] {};
+        // The splash and the network check run beside the window and are not part of its showing.
+        seams.splash = false;
+        seams.updateCheck = false;
         return std::make_unique<tarvonel::TFrmMain>(modulo, programDir.path(), std::move(seams));
     });
 
