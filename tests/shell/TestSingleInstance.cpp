@@ -86,7 +86,13 @@ private slots:
         QVERIFY(socket.waitForConnected(2000));
         socket.write(token);
         socket.waitForBytesWritten(2000);
-        QTest::qWait(200);
+        // A request taken is seen as soon as the listener has read it; one that is dropped is given
+        // the same time to show that nothing comes of it.
+        if (raises + closes > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(raised.count() + closed.count(), raises + closes, 5000);
+        } else {
+            QTest::qWait(300);
+        }
         socket.disconnectFromServer();
         QTest::qWait(100);
         QCOMPARE(raised.count(), raises);

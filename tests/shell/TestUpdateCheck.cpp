@@ -297,7 +297,8 @@ void TestUpdateCheck::check()
     CheckForUpdates::Seams seams;
     seams.server = server.base();
     seams.locale = kItalian;
-    seams.timeout = std::chrono::milliseconds(400);
+    // Well above a local answer even on a loaded machine, well below the slow and trickling replies.
+    seams.timeout = std::chrono::milliseconds(1000);
     seams.maximumBytes = 64 * 1024;
     seams.ask = [&] {
         ++questions;
