@@ -1,5 +1,6 @@
 // Opens an arbitrary archive and extracts it into a sandbox. Besides crashes and sanitizer reports
 // it stops on any file that lands outside the target folder and on temporary files left behind.
+#include "FuzzSandbox.h"
 #include "archive/ZipForge.h"
 
 #include <cstddef>
@@ -15,25 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// root/in.zip and the target root/a/b/out: an entry escaping by up to three steps shows in a
-// folder above the target.
-struct Sandbox
-{
-    fs::path root;
-    Sandbox()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tarvonel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root = pattern;
-    }
-    ~Sandbox()
-    {
-        std::error_code error;
-        fs::remove_all(root, error);
-    }
-};
 
 void expectOnly(const fs::path& folder, const std::set<std::string>& names)
 {
@@ -59,7 +41,9 @@ void expectNoTemporaryFiles(const fs::path& target)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Sandbox sandbox;
+    // root/in.zip and the target root/a/b/out: an entry escaping by up to three steps shows in a
+    // folder above the target.
+    static FuzzSandbox sandbox("tarvonel-fuzz");
     const fs::path archive = sandbox.root / "in.zip";
     const fs::path target = sandbox.root / "a" / "b" / "out";
     fs::remove_all(sandbox.root / "a");

@@ -2,6 +2,7 @@
 // CRC-32 and uncompressed size (little-endian), the rest is the entry data, wrapped here in a ZIP
 // archive of one entry. Besides crashes and sanitizer reports it stops on an extracted file larger
 // than the entry's stated size and on temporary files left behind.
+#include "FuzzSandbox.h"
 #include "archive/ZipForge.h"
 
 #include <cstddef>
@@ -17,23 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Sandbox
-{
-    fs::path root;
-    Sandbox()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tarvonel-fuzz-own-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root = pattern;
-    }
-    ~Sandbox()
-    {
-        std::error_code error;
-        fs::remove_all(root, error);
-    }
-};
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -102,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 8 || size > 0x100000)
         return 0;
-    static Sandbox sandbox;
+    static FuzzSandbox sandbox("tarvonel-fuzz-own");
     const fs::path archive = sandbox.root / "in.zip";
     const fs::path target = sandbox.root / "out";
     fs::remove_all(target);

@@ -185,25 +185,21 @@ TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
 
     // The card's record key replaces the current one, with the temporary passwords moved under it;
     // on any failure the keys and the temporary list stay as they were.
-    const std::string oldLine = m_keys.RecordKey();
+    const CardCipher cipher = read.opened.cipher;
+    bool replaced = false;
     try {
-        const SecureString oldKey = m_keys.UnwrapRecordKey();
-        m_keys.SetRecordKey(read.recordKeyLine);
-        const SecureString newKey = m_keys.UnwrapRecordKey();
-        m_keys.RekeyTemporaryList(oldKey, newKey, m_card.TemporaryPasswords());
+        replaced = ReplaceOpenCard(m_card, m_keys, std::move(read.opened));
     } catch (const std::exception&) {
-        if (m_keys.RecordKey() != oldLine)
-            m_keys.SetRecordKey(oldLine);
+        replaced = false;
+    }
+    if (!replaced) {
         m_ui.showMessage(StandardMessage::FileNotAccepted);
         return TFrmApri::OkOutcome::Retry;
     }
-    std::vector<TemporaryPassword> temporary = std::move(m_card.Lv_list);
-    m_card = std::move(read.card);
-    m_card.Lv_list = std::move(temporary);
 
     m_keys.HoldMasterKey(masterString);
     m_keys.DropPendingMasterKey();
-    m_state.Lab_Alg = read.cipher;
+    m_state.Lab_Alg = static_cast<int>(cipher);
     m_state.Percorso = m_state.Lab_path;
     m_state.Lab_Opcl = false;
     m_state.Lab_mod = CardMode::InFile;

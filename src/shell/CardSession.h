@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "card/Apri.h"
+#include "card/CardCodec.h"
 #include "card/CardData.h"
 #include "card/Salva.h"
 #include "platform/SecureString.h"
@@ -24,9 +25,7 @@ public:
     struct ReadResult
     {
         ReadError error = ReadError::None;
-        CardData card;
-        std::string recordKeyLine;
-        int cipher = 0;
+        OpenedCard opened; // meaningful only without error
     };
 
     virtual ~CardStorage() = default;

@@ -28,9 +28,7 @@ CardStorage::ReadResult DiskCardStorage::read(const QString& path, std::string_v
         }
         return result;
     }
-    result.card = std::move(read.opened.card);
-    result.recordKeyLine = std::move(read.opened.recordKeyLine);
-    result.cipher = static_cast<int>(read.opened.cipher);
+    result.opened = std::move(read.opened);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/About.h"
+#include "common/WidgetTestUtil.h"
 
 #include "shell/Icons.h"
 
@@ -14,17 +15,7 @@
 #include <zlib.h>
 
 using namespace tarvonel;
-
-namespace {
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
-
-} // namespace
+using namespace tarvonel::test;
 
 class TestAbout : public QObject
 {
@@ -80,7 +71,7 @@ void TestAbout::window()
     QVERIFY(pages);
     QCOMPARE(pages->count(), 2);
     QCOMPARE(pages->tabText(0), QStringLiteral("Tarvonel"));
-    saveScreenshot(&about, QStringLiteral("about-program.png"));
+    QVERIFY(saveScreenshot(&about, QStringLiteral("about-program.png")));
 
     pages->setCurrentIndex(1);
     auto* lista = about.findChild<QTreeWidget*>(QStringLiteral("Lista"));
@@ -96,7 +87,7 @@ void TestAbout::window()
         QCOMPARE(lista->topLevelItem(row)->text(2), components[row].version);
         QCOMPARE(lista->topLevelItem(row)->text(3), components[row].licence);
     }
-    saveScreenshot(&about, QStringLiteral("about-components.png"));
+    QVERIFY(saveScreenshot(&about, QStringLiteral("about-components.png")));
 }
 
 void TestAbout::okCloses()

@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "common/WidgetTestUtil.h"
 #include "card/NivloEdit.h"
 #include "card/VirtualKeyboard.h"
 #include "shell/DataModule.h"
@@ -18,16 +19,11 @@
 #include <deque>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 using namespace tarvonel::testing;
 
 namespace {
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + QLatin1Char('/') + name);
-}
 
 // Plays the user at the modal dialogs: each step waits for the next modal window, acts on it and
 // is done; the steps run in order.

@@ -43,9 +43,9 @@ public:
             r.error = ReadError::WrongKey;
             return r;
         }
-        r.card = it->second.card;
-        r.recordKeyLine = it->second.recordKeyLine;
-        r.cipher = it->second.cipher;
+        r.opened.card = it->second.card;
+        r.opened.recordKeyLine = it->second.recordKeyLine;
+        r.opened.cipher = CardCipherOf(it->second.cipher);
         return r;
     }
     std::map<QString, Stored> files;

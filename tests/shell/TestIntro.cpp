@@ -1,4 +1,5 @@
 #include "shell/Intro.h"
+#include "common/WidgetTestUtil.h"
 
 #include "shell/Icons.h"
 
@@ -10,15 +11,10 @@
 #include <QTimer>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 
 namespace {
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
 
 // What the splash did to the rest of the program, in order.
 struct Recorder
@@ -157,7 +153,7 @@ void TestIntro::looks()
     // Centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(splash.frameGeometry().center().x() - screen.center().x()) <= 1);
-    saveScreenshot(&splash, QStringLiteral("intro-splash.png"));
+    QVERIFY(saveScreenshot(&splash, QStringLiteral("intro-splash.png")));
 }
 
 QTEST_MAIN(TestIntro)

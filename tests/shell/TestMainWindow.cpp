@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "common/WidgetTestUtil.h"
 #include "shell/CipherViewer.h"
 #include "shell/DataModule.h"
 #include "shell/LanguageMap.h"
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 using namespace tarvonel::testing;
 
 namespace {
@@ -52,12 +54,6 @@ struct Fixture
     }
 };
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
 
 } // namespace
 
@@ -115,12 +111,12 @@ private slots:
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            saveScreenshot(f.window.get(), QStringLiteral("main-window-no-card-tab%1.png").arg(i + 1));
+            QVERIFY(saveScreenshot(f.window.get(), QStringLiteral("main-window-no-card-tab%1.png").arg(i + 1)));
         }
         auto* file = f.window->findChild<QMenu*>("MenuFile");
         file->popup(f.window->mapToGlobal(QPoint(10, 30)));
         QCoreApplication::processEvents();
-        saveScreenshot(file, QStringLiteral("main-window-menu-file.png"));
+        QVERIFY(saveScreenshot(file, QStringLiteral("main-window-menu-file.png")));
         file->close();
     }
 
@@ -156,7 +152,7 @@ private slots:
         QCOMPARE(f.window->toolButton("Tb37")->toolTip(), QString("L94 è"));
         QCOMPARE(f.window->findChild<QLabel*>("Label2")->text(), QString("L100 è"));
         QCOMPARE(f.window->findChild<QTreeWidget*>("Lv_pas")->headerItem()->text(2), QString("L585 È"));
-        saveScreenshot(f.window.get(), "main-window-language-pack.png");
+        QVERIFY(saveScreenshot(f.window.get(), "main-window-language-pack.png"));
     }
 
     void webLinksOpenTheSite_data()

@@ -1,4 +1,5 @@
 #include "shell/NivloTest.h"
+#include "common/WidgetTestUtil.h"
 #include "card/NivloEdit.h"
 #include "shell/DataModule.h"
 
@@ -10,15 +11,10 @@
 #include <QTest>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 
 namespace {
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
 
 struct Tab
 {
@@ -165,7 +161,7 @@ void TestNivloTest::screenshot()
 {
     Tab tab;
     QTest::keyClicks(tab.widget.field(), QStringLiteral("Nivlo test"));
-    saveScreenshot(&tab.widget, QStringLiteral("nivlo-test-tab.png"));
+    QVERIFY(saveScreenshot(&tab.widget, QStringLiteral("nivlo-test-tab.png")));
 }
 
 QTEST_MAIN(TestNivloTest)

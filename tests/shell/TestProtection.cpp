@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "common/WidgetTestUtil.h"
 #include "card/NivloEdit.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
@@ -18,31 +19,12 @@
 #include <QTreeWidget>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 using namespace tarvonel::testing;
 
 namespace {
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + QLatin1Char('/') + name);
-}
 
-// Answers the next modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
 
 struct Fixture
 {

@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "common/WidgetTestUtil.h"
 #include "card/NivloEdit.h"
 #include "records/ClipboardCopy.h"
 #include "records/GroupOperations.h"
@@ -20,6 +21,7 @@
 #include <deque>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 using namespace tarvonel::testing;
 
 namespace {
@@ -32,27 +34,7 @@ public:
     QString content;
 };
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + QLatin1Char('/') + name);
-}
 
-// Acts on the next modal window once it is up.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
 
 void selectGroup(TFrmMain& window, const QString& name)
 {

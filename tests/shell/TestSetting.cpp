@@ -1,4 +1,5 @@
 #include "shell/Setting.h"
+#include "common/WidgetTestUtil.h"
 
 #include "LanguageFakes.h"
 #include "card/KeyStore.h"
@@ -23,6 +24,7 @@
 #include <map>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 
 namespace {
 
@@ -53,12 +55,6 @@ QByteArray withLine(const QByteArray& file, int n, const QString& text)
     return lines.join('\n') + "\r\n";
 }
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots");
-    QDir().mkpath(dir);
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
 
 // Draws the indexes given, in order: a pinned generator run.
 class IndexScript final : public RandomSource
@@ -177,7 +173,7 @@ public:
         written[path] = cipher;
         return true;
     }
-    ReadResult read(const QString&, std::string_view) override { return {ReadError::CannotOpen, {}, {}, 0}; }
+    ReadResult read(const QString&, std::string_view) override { return {ReadError::CannotOpen, {}}; }
     std::map<QString, int> written;
 };
 
@@ -500,10 +496,10 @@ void TestSetting::screenshot()
     TFrmSetting window(host.options, host.language, host.state, host.callbacks(), systemRandom());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    saveScreenshot(&window, QStringLiteral("setting-twofish.png"));
+    QVERIFY(saveScreenshot(&window, QStringLiteral("setting-twofish.png")));
     pickCipher(window, 2);
     child<QPushButton>(window, "Sbanti")->click();
-    saveScreenshot(&window, QStringLiteral("setting-blowfish-regenerated.png"));
+    QVERIFY(saveScreenshot(&window, QStringLiteral("setting-blowfish-regenerated.png")));
 }
 
 QTEST_MAIN(TestSetting)
