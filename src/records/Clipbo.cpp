@@ -1,9 +1,9 @@
 #include "Clipbo.h"
 
 #include "ClipboardCopy.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

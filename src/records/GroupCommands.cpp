@@ -1,6 +1,6 @@
 #include "GroupCommands.h"
 
-#include "shell/LanguageTable.h"
+#include "ui/LanguageTable.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

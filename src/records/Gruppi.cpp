@@ -1,14 +1,14 @@
 #include "Gruppi.h"
 
-#include "shell/WindowParts.h"
+#include "ui/WindowParts.h"
 #include "GroupOperations.h"
 #include "Icone.h"
 #include "card/CardData.h"
 #include "platform/Cp1252.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/CardDialogHost.h"
+#include "records/CardDialogHost.h"
 
 #include <QDialog>
 #include <QStringList>

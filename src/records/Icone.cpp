@@ -1,10 +1,10 @@
 #include "Icone.h"
 
-#include "shell/WindowParts.h"
+#include "ui/WindowParts.h"
 #include "card/CardData.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "Lista.h"
 
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/WindowParts.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,18 +2,18 @@
 
 #include "Icone.h"
 #include "Lista.h"
-#include "StrengthBar.h"
+#include "records/StrengthDisplay.h"
 #include "card/CardData.h"
 #include "card/KeyStore.h"
-#include "card/NivloEdit.h"
-#include "card/VirtualKeyboard.h"
+#include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
 #include "platform/Cp1252.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/OptionsFile.h"
-#include "shell/WindowParts.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -620,7 +620,7 @@ void TFrmPasw::EvaluatePasswordStrength()
     const SecureString plain = Edit1->PlainText();
     const std::optional<PasswordStrength> strength =
         tarvonel::EvaluatePasswordStrength(plain.view(), Edit1->Length(), languageText());
-    Pb1->ShowStrength(strength);
+    ShowStrength(*Pb1, strength);
     if (strength)
         Lab_mem->setText(strength->Lab_mem);
 }

@@ -2,7 +2,7 @@
 
 #include "RecordEditor.h"
 #include "StrengthEvaluator.h"
-#include "card/KeyFile.h"
+#include "ui/KeyFileDialogs.h"
 #include "platform/RandomSource.h"
 
 #include <QDateTime>

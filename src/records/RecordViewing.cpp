@@ -3,8 +3,8 @@
 #include "ClipboardCopy.h"
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
-#include "shell/Messages.h"
-#include "shell/Sounds.h"
+#include "ui/Messages.h"
+#include "ui/Sounds.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "About.h"
 
-#include "Icons.h"
+#include "ui/Icons.h"
 #include "Intro.h"
 
 #include <QGuiApplication>

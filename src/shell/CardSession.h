@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AppState.h"
-#include "Messages.h"
-#include "card/Apri.h"
+#include "ui/Messages.h"
+#include "records/Apri.h"
 #include "card/CardCodec.h"
 #include "card/CardData.h"
-#include "card/Salva.h"
+#include "records/Salva.h"
 #include "platform/SecureString.h"
 
 #include <QString>

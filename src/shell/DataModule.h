@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/KeyStore.h"
-#include "card/NivloEdit.h"
+#include "ui/NivloEdit.h"
 #include "crypto/StringCipher.h"
 #include "platform/RandomSource.h"
 

@@ -1,6 +1,6 @@
 #include "Language.h"
 
-#include "LanguageMap.h"
+#include "ui/LanguageMap.h"
 
 #include <QDir>
 #include <QHBoxLayout>

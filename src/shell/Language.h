@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LanguageTable.h"
+#include "ui/LanguageTable.h"
 
 #include <QDialog>
 #include <QIcon>

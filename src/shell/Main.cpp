@@ -9,10 +9,10 @@
 #include "Setting.h"
 #include "ShellIntegration.h"
 #include "UpdateCheck.h"
-#include "WindowParts.h"
+#include "ui/WindowParts.h"
 #include "records/Clipbo.h"
 #include "records/Pasw.h"
-#include "records/StrengthBar.h"
+#include "records/StrengthDisplay.h"
 #include "records/StrengthEvaluator.h"
 #include "records/GroupDrag.h"
 #include "records/Gruppi.h"
@@ -21,9 +21,9 @@
 #include "CloseDecision.h"
 #include "CommandLine.h"
 #include "DataModule.h"
-#include "Icons.h"
-#include "LanguageMap.h"
-#include "MainOptions.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/MainOptions.h"
 #include "RecordViews.h"
 #include "platform/Settings.h"
 
@@ -1286,7 +1286,7 @@ CardDialogHost TFrmMain::dialogHost()
     host.makeStrengthBar = [](QWidget* parent) -> QProgressBar* { return new StrengthBar(parent); };
     host.showMasterKeyStrength = [](QProgressBar* bar, std::string_view key, int visibleLength) {
         if (auto* meter = qobject_cast<StrengthBar*>(bar))
-            meter->ShowStrength(EvaluateMasterKeyStrength(key, visibleLength));
+            ShowStrength(*meter, EvaluateMasterKeyStrength(key, visibleLength));
     };
     return host;
 }

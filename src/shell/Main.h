@@ -12,10 +12,10 @@
 #include "records/GroupCommands.h"
 #include "records/RecordViewing.h"
 #include "Language.h"
-#include "LanguageTable.h"
-#include "Messages.h"
-#include "OptionsFile.h"
-#include "Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/Sounds.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #include "NivloTest.h"
 
-#include "card/NivloEdit.h"
+#include "ui/NivloEdit.h"
 #include "crypto/StringCipher.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "Opzioni.h"
 
 #include "AntiBruteForce.h"
-#include "Icons.h"
-#include "LanguageMap.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
 #include "platform/Cp1252.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Dictionary.h"
-#include "LanguageTable.h"
-#include "Messages.h"
-#include "OptionsFile.h"
-#include "Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/Sounds.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/RandomSource.h"
 

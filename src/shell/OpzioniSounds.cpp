@@ -1,7 +1,7 @@
 // The sound settings of the tab "Interfaccia" and the tab "Dizionari" of the options window.
 #include "Opzioni.h"
 
-#include "Icons.h"
+#include "ui/Icons.h"
 
 #include <QComboBox>
 #include <QDir>

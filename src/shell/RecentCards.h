@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionsFile.h"
+#include "ui/OptionsFile.h"
 
 #include <QList>
 #include <QString>

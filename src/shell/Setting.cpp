@@ -1,8 +1,8 @@
 #include "Setting.h"
 
 #include "AntiBruteForce.h"
-#include "Icons.h"
-#include "LanguageMap.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppState.h"
-#include "LanguageTable.h"
-#include "OptionsFile.h"
+#include "ui/LanguageTable.h"
+#include "ui/OptionsFile.h"
 #include "platform/RandomSource.h"
 
 #include <QColor>

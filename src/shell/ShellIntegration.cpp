@@ -1,6 +1,6 @@
 #include "ShellIntegration.h"
 
-#include "OptionsFile.h"
+#include "ui/OptionsFile.h"
 #include "ProfileText.h"
 #include "platform/Cp1252.h"
 

@@ -1,11 +1,12 @@
 #include "card/KeyFile.h"
+#include "ui/KeyFileDialogs.h"
 
 #include "common/TestUtil.h"
 #include "crypto/StringCipher.h"
 #include "platform/ByteIo.h"
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
 
 #include <QDir>
 #include <QApplication>

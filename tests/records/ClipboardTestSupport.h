@@ -5,9 +5,9 @@
 #include "platform/Cp1252.h"
 #include "records/ClipboardCopy.h"
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/Sounds.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ClipboardTestSupport.h"
 
 #include "records/Clipbo.h"
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>

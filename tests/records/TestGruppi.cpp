@@ -1,11 +1,11 @@
 #include "GroupTestSupport.h"
 #include "records/Gruppi.h"
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/OptionsFile.h"
-#include "shell/Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/Sounds.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "records/Icone.h"
-#include "shell/Icons.h"
-#include "shell/LanguageTable.h"
+#include "ui/Icons.h"
+#include "ui/LanguageTable.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "records/Lista.h"
 
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/Sounds.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,17 @@
 #include "GroupTestSupport.h"
 #include "records/Pasw.h"
 
-#include "card/KeyFile.h"
+#include "ui/KeyFileDialogs.h"
 #include "card/KeyStore.h"
-#include "card/NivloEdit.h"
-#include "card/VirtualKeyboard.h"
-#include "records/StrengthBar.h"
-#include "shell/Icons.h"
+#include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/StrengthBar.h"
+#include "ui/Icons.h"
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/OptionsFile.h"
-#include "shell/Sounds.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/Sounds.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "records/StrengthBar.h"
+#include "records/StrengthDisplay.h"
 
 #include <QDir>
 #include <QImage>
@@ -60,7 +60,7 @@ void TestStrengthBar::showsTheEvaluation()
     bar.setValue(int(secret.size()));
     const std::optional<PasswordStrength> strength = EvaluatePasswordStrength(secret, int(secret.size()));
     QVERIFY(strength);
-    bar.ShowStrength(strength);
+    ShowStrength(bar, strength);
     QCOMPARE(bar.caption(), caption);
     QCOMPARE(bar.text(), caption);
     QCOMPARE(bar.endColour(), colour);
@@ -81,7 +81,7 @@ void TestStrengthBar::emptyTextOnlyResetsThePosition()
         auto* bar = new StrengthBar(&panel);
         const std::string secret(password);
         bar->setValue(int(secret.size()));
-        bar->ShowStrength(EvaluateMasterKeyStrength(secret, int(secret.size())));
+        ShowStrength(*bar, EvaluateMasterKeyStrength(secret, int(secret.size())));
         layout->addWidget(bar);
     }
     panel.resize(260, 120);
@@ -92,7 +92,7 @@ void TestStrengthBar::emptyTextOnlyResetsThePosition()
     auto* bar = panel.findChild<StrengthBar*>();
     const QString caption = bar->caption();
     const QColor colour = bar->endColour();
-    bar->ShowStrength(EvaluateMasterKeyStrength("", 0));
+    ShowStrength(*bar, EvaluateMasterKeyStrength("", 0));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->caption(), caption);
     QCOMPARE(bar->endColour(), colour);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Settings.h"
-#include "shell/Messages.h"
-#include "shell/Sounds.h"
+#include "ui/Messages.h"
+#include "ui/Sounds.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "shell/LanguageFakes.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
 #include "shell/Opzioni.h"
-#include "shell/OptionsFile.h"
+#include "ui/OptionsFile.h"
 #include "platform/Cp1252.h"
 
 #include <QDir>

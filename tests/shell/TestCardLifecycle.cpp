@@ -1,7 +1,7 @@
 #include "LanguageFakes.h"
 #include "common/WidgetTestUtil.h"
-#include "card/NivloEdit.h"
-#include "card/VirtualKeyboard.h"
+#include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 

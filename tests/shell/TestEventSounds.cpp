@@ -1,4 +1,4 @@
-#include "shell/Sounds.h"
+#include "ui/Sounds.h"
 
 #include "shell/LanguageFakes.h"
 

@@ -1,7 +1,7 @@
 #include "shell/Intro.h"
 #include "common/WidgetTestUtil.h"
 
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/LanguageMap.h"
+#include "ui/LanguageMap.h"
 
 #include "shell/LanguageFakes.h"
 

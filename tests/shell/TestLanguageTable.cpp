@@ -1,4 +1,4 @@
-#include "shell/LanguageTable.h"
+#include "ui/LanguageTable.h"
 
 #include "shell/LanguageFakes.h"
 

@@ -1,6 +1,6 @@
-#include "shell/MainOptions.h"
+#include "ui/MainOptions.h"
 
-#include "shell/OptionsFile.h"
+#include "ui/OptionsFile.h"
 
 #include <QFile>
 #include <QMap>

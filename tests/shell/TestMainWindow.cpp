@@ -2,7 +2,7 @@
 #include "common/WidgetTestUtil.h"
 #include "shell/CipherViewer.h"
 #include "shell/DataModule.h"
-#include "shell/LanguageMap.h"
+#include "ui/LanguageMap.h"
 #include "shell/Main.h"
 
 #include <QAction>

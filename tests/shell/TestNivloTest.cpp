@@ -1,6 +1,6 @@
 #include "shell/NivloTest.h"
 #include "common/WidgetTestUtil.h"
-#include "card/NivloEdit.h"
+#include "ui/NivloEdit.h"
 #include "shell/DataModule.h"
 
 #include <QButtonGroup>

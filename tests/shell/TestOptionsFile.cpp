@@ -1,4 +1,4 @@
-#include "shell/OptionsFile.h"
+#include "ui/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

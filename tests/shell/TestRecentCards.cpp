@@ -1,6 +1,6 @@
 #include "shell/RecentCards.h"
 
-#include "shell/OptionsFile.h"
+#include "ui/OptionsFile.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "LanguageFakes.h"
 #include "common/WidgetTestUtil.h"
-#include "card/NivloEdit.h"
+#include "ui/NivloEdit.h"
 #include "records/ClipboardCopy.h"
 #include "records/GroupOperations.h"
 #include "records/Pasw.h"

@@ -1,6 +1,6 @@
 #include "shell/ShellIntegration.h"
 
-#include "shell/OptionsFile.h"
+#include "ui/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

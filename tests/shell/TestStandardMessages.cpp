@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "ui/Messages.h"
 
 #include "shell/LanguageFakes.h"
 

@@ -1,8 +1,8 @@
-#include "card/VirtualKeyboard.h"
-#include "card/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/NivloEdit.h"
 #include "common/TestUtil.h"
 #include "platform/Cp1252.h"
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "StrengthEvaluator.h"
-
 #include <QColor>
 #include <QProgressBar>
 #include <QString>
@@ -18,6 +16,8 @@ class StrengthBar : public QProgressBar
 public:
     // The range holds a full secret field (40 characters).
     static constexpr int kDefaultMaximum = 40;
+    // The end colour of an empty bar: the red of a weak secret.
+    static constexpr QRgb kInitialColour = 0xFFFF0000;
 
     explicit StrengthBar(QWidget* parent = nullptr);
 
@@ -27,11 +27,7 @@ public:
     void setCaption(const QString& caption);
 
     // An evaluation's colour and caption.
-    void ShowMeter(const StrengthMeter& meter);
-    // The same for an evaluator's result; no result (an empty secret) sets the position to 0 and
-    // leaves colour and caption as they are.
-    void ShowStrength(const std::optional<MasterKeyStrength>& strength);
-    void ShowStrength(const std::optional<PasswordStrength>& strength);
+    void ShowMeter(const QColor& colour, const QString& caption);
 
     QString text() const override { return m_caption; }
     QSize sizeHint() const override;

@@ -1,15 +1,15 @@
 #include "Salva.h"
 
-#include "shell/WindowParts.h"
-#include "KeyFile.h"
-#include "NivloEdit.h"
-#include "VirtualKeyboard.h"
+#include "ui/WindowParts.h"
+#include "ui/KeyFileDialogs.h"
+#include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
 #include "card/KeyStore.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/OptionsFile.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 
 namespace tarvonel {
 
-StrengthBar::StrengthBar(QWidget* parent) : QProgressBar(parent), m_endColour(BandColour(StrengthBand::Weak))
+StrengthBar::StrengthBar(QWidget* parent) : QProgressBar(parent), m_endColour(QColor::fromRgba(kInitialColour))
 {
     setObjectName(QStringLiteral("Pb1"));
     setRange(0, kDefaultMaximum);
@@ -32,26 +32,10 @@ void StrengthBar::setCaption(const QString& caption)
     update();
 }
 
-void StrengthBar::ShowMeter(const StrengthMeter& meter)
+void StrengthBar::ShowMeter(const QColor& colour, const QString& caption)
 {
-    setEndColour(meter.colour());
-    setCaption(meter.caption);
-}
-
-void StrengthBar::ShowStrength(const std::optional<MasterKeyStrength>& strength)
-{
-    if (strength)
-        ShowMeter(strength->meter);
-    else
-        setValue(0);
-}
-
-void StrengthBar::ShowStrength(const std::optional<PasswordStrength>& strength)
-{
-    if (strength)
-        ShowMeter(strength->meter);
-    else
-        setValue(0);
+    setEndColour(colour);
+    setCaption(caption);
 }
 
 QSize StrengthBar::sizeHint() const

@@ -1,4 +1,4 @@
-#include "card/NivloEdit.h"
+#include "ui/NivloEdit.h"
 #include "card/KeyStore.h"
 #include "common/TestUtil.h"
 #include "crypto/Base64.h"

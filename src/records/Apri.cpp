@@ -1,14 +1,14 @@
 #include "Apri.h"
 
-#include "shell/WindowParts.h"
-#include "KeyFile.h"
-#include "NivloEdit.h"
-#include "VirtualKeyboard.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
-#include "shell/Messages.h"
-#include "shell/OptionsFile.h"
+#include "ui/WindowParts.h"
+#include "ui/KeyFileDialogs.h"
+#include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
 
 #include <QCheckBox>
 

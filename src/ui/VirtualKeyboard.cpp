@@ -2,9 +2,9 @@
 
 #include "NivloEdit.h"
 #include "platform/Cp1252.h"
-#include "shell/Icons.h"
-#include "shell/LanguageMap.h"
-#include "shell/LanguageTable.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

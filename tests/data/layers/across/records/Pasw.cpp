@@ -1,0 +1,1 @@
+#include "generator/Genera.h"

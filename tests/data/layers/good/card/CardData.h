@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/SecureString.h"
+#include "card/KeyStore.h"

@@ -1,0 +1,2 @@
+#include "ui/Field.h"
+#include "card/CardData.h"

@@ -1,0 +1,2 @@
+#include "records/Editor.h"
+#include "ui/Messages.h"

@@ -1,0 +1,3 @@
+#include "ui/Field.h"
+#include "card/CardData.h"
+#include <QWidget>

@@ -1,0 +1,2 @@
+#include "card/KeyFile.h"
+#include "ui/Messages.h"

@@ -1,0 +1,1 @@
+#include "card/CardData.h"

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Fails when a source folder includes a folder above it, or a feature folder includes another feature.
+
+The floors, from the bottom: platform, crypto, archive; card; ui; the feature folders (records,
+generator, files, contacts, backup), which reach each other only through host interfaces; shell and
+updater, side by side on top. Usage: check_include_layers.py SRC_DIR
+"""
+import os
+import re
+import sys
+
+FLOOR = {
+    'platform': 0, 'crypto': 1, 'archive': 2,
+    'card': 3,
+    'ui': 4,
+    'records': 5, 'generator': 5, 'files': 5, 'contacts': 5, 'backup': 5,
+    'shell': 6, 'updater': 6,
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')
+
+
+def offences(src):
+    found = []
+    for top, _, files in os.walk(src):
+        rel = os.path.relpath(top, src)
+        here = rel.split(os.sep)[0]
+        if here not in FLOOR:
+            continue
+        for name in sorted(files):
+            if not name.endswith(('.h', '.cpp', '.hpp', '.cc', '.in')):
+                continue
+            path = os.path.join(top, name)
+            with open(path, encoding='utf-8', errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m or m.group(1) == here or m.group(1) not in FLOOR:
+                        continue
+                    there = m.group(1)
+                    if FLOOR[there] >= FLOOR[here]:
+                        found.append('%s:%d: %s/ includes %s/' % (os.path.relpath(path, src), number, here, there))
+    return found
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    found = offences(sys.argv[1])
+    for line in found:
+        print(line)
+    if found:
+        print('%d include(s) go up or across' % len(found))
+        return 1
+    print('includes go only down')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
