@@ -62,6 +62,8 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
     QVERIFY(tab.Lab_rdl->text().isEmpty());
     QString previous;
     const QString typed = QStringLiteral("abcdefghijklmnopq");
+    const std::string typedBytes = typed.toStdString();
+    SecureString material;
     for (qsizetype i = 0; i < typed.size(); ++i) {
         QTest::keyClick(tab.widget.field(), typed.at(i).toLatin1());
         const int count = int(std::min<qsizetype>(i + 1, TNivloTest::kLimit));
@@ -69,9 +71,27 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
         QCOMPARE(tab.Lab_num->text(), QString::number(count));
         QCOMPARE(tab.Lab_num->styleSheet().contains(QLatin1String("red")), count == TNivloTest::kLimit);
         QCOMPARE(tab.Lab_rdl->text(), QLatin1Char(' ') + tab.hidden());
-        QVERIFY(!tab.Lab_rdl->text().contains(typed.left(2)));
-        if (i < TNivloTest::kLimit)
+        // From the second key on, the cipher is keyed with the text before the key followed by the
+        // material of that key; a key beyond the limit changes nothing.
+        if (i < TNivloTest::kLimit) {
             QVERIFY(tab.Lab_rdl->text() != previous);
+            if (i == 0) {
+                // Until the first re-keying the cipher keeps the key it holds.
+                QCOMPARE(tab.modulo.Nivlo.DecryptString(tab.widget.field()->HiddenText()).view(), std::string_view("a"));
+            } else {
+                material = tab.material.Value();
+                TLbRijndael check(cmCBC, ks256);
+                check.GenerateKey(SecureString(typedBytes.substr(0, std::size_t(i))) + material.view());
+                QCOMPARE(check.DecryptString(tab.widget.field()->HiddenText()).view(),
+                         std::string_view(typedBytes).substr(0, std::size_t(count)));
+            }
+        } else {
+            QCOMPARE(tab.Lab_rdl->text(), previous);
+            QVERIFY(tab.material.Value() == material.view());
+        }
+        // The cipher text never holds a run of 8 typed characters (a chance match: below 1 in 10^10 a run).
+        for (int from = 0; from + 8 <= count; ++from)
+            QVERIFY(!tab.Lab_rdl->text().contains(typed.mid(from, 8)));
         previous = tab.Lab_rdl->text();
     }
     QCOMPARE(QByteArray(tab.widget.field()->PlainText().data(), 15), typed.left(15).toLatin1());

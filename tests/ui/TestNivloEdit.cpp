@@ -304,11 +304,12 @@ void TestNivloEdit::keystrokes()
 void TestNivloEdit::fixedKeyUsesProgramKey()
 {
     Field f(Setup::FixedMasked);
-    typeText(f.edit, QStringLiteral("k3y"));
+    typeText(f.edit, QStringLiteral("k3yOfTheField"));
     TLbRijndael independent(cmCBC, ks256);
     independent.GenerateKey(settings::kProgramKey);
-    QCOMPARE(bytes(independent.DecryptString(f.edit->HiddenText())), QByteArray("k3y"));
-    QVERIFY(f.edit->HiddenText().find("k3y") == std::string::npos);
+    QCOMPARE(bytes(independent.DecryptString(f.edit->HiddenText())), QByteArray("k3yOfTheField"));
+    // Long enough that random Base64 never holds it by chance.
+    QVERIFY(f.edit->HiddenText().find("k3yOfTheField") == std::string::npos);
 }
 
 void TestNivloEdit::rollingKeyChangesAtEveryKey()
