@@ -1,24 +1,70 @@
 #include "AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvonel {
 
+namespace {
+
+// The folder part of a path, for the sync after the rename.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside the target that no other writer uses: O_EXCL refuses one that exists, so a guessed or
+// repeated name costs only another try.
+std::string temporaryName(const std::string& path, unsigned attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    unsigned long long noise = 0;
+    if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise))
+        noise = 0;
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%u.%012llx.tmp", static_cast<long>(::getpid()), counter++, attempt,
+                  noise & 0xFFFFFFFFFFFFull);
+    return path + suffix;
+}
+
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
 AtomicFile::AtomicFile(std::string path, Mode mode) : m_path(std::move(path))
 {
-    m_tempPath = m_path + ".XXXXXX";
-    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
-    if (m_fd < 0)
+    // The mode is given to open(), which applies the umask itself; the umask is never read or set,
+    // because another thread may be creating files at the same moment.
+    const mode_t wanted = mode == Mode::Private ? 0600 : 0666;
+    for (unsigned attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_tempPath = temporaryName(m_path, attempt);
+        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_tempPath.clear();
         throw IoError("Cannot create file " + m_path);
-    // mkostemp makes the file 0600; a normal file gets the usual mode under the umask.
-    if (mode == Mode::Normal) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_fd, 0666 & ~mask);
+    }
+    // A private file is exactly 0600 even under an unusual umask that took the owner's bits.
+    if (mode == Mode::Private && ::fchmod(m_fd, 0600) != 0) {
+        cancel();
+        throw IoError("Cannot create file " + m_path);
     }
 }
 
@@ -48,6 +94,7 @@ void AtomicFile::commit()
     if (m_fd < 0)
         throw IoError("Write after close: " + m_path);
     const bool synced = ::fsync(m_fd) == 0;
+    // A close can report a write error of a network or full file system that nothing before showed.
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
     if (!synced || !closed || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
@@ -56,6 +103,9 @@ void AtomicFile::commit()
         throw IoError("Write error: " + m_path);
     }
     m_tempPath.clear();
+    // The rename lives in the folder; until the folder is on disk a crash can bring back the old file.
+    if (!syncFolder(folderOf(m_path)))
+        throw IoError("Write error: " + m_path);
 }
 
 void AtomicFile::cancel() noexcept
@@ -75,6 +125,16 @@ void writeFileAtomically(const std::string& path, std::string_view data, AtomicF
     AtomicFile file(path, mode);
     file.write(data);
     file.commit();
+}
+
+bool tryWriteFileAtomically(const std::string& path, std::string_view data, AtomicFile::Mode mode) noexcept
+{
+    try {
+        writeFileAtomically(path, data, mode);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace tarvonel

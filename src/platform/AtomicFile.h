@@ -8,12 +8,15 @@
 namespace tarvonel {
 
 // Writes a file so that it is either complete or untouched: the bytes go to a temporary file in the
-// same folder, which is flushed to disk and renamed over the target by commit(). Destroying an
-// uncommitted AtomicFile removes the temporary file and leaves the old target byte-identical.
+// same folder, which commit() syncs to disk, closes (checking the close), renames over the target and
+// then makes lasting by syncing the folder. Destroying an uncommitted AtomicFile removes the temporary
+// file and leaves the old target byte-identical. The process-wide umask is never changed.
 class AtomicFile final : public ByteSink
 {
 public:
-    enum class Mode { Normal, Private }; // Private: 0600, for files that hold secrets or personal data
+    // Normal: the usual mode of a new file under the umask. Private: 0600, for files that hold secrets
+    // or personal data.
+    enum class Mode { Normal, Private };
 
     explicit AtomicFile(std::string path, Mode mode = Mode::Normal);
     ~AtomicFile() override;
@@ -22,6 +25,8 @@ public:
 
     void write(const std::uint8_t* data, std::size_t size) override;
     void write(std::string_view data) { write(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()); }
+    // Throws IoError when a step fails. Up to the rename the old file stays as it was; a failed sync of
+    // the folder after the rename is reported as well, since the new file may then not survive a crash.
     void commit();
     void cancel() noexcept;
 
@@ -33,5 +38,10 @@ private:
 
 // Writes the whole file at once through AtomicFile; throws IoError and keeps the old file on failure.
 void writeFileAtomically(const std::string& path, std::string_view data, AtomicFile::Mode mode = AtomicFile::Mode::Normal);
+
+// The same for callers that report failures as a value: false when the file could not be written, and
+// the old file, if any, is then byte-identical.
+bool tryWriteFileAtomically(const std::string& path, std::string_view data,
+                            AtomicFile::Mode mode = AtomicFile::Mode::Normal) noexcept;
 
 } // namespace tarvonel
