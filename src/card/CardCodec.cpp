@@ -285,6 +285,19 @@ std::optional<int> parseIndex(std::string_view text)
     return static_cast<int>(*value);
 }
 
+// The caption lines among the next `count` lines, fewer when the text ends first: one per record
+// that the record reader will start.
+std::size_t captionLines(LineCursor lines, std::uint64_t count)
+{
+    std::size_t captions = 0;
+    std::string_view line;
+    for (std::uint64_t i = 0; i < count && lines.next(line); ++i) {
+        if (line.empty() || (line.front() != '\t' && line.front() != '@'))
+            ++captions;
+    }
+    return captions;
+}
+
 // Leading and trailing blanks and control characters go, as the value lines have always been read.
 std::string_view trimmed(std::string_view text)
 {
@@ -630,8 +643,8 @@ std::optional<OpenedCard> ParseCardBody(std::string_view body, std::string_view 
         card.Tw2.push_back({previousDepth, storableFromCp1252(line.substr(tabs), false)});
     }
 
-    // A record takes at least 13 bytes: its caption's line break and six values of a TAB and a break.
-    card.Lv_pas1.reserve(std::min(recordLines / kColumnCount, maxLines / 13) + 1);
+    // Reserved for the records the section holds, never for what its count claims.
+    card.Lv_pas1.reserve(captionLines(lines, recordLines));
     RecordReader records(card.Lv_pas1);
     for (std::uint64_t i = 0; i < recordLines; ++i) {
         if (!lines.next(line) || !records.take(line))

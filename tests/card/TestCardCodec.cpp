@@ -7,8 +7,47 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
+
+// The largest single allocation through operator new since the last reset: what the counts of a
+// body make the reader allocate.
+namespace {
+std::atomic<std::size_t> g_largestAllocation{0};
+}
+
+void* operator new(std::size_t size)
+{
+    std::size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using namespace tarvonel;
 using namespace tarvonel::test;
@@ -422,6 +461,37 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QVERIFY(!ParseCardBody(body.toStdString()));
+    }
+
+    // A record count that claims many lines, most of them icon lines that start no record, sizes
+    // nothing by the claim: the body is read (or refused) without an allocation near the claim.
+    void recordCountClaimIsNoAllocationSize_data()
+    {
+        QTest::addColumn<int>("iconLines");     // "@1" lines after the one record's values
+        QTest::addColumn<int>("claimedBeyond"); // record lines claimed beyond those present
+        QTest::addColumn<bool>("read");
+        QTest::newRow("claim matches the lines: read") << 200000 << 0 << true;
+        QTest::newRow("claim beyond the lines: refused") << 200000 << 400000 << false;
+    }
+    void recordCountClaimIsNoAllocationSize()
+    {
+        QFETCH(int, iconLines);
+        QFETCH(int, claimedBeyond);
+        QFETCH(bool, read);
+        std::vector<std::string> lines = exampleLines();
+        lines.insert(lines.begin() + kKeyLine, std::size_t(iconLines), "@1");
+        lines[1] = std::to_string(15 + iconLines + claimedBeyond);
+        const std::string body = bodyText(lines);
+
+        g_largestAllocation = 0;
+        const auto opened = ParseCardBody(body);
+        const std::size_t largest = g_largestAllocation;
+        QCOMPARE(bool(opened), read);
+        QVERIFY2(largest < 0x100000, qPrintable(QStringLiteral("allocated %1 bytes at once").arg(largest)));
+        if (opened) {
+            QCOMPARE(opened->card.Lv_pas1.size(), std::size_t(1));
+            QCOMPARE(opened->card.Lv_pas1.front().IMG, 4); // the record's own icon value, not the lines
+        }
     }
 
     void writerRefuses_data()
