@@ -75,6 +75,13 @@ struct Messages
 
 const QString kNotAccepted = QStringLiteral("Attenzione: Tarvonel non accetta questo file!");
 
+const QByteArray kLongPath99 =
+    "/home/utente/Documenti riservati/Chiavi delle schede/Banca e posta/2024/copia di riserva/chiave.qkf";
+const QByteArray kLongPath226 =
+    "/home/utente/Documenti riservati/Chiavi delle schede/Banca e posta/2024/copia di riserva/"
+    "una cartella dal nome molto lungo per provare le chiavi/un'altra cartella ancora piu' lunga/"
+    "e infine la chiave della scheda personale.qkf";
+
 } // namespace
 
 class TestKeyFile : public QObject
@@ -82,15 +89,58 @@ class TestKeyFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Block keys and headers; the long paths (from tests/tools/make_card_fixture.py --long-inputs)
+    // make a key-file key H + F longer than 128 and than 256 bytes.
+    void knownAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("blockKey");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("short path") << QByteArray("/home/u/miascheda.qkf")
+                                    << QByteArray("e99eecd6c7576025f453242aeec78c923c617534ffffffffffffffffffffffff")
+                                    << QByteArray("7fadf135dcc2c6a1600688d5678c415ad477abb8b18f98e55430ffa38816639f");
+        QTest::newRow("path of 99 bytes")
+            << kLongPath99 << QByteArray("738709c7d323dc23999ebe601a4efda392b1c75dffffffffffffffffffffffff")
+            << QByteArray("23cb4804d1bff23be55fa880f50101349457d8df8e76b4e6ccb8b2a93c3abc6a");
+        QTest::newRow("path of 226 bytes")
+            << kLongPath226 << QByteArray("826a064739d33fd3b21ecd2ea66c2bd0ec0757e1ffffffffffffffffffffffff")
+            << QByteArray("6fc29bd118fa067b0a33a7891de39a3af5ced3d708ed04d5391ea104d5f28b04");
+    }
     void knownAnswer()
     {
-        const std::string path = "/home/u/miascheda.qkf";
-        const BlockKey key = keyfile::blockKey(path);
-        QCOMPARE(toHex(std::string_view(reinterpret_cast<const char*>(key.data()), 32)),
-                 std::string("e99eecd6c7576025f453242aeec78c923c617534ffffffffffffffffffffffff"));
-        const blockstream::Header header = keyfile::header(path);
-        QCOMPARE(toHex(std::string_view(reinterpret_cast<const char*>(header.data()), header.size())),
-                 std::string("7fadf135dcc2c6a1600688d5678c415ad477abb8b18f98e55430ffa38816639f"));
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, blockKey);
+        QFETCH(QByteArray, header);
+        const BlockKey key = keyfile::blockKey(view(path));
+        QCOMPARE(QByteArray::fromStdString(toHex(std::string_view(reinterpret_cast<const char*>(key.data()), 32))),
+                 blockKey);
+        const blockstream::Header computed = keyfile::header(view(path));
+        QCOMPARE(QByteArray::fromStdString(
+                     toHex(std::string_view(reinterpret_cast<const char*>(computed.data()), computed.size()))),
+                 header);
+    }
+
+    // Key files of the independent writer for long paths read back to their secret, and only under
+    // their own path.
+    void independentKeyFilesOfLongPaths_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("path of 99 bytes") << kLongPath99 << "keyfile-path-99-bytes.qkf";
+        QTest::newRow("path of 226 bytes") << kLongPath226 << "keyfile-path-226-bytes.qkf";
+    }
+    void independentKeyFilesOfLongPaths()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, fixture);
+        QCOMPARE(path.size() > 88, true);
+        const QByteArray bytes = readAll(QStringLiteral(TARVONEL_TEST_DATA "/card/") + fixture);
+        QCOMPARE(bytes.size(), 632);
+        const keyfile::Decoded decoded = keyfile::decode(view(path), view(bytes));
+        QCOMPARE(decoded.status, keyfile::Decoded::Status::Ok);
+        QCOMPARE(decoded.secret.view(), std::string_view("Segreto della scheda #1"));
+        const QByteArray shorter = path.left(path.size() - 1);
+        QCOMPARE(keyfile::decode(view(shorter), view(bytes)).status, keyfile::Decoded::Status::NotAccepted);
     }
 
     void roundTrip_data()

@@ -18,6 +18,14 @@ private:
         return out;
     }
 
+    static QByteArray countingBytes(int count)
+    {
+        QByteArray bytes(count, '\0');
+        for (int i = 0; i < count; ++i)
+            bytes[i] = static_cast<char>(i % 256);
+        return bytes;
+    }
+
 private slots:
     void knownAnswers_data()
     {
@@ -27,6 +35,12 @@ private slots:
                              << QByteArray("2aa17baa76a4c4cd4b73a5f934b4cc1a6492b853fc94eb88eeb34e7ce128867b");
         QTest::newRow("empty, only the pad") << QByteArray()
                                              << QByteArray("0bd132aa831c56ac1f92e61084a342d27e4f9a70b731ca1d0b76a3b9da8ece2c");
+        // The bytes 0, 1, 2, ... (tests/tools/make_card_fixture.py --long-inputs): past the first
+        // 128 buffer bytes, and past all 256, where the input wraps to byte 0.
+        QTest::newRow("200 bytes") << countingBytes(200)
+                                   << QByteArray("367f251cd3dcc65a65722caa2564b26b97f6d3c89f782c6e375c83a7c156a6a4");
+        QTest::newRow("300 bytes, wrapping the buffer")
+            << countingBytes(300) << QByteArray("8a3bd2092b82e6cd309656451c690379d8542f7d19ecae0b6d08a17a75b14273");
     }
     void knownAnswers()
     {

@@ -9,6 +9,11 @@ openssl command; hashlib). The program key and the encoded-stream key byte are r
 cmake/Settings.cmake. The card is opened with Master Key "abcde".
 
 Run from anywhere: python3 tests/tools/make_card_fixture.py
+
+With --long-inputs it prints, instead, the known answers of inputs longer than the digest's buffer
+halves (pass-phrase digests, key-file block keys and headers for paths longer than 88 bytes, whose
+key-file key is longer than 128 bytes) and writes the key files tests/data/card/keyfile-path-*.qkf
+for those paths.
 """
 
 import base64
@@ -282,7 +287,57 @@ def card_body(program_key):
     return "".join(line + "\r\n" for line in lines).encode("cp1252")
 
 
+# ---- Known answers for long inputs
+
+# Inputs of the bytes 0, 1, 2, ... (modulo 256): past the first 128 buffer bytes, and past all 256.
+LONG_DIGEST_LENGTHS = (200, 300)
+
+# Key-file paths of 99 and 226 bytes: the key-file key H + F is longer than 128 and than 256 bytes.
+LONG_KEY_FILE_PATHS = [
+    b"/home/utente/Documenti riservati/Chiavi delle schede/Banca e posta/2024/copia di riserva/chiave.qkf",
+    b"/home/utente/Documenti riservati/Chiavi delle schede/Banca e posta/2024/copia di riserva/"
+    b"una cartella dal nome molto lungo per provare le chiavi/un'altra cartella ancora piu' lunga/"
+    b"e infine la chiave della scheda personale.qkf",
+]
+KEY_FILE_SECRET = b"Segreto della scheda #1"
+KEY_FILE_WORDS = [b"parola%02d" % i for i in range(40)]
+
+
+def counting_bytes(count):
+    return bytes(i % 256 for i in range(count))
+
+
+def key_file_block_key(path):
+    h = hashlib.sha1(path).hexdigest().upper().encode("ascii")
+    return hashlib.sha1(h + path + h).digest() + b"\xff" * 12
+
+
+def key_file(path, secret):
+    """20 chaff words, the secret, 20 chaff words; string cipher under H + F, then the block stream."""
+    h = hashlib.sha1(path).hexdigest().upper().encode("ascii")
+    lines = KEY_FILE_WORDS[:20] + [secret] + KEY_FILE_WORDS[20:]
+    text = b"".join(line + b"\r\n" for line in lines)
+    c = string_encrypt_cbc(h + path, text, fixed_block("key file"))
+    return block_stream_aes(key_file_block_key(path), c)
+
+
+def long_inputs():
+    for count in LONG_DIGEST_LENGTHS:
+        print("digest of the bytes 0, 1, 2, ... (%d bytes): %s" % (count, passphrase_digest(counting_bytes(count)).hex()))
+    for path in LONG_KEY_FILE_PATHS:
+        key = key_file_block_key(path)
+        print("key file path of %d bytes: %s" % (len(path), path.decode("ascii")))
+        print("  block key: %s" % key.hex())
+        print("  header:    %s" % block_stream_aes(key, b"").hex())
+        output = ROOT / "tests" / "data" / "card" / ("keyfile-path-%d-bytes.qkf" % len(path))
+        output.write_bytes(key_file(path, KEY_FILE_SECRET))
+        print("  wrote %s (%d bytes)" % (output.relative_to(ROOT), output.stat().st_size))
+    return 0
+
+
 def main():
+    if sys.argv[1:] == ["--long-inputs"]:
+        return long_inputs()
     program_key, key_byte = settings()
     master = master_string(MASTER_KEY)
     key = block_key(master)
