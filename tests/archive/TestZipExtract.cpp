@@ -82,6 +82,13 @@ private slots:
                                   << QStringList{"one.txt:7000", "two.txt:900"};
         QTest::newRow("colon inside a name")
             << "colon-name.zip" << QByteArray() << 0 << QStringList{"note 12:30.txt:6"};
+        // Python's zipfile; the end record lies 60022 bytes before the end of the file.
+        QTest::newRow("archive comment of 60000 bytes")
+            << "long-comment.zip" << QByteArray() << 0 << QStringList{"commento.txt:2000"};
+        QTest::newRow("names like the component's temporary files")
+            << "temp-like-names.zip" << QByteArray() << 0
+            << QStringList{".tarvonel-abcdefghijkl:15", ".tarvonel-notes.txt:6", "dir/",
+                           "dir/.tarvonel-0123456789ab:12"};
         QTest::newRow("data descriptor is refused") << "data-descriptor.zip" << QByteArray() << 8 << QStringList();
         QTest::newRow("inflating beyond the size is refused")
             << "inflates-beyond-size.zip" << QByteArray() << 8 << QStringList();

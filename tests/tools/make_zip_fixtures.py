@@ -4,11 +4,14 @@
 Usage: make_zip_fixtures.py OUTPUT_FOLDER
 
 Headers are packed here with struct, deflate data comes from Python's zlib and the traditional
-PKWARE encryption is implemented below from its published description.
+PKWARE encryption is implemented below from its published description. The archive with a long
+comment is written by Python's zipfile, another writer.
 """
+import io
 import os
 import struct
 import sys
+import zipfile
 import zlib
 
 DOS_TIME = (12 << 11) | (34 << 5) | (56 // 2)
@@ -137,6 +140,19 @@ def text(n, seed):
     return bytes(out[:n])
 
 
+def zipfile_archive(entries, comment=b""):
+    """An archive as Python's zipfile writes it, deflated, with fixed times."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2020, 5, 17, 12, 34, 56))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o600 << 16
+            archive.writestr(info, data)
+        archive.comment = comment
+    return buffer.getvalue()
+
+
 # ---- the fixtures ----------------------------------------------------------------------------
 
 
@@ -220,6 +236,18 @@ def fixtures():
         f[file_name] = build([stored(name, b"escaped\n"), stored("safe.txt", b"safe\n")])
     # ":" is an ordinary character away from the start.
     f["colon-name.zip"] = build([stored("note 12:30.txt", b"colon\n")])
+
+    # A comment of 60000 bytes puts the end record far beyond a short search window from the end.
+    comment = text(60000, 9)
+    assert b"PK" not in comment
+    f["long-comment.zip"] = zipfile_archive([("commento.txt", text(2000, 10))], comment)
+
+    # Entries named like the component's hidden temporary files are ordinary entries.
+    f["temp-like-names.zip"] = build([
+        stored(".tarvonel-notes.txt", b"notes\n"),
+        stored(".tarvonel-abcdefghijkl", b"twelve letters\n"),
+        stored("dir/.tarvonel-0123456789ab", b"in a folder\n"),
+    ])
     return f
 
 
