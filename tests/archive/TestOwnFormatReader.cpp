@@ -99,6 +99,9 @@ QStringList skippedNames(const TZFExtractResult& result)
     return names;
 }
 
+// The delay before an encrypted entry's first password test: at least 256 ms.
+constexpr std::chrono::milliseconds kDelay{256};
+
 // A clock that passes the whole delay at every reading, and counts its readings.
 struct FastClock
 {
@@ -108,7 +111,7 @@ struct FastClock
     {
         return [this] {
             ++reads;
-            return now += kPasswordTestDelay;
+            return now += kDelay;
         };
     }
 };
@@ -349,7 +352,7 @@ private slots:
         auto now = std::chrono::steady_clock::time_point{};
         zip.SetClock([&] {
             events << "tick";
-            return now += kPasswordTestDelay;
+            return now += kDelay;
         });
         QStringList answers{"still wrong", "right"};
         zip.SetOnPassword([&](const std::string& entry, SecureString& password, bool& skip) {
@@ -437,7 +440,7 @@ private slots:
         QCOMPARE(started.keys(), (QStringList{"first.txt", "second.txt"}));
         for (const QString& entry : started.keys()) {
             const qint64 waited = tested.value(entry) - started.value(entry);
-            QVERIFY2(waited >= kPasswordTestDelay.count(), qPrintable(entry + QStringLiteral(": %1 ms").arg(waited)));
+            QVERIFY2(waited >= 256, qPrintable(entry + QStringLiteral(": %1 ms").arg(waited)));
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "card/KeyStore.h"
 #include "crypto/Errors.h"
 #include "crypto/Sha1.h"
+#include "crypto/StringCipher.h"
 #include "common/TestUtil.h"
 
 #include <QTest>
@@ -192,6 +193,39 @@ private slots:
         reader.SetRecordKey(line);
         QCOMPARE(reader.RecordKey(), line);
         QCOMPARE(std::string(reader.DecryptWithRecordKey(secret).view()), std::string("pw"));
+    }
+
+    // A stored record key line is taken when it unwraps to a record key: 41 characters of the table.
+    void recordKeyLineLength_data()
+    {
+        QTest::addColumn<QByteArray>("plainKey");
+        QTest::addColumn<bool>("taken");
+        const QByteArray letters = QByteArray("Ab1!").repeated(11);
+        QTest::newRow("41 characters") << letters.left(41) << true;
+        QTest::newRow("40 characters") << letters.left(40) << false;
+        QTest::newRow("42 characters") << letters.left(42) << false;
+        QTest::newRow("41 characters, one not in the table") << letters.left(40) + ' ' << false;
+    }
+    void recordKeyLineLength()
+    {
+        QFETCH(QByteArray, plainKey);
+        QFETCH(bool, taken);
+        const std::string programKey = "program key of the test";
+        TLbRijndael rinpas(cmCBC, ks256);
+        rinpas.GenerateKey(programKey);
+        const std::string line = rinpas.EncryptString(plainKey.toStdString());
+
+        KeyStore keys(systemRandom(), programKey);
+        keys.MakeRecordKey();
+        const std::string own = keys.RecordKey();
+        if (taken) {
+            keys.SetRecordKey(line);
+            QCOMPARE(keys.RecordKey(), line);
+            QCOMPARE(QByteArray::fromStdString(std::string(keys.UnwrapRecordKey().view())), plainKey);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::exception, keys.SetRecordKey(line));
+            QCOMPARE(keys.RecordKey(), own);
+        }
     }
 
     void programKeyIsASetting()
