@@ -119,7 +119,7 @@ void TNivloTest::ApplyTexts(const LanguageTable& language)
 {
     const QString title = language.text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
     const QString instruction = language.text(123, QStringLiteral("Digitare un valore per il Nivlo test"));
-    Edit1->setToolTip(title + QLatin1Char('\n') + instruction);
+    Edit1->setToolTip(plainToolTip(title + QLatin1Char('\n') + instruction));
     Edit1->setStatusTip(instruction);
 }
 

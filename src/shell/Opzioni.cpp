@@ -1290,8 +1290,8 @@ void TFrmOpzioni::applyTexts()
     }
     hint("SbRic", 564, "Ricerca vocabolo|Avvia la ricerca del vocabolo digitato");
     hint("SbAg", 565, "Aggiorna dizionario|Aggiorna il dizionario con il nuovo vocabolo");
-    EdRic->setToolTip(text(122, "Premere Esc per annullare la digitazione") + QLatin1Char('\n') +
-                      text(573, "Digitare il vocabolo da ricercare nel dizionario attivo"));
+    EdRic->setToolTip(plainToolTip(text(122, "Premere Esc per annullare la digitazione") + QLatin1Char('\n') +
+                                   text(573, "Digitare il vocabolo da ricercare nel dizionario attivo")));
 
     // The event tree: node 0 is always "Tarvonel".
     QTreeWidgetItemIterator it(Tw1);

@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <array>
@@ -444,10 +447,33 @@ QString captionOf(const QObject* target)
     return {};
 }
 
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString titledToolTip(const QString& title, const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre'><b>") + title.toHtmlEscaped() + QStringLiteral("</b><br>") +
+           text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void showFieldToolTip(QWidget* field, const QString& title, const QString& text)
+{
+    field->setToolTip(titledToolTip(title, text));
+    // Shown once the focus has settled: a shown tool tip hides at every focus change.
+    QTimer::singleShot(0, field, [field] {
+        if (field->hasFocus())
+            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
+    });
+}
+
 void setHint(QObject* target, const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    const QString shortPart = bar < 0 ? hint : hint.left(bar);
+    const QString shortPart = plainToolTip(bar < 0 ? hint : hint.left(bar));
     const QString longPart = bar < 0 ? hint : hint.mid(bar + 1);
     auto apply = [&](QObject* object) {
         if (auto* widget = qobject_cast<QWidget*>(object)) {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -109,6 +110,16 @@ QString aspectOf(QObject* root, const QString& target, const QString& aspect)
     return QStringLiteral("<bad aspect>");
 }
 
+// The text Qt shows for a tool tip: it renders one that looks like markup as rich text.
+QString shownToolTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 QString aspectOfEntry(QObject* root, const LanguageMapEntry& entry)
 {
     switch (entry.kind) {
@@ -146,6 +157,10 @@ private slots:
     void shortPackRelabelsNothing();
     void unreadablePackResetsFirstMenuAndReports();
     void buttonBoundToActionKeepsItsHint();
+    void packToolTipsShowAsText_data();
+    void packToolTipsShowAsText();
+    void plainToolTip_data();
+    void plainToolTip();
     void parseShortcutText_data();
     void parseShortcutText();
     void missingTargetsAreReported();
@@ -462,6 +477,54 @@ void TestLanguageMap::buttonBoundToActionKeepsItsHint()
     action->setEnabled(false);
     QCOMPARE(button->toolTip(), QStringLiteral("L59 è"));
     QCOMPARE(button->statusTip(), QStringLiteral("L59 è"));
+}
+
+void TestLanguageMap::packToolTipsShowAsText_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("statusTip");
+
+    QTest::newRow("hint without bar") << "Tb1" << "<b>x</b>" << "<b>x</b>";
+    QTest::newRow("short and long part, blanks and ampersand") << "Tb2" << "<i>a  b</i> & c" << "<u>z</u>";
+}
+
+void TestLanguageMap::packToolTipsShowAsText()
+{
+    REQUIRE_FIXTURE_KEY();
+    QFETCH(QString, target);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, statusTip);
+
+    const auto root = buildMainWindow();
+    applyPack(root.get(), QStringLiteral("Markup"));
+    QCOMPARE(m_table.name(), QStringLiteral("Markup"));
+    QCOMPARE(shownToolTip(aspectOf(root.get(), target, QStringLiteral("toolTip"))), toolTip);
+    // The status bar shows its text as it is.
+    QCOMPARE(aspectOf(root.get(), target, QStringLiteral("statusTip")), statusTip);
+}
+
+void TestLanguageMap::plainToolTip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unchanged");
+
+    QTest::newRow("plain text stays as it is") << "Chiudi" << true;
+    QTest::newRow("plain text with a line break") << "Premere Esc\nDigitare" << true;
+    QTest::newRow("entity") << "a &lt; b" << false;
+    QTest::newRow("tag") << "<b>x</b>" << false;
+    QTest::newRow("tags over two lines") << "<i>Premere</i>  Esc\n<u>Digitare</u> & co" << false;
+}
+
+void TestLanguageMap::plainToolTip()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, unchanged);
+
+    const QString tip = tarvonel::plainToolTip(text);
+    QCOMPARE(shownToolTip(tip), text);
+    if (unchanged)
+        QCOMPARE(tip, text);
 }
 
 void TestLanguageMap::parseShortcutText_data()

@@ -9,6 +9,8 @@ Relabel.pkg (670 lines): line n reads "L<n> è", except line 113, which is empty
 lines 655 to 667, which hold valid shortcut texts; line 668 is left as a text that is no
 shortcut. Lines end alternately in CR LF, LF and CR; the last one has no terminator.
 Short669.pkg: the first 669 lines of the same pack.
+Markup.pkg (670 lines): line n reads "L<n>", except the lines in MARKUP, which hold text that Qt
+would take for rich text: tool tips must show them as they stand.
 """
 
 import argparse
@@ -33,6 +35,13 @@ SHORTCUTS = {
     667: "Ctrl+F1",
 }
 EMPTY_LINE = 113
+MARKUP = {
+    59: "<b>x</b>",
+    60: "<i>a  b</i> & c|<u>z</u>",
+    122: "<b>Esc</b>",
+    240: "<i>Invio</i>",
+    350: "<u>verifica</u>",
+}
 
 
 def default_key():
@@ -84,6 +93,9 @@ def main():
         plain = join(pack_lines(count))
         assert len(split(plain)) == count, name
         (args.out / name).write_bytes(encode(plain, key))
+    markup = join([MARKUP.get(n, f"L{n}") for n in range(670)])
+    assert len(split(markup)) == 670
+    (args.out / "Markup.pkg").write_bytes(encode(markup, key))
 
 
 if __name__ == "__main__":
