@@ -11,6 +11,7 @@
 #include "ui/OptionsFile.h"
 
 #include <QCheckBox>
+#include <QEvent>
 
 #include <algorithm>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tarvonel {
@@ -40,6 +42,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     if (m_host.nivloKey)
         Edit1->SetRollingKey(*m_host.nivloKey);
     Edit1->SetClipboardClearing(TNivloEdit::kDefaultClipboardClearing | TNivloEdit::ClearOnMouseRelease);
+    Edit1->installEventFilter(this);
     Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
     Cb1->setObjectName(QStringLiteral("Cb1"));
     QFont bold = Cb1->font();
@@ -105,7 +108,10 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     applyTexts();
 }
 
-TFrmApri::~TFrmApri() = default;
+TFrmApri::~TFrmApri()
+{
+    Edit1->removeEventFilter(this);
+}
 
 QString TFrmApri::text(int index, const QString& italian) const
 {
@@ -130,6 +136,19 @@ void TFrmApri::hideEvent(QHideEvent* event)
 {
     FormHide();
     QDialog::hideEvent(event);
+}
+
+bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusIn)
+        Edit1Enter();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmApri::Edit1Enter()
+{
+    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
 void TFrmApri::applyTexts()
@@ -177,6 +196,7 @@ void TFrmApri::FormHide()
         m_modal = false;
         m_host.endModalDialog();
     }
+    QToolTip::hideText();
     Edit1->Wipe();
     SaveOpenCardOptions();
 }

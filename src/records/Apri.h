@@ -44,12 +44,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
     void showKeyboard(bool shown);
     void FormHide();
     void SbOkClick();
+    void Edit1Enter();
     void LoadOpenCardOptions();
     void SaveOpenCardOptions();
     void applyTexts();

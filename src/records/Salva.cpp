@@ -11,9 +11,9 @@
 #include "ui/Messages.h"
 #include "ui/OptionsFile.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -150,11 +151,10 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmSalva::SbOkClick);
     connect(SbSalva, &QPushButton::clicked, this, [this] {
+        // An empty key field writes nothing and asks nothing.
         const SecureString key = Edit1->PlainText();
-        if (key.empty()) {
-            m_host.messages.ShowMsgPasswordRequired();
+        if (key.empty())
             return;
-        }
         WriteKeyFile(key.view(), keyFileSaveDialog(this, m_host.language), *m_host.random, m_host.words,
                      m_host.messages);
     });
@@ -173,13 +173,8 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
         const QSize needed = QDialog::layout()->sizeHint();
         setFixedSize(std::max(502, needed.width()), std::max(465, needed.height()));
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        // The keyboard types into the field the user was last in.
-        if (now == Edit1)
-            m_verifyActive = false;
-        else if (now == Edit3 && Edit1->Length() >= kMinimumLength)
-            m_verifyActive = true;
-    });
+    Edit1->installEventFilter(this);
+    Edit3->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmSalva::Edit1Changed);
     connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmSalva::Edit1KeyUp);
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit1Enter);
@@ -189,8 +184,9 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
 
 TFrmSalva::~TFrmSalva()
 {
-    // Focus moves while the dialog's children go; the handler must not see them.
-    disconnect(qApp, nullptr, this, nullptr);
+    // Focus moves while the dialog's children go; the filter must not see them.
+    Edit1->removeEventFilter(this);
+    Edit3->removeEventFilter(this);
 }
 
 QString TFrmSalva::text(int index, const QString& italian) const
@@ -227,6 +223,39 @@ void TFrmSalva::hideEvent(QHideEvent* event)
 {
     FormHide();
     QDialog::hideEvent(event);
+}
+
+bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == Edit1)
+            Edit1Focused();
+        else if (watched == Edit3 && !Edit3Focused())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmSalva::Edit1Focused()
+{
+    // The keyboard types into the field the user was last in.
+    m_verifyActive = false;
+    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
+}
+
+bool TFrmSalva::Edit3Focused()
+{
+    // The key comes first: the verification field takes no focus while the key is too short.
+    if (Edit1->Length() < kMinimumLength) {
+        Edit1->setFocus();
+        Edit1->end(false);
+        return false;
+    }
+    m_verifyActive = true;
+    showFieldToolTip(Edit3, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     text(350, QStringLiteral("Confermare la password di verifica seguita dal tasto invio")));
+    return true;
 }
 
 void TFrmSalva::applyTexts()
@@ -286,6 +315,7 @@ void TFrmSalva::FormShow()
 void TFrmSalva::FormHide()
 {
     SaveMasterKeyOptions();
+    QToolTip::hideText();
     if (m_modal) {
         m_modal = false;
         m_host.endModalDialog();

@@ -51,6 +51,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
@@ -61,6 +62,9 @@ private:
     void Edit1KeyUp();
     void Edit1Enter();
     void Edit3Enter();
+    // The fields taking the focus; false when the verification field sent it back.
+    void Edit1Focused();
+    bool Edit3Focused();
     void ClearKeyFields();
     void LoadMasterKeyOptions();
     void SaveMasterKeyOptions();

@@ -1,0 +1,133 @@
+#include "CardDialogTestSupport.h"
+#include "common/WidgetTestUtil.h"
+#include "records/Salva.h"
+#include "ui/NivloEdit.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include <functional>
+
+using namespace tarvonel;
+using namespace tarvonel::test;
+
+namespace {
+
+// Runs `inside` while the dialog is up with its key field focused, then closes it.
+void whileShown(TFrmSalva& dialog, const std::function<void()>& inside)
+{
+    auto run = [&] {
+        QTRY_VERIFY(dialog.keyField()->hasFocus());
+        inside();
+    };
+    whenModal([&](QWidget*) {
+        run();
+        dialog.reject();
+    });
+    dialog.askMasterKey(TFrmSalva::Mode::NewCard);
+}
+
+} // namespace
+
+class TestSalva : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldsShowTheirTypingHints_data();
+    void fieldsShowTheirTypingHints();
+    void verificationWaitsForFiveCharacters_data();
+    void verificationWaitsForFiveCharacters();
+    void keyFileButtonWithEmptyKeyDoesNothing();
+};
+
+void TestSalva::fieldsShowTheirTypingHints_data()
+{
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("keyHint");
+    QTest::addColumn<QString>("verificationHint");
+
+    QTest::newRow("Italian") << QString()
+                             << "Premere Esc per annullare la digitazione\nDigitare la password seguita dal tasto Invio"
+                             << "Premere Esc per annullare la digitazione\n"
+                                "Confermare la password di verifica seguita dal tasto invio";
+    QTest::newRow("pack lines shown as they stand") << "Markup"
+                                                    << "<b>Esc</b>\n<i>Invio</i>"
+                                                    << "<b>Esc</b>\n<u>verifica</u>";
+}
+
+void TestSalva::fieldsShowTheirTypingHints()
+{
+    QFETCH(QString, pack);
+    QFETCH(QString, keyHint);
+    QFETCH(QString, verificationHint);
+    CardDialogRig rig;
+    if (!pack.isEmpty()) {
+        REQUIRE_FIXTURE_KEY();
+        QVERIFY(rig.usePack(pack));
+    }
+    TFrmSalva dialog(rig.host());
+    QString key;
+    QString keyBalloon;
+    QString verification;
+    QString verificationBalloon;
+    whileShown(dialog, [&] {
+        key = dialog.keyField()->toolTip();
+        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        keyBalloon = QToolTip::text();
+        dialog.keyField()->SetPlainText("abcde");
+        dialog.verifyField()->setFocus();
+        verification = dialog.verifyField()->toolTip();
+        QTRY_VERIFY(QToolTip::text() != keyBalloon);
+        verificationBalloon = QToolTip::text();
+    });
+    QCOMPARE(shownToolTip(key), keyHint);
+    QCOMPARE(keyBalloon, key);
+    QCOMPARE(shownToolTip(verification), verificationHint);
+    QCOMPARE(verificationBalloon, verification);
+}
+
+void TestSalva::verificationWaitsForFiveCharacters_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<bool>("verificationFocused");
+
+    QTest::newRow("empty key") << QByteArray() << false;
+    QTest::newRow("four characters") << QByteArray("abcd") << false;
+    QTest::newRow("five characters") << QByteArray("abcde") << true;
+}
+
+void TestSalva::verificationWaitsForFiveCharacters()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(bool, verificationFocused);
+    CardDialogRig rig;
+    TFrmSalva dialog(rig.host());
+    bool keyFocused = false;
+    bool verifyFocused = false;
+    int caret = -1;
+    whileShown(dialog, [&] {
+        dialog.keyField()->SetPlainText(key.toStdString());
+        dialog.keyField()->setCursorPosition(0);
+        dialog.verifyField()->setFocus();
+        keyFocused = dialog.keyField()->hasFocus();
+        verifyFocused = dialog.verifyField()->hasFocus();
+        caret = dialog.keyField()->cursorPosition();
+    });
+    QCOMPARE(verifyFocused, verificationFocused);
+    QCOMPARE(keyFocused, !verificationFocused);
+    if (!verificationFocused)
+        QCOMPARE(caret, int(key.size()));
+}
+
+void TestSalva::keyFileButtonWithEmptyKeyDoesNothing()
+{
+    CardDialogRig rig;
+    TFrmSalva dialog(rig.host());
+    whileShown(dialog, [&] { dialog.findChild<QPushButton*>(QStringLiteral("SbSalva"))->click(); });
+    QVERIFY(rig.boxes.shown.isEmpty());
+}
+
+QTEST_MAIN(TestSalva)
+#include "TestSalva.moc"
