@@ -129,8 +129,16 @@ void CardSession::AprischedaExecute()
 {
     if (m_state.Lab_lok)
         return;
-    if (!offerToSave())
+    if (hasCard() && m_state.Lab_salvico && (m_state.Lab_Opcl || m_state.Lab_path.isEmpty())) {
+        // A card never saved: Yes stores it through the Master Key dialog, and the command ends there.
+        m_ui.playMessageSound();
+        if (m_ui.askYesNo(CardSessionUi::Question::NewCard)) {
+            (void)saveWithNewKey();
+            return;
+        }
+    } else if (!offerToSave()) {
         return;
+    }
     const std::optional<QString> path = m_ui.askOpenPath();
     if (!path)
         return;

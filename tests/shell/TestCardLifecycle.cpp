@@ -92,6 +92,8 @@ class TestCardLifecycle : public QObject
     Q_OBJECT
 
 private slots:
+    void openOverANewCard_data();
+    void openOverANewCard();
     void endToEnd()
     {
         QTemporaryDir programDir;
@@ -207,6 +209,59 @@ private slots:
         QCOMPARE(again.state().Lab_path, card);
     }
 };
+
+void TestCardLifecycle::openOverANewCard_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("Yes: the card is stored and nothing is opened") << true;
+    QTest::newRow("No: the open dialog comes up") << false;
+}
+
+void TestCardLifecycle::openOverANewCard()
+{
+    QFETCH(bool, store);
+    QTemporaryDir programDir;
+    FakeSoundPlayer player;
+    FakeMessageBoxes boxes;
+    TModulo1 modulo;
+    modulo.keys.MakeRunSecret();
+    modulo.keys.MakeRecordKey();
+    const QString card = QDir(programDir.path()).filePath("Nuova.ovn");
+    QStringList questions;
+    int openDialogs = 0;
+    MainWindowSeams seams;
+    seams.player = &player;
+    seams.boxes = &boxes;
+    seams.clearClipboard = [] {};
+    seams.splash = false;
+    seams.updateCheck = false;
+    seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+    seams.askSavePath = [&](const QString&) { return std::optional<QString>(card); };
+    seams.askOpenPath = [&](const QString&) {
+        ++openDialogs;
+        return std::optional<QString>();
+    };
+    seams.askYesNo = [&](const QString& q) {
+        questions << q;
+        return store;
+    };
+    TFrmMain window(modulo, programDir.path(), std::move(seams));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.action("Nuovascheda")->trigger();
+
+    Script script;
+    if (store)
+        script.then([](QWidget* d) { typeMasterKey(d, "abcde"); });
+    window.action("Aprischeda")->trigger();
+    QVERIFY(script.done());
+    QCOMPARE(questions, QStringList{"E' stata creata una nuova scheda: memorizzarla in archivio?"});
+    QCOMPARE(openDialogs, store ? 0 : 1);
+    QCOMPARE(QFile::exists(card), store);
+    if (store)
+        QCOMPARE(window.state().Lab_path, card);
+    window.close();
+}
 
 QTEST_MAIN(TestCardLifecycle)
 #include "TestCardLifecycle.moc"
