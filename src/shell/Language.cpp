@@ -147,12 +147,12 @@ void TFrmLanguage::ListLanguagePacks()
 {
     ListBox1.clear();
     ListBox1.append(LanguageTable::packFileName(LanguageTable::italian()));
-    // Only names a pack can be loaded by, and written into the options file by, are listed.
+    // "*.pkg" matches without regard to case; only names that the options file can hold are listed.
     const QStringList found =
-        QDir(m_host.programDir())
-            .entryList({QStringLiteral("*.pkg")}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
+        QDir(m_host.programDir()).entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
     for (const QString& file : found) {
-        if (file.endsWith(QStringLiteral(".pkg")) && LanguageTable::isSafePackName(file.chopped(4)))
+        if (file.endsWith(QStringLiteral(".pkg"), Qt::CaseInsensitive) &&
+            LanguageTable::isSafePackName(file.chopped(4)))
             ListBox1.append(file);
     }
 

@@ -60,6 +60,7 @@ class TestLanguageWindow : public QObject
 private slots:
     void init();
     void listsLoadablePacks();
+    void findsPacksWithoutRegardToCase();
     void showWritesReadsThenBegins();
     void texts_data();
     void texts();
@@ -85,7 +86,8 @@ void TestLanguageWindow::init()
     m_host = FakeHost();
     m_host.folder = m_dir->path();
     m_host.options.insert(QStringLiteral("TarvoLanguagePack"), QStringLiteral("English"));
-    // Only the first two can be loaded and written back into the options file.
+    // The first three are listed ("*.pkg" in any case); the others cannot be written back into the
+    // options file, are no pack or are no file.
     for (const QString& name :
          {QStringLiteral("English.pkg"), QStringLiteral("Italiano.pkg"), QStringLiteral("SHOUT.PKG"),
           QStringLiteral("up..down.pkg"), QStringLiteral("two\nlines.pkg"), QString::fromUtf8("Ελληνικά.pkg"),
@@ -106,14 +108,31 @@ void TestLanguageWindow::listsLoadablePacks()
     QCOMPARE(captions.first(), QStringLiteral("Italiano"));
     QStringList files = captions.mid(1);
     files.sort();
-    QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Italiano")}));
-    QCOMPARE(window.packFileNames().size(), 3);
+    QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Italiano"), QStringLiteral("SHOUT")}));
+    QCOMPARE(window.packFileNames().size(), 4);
 
     const int english = int(captions.indexOf(QStringLiteral("English")));
     for (int row = 0; row < lw1->rowCount(); ++row)
         QCOMPARE(lw1->item(row, 1)->text(), row == english ? QStringLiteral("Attivo") : QStringLiteral("Inattivo"));
     QCOMPARE(lw1->selectedItems().first()->row(), english);
     QCOMPARE(window.chosenName(), QStringLiteral("English"));
+}
+
+void TestLanguageWindow::findsPacksWithoutRegardToCase()
+{
+    m_host.folder = QStringLiteral(TARVONEL_TEST_DATA "/lang/pack-case");
+    m_host.options.insert(QStringLiteral("TarvoLanguagePack"), QStringLiteral("B"));
+    TFrmLanguage window(m_host);
+    window.show();
+
+    QStringList files = window.packFileNames();
+    QCOMPARE(files.takeFirst(), QStringLiteral("Italiano.pkg"));
+    files.sort();
+    QCOMPARE(files, (QStringList{QStringLiteral("B.PKG"), QStringLiteral("a.pkg")}));
+    QStringList captions = rows(list(window), 0).mid(1);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{QStringLiteral("B"), QStringLiteral("a")}));
+    QCOMPARE(list(window)->selectedItems().first()->text(), QStringLiteral("B"));
 }
 
 void TestLanguageWindow::showWritesReadsThenBegins()
