@@ -20,6 +20,24 @@ std::string bytes(const QByteArray& text)
 
 const QByteArray kSeventeenOthers = "!&=^\xF9*+]\xB0@,;_~{}<";
 
+// The bar's end colours: red, yellow and lime.
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kLime(0, 255, 0);
+
+QColor expectedColour(StrengthBand band)
+{
+    switch (band) {
+    case StrengthBand::Weak:
+        return kRed;
+    case StrengthBand::Medium:
+        return kYellow;
+    case StrengthBand::Strong:
+        return kLime;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestStrengthEvaluator : public QObject
@@ -109,7 +127,7 @@ void TestStrengthEvaluator::examples()
         QCOMPARE(result->Lab_pas, score);
         QCOMPARE(result->meter.caption, caption);
         QCOMPARE(result->meter.band, band);
-        QCOMPARE(result->meter.colour(), BandColour(band));
+        QCOMPARE(result->meter.colour(), expectedColour(band));
     } else {
         const std::optional<PasswordStrength> result =
             EvaluatePasswordStrength(secret, typed, {}, QStringLiteral("."));
@@ -117,6 +135,7 @@ void TestStrengthEvaluator::examples()
         QCOMPARE(result->Lab_tot, score);
         QCOMPARE(result->meter.caption, caption);
         QCOMPARE(result->meter.band, band);
+        QCOMPARE(result->meter.colour(), expectedColour(band));
         QCOMPARE(result->Lab_sing, perCharacter);
         QCOMPARE(result->Lab_mem, memorability);
     }
@@ -154,12 +173,13 @@ void TestStrengthEvaluator::bandBoundaries_data()
     QTest::addColumn<int>("score");
     QTest::addColumn<StrengthBand>("band");
     QTest::addColumn<QString>("memorability");
+    QTest::addColumn<QColor>("colour");
 
     // Each text scores the same in both evaluators.
-    QTest::newRow("39") << QByteArray("!&=^*@01") << 39 << StrengthBand::Weak << "FACILE";
-    QTest::newRow("40") << QByteArray("!&=^*@a") << 40 << StrengthBand::Medium << "MEDIA";
-    QTest::newRow("69") << QByteArray("!&=^*+]\xB0@,_01") << 69 << StrengthBand::Medium << "MEDIA";
-    QTest::newRow("70") << QByteArray("!&=^*+]\xB0@,_a") << 70 << StrengthBand::Strong << "DIFFICILE";
+    QTest::newRow("39") << QByteArray("!&=^*@01") << 39 << StrengthBand::Weak << "FACILE" << kRed;
+    QTest::newRow("40") << QByteArray("!&=^*@a") << 40 << StrengthBand::Medium << "MEDIA" << kYellow;
+    QTest::newRow("69") << QByteArray("!&=^*+]\xB0@,_01") << 69 << StrengthBand::Medium << "MEDIA" << kYellow;
+    QTest::newRow("70") << QByteArray("!&=^*+]\xB0@,_a") << 70 << StrengthBand::Strong << "DIFFICILE" << kLime;
 }
 
 void TestStrengthEvaluator::bandBoundaries()
@@ -168,6 +188,7 @@ void TestStrengthEvaluator::bandBoundaries()
     QFETCH(int, score);
     QFETCH(StrengthBand, band);
     QFETCH(QString, memorability);
+    QFETCH(QColor, colour);
 
     const std::string secret = bytes(text);
     const std::optional<MasterKeyStrength> a = EvaluateMasterKeyStrength(secret, int(secret.size()));
@@ -177,6 +198,8 @@ void TestStrengthEvaluator::bandBoundaries()
     QCOMPARE(b->Lab_tot, score);
     QCOMPARE(a->meter.band, band);
     QCOMPARE(b->meter.band, band);
+    QCOMPARE(a->meter.colour(), colour);
+    QCOMPARE(b->meter.colour(), colour);
     QCOMPARE(b->Lab_mem, memorability);
 }
 
