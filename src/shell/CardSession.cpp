@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 namespace tarvonel {
 
 CardSession::CardSession(AppState& state, CardData& card, KeyStore& keys, CardStorage& storage, CardSessionUi& ui)
@@ -46,12 +48,18 @@ bool CardSession::SaveNewCard(const SecureString& masterString)
     if (!path || path->isEmpty())
         return false;
     // A first save and a save as keep the record key; the card gets the new Master Key only once
-    // its file has been written with it.
-    if (!m_storage.write(*path, m_card, m_keys.RecordKey(), m_state.Lab_Alg, masterString)) {
+    // its file has been written with it. A writer that throws (memory included) fails like one
+    // that reports failure: the card stays unsaved under its old key.
+    try {
+        if (!m_storage.write(*path, m_card, m_keys.RecordKey(), m_state.Lab_Alg, masterString)) {
+            m_ui.showMessage(StandardMessage::OperationFailed);
+            return false;
+        }
+        m_keys.HoldMasterKey(masterString);
+    } catch (const std::exception&) {
         m_ui.showMessage(StandardMessage::OperationFailed);
         return false;
     }
-    m_keys.HoldMasterKey(masterString);
     m_keys.DropPendingMasterKey();
     m_state.Lab_path = *path;
     m_state.Percorso = *path;
@@ -175,8 +183,16 @@ void CardSession::openChosenCard(const QString& path)
 
 TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
 {
-    const SecureString masterString = MakeMasterString(masterKey.view());
-    CardStorage::ReadResult read = m_storage.read(m_state.Lab_path, masterString);
+    SecureString masterString;
+    CardStorage::ReadResult read;
+    // A reader that throws (memory included) is a card that cannot be read; nothing has changed.
+    try {
+        masterString = MakeMasterString(masterKey.view());
+        read = m_storage.read(m_state.Lab_path, masterString);
+    } catch (const std::exception&) {
+        m_ui.showMessage(StandardMessage::CannotOpenFile);
+        return TFrmApri::OkOutcome::Retry;
+    }
     switch (read.error) {
     case CardStorage::ReadError::CannotOpen:
         m_ui.showMessage(StandardMessage::CannotOpenFile);
@@ -192,21 +208,23 @@ TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
     }
 
     // The card's record key replaces the current one, with the temporary passwords moved under it;
-    // on any failure the keys and the temporary list stay as they were.
+    // on any failure the keys and the temporary list stay as they were. The Master Key is wrapped
+    // first, as the pending key, so that taking it afterwards cannot fail.
     const CardCipher cipher = read.opened.cipher;
     bool replaced = false;
     try {
+        m_keys.SetPendingMasterKey(masterString);
         replaced = ReplaceOpenCard(m_card, m_keys, std::move(read.opened));
     } catch (const std::exception&) {
         replaced = false;
     }
     if (!replaced) {
+        m_keys.DropPendingMasterKey();
         m_ui.showMessage(StandardMessage::FileNotAccepted);
         return TFrmApri::OkOutcome::Retry;
     }
 
-    m_keys.HoldMasterKey(masterString);
-    m_keys.DropPendingMasterKey();
+    m_keys.CommitPendingMasterKey();
     m_state.Lab_Alg = static_cast<int>(cipher);
     m_state.Percorso = m_state.Lab_path;
     m_state.Lab_Opcl = false;

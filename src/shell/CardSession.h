@@ -61,7 +61,8 @@ public:
 // change Master Key, the save question at exit, and the open-card dialog's Ok (open or unlock).
 // One changed flag (Lab_salvico) guards every command that would drop the card; a failed or
 // cancelled save stops the command that asked for it; a new Master Key is held only once the card
-// has been written with it.
+// has been written with it. A storage that throws (out of memory included) fails its read or write
+// here, with the message of a failed read or write: no exception leaves a command.
 class CardSession
 {
 public:

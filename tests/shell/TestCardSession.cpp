@@ -1,11 +1,14 @@
+#include "card/CardFile.h"
 #include "card/KeyStore.h"
 #include "shell/CardSession.h"
+#include "shell/DiskCardStorage.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
 #include <map>
+#include <new>
 
 using namespace tarvonel;
 
@@ -26,6 +29,8 @@ public:
                std::string_view masterString) override
     {
         ++writes;
+        if (throwWrites)
+            throw std::bad_alloc();
         if (failWrites)
             return false;
         files[path] = {card, recordKeyLine, cipher, std::string(masterString)};
@@ -33,6 +38,10 @@ public:
     }
     ReadResult read(const QString& path, std::string_view masterString) override
     {
+        if (throwReads > 0) {
+            --throwReads;
+            throw std::bad_alloc();
+        }
         ReadResult r;
         auto it = files.find(path);
         if (it == files.end()) {
@@ -50,6 +59,8 @@ public:
     }
     std::map<QString, Stored> files;
     bool failWrites = false;
+    bool throwWrites = false;
+    int throwReads = 0; // the next reads that throw
     int writes = 0;
 };
 
@@ -125,17 +136,18 @@ public:
     bool failed = false;
 };
 
-struct Session
+template <typename Storage>
+struct SessionOn
 {
     AppState state;
     CardData card;
     KeyStore keys;
-    FakeStorage storage;
+    Storage storage;
     ScriptedUi ui;
     CardSession session{state, card, keys, storage, ui};
     QTemporaryDir dir;
 
-    Session()
+    SessionOn()
     {
         keys.MakeRunSecret();
         keys.MakeRecordKey();
@@ -164,7 +176,28 @@ struct Session
         card.AppendRecord(r);
         session.markChanged();
     }
+    // What a failed command must leave as it was.
+    QStringList snapshot() const
+    {
+        QStringList out{state.Lab_path,
+                        state.Percorso,
+                        QString::number(int(state.Lab_mod)),
+                        QString::number(state.Lab_Alg),
+                        QString::number(state.Lab_Opcl),
+                        QString::number(state.Lab_salvico),
+                        QString::fromStdString(keys.RecordKey()),
+                        QString::fromStdString(keys.MasterKey()),
+                        QString::number(card.GroupCount())};
+        for (const TPasswordRecord& record : card.Lv_pas1)
+            out << QString::fromStdString(std::string(keys.DecryptWithRecordKey(record.PASSWORD).view()));
+        for (const TemporaryPassword& row : card.Lv_list)
+            out << row.path << QString::fromStdString(std::string(keys.DecryptWithRecordKey(row.password).view()));
+        return out;
+    }
 };
+
+using Session = SessionOn<FakeStorage>;
+using DiskSession = SessionOn<DiskCardStorage>;
 
 } // namespace
 
@@ -402,6 +435,136 @@ private slots:
         QVERIFY(s.state.Lab_lok);
         QCOMPARE(s.session.unlockCard(SecureString("abcde")), TFrmApri::OkOutcome::Close);
         QVERIFY(!s.state.Lab_lok);
+    }
+
+    // A reader that throws, out of memory included, is a card that cannot be read: the message,
+    // and the keys, the temporary list and the state stay; the next Ok reads the card.
+    void readerThatThrows()
+    {
+        Session s;
+        s.newSavedCard("Banca.ovn", "abcde");
+        s.addRecord();
+        QVERIFY(s.session.SalvschedaExecute());
+        s.card.Lv_list.push_back({QStringLiteral("/home/u/film.avi"), s.keys.EncryptWithRecordKey("temporanea")});
+        QVERIFY(s.session.ChiudischedaExecute());
+        s.state.Lab_path = s.path("Banca.ovn");
+        s.ui.recent.clear();
+        const QStringList before = s.snapshot();
+
+        s.storage.throwReads = 1;
+        QCOMPARE(s.session.openCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Retry);
+        QCOMPARE(s.ui.messages, QList<int>{int(StandardMessage::CannotOpenFile)});
+        QCOMPARE(s.snapshot(), before);
+        QVERIFY(s.ui.recent.isEmpty());
+
+        QCOMPARE(s.session.openCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Close);
+        QCOMPARE(s.card.Lv_pas1.size(), std::size_t(1));
+        QCOMPARE(s.keys.ReadHeldMasterKey(), MakeMasterString("abcde"));
+    }
+
+    // A writer that throws fails the save like one that reports failure, whichever command saves.
+    void writerThatThrows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("first save") << "first save";
+        QTest::newRow("save") << "save";
+        QTest::newRow("save as") << "save as";
+        QTest::newRow("question at exit") << "exit";
+    }
+    void writerThatThrows()
+    {
+        QFETCH(QString, command);
+        Session s;
+        if (command == "first save") {
+            s.session.NuovaschedaExecute();
+        } else {
+            s.newSavedCard("Banca.ovn", "abcde");
+            s.addRecord();
+        }
+        const QStringList before = s.snapshot();
+        const auto filesBefore = s.storage.files.size();
+        s.storage.throwWrites = true;
+        bool saved = true;
+        if (command == "first save" || command == "save as") {
+            s.ui.masterKeys.push_back(QStringLiteral("nuova"));
+            s.ui.savePaths.push_back(s.path("Nuova.ovn"));
+            saved = command == "save as" ? s.session.SalvaconnomeExecute() : s.session.SalvschedaExecute();
+        } else if (command == "save") {
+            saved = s.session.SalvschedaExecute();
+        } else {
+            s.ui.yesNo.push_back(true);
+            saved = s.session.AskSaveChanges();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(s.ui.messages, QList<int>{int(StandardMessage::OperationFailed)});
+        QCOMPARE(s.storage.files.size(), filesBefore);
+        if (command != "first save")
+            QCOMPARE(s.storage.files[s.path("Banca.ovn")].card.Lv_pas1.size(), std::size_t(0));
+        // A save of a card with a file renews the record key before it writes; the passwords stay
+        // readable under it, everything else is as it was.
+        QStringList after = s.snapshot();
+        if (command == "save" || command == "exit")
+            after[6] = before[6];
+        QCOMPARE(after, before);
+        QVERIFY(!s.ui.failed);
+    }
+
+    // A Twofish and a Blowfish card, opened, changed, saved with "Salva scheda" and opened again with
+    // the same Master Key: the file keeps its cipher and its key.
+    void cipherAndMasterKeyStayThroughASave_data()
+    {
+        QTest::addColumn<int>("cipher");
+        QTest::newRow("Twofish") << 1;
+        QTest::newRow("Blowfish") << 2;
+    }
+    void cipherAndMasterKeyStayThroughASave()
+    {
+        QFETCH(int, cipher);
+        DiskSession s;
+        const QString path = s.path("Cifrata.ovn");
+        const SecureString master = MakeMasterString("chiave della scheda");
+        {
+            KeyStore writer;
+            writer.MakeRunSecret();
+            writer.MakeRecordKey();
+            CardData card;
+            card.SetDefaultGroups();
+            TPasswordRecord record;
+            record.IDENTIFICATIVO = QStringLiteral("Posta");
+            record.PASSWORD = writer.EncryptWithRecordKey("prima");
+            record.ABX = 11;
+            card.AppendRecord(record);
+            QVERIFY(WriteCardFile(path, card, writer.RecordKey(), CardCipherOf(cipher), master.view()));
+        }
+        const auto open = [&] {
+            s.ui.openPaths.push_back(path);
+            s.ui.cardKeys.push_back(QStringLiteral("chiave della scheda"));
+            s.session.AprischedaExecute();
+        };
+
+        open();
+        QCOMPARE(s.ui.messages, QList<int>());
+        QCOMPARE(s.state.Lab_Alg, cipher);
+        QCOMPARE(s.card.Lv_pas1.size(), std::size_t(1));
+        s.addRecord();
+        QVERIFY(s.session.SalvschedaExecute());
+        QCOMPARE(s.ui.asked, (QStringList{"open path", "card key"})); // no Master Key was asked for
+
+        const CardReadResult file = ReadCardFile(path, master.view());
+        QVERIFY(file);
+        QCOMPARE(int(file.opened.cipher), cipher);
+        QCOMPARE(file.opened.card.Lv_pas1.size(), std::size_t(2));
+
+        QVERIFY(s.session.ChiudischedaExecute());
+        open();
+        QCOMPARE(s.ui.messages, QList<int>());
+        QCOMPARE(s.state.Lab_mod, CardMode::InFile);
+        QCOMPARE(s.state.Lab_Alg, cipher);
+        QCOMPARE(s.keys.ReadHeldMasterKey(), master);
+        QCOMPARE(s.card.Lv_pas1.size(), std::size_t(2));
+        QCOMPARE(std::string(s.keys.DecryptWithRecordKey(s.card.Lv_pas1[0].PASSWORD).view()), std::string("prima"));
+        QCOMPARE(std::string(s.keys.DecryptWithRecordKey(s.card.Lv_pas1[1].PASSWORD).view()), std::string("segreta"));
+        QVERIFY(!s.ui.failed);
     }
 
     void lockedCardRefusesNewAndOpen()
