@@ -1,7 +1,11 @@
 #include "shell/UpdateCheck.h"
 
+#include "common/WidgetTestUtil.h"
+
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QSignalSpy>
@@ -176,6 +180,8 @@ private slots:
     void serverAddressOtherThanHttp();
     void menuCommandStartsTheUpdaterWhenPresent_data();
     void menuCommandStartsTheUpdaterWhenPresent();
+    void updateQuestion_data();
+    void updateQuestion();
 
 private:
     // A program folder with the program's file dated kProgramDay and, optionally, the update program.
@@ -322,7 +328,7 @@ void TestUpdateCheck::check()
         outcome == Outcome::UpdaterStarted ? QStringList{folder->filePath(QStringLiteral("Updater"))} : QStringList{};
     QCOMPARE(started, expectedStart);
     QVERIFY(!server.paths().isEmpty());
-    QCOMPARE(server.paths().first(), QByteArray(kReleaseDescriptorPath));
+    QCOMPARE(server.paths().first(), QByteArray("/download/Update/Data.txt"));
     // Redirects are followed a bounded number of times; the network stack may send a request a second
     // time when the server has closed a kept-alive connection, so each hop may be counted twice.
     QVERIFY(server.paths().size() <= 2 * (1 + CheckForUpdates::Seams{}.maximumRedirects));
@@ -396,6 +402,34 @@ void TestUpdateCheck::menuCommandStartsTheUpdaterWhenPresent()
     });
     QCOMPARE(result, started);
     QCOMPARE(launched, withUpdater ? QStringList{folder->filePath(QStringLiteral("Updater"))} : QStringList{});
+}
+
+// The question is always the Italian text, with Yes and No.
+void TestUpdateCheck::updateQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestUpdateCheck::updateQuestion()
+{
+    QFETCH(bool, yes);
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    test::whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        text = box->text();
+        buttons = box->standardButtons();
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QCOMPARE(askUpdateQuestion(nullptr), yes);
+    QCOMPARE(text, QStringLiteral("Attenzione: sono disponibili nuovi aggiornamenti. Aggiornare Tarvonel?"));
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
 }
 
 QTEST_MAIN(TestUpdateCheck)
