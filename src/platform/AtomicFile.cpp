@@ -61,8 +61,16 @@ AtomicFile::AtomicFile(std::string path, Mode mode) : m_path(std::move(path))
         m_tempPath.clear();
         throw IoError("Cannot create file " + m_path);
     }
-    // A private file is exactly 0600 even under an unusual umask that took the owner's bits.
-    if (mode == Mode::Private && ::fchmod(m_fd, 0600) != 0) {
+    // A private file is exactly 0600 even under an unusual umask that took the owner's bits; a normal
+    // file that replaces another keeps the permissions the user gave the old one.
+    struct stat old
+    {
+    };
+    const bool keepOld = mode == Mode::Normal && ::stat(m_path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool chmodded = mode == Mode::Private ? ::fchmod(m_fd, 0600) == 0
+                          : keepOld             ? ::fchmod(m_fd, old.st_mode & 07777) == 0
+                                                : true;
+    if (!chmodded) {
         cancel();
         throw IoError("Cannot create file " + m_path);
     }

@@ -14,8 +14,8 @@ namespace tarvonel {
 class AtomicFile final : public ByteSink
 {
 public:
-    // Normal: the usual mode of a new file under the umask. Private: 0600, for files that hold secrets
-    // or personal data.
+    // Normal: the mode of the file it replaces, or the usual mode of a new file under the umask.
+    // Private: 0600, for files that hold secrets or personal data.
     enum class Mode { Normal, Private };
 
     explicit AtomicFile(std::string path, Mode mode = Mode::Normal);
@@ -37,7 +37,8 @@ private:
 };
 
 // Writes the whole file at once through AtomicFile; throws IoError and keeps the old file on failure.
-void writeFileAtomically(const std::string& path, std::string_view data, AtomicFile::Mode mode = AtomicFile::Mode::Normal);
+void writeFileAtomically(const std::string& path, std::string_view data,
+                         AtomicFile::Mode mode = AtomicFile::Mode::Normal);
 
 // The same for callers that report failures as a value: false when the file could not be written, and
 // the old file, if any, is then byte-identical.

@@ -31,7 +31,9 @@ CallLog g_log;
 
 std::string fdKind(int fd)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         return "other";
     return S_ISDIR(st.st_mode) ? "folder" : S_ISREG(st.st_mode) ? "file" : "other";
@@ -44,8 +46,7 @@ std::string fdPath(int fd)
     return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
 }
 
-template <typename Fn>
-Fn real(const char* name)
+template <typename Fn> Fn real(const char* name)
 {
     return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
 }
@@ -109,10 +110,7 @@ class TestAtomicFile : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        g_log = {};
-    }
+    void cleanup() { g_log = {}; }
 
     void commitReplacesTheFile()
     {
@@ -209,30 +207,43 @@ private slots:
     {
         QTest::addColumn<bool>("isPrivate");
         QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("oldMode"); // of the file it replaces; -1: none
         QTest::addColumn<int>("expected");
-        QTest::newRow("private") << true << 022 << 0600;
-        QTest::newRow("private, mask that takes the owner's bits") << true << 0277 << 0600;
-        QTest::newRow("normal") << false << 022 << 0644;
-        QTest::newRow("normal, strict mask") << false << 077 << 0600;
+        QTest::newRow("private") << true << 022 << -1 << 0600;
+        QTest::newRow("private, mask that takes the owner's bits") << true << 0277 << -1 << 0600;
+        QTest::newRow("private over a readable file") << true << 022 << 0644 << 0600;
+        QTest::newRow("normal") << false << 022 << -1 << 0644;
+        QTest::newRow("normal, strict mask") << false << 077 << -1 << 0600;
+        QTest::newRow("normal keeps the old file's mode") << false << 022 << 0640 << 0640;
+        QTest::newRow("normal keeps an executable mode") << false << 077 << 0755 << 0755;
     }
     void privateFilesAreOwnerOnly()
     {
         QFETCH(bool, isPrivate);
         QFETCH(int, mask);
+        QFETCH(int, oldMode);
         QFETCH(int, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath("f");
+        const QByteArray native = QFile::encodeName(path);
+        if (oldMode >= 0) {
+            QVERIFY(tryWriteFileAtomically(native.toStdString(), "old"));
+            QCOMPARE(chmod(native.constData(), static_cast<mode_t>(oldMode)), 0);
+        }
         const mode_t oldMask = umask(static_cast<mode_t>(mask));
         // Other threads may create files meanwhile: the writer must leave the umask alone.
         g_log.recording = true;
-        const bool written = tryWriteFileAtomically(path.toStdString(), "x",
+        const bool written = tryWriteFileAtomically(native.toStdString(), "x",
                                                     isPrivate ? AtomicFile::Mode::Private : AtomicFile::Mode::Normal);
         g_log.recording = false;
         umask(oldMask);
         QVERIFY(written);
+        QCOMPARE(readAll(path), QByteArray("x"));
         QCOMPARE(g_log.umaskCalls, 0);
-        struct stat st{};
-        QCOMPARE(stat(path.toLocal8Bit().constData(), &st), 0);
+        struct stat st
+        {
+        };
+        QCOMPARE(stat(native.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), expected);
     }
 };
