@@ -1,10 +1,11 @@
 #include "DesktopIntegration.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -53,18 +54,16 @@ std::optional<QByteArray> readSmallFile(const QString& path)
     return file.readAll();
 }
 
+// Through the atomic file layer: the old file stays byte-identical when any step fails. A file that is a
+// link (dotfiles kept elsewhere) is written where the link points, so the link stays.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    return tryWriteFileAtomically(QFile::encodeName(target).toStdString(),
+                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool removeIfPresent(const QString& path)
@@ -117,44 +116,47 @@ QString globOf(const FileType& type)
     return QLatin1Char('*') + type.extension;
 }
 
+// The lines of mimeapps.list belong to the user and to other programs and need not be valid UTF-8, so
+// they are read, compared and written as bytes; only our own lines are made from text.
+
 // Desktop IDs of a mimeapps.list value "a.desktop;b.desktop;".
-QStringList desktopIds(const QString& value)
+QList<QByteArray> desktopIds(const QByteArray& value)
 {
-    QStringList ids;
-    for (const QString& id : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString trimmed = id.trimmed();
+    QList<QByteArray> ids;
+    for (const QByteArray& id : value.split(';')) {
+        const QByteArray trimmed = id.trimmed();
         if (!trimmed.isEmpty())
             ids << trimmed;
     }
     return ids;
 }
 
-bool isSectionHeader(const QString& line)
+bool isSectionHeader(const QByteArray& line)
 {
-    const QString trimmed = line.trimmed();
-    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+    const QByteArray trimmed = line.trimmed();
+    return trimmed.startsWith('[') && trimmed.endsWith(']');
 }
 
 // The key of a "key=value" line, without blanks; empty for comments and other lines.
-QString keyOf(const QString& line)
+QByteArray keyOf(const QByteArray& line)
 {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1Char('#')))
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith('#'))
         return {};
-    const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
-    return eq <= 0 ? QString() : trimmed.left(eq).trimmed();
+    const qsizetype eq = trimmed.indexOf('=');
+    return eq <= 0 ? QByteArray() : trimmed.left(eq).trimmed();
 }
 
-QString valueOf(const QString& line)
+QByteArray valueOf(const QByteArray& line)
 {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+    const qsizetype eq = line.indexOf('=');
+    return eq < 0 ? QByteArray() : line.mid(eq + 1).trimmed();
 }
 
 // A mimeapps.list held as its lines, so that a change touches only the lines it is about.
 struct MimeAppsList
 {
-    QStringList lines;
+    QList<QByteArray> lines;
     bool endsWithNewline = true;
 
     static std::optional<MimeAppsList> read(const QString& path)
@@ -165,11 +167,10 @@ struct MimeAppsList
         const std::optional<QByteArray> bytes = readSmallFile(path);
         if (!bytes)
             return std::nullopt;
-        const QString text = QString::fromUtf8(*bytes);
-        if (text.isEmpty())
+        if (bytes->isEmpty())
             return list;
-        list.endsWithNewline = text.endsWith(QLatin1Char('\n'));
-        list.lines = text.split(QLatin1Char('\n'));
+        list.endsWithNewline = bytes->endsWith('\n');
+        list.lines = bytes->split('\n');
         if (list.endsWithNewline)
             list.lines.removeLast();
         return list;
@@ -177,21 +178,21 @@ struct MimeAppsList
 
     QByteArray bytes() const
     {
-        QString text = lines.join(QLatin1Char('\n'));
+        QByteArray out = lines.join('\n');
         if (endsWithNewline && !lines.isEmpty())
-            text += QLatin1Char('\n');
-        return text.toUtf8();
+            out += '\n';
+        return out;
     }
 
     // Index of the line of key in the default-applications section, or -1.
-    qsizetype findDefault(const QString& key, qsizetype* sectionLine = nullptr) const
+    qsizetype findDefault(const QByteArray& key, qsizetype* sectionLine = nullptr) const
     {
         bool inSection = false;
         if (sectionLine)
             *sectionLine = -1;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (isSectionHeader(lines[i])) {
-                inSection = lines[i].trimmed() == QLatin1String(kDefaultApplications);
+                inSection = lines[i].trimmed() == kDefaultApplications;
                 if (inSection && sectionLine && *sectionLine < 0)
                     *sectionLine = i;
                 continue;
@@ -264,6 +265,7 @@ XdgFolders XdgFolders::fromEnvironment()
     folders.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     folders.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     folders.desktopDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    folders.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return folders;
 }
 
@@ -368,10 +370,10 @@ bool Associations::hasForeignAssociation(const FileType& type) const
 
     const std::optional<MimeAppsList> list = MimeAppsList::read(mimeAppsListPath());
     if (list) {
-        const qsizetype at = list->findDefault(type.mimeType);
+        const qsizetype at = list->findDefault(type.mimeType.toUtf8());
         if (at >= 0) {
-            for (const QString& id : desktopIds(valueOf(list->lines[at]))) {
-                if (id != desktopEntryId(type))
+            for (const QByteArray& id : desktopIds(valueOf(list->lines[at]))) {
+                if (id != desktopEntryId(type).toUtf8())
                     return true;
             }
         }
@@ -417,17 +419,17 @@ bool Associations::registerType(const FileType& type)
     std::optional<MimeAppsList> list = MimeAppsList::read(mimeAppsListPath());
     if (!list)
         return false;
-    const QString line = type.mimeType + QLatin1Char('=') + desktopEntryId(type) + QLatin1Char(';');
+    const QByteArray line = (type.mimeType + QLatin1Char('=') + desktopEntryId(type) + QLatin1Char(';')).toUtf8();
     qsizetype section = -1;
-    const qsizetype at = list->findDefault(type.mimeType, &section);
+    const qsizetype at = list->findDefault(type.mimeType.toUtf8(), &section);
     if (at >= 0) {
         list->lines[at] = line;
     } else if (section >= 0) {
         list->lines.insert(section + 1, line);
     } else {
         if (!list->lines.isEmpty() && !list->lines.last().trimmed().isEmpty())
-            list->lines << QString();
-        list->lines << QString::fromLatin1(kDefaultApplications) << line;
+            list->lines << QByteArray();
+        list->lines << QByteArray(kDefaultApplications) << line;
         list->endsWithNewline = true;
     }
     if (!writeWhole(mimeAppsListPath(), list->bytes()))
@@ -446,18 +448,19 @@ bool Associations::unregisterType(const FileType& type)
         ok = false;
     } else {
         // Our entry goes from every list of the file; other programs' entries and lines stay.
+        const QByteArray key = type.mimeType.toUtf8();
         bool changed = false;
         for (qsizetype i = 0; i < list->lines.size(); ++i) {
-            if (keyOf(list->lines[i]) != type.mimeType)
+            if (keyOf(list->lines[i]) != key)
                 continue;
-            QStringList ids = desktopIds(valueOf(list->lines[i]));
-            if (!ids.removeAll(desktopEntryId(type)))
+            QList<QByteArray> ids = desktopIds(valueOf(list->lines[i]));
+            if (!ids.removeAll(desktopEntryId(type).toUtf8()))
                 continue;
             changed = true;
             if (ids.isEmpty()) {
                 list->lines.removeAt(i--);
             } else {
-                list->lines[i] = type.mimeType + QLatin1Char('=') + ids.join(QLatin1Char(';')) + QLatin1Char(';');
+                list->lines[i] = key + '=' + ids.join(';') + ';';
             }
         }
         if (changed)
@@ -504,7 +507,9 @@ QString programShortcutPath(const XdgFolders& folders, ShortcutPlace place, cons
 
     switch (place) {
     case ShortcutPlace::Desktop:
-        return folders.desktopDir + QLatin1Char('/') + file;
+        return folders.desktopDir.isEmpty() ? QString() : folders.desktopDir + QLatin1Char('/') + file;
+    case ShortcutPlace::Documents:
+        return folders.documentsDir.isEmpty() ? QString() : folders.documentsDir + QLatin1Char('/') + file;
     case ShortcutPlace::Applications:
         return folders.dataHome + QStringLiteral("/applications/") + file;
     case ShortcutPlace::Autostart:
@@ -517,14 +522,16 @@ bool writeProgramShortcut(const XdgFolders& folders, ShortcutPlace place, const 
                           const QString& name)
 {
     const QString path = programShortcutPath(folders, place, name);
+    if (path.isEmpty())
+        return false;
     const QString extra = place == ShortcutPlace::Applications ? QStringLiteral("Categories=Utility;\n") : QString();
     const QString shown = name.trimmed().isEmpty() ? QString::fromLatin1(kProgramName) : name;
     const QString entry =
         desktopEntryText(shown, QString(), quoteExecArgument(executablePath), QString::fromLatin1(kProgramIcon), extra);
     if (!writeWhole(path, entry.toUtf8()))
         return false;
-    // File managers start a launcher on the desktop only when it is executable.
-    if (place == ShortcutPlace::Desktop) {
+    // File managers start a launcher in a plain folder only when it is executable.
+    if (place == ShortcutPlace::Desktop || place == ShortcutPlace::Documents) {
         QFile file(path);
         return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }

@@ -13,6 +13,8 @@ struct XdgFolders
     QString dataHome;   // $XDG_DATA_HOME, ~/.local/share
     QString configHome; // $XDG_CONFIG_HOME, ~/.config
     QString desktopDir; // XDG_DESKTOP_DIR of user-dirs.dirs, ~/Desktop
+    // XDG_DOCUMENTS_DIR of user-dirs.dirs, ~/Documents; empty: no documents folder is known.
+    QString documentsDir = {};
 
     static XdgFolders fromEnvironment();
 };
@@ -75,14 +77,15 @@ private:
     ProcessRunner m_run;
 };
 
-enum class ShortcutPlace { Desktop, Applications, Autostart };
+enum class ShortcutPlace { Desktop, Documents, Applications, Autostart };
 
-// A desktop entry that starts the program, in the desktop folder, the applications menu or the
-// autostart folder (created when missing). The file is named after `name` (lower case, letters and
-// digits only), so a name never leads outside the folder. False when it could not be written.
+// A desktop entry that starts the program, in the desktop folder, the documents folder, the
+// applications menu or the autostart folder (created when missing). The file is named after `name`
+// (lower case, letters and digits only), so a name never leads outside the folder. False when it could
+// not be written (the old file, if any, then stays as it was) or the folder is not known.
 bool writeProgramShortcut(const XdgFolders& folders, ShortcutPlace place, const QString& executablePath,
                           const QString& name);
-// The file writeProgramShortcut writes.
+// The file writeProgramShortcut writes; empty when the place's folder is not known.
 QString programShortcutPath(const XdgFolders& folders, ShortcutPlace place, const QString& name);
 
 } // namespace tarvonel::desktop

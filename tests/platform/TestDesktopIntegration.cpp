@@ -150,6 +150,7 @@ void TestDesktopIntegration::init()
     m_folders.dataHome = m_temporary->filePath(QStringLiteral("data"));
     m_folders.configHome = m_temporary->filePath(QStringLiteral("config"));
     m_folders.desktopDir = m_temporary->filePath(QStringLiteral("Scrivania"));
+    m_folders.documentsDir = m_temporary->filePath(QStringLiteral("Documenti"));
     QVERIFY(QDir().mkpath(m_folders.dataHome));
     QVERIFY(QDir().mkpath(m_folders.configHome));
     m_output = m_temporary->filePath(QStringLiteral("args.bin"));
@@ -161,8 +162,8 @@ void TestDesktopIntegration::foldersFromEnvironment()
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     const QString fakeHome = m_temporary->filePath(QStringLiteral("home"));
-    QVERIFY(
-        writeBytes(m_folders.configHome + QStringLiteral("/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\n"));
+    QVERIFY(writeBytes(m_folders.configHome + QStringLiteral("/user-dirs.dirs"),
+                       "XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n"));
     qputenv("HOME", fakeHome.toUtf8());
     qputenv("XDG_DATA_HOME", m_folders.dataHome.toUtf8());
     qputenv("XDG_CONFIG_HOME", m_folders.configHome.toUtf8());
@@ -173,8 +174,9 @@ void TestDesktopIntegration::foldersFromEnvironment()
 
     QCOMPARE(folders.dataHome, m_folders.dataHome);
     QCOMPARE(folders.configHome, m_folders.configHome);
-    // The desktop folder has the name the user's language gives it.
+    // The desktop and documents folders have the names the user's language gives them.
     QCOMPARE(folders.desktopDir, fakeHome + QStringLiteral("/Scrivania"));
+    QCOMPARE(folders.documentsDir, fakeHome + QStringLiteral("/Documenti"));
 }
 
 // Starts a desktop entry the way a file manager does (GLib reads Exec) and waits for the recorder.
@@ -255,15 +257,31 @@ void TestDesktopIntegration::registeredCardTypeIsFoundByTheDesktop()
     QCOMPARE(QFileInfo(entry).absolutePath(), m_folders.dataHome + QStringLiteral("/applications"));
     const ToolResult validation = runTool(QStringLiteral("desktop-file-validate"), {entry}, m_folders);
     QVERIFY2(validation.exitCode == 0 && validation.output.isEmpty(), validation.output.constData());
-    QVERIFY(QFileInfo(associations.mimePackagePath(card)).isFile());
+    // The type's name is the one the card type has always had; the entry opens one file per start.
+    const QString package = m_folders.dataHome + QStringLiteral("/mime/packages/tarvonel-ovn.xml");
+    QCOMPARE(associations.mimePackagePath(card), package);
+    const QByteArray xml = readBytes(package);
+    QVERIFY2(xml.contains("<mime-type type=\"application/x-tarvonel-card\">"), xml.constData());
+    QVERIFY2(xml.contains("<comment>Tarvonel Orvane Ship</comment>"), xml.constData());
+    QVERIFY2(xml.contains("<glob pattern=\"*.ovn\"/>"), xml.constData());
+    QCOMPARE(entry, m_folders.dataHome + QStringLiteral("/applications/tarvonel-ovn.desktop"));
+    const QByteArray entryText = readBytes(entry);
+    QVERIFY2(entryText.contains("\nName=Tarvonel Ombrisca\n"), entryText.constData());
+    QVERIFY2(entryText.contains("\nComment=Tarvonel Orvane Ship\n"), entryText.constData());
+    QVERIFY2(entryText.contains("\nMimeType=application/x-tarvonel-card;\n"), entryText.constData());
+    // Quoted by the rule of the Exec key ('$', '"' and '\\' escaped), then by the string escapes.
+    const QByteArray exec =
+        "\nExec=\"" + m_temporary->path().toUtf8() + R"(/Tar vonel \\$HOME \\"3\\" \\\\x/Tarvonel" %f)" + '\n';
+    QVERIFY2(entryText.contains(exec), entryText.constData());
 
     const QString cardFile = m_temporary->filePath(QStringLiteral("Le mie schede/Banca e posta.ovn"));
     QVERIFY(writeBytes(cardFile, "not a real card\r\n"));
     const ToolResult type =
         runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), cardFile}, m_folders);
     QCOMPARE(type.output.trimmed(), QByteArray("application/x-tarvonel-card"));
-    const ToolResult handler = runTool(QStringLiteral("xdg-mime"),
-                                       {QStringLiteral("query"), QStringLiteral("default"), card.mimeType}, m_folders);
+    const ToolResult handler = runTool(
+        QStringLiteral("xdg-mime"),
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/x-tarvonel-card")}, m_folders);
     QCOMPARE(handler.output.trimmed(), QByteArray("tarvonel-ovn.desktop"));
 
     // A double click: the program is started with the card's path as one argument.
@@ -278,9 +296,11 @@ void TestDesktopIntegration::registeredCardTypeIsFoundByTheDesktop()
 
 void TestDesktopIntegration::registrationKeepsOtherLinesOfMimeAppsList()
 {
-    const QByteArray before = "# chosen by hand\n"
+    // Lines of others need not be UTF-8 (here Latin-1 bytes); they are kept as they are.
+    const QByteArray before = "# chosen by hand, perch\xE8\n"
                               "[Added Associations]\n"
                               "text/plain=org.gnome.gedit.desktop;\n"
+                              "x-scheme-handler/caf\xE9=vecchio-\xFF.desktop;\n"
                               "\n"
                               "[Default Applications]\n"
                               "text/html=firefox-esr.desktop;\n"
@@ -290,9 +310,10 @@ void TestDesktopIntegration::registrationKeepsOtherLinesOfMimeAppsList()
     QVERIFY(writeBytes(associations.mimeAppsListPath(), before));
     QVERIFY(associations.registerType(cardFileType()));
     QVERIFY(associations.registerType(encryptedFileType()));
-    const QByteArray after = "# chosen by hand\n"
+    const QByteArray after = "# chosen by hand, perch\xE8\n"
                              "[Added Associations]\n"
                              "text/plain=org.gnome.gedit.desktop;\n"
+                             "x-scheme-handler/caf\xE9=vecchio-\xFF.desktop;\n"
                              "\n"
                              "[Default Applications]\n"
                              "application/x-tarvonel-encrypted=tarvonel-criptato.desktop;\n"
@@ -300,6 +321,10 @@ void TestDesktopIntegration::registrationKeepsOtherLinesOfMimeAppsList()
                              "text/html=firefox-esr.desktop;\n"
                              "image/png=org.gnome.eog.desktop;\n";
     QCOMPARE(readBytes(associations.mimeAppsListPath()), after);
+    const QByteArray xml = readBytes(m_folders.dataHome + QStringLiteral("/mime/packages/tarvonel-criptato.xml"));
+    QVERIFY2(xml.contains("<mime-type type=\"application/x-tarvonel-encrypted\">"), xml.constData());
+    QVERIFY2(xml.contains("<comment>Tarvonel File Criptato</comment>"), xml.constData());
+    QVERIFY2(xml.contains("<glob pattern=\"*.Criptato\"/>"), xml.constData());
 }
 
 void TestDesktopIntegration::foreignAssociationIsLeftAlone_data()
@@ -368,8 +393,9 @@ void TestDesktopIntegration::removalDeletesOnlyOurFilesAndLines()
     // Lines the user or another program added after our registration.
     QByteArray list = readBytes(associations.mimeAppsListPath());
     list += "\n[Added Associations]\n"
-            "application/x-tarvonel-card=other-editor.desktop;tarvonel-ovn.desktop;\n"
-            "text/plain=other-editor.desktop;\n";
+            "application/x-tarvonel-card=other-editor.desktop;tarvonel-ovn.desktop;edit\xF6r.desktop;\n"
+            "text/plain=other-editor.desktop;\n"
+            "# perch\xE8 no\n";
     QVERIFY(writeBytes(associations.mimeAppsListPath(), list));
 
     QMap<QString, QByteArray> before = snapshot(m_temporary->path());
@@ -385,8 +411,9 @@ void TestDesktopIntegration::removalDeletesOnlyOurFilesAndLines()
                         "application/x-tarvonel-encrypted=tarvonel-criptato.desktop;\n"
                         "\n"
                         "[Added Associations]\n"
-                        "application/x-tarvonel-card=other-editor.desktop;\n"
-                        "text/plain=other-editor.desktop;\n"));
+                        "application/x-tarvonel-card=other-editor.desktop;edit\xF6r.desktop;\n"
+                        "text/plain=other-editor.desktop;\n"
+                        "# perch\xE8 no\n"));
     // Every other file is as it was; only the databases the tools compile may change.
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QString& path = it.key();
@@ -452,6 +479,12 @@ void TestDesktopIntegration::unwritableFolderIsAFailure()
     QVERIFY(!associations.registerType(cardFileType()));
     QVERIFY(!associations.isRegistered(cardFileType()));
     QVERIFY(!QFileInfo::exists(associations.mimeAppsListPath()));
+
+    // No documents folder known: no shortcut, and none in the root folder either.
+    folders.documentsDir.clear();
+    QVERIFY(!writeProgramShortcut(folders, ShortcutPlace::Documents, QStringLiteral("/opt/Tarvonel/Tarvonel"),
+                                  QStringLiteral("Tarvonel Ombrisca")));
+    QVERIFY(programShortcutPath(folders, ShortcutPlace::Documents, QStringLiteral("Tarvonel Ombrisca")).isEmpty());
 }
 
 void TestDesktopIntegration::programShortcut_data()
@@ -462,6 +495,8 @@ void TestDesktopIntegration::programShortcut_data()
     QTest::addColumn<QString>("fileName");
     QTest::newRow("desktop") << ShortcutPlace::Desktop << QStringLiteral("Scrivania")
                              << QStringLiteral("Tarvonel Ombrisca") << QStringLiteral("tarvonel-ombrisca.desktop");
+    QTest::newRow("documents") << ShortcutPlace::Documents << QStringLiteral("Documenti")
+                               << QStringLiteral("Tarvonel Ombrisca") << QStringLiteral("tarvonel-ombrisca.desktop");
     QTest::newRow("applications") << ShortcutPlace::Applications << QStringLiteral("data/applications")
                                   << QStringLiteral("Tarvonel Ombrisca") << QStringLiteral("tarvonel-ombrisca.desktop");
     QTest::newRow("autostart") << ShortcutPlace::Autostart << QStringLiteral("config/autostart")
@@ -486,7 +521,7 @@ void TestDesktopIntegration::programShortcut()
     const ToolResult validation = runTool(QStringLiteral("desktop-file-validate"), {path}, m_folders);
     QVERIFY2(validation.exitCode == 0 && validation.output.isEmpty(), validation.output.constData());
     QVERIFY(readBytes(path).contains("\nName=" + name.toUtf8() + '\n'));
-    if (place == ShortcutPlace::Desktop)
+    if (place == ShortcutPlace::Desktop || place == ShortcutPlace::Documents)
         QVERIFY(QFileInfo(path).isExecutable());
 
     QVERIFY(launch(path, {}));
