@@ -25,19 +25,6 @@ namespace {
 constexpr QChar kPlaceholder = QLatin1Char(' ');
 constexpr std::size_t kRandomKeyBytes = 32;
 
-// The visible text as Windows-1252 bytes, straight into wiped storage; the edit only ever holds
-// characters that Windows-1252 can encode.
-SecureString encodeSecret(const QString& text)
-{
-    SecureString bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text) {
-        if (const auto byte = cp1252::fromUnicode(ch))
-            bytes += static_cast<char>(*byte);
-    }
-    return bytes;
-}
-
 } // namespace
 
 NivloKeyMaterial::NivloKeyMaterial(RandomSource& random) : m_random(random) {}
@@ -127,6 +114,15 @@ void TNivloEdit::keyCipher()
         m_cipher->GenerateKey(settings::kProgramKey);
 }
 
+void TNivloEdit::showPlaceholders(int count, int caret)
+{
+    if (count == 0)
+        clear();
+    else
+        setText(QString(count, kPlaceholder));
+    setCursorPosition(caret);
+}
+
 void TNivloEdit::setContent(std::string cipherText, int count, int caret)
 {
     // Both texts change before anyone hears of either, so that a handler of either signal finds
@@ -136,19 +132,40 @@ void TNivloEdit::setContent(std::string cipherText, int count, int caret)
         secureWipe(m_hidden.data(), m_hidden.size());
         m_hidden = std::move(cipherText);
     }
-    if (count == 0)
-        clear();
-    else
-        setText(QString(count, kPlaceholder));
-    setCursorPosition(caret);
+    showPlaceholders(count, caret);
     if (hiddenChanged)
         emit hiddenTextChanged();
+}
+
+void TNivloEdit::setPlainContent(SecureString plain, int caret)
+{
+    m_plain = std::move(plain);
+    showPlaceholders(static_cast<int>(m_plain.size()), caret);
 }
 
 void TNivloEdit::emptyAfterFailure()
 {
     // Cipher text that does not decrypt is never taken for the secret.
+    m_plain.wipe();
     setContent({}, 0, 0);
+}
+
+bool TNivloEdit::currentSecret(SecureString& plain)
+{
+    if (m_masked)
+        return decryptHidden(plain);
+    plain = m_plain;
+    return true;
+}
+
+void TNivloEdit::storeSecret(SecureString edited, int caret)
+{
+    if (!m_masked) {
+        setPlainContent(std::move(edited), caret);
+        return;
+    }
+    const int count = static_cast<int>(edited.size());
+    setContent(encrypted(edited), count, caret);
 }
 
 bool TNivloEdit::decryptHidden(SecureString& plain)
@@ -188,14 +205,8 @@ std::string TNivloEdit::encrypted(const SecureString& plain)
 void TNivloEdit::replaceSecret(const SecureString& plain)
 {
     const int count = std::min(static_cast<int>(plain.size()), maxLength());
-    if (!m_masked) {
-        setText(cp1252::toUnicode(plain.view().substr(0, static_cast<std::size_t>(count))));
-        end(false);
-        return;
-    }
     try {
-        SecureString cut(plain.data(), static_cast<std::size_t>(count));
-        setContent(encrypted(cut), count, count);
+        storeSecret(SecureString(plain.data(), static_cast<std::size_t>(count)), count);
     } catch (const std::exception&) {
         emptyAfterFailure();
     }
@@ -203,10 +214,8 @@ void TNivloEdit::replaceSecret(const SecureString& plain)
 
 SecureString TNivloEdit::PlainText()
 {
-    if (!m_masked)
-        return encodeSecret(text());
     SecureString plain;
-    decryptHidden(plain);
+    currentSecret(plain);
     return plain;
 }
 
@@ -222,18 +231,13 @@ bool TNivloEdit::AppendCharacter(char c)
     const QChar ch = cp1252::toUnicode(static_cast<unsigned char>(c));
     if (!isSecretCharacter(ch))
         return false;
-    if (!m_masked) {
-        end(false);
-        insert(QString(ch));
-        return true;
-    }
     SecureString plain;
-    if (!decryptHidden(plain))
+    if (!currentSecret(plain))
         return false;
     plain += c;
     try {
-        const int count = Length() + 1;
-        setContent(encrypted(plain), count, count);
+        const int count = static_cast<int>(plain.size());
+        storeSecret(std::move(plain), count);
     } catch (const std::exception&) {
         emptyAfterFailure();
         return false;
@@ -248,7 +252,8 @@ void TNivloEdit::SetMasked(bool masked)
         return;
     }
     if (masked) {
-        const SecureString plain = encodeSecret(text());
+        const SecureString plain = std::move(m_plain);
+        m_plain.wipe();
         m_masked = true;
         replaceSecret(plain);
     } else {
@@ -269,6 +274,7 @@ void TNivloEdit::SetMasked(bool masked)
 
 void TNivloEdit::Clear()
 {
+    m_plain.wipe();
     setContent({}, 0, 0);
 }
 
@@ -283,6 +289,7 @@ void TNivloEdit::Wipe()
         m_hidden = "Tarvonel";
         secureWipe(m_hidden.data(), m_hidden.size());
         m_hidden.clear();
+        m_plain.wipe();
     }
     clear();
     if (hadHidden)
@@ -330,7 +337,7 @@ void TNivloEdit::SetLimit(int limit)
         replaceSecret(plain);
 }
 
-void TNivloEdit::maskedEdit(Edit edit, char byte)
+void TNivloEdit::editSecret(Edit edit, char byte)
 {
     const int count = Length();
     const bool selection = hasSelectedText();
@@ -340,10 +347,10 @@ void TNivloEdit::maskedEdit(Edit edit, char byte)
         return;
 
     SecureString plain;
-    if (!decryptHidden(plain))
+    if (!currentSecret(plain))
         return;
     try {
-        if (m_variant == Variant::RollingKey && edit != Edit::Delete && !plain.empty() && m_material) {
+        if (m_masked && m_variant == Variant::RollingKey && edit != Edit::Delete && !plain.empty() && m_material) {
             m_material->NewNivloKey();
             const SecureString passphrase = plain + m_material->Value().view();
             m_cipher->GenerateKey(passphrase);
@@ -378,7 +385,7 @@ void TNivloEdit::maskedEdit(Edit edit, char byte)
             break;
         }
         plain.wipe();
-        setContent(encrypted(edited), static_cast<int>(edited.size()), caret);
+        storeSecret(std::move(edited), caret);
     } catch (const std::exception&) {
         emptyAfterFailure();
     }
@@ -389,12 +396,7 @@ void TNivloEdit::typeCharacter(QChar ch)
     const auto byte = cp1252::fromUnicode(ch);
     if (!byte)
         return;
-    if (!m_masked) {
-        if (Length() < maxLength() || hasSelectedText())
-            insert(QString(ch));
-        return;
-    }
-    maskedEdit(Edit::Insert, static_cast<char>(*byte));
+    editSecret(Edit::Insert, static_cast<char>(*byte));
 }
 
 void TNivloEdit::keyPressEvent(QKeyEvent* event)
@@ -424,10 +426,8 @@ void TNivloEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (!m_masked)
-            break;
         event->accept();
-        maskedEdit(event->key() == Qt::Key_Backspace ? Edit::Backspace : Edit::Delete, '\0');
+        editSecret(event->key() == Qt::Key_Backspace ? Edit::Backspace : Edit::Delete, '\0');
         return;
     default:
         break;
@@ -450,16 +450,12 @@ void TNivloEdit::keyPressEvent(QKeyEvent* event)
             typeCharacter(ch);
         return;
     }
-    if (m_masked) {
-        // Every other key that would edit the visible text must not reach it; the rest goes on
-        // to the window (function keys, mnemonics).
-        if (typed.isEmpty())
-            event->ignore();
-        else
-            event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    // Every other key that would edit the placeholders (word deletion, Ctrl+K, ...) must not reach
+    // them; the rest goes on to the window (function keys, mnemonics).
+    if (typed.isEmpty())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void TNivloEdit::keyReleaseEvent(QKeyEvent* event)

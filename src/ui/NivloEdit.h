@@ -36,9 +36,10 @@ private:
 // characters that Windows-1252 can hold (never a control code); the secret is read through
 // PlainText() as Windows-1252 bytes.
 //
-// Masked mode keeps the secret out of the visible edit: the edit holds one blank per character, and
-// the secret lives only as string-cipher text in the hidden companion between two keystrokes. Each
-// keystroke decrypts it, edits the plain text at the edit's caret or selection, encrypts it again
+// In both modes the visible edit holds one blank per character, never the secret (nor, therefore,
+// its undo history). Plain mode keeps the secret beside the edit in wiping memory. Masked mode keeps
+// it only as string-cipher text in the hidden companion between two keystrokes. Each keystroke
+// takes the secret, edits it at the edit's caret or selection, stores it again (masked: encrypts it)
 // and wipes the plain copy. The fixed-key variant encrypts under the program key; the rolling-key
 // variant re-keys before every keystroke with the plain text followed by fresh key material.
 //
@@ -80,7 +81,8 @@ public:
     bool IsMasked() const { return m_masked; }
     int Length() const { return static_cast<int>(text().size()); }
     void Clear();
-    // Empties the field, overwrites it with a fixed word and empties it again.
+    // Empties the field, overwrites it with a fixed word and empties it again; the secret's storage
+    // is wiped.
     void Wipe();
 
     // The variant keeps the secret: a field with content re-encrypts it under the new key.
@@ -133,7 +135,11 @@ private:
 
     // One character from a key or an input-method commit.
     void typeCharacter(QChar ch);
-    void maskedEdit(Edit edit, char byte);
+    void editSecret(Edit edit, char byte);
+    // The secret in either mode; false (with the field emptied) when the hidden text fails.
+    bool currentSecret(SecureString& plain);
+    // The edited secret back into the field under its mode; the caret goes to the given place.
+    void storeSecret(SecureString edited, int caret);
     // The plain text of the hidden companion; false (with the field emptied) when it does not
     // decrypt to Length() characters.
     bool decryptHidden(SecureString& plain);
@@ -141,8 +147,11 @@ private:
     std::string encrypted(const SecureString& plain);
     bool keyAtRandom();
     void keyCipher();
+    void showPlaceholders(int count, int caret);
     // Masked mode: the hidden text and as many placeholders in the edit, then the notifications.
     void setContent(std::string cipherText, int count, int caret);
+    // Plain mode: the secret and as many placeholders in the edit.
+    void setPlainContent(SecureString plain, int caret);
     void emptyAfterFailure();
     void replaceSecret(const SecureString& plain);
     void clearClipboard() const;
@@ -155,6 +164,7 @@ private:
     bool m_masked = false;
     int m_clipboardClearing = kDefaultClipboardClearing;
     std::string m_hidden;
+    SecureString m_plain; // the secret in plain mode
 };
 
 } // namespace tarvonel

@@ -1,5 +1,6 @@
 #include "ui/NivloEdit.h"
 #include "card/KeyStore.h"
+#include "common/MemoryScan.h"
 #include "common/TestUtil.h"
 #include "crypto/Base64.h"
 #include "platform/Cp1252.h"
@@ -125,13 +126,12 @@ void checkShows(TNivloEdit* edit, const QString& secret, bool masked)
     const SecureString plain = edit->PlainText();
     QCOMPARE(fromBytes(plain), secret);
     QCOMPARE(edit->Length(), int(secret.size()));
-    if (masked) {
-        QCOMPARE(edit->text(), QString(secret.size(), QLatin1Char(' ')));
+    // In either mode the edit holds placeholders only.
+    QCOMPARE(edit->text(), QString(secret.size(), QLatin1Char(' ')));
+    if (masked)
         QCOMPARE(edit->HiddenText().empty(), secret.isEmpty());
-    } else {
-        QCOMPARE(edit->text(), secret);
+    else
         QVERIFY(edit->HiddenText().empty());
-    }
 }
 
 // The 16-byte blocks of a string-cipher text.
@@ -202,6 +202,8 @@ private slots:
     void operations();
     void handlersSeeConsistentField();
     void withoutRandomnessNothingIsHeld();
+    void noCopyInMemory_data();
+    void noCopyInMemory();
     void newNivloKey();
 };
 
@@ -775,6 +777,46 @@ void TestNivloEdit::newNivloKey()
     NivloKeyMaterial broken(failing);
     QVERIFY_THROWS_EXCEPTION(RandomError, broken.NewNivloKey());
     QVERIFY(broken.Value().empty());
+}
+
+void TestNivloEdit::noCopyInMemory_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::newRow("plain") << Setup::Plain;
+    QTest::newRow("fixed") << Setup::FixedMasked;
+    QTest::newRow("rolling") << Setup::RollingMasked;
+}
+
+// Typed, edited and wiped, the secret is nowhere in the process's memory, freed memory included:
+// neither in the edit's text nor in its undo history nor in a plain temporary.
+void TestNivloEdit::noCopyInMemory()
+{
+    QFETCH(Setup, setup);
+    Field f(setup);
+    const test::MaskedSecret secret(24, [&](char c) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QLatin1Char(c)));
+        QApplication::sendEvent(f.edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(QLatin1Char(c)));
+        QApplication::sendEvent(f.edit, &release);
+    });
+    // An edit in the middle and back, as a user corrects a typo.
+    QTest::keyClick(f.edit, Qt::Key_Left);
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    typeText(f.edit, QString(QLatin1Char(secret.at(secret.size() - 2))));
+    QTest::keyClick(f.edit, Qt::Key_End);
+    QVERIFY(secret.matches(f.edit->PlainText().view()));
+
+    // Plain mode holds the secret in its wiping storage: the scan finds it there. Masked mode holds
+    // it nowhere in plain between two keystrokes.
+    const std::size_t held = secret.CountInMemory();
+    if (setup == Setup::Plain)
+        QVERIFY(held >= 1);
+    else
+        QCOMPARE(held, std::size_t(0));
+
+    f.edit->Wipe();
+    QCOMPARE(f.edit->Length(), 0);
+    QCOMPARE(secret.CountInMemory(), std::size_t(0));
 }
 
 QTEST_MAIN(TestNivloEdit)
