@@ -14,12 +14,47 @@
 
 namespace tarvonel {
 
-QMimeData* SecretMimeData(const QString& text)
+SecretClipboardData::SecretClipboardData(const QString& text)
 {
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QString::fromLatin1(kPasswordManagerHintFormat), QByteArray(kPasswordManagerHintSecret));
-    return data;
+    m_text.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar ch : text) {
+        if (const auto byte = cp1252::fromUnicode(ch))
+            m_text += static_cast<char>(*byte);
+    }
+}
+
+void SecretClipboardData::Wipe() noexcept
+{
+    static constexpr char kProduct[] = "Tarvonel";
+    for (std::size_t i = 0; i < m_text.size(); ++i)
+        m_text[i] = kProduct[i % (sizeof(kProduct) - 1)];
+    m_text.wipe();
+}
+
+QStringList SecretClipboardData::formats() const
+{
+    if (m_text.empty())
+        return {};
+    return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8"),
+            QString::fromLatin1(kPasswordManagerHintFormat)};
+}
+
+bool SecretClipboardData::hasFormat(const QString& mimeType) const
+{
+    return formats().contains(mimeType);
+}
+
+QVariant SecretClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    if (!hasFormat(mimeType))
+        return {};
+    if (mimeType == QLatin1String(kPasswordManagerHintFormat))
+        return QByteArray(kPasswordManagerHintSecret);
+    // What Qt takes from here is its own copy: it reaches the application that pastes.
+    const QString text = cp1252::toUnicode(m_text.view());
+    if (type.id() == QMetaType::QByteArray)
+        return text.toUtf8();
+    return text;
 }
 
 bool IsMarkedSecret(const QMimeData* data)
@@ -43,15 +78,33 @@ QClipboard* QtClipboardWriter::clipboard() const
 
 void QtClipboardWriter::WriteSecret(const QString& text)
 {
-    clipboard()->setMimeData(SecretMimeData(text), QClipboard::Clipboard);
+    if (m_served)
+        m_served->Wipe();
+    auto* data = new SecretClipboardData(text);
+    m_served = data;
+    clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
 void QtClipboardWriter::Clear()
 {
+    // Wiped first, should the clipboard keep the object a while after the clear.
+    if (m_served)
+        m_served->Wipe();
     QClipboard* board = clipboard();
     board->clear(QClipboard::Clipboard);
     if (board->supportsSelection())
         board->clear(QClipboard::Selection);
+}
+
+void QtClipboardWriter::WipeSecret()
+{
+    if (!m_served)
+        return;
+    QClipboard* board = clipboard();
+    const bool served = board->mimeData(QClipboard::Clipboard) == m_served;
+    m_served->Wipe();
+    if (served)
+        board->clear(QClipboard::Clipboard);
 }
 
 ClipboardCopy::ClipboardCopy(CardData& card, Services services) : m_card(card), m_services(std::move(services)) {}

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "card/CardData.h"
+#include "platform/SecureString.h"
 
+#include <QMimeData>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class QClipboard;
-class QMimeData;
 
 namespace tarvonel {
 
@@ -19,8 +21,31 @@ class StandardMessages;
 inline constexpr char kPasswordManagerHintFormat[] = "x-kde-passwordManagerHint";
 inline constexpr char kPasswordManagerHintSecret[] = "secret";
 
-// The clipboard content of a copied user name or password: the plain text with the secret mark.
-QMimeData* SecretMimeData(const QString& text);
+// The clipboard content of a copied user name or password: plain text with the secret mark, served
+// from wiping memory (Windows-1252). Wipe() overwrites it with "Tarvonel" and empties it; the data
+// then offers no format. The destructor wipes as well, for when the clipboard drops it.
+class SecretClipboardData final : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    // Characters that Windows-1252 cannot hold are left out (a record holds none).
+    explicit SecretClipboardData(const QString& text);
+    ~SecretClipboardData() override { Wipe(); }
+
+    void Wipe() noexcept;
+    bool IsEmpty() const { return m_text.empty(); }
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mimeType) const override;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    SecureString m_text;
+};
+
 bool IsMarkedSecret(const QMimeData* data);
 
 // Overwrites a text's characters when no other QString shares them (a shared copy belongs to its
@@ -34,8 +59,11 @@ public:
     virtual ~ClipboardWriter() = default;
     // Puts the text on the clipboard as plain text, marked as a secret.
     virtual void WriteSecret(const QString& text) = 0;
-    // Empties the clipboard and the X11 selection.
+    // Empties the clipboard and the X11 selection; a secret written here is wiped.
     virtual void Clear() = 0;
+    // At exit: wipes a secret written here (and takes it off the clipboard), whatever else the
+    // clipboard holds stays.
+    virtual void WipeSecret() {}
 };
 
 // The desktop clipboard of the application (or the one given).
@@ -45,10 +73,15 @@ public:
     explicit QtClipboardWriter(QClipboard* clipboard = nullptr);
     void WriteSecret(const QString& text) override;
     void Clear() override;
+    void WipeSecret() override;
+    // The data of the last secret written, while the clipboard keeps it.
+    const SecretClipboardData* Served() const { return m_served; }
 
 private:
     QClipboard* clipboard() const;
     QClipboard* m_clipboard;
+    // Owned by the clipboard, which deletes it when replaced or cleared.
+    QPointer<SecretClipboardData> m_served;
 };
 
 // The copy of a record's password or user name to the clipboard with its countdown Timer2, which

@@ -240,8 +240,10 @@ TFrmMain::~TFrmMain()
     // The drag controller watches the two lists: it goes before they do.
     delete m_drag;
     m_drag = nullptr;
-    // The held keys go with the main window.
+    // The held keys go with the main window, and so does a secret the clipboard still serves.
     m_modulo.keys.Clear();
+    if (m_seams.clipboard)
+        m_seams.clipboard->WipeSecret();
 }
 
 void TFrmMain::FormCreate()

@@ -1,10 +1,12 @@
 #include "ClipboardTestSupport.h"
 
+#include "common/MemoryScan.h"
 #include "records/ClipboardCopy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +68,28 @@ struct Rig
     QStringList statuses; // status panel 1 after each tick
 };
 
+// The copy logic on the desktop clipboard itself.
+struct DesktopRig
+{
+    DesktopRig()
+    {
+        keys.MakeRecordKey();
+        fillViewedCard(card, keys);
+    }
+
+    KeyStore keys;
+    CardData card;
+    QtClipboardWriter writer;
+    SoundRig rig;
+    ClipboardCopy copy{card, {writer, rig.sounds, rig.messages, keys}};
+};
+
+bool clipboardEmpty()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return !data || data->formats().isEmpty();
+}
+
 QString countdownText(int seconds)
 {
     return QStringLiteral("Cancellazione clipboard tra %1 secondi").arg(seconds);
@@ -86,6 +110,10 @@ private slots:
     void copyRefusals();
     void cancelWhileIdleLeavesTheClipboard();
     void desktopClipboardMarksSecretsAndClearsSelection();
+    void servedSecretIsWiped_data();
+    void servedSecretIsWiped();
+    void noCopyInMemoryAfterCountdown();
+    void exitWipesOnlyOurSecret();
 };
 
 void TestClipboardCopy::fifteenSecondSequence()
@@ -287,6 +315,81 @@ void TestClipboardCopy::desktopClipboardMarksSecretsAndClearsSelection()
     QVERIFY(!IsMarkedSecret(board->mimeData(QClipboard::Clipboard)));
     if (board->supportsSelection())
         QCOMPARE(board->text(QClipboard::Selection), QString());
+}
+
+void TestClipboardCopy::servedSecretIsWiped_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("countdown end") << "countdown";
+    QTest::newRow("clear by hand") << "clear";
+    QTest::newRow("countdown cancelled") << "cancel";
+    QTest::newRow("group change") << "stop";
+    QTest::newRow("exit") << "exit";
+}
+
+void TestClipboardCopy::servedSecretIsWiped()
+{
+    QFETCH(QString, end);
+    DesktopRig r;
+    QVERIFY(r.copy.ClipboExecute(false));
+    QPointer<const SecretClipboardData> served = r.writer.Served();
+    QVERIFY(served);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), served.data());
+    QCOMPARE(served->text(), QStringLiteral("pw-uno"));
+    QVERIFY(IsMarkedSecret(served));
+
+    if (end == QLatin1String("countdown")) {
+        for (int i = 0; i < 15; ++i)
+            r.copy.Timer2Timer();
+    } else if (end == QLatin1String("clear")) {
+        r.copy.PulclipboExecute();
+    } else if (end == QLatin1String("cancel")) {
+        r.copy.CancelClipboardCountdown();
+    } else if (end == QLatin1String("stop")) {
+        r.copy.StopAndClear();
+    } else {
+        r.writer.WipeSecret();
+    }
+    // The clipboard may drop the data at once or keep it a while: kept, it holds nothing.
+    if (served) {
+        QVERIFY(served->IsEmpty());
+        QVERIFY(served->formats().isEmpty());
+        QCOMPARE(served->text(), QString());
+    }
+    QVERIFY(clipboardEmpty());
+}
+
+// Copied and cleared at the countdown's end, the password is nowhere in the process's memory.
+void TestClipboardCopy::noCopyInMemoryAfterCountdown()
+{
+    DesktopRig r;
+    SecureString typed;
+    const MaskedSecret secret(24, [&](char c) { typed += c; });
+    const int record = r.card.RecordOfRow(r.card.selectedRow);
+    QVERIFY(record >= 0);
+    r.card.Lv_pas1[std::size_t(record)].PASSWORD = r.keys.EncryptWithRecordKey(typed);
+    typed.wipe();
+
+    QVERIFY(r.copy.ClipboExecute(false));
+    QVERIFY(r.writer.Served() && !r.writer.Served()->IsEmpty());
+    // While on the clipboard, the served data holds it (the scan sees it there).
+    QVERIFY(secret.CountInMemory() >= 1);
+    for (int i = 0; i < 15; ++i)
+        r.copy.Timer2Timer();
+    QVERIFY(clipboardEmpty());
+    QCOMPARE(secret.CountInMemory(), std::size_t(0));
+}
+
+// At exit only our own secret leaves the clipboard: a text copied by another program stays.
+void TestClipboardCopy::exitWipesOnlyOurSecret()
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    QtClipboardWriter writer;
+    writer.WriteSecret(QStringLiteral("pw-uno"));
+    board->setText(QStringLiteral("copied elsewhere"));
+    writer.WipeSecret();
+    QCOMPARE(board->text(), QStringLiteral("copied elsewhere"));
+    board->clear();
 }
 
 QTEST_MAIN(TestClipboardCopy)
