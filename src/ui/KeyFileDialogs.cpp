@@ -9,7 +9,13 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace tarvonel {
@@ -21,6 +27,44 @@ QString dialogTitle(const LanguageTable& language, int index, const char* italia
     if (language.isItalian())
         return QString::fromUtf8(italian);
     return language.text(index, QString::fromUtf8(italian)) + QStringLiteral("...");
+}
+
+// The bytes of a key file, into wiping memory (they decode with the path alone). Opened without
+// blocking, so that a FIFO or a device cannot hang the dialog; only a regular file is read. Nothing
+// when the file cannot be opened; an empty result for a file beyond the format's size or a failed read.
+std::optional<SecureString> readKeyFileBytes(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    SecureString bytes;
+    if (static_cast<std::uint64_t>(st.st_size) <= kMaximumKeyFileBytes) {
+        // One byte beyond the cap tells a file that grew too large.
+        bytes.resize(kMaximumKeyFileBytes + 1);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                done = 0;
+                break;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done > kMaximumKeyFileBytes ? 0 : done);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -99,17 +143,14 @@ KeyFileReading ReadKeyFile(const KeyFilePathDialog& askPath, const StandardMessa
     const QString path = askPath ? askPath() : QString();
     if (!path.endsWith(QStringLiteral("qkf")))
         return reading;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<SecureString> bytes = readKeyFileBytes(path);
+    if (!bytes) {
         messages.ShowMsgCannotOpenFile();
         return reading;
     }
-    QByteArray bytes;
-    if (file.size() <= static_cast<qint64>(kMaximumKeyFileBytes))
-        bytes = file.read(static_cast<qint64>(kMaximumKeyFileBytes) + 1);
     keyfile::Decoded decoded;
-    if (!bytes.isEmpty() && file.error() == QFileDevice::NoError)
-        decoded = keyfile::decode(keyFilePathBytes(path), std::string_view(bytes.constData(), bytes.size()));
+    if (!bytes->empty())
+        decoded = keyfile::decode(keyFilePathBytes(path), bytes->view());
     switch (decoded.status) {
     case keyfile::Decoded::Status::Ok:
         reading.change = KeyFileFieldChange::Replace;

@@ -413,7 +413,8 @@ private slots:
     void readerCases_data()
     {
         QTest::addColumn<QString>("openAs");  // file name the reader is given
-        QTest::addColumn<QString>("content"); // "key", "short" (20 lines), "none" (no file)
+        // "key", "short" (20 lines), "none" (no file), "fifo" (a named pipe), "folder"
+        QTest::addColumn<QString>("content");
         QTest::addColumn<int>("change");
         QTest::addColumn<QStringList>("messages");
         const QStringList notAccepted{kNotAccepted};
@@ -426,6 +427,13 @@ private slots:
                                       << QStringList{QStringLiteral("Impossibile aprire il file!")};
         QTest::newRow("fewer than 21 lines")
             << QStringLiteral("k.qkf") << QStringLiteral("short") << int(KeyFileFieldChange::Clear) << notAccepted;
+        // Neither may block the dialog: no writer ever opens the pipe.
+        QTest::newRow("named pipe") << QStringLiteral("pipe.qkf") << QStringLiteral("fifo")
+                                    << int(KeyFileFieldChange::Keep)
+                                    << QStringList{QStringLiteral("Impossibile aprire il file!")};
+        QTest::newRow("folder") << QStringLiteral("cartella.qkf") << QStringLiteral("folder")
+                                << int(KeyFileFieldChange::Keep)
+                                << QStringList{QStringLiteral("Impossibile aprire il file!")};
     }
 
     void readerCases()
@@ -445,6 +453,10 @@ private slots:
             const std::string f = keyFilePathBytes(path);
             std::vector<SecureString> lines(20, SecureString(std::string_view("parola")));
             writeBytes(path, QByteArray::fromStdString(keyfile::encodeLines(f, lines, systemRandom())));
+        } else if (content == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (content == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(openAs));
         }
         Messages m;
         const KeyFileReading reading = ReadKeyFile([&] { return path; }, m.messages);
