@@ -25,7 +25,7 @@ public:
     std::uint8_t* data() { return m_bytes.data(); }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> m_bytes;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,22 +13,32 @@ namespace tarvonel {
 // Overwrites memory in a way the optimiser may not remove.
 void secureWipe(void* data, std::size_t size) noexcept;
 
-// Allocator that wipes every block before it is returned to the heap.
+// Memory for secrets: taken from pages that are left out of core dumps and locked in RAM where the
+// system's limit allows (a refused lock is no error). Blocks are aligned to kSecureAlignment. A block
+// is wiped when it is released; releasing needs the size it was allocated with.
+inline constexpr std::size_t kSecureAlignment = 16;
+void* allocateSecure(std::size_t size);
+void releaseSecure(void* block, std::size_t size) noexcept;
+
+// Allocator over secret memory: every block is wiped before it is given back. Meant for bytes; the
+// leak checker does not look inside these pages for pointers.
 template <typename T>
 struct WipingAllocator
 {
+    static_assert(alignof(T) <= kSecureAlignment);
     using value_type = T;
     WipingAllocator() noexcept = default;
     template <typename U>
     WipingAllocator(const WipingAllocator<U>&) noexcept
     {
     }
-    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept
+    T* allocate(std::size_t n)
     {
-        secureWipe(p, n * sizeof(T));
-        std::allocator<T>{}.deallocate(p, n);
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(allocateSecure(n * sizeof(T)));
     }
+    void deallocate(T* p, std::size_t n) noexcept { releaseSecure(p, n * sizeof(T)); }
     template <typename U>
     bool operator==(const WipingAllocator<U>&) const noexcept
     {
@@ -35,7 +46,7 @@ struct WipingAllocator
     }
 };
 
-// A byte string for secrets: its storage lives on the heap only (no small-string buffer inside the
+// A byte string for secrets: its storage lives in secret memory only (no small-string buffer inside the
 // object) and is wiped whenever it is released, reallocated or cleared.
 class SecureString
 {
