@@ -4,6 +4,8 @@
 #include "Main.h"
 #include "SingleInstance.h"
 
+#include "platform/ProcessGuard.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,10 @@ namespace tarvonel {
 
 int runProgram(int argc, char** argv)
 {
+    // Before anything holds a secret: no core file, no tracing by the user's other processes.
+    if (!MakeProcessUndumpable())
+        qWarning("Tarvonel: the process could not be made undumpable");
+
     // The arguments are file names only: Qt is given none of them to interpret as options.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -26,8 +32,16 @@ int runProgram(int argc, char** argv)
 
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     SingleInstance instance(executable);
-    if (!instance.acquire())
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::Second:
         return 0;
+    case SingleInstance::Outcome::Alone:
+        // The program still runs, but a later start will not hand over to it.
+        qWarning("Tarvonel: running without the single-instance hand-over: %s", qPrintable(instance.errorString()));
+        break;
+    }
 
     TModulo1 modulo;
     try {

@@ -2,11 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvonel {
 
@@ -14,25 +18,39 @@ namespace {
 
 constexpr qsizetype kMaxToken = 16;
 
-QString runtimeFolder(const QString& folder)
+// A folder that only this user can enter and write: owned by the user, mode 0700.
+bool isPrivateFolder(const QString& path)
 {
-    if (!folder.isEmpty())
-        return folder;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+enum class SocketFile { Missing, Own, Foreign };
+
+// What is at a socket path, not following a symbolic link: only a socket of this user is its own.
+SocketFile socketFileAt(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return SocketFile::Missing;
+    return S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid() ? SocketFile::Own : SocketFile::Foreign;
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, const QString& folder, QObject* parent)
-    : QObject(parent), m_serverName(serverNameFor(key))
+SingleInstance::SingleInstance(const QString& key, const QString& runtimeFolder, QObject* parent) : QObject(parent)
 {
-    QDir dir(runtimeFolder(folder));
-    dir.mkpath(QStringLiteral("."));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_lockPath = dir.filePath(m_serverName + QStringLiteral(".lock"));
+    const QString folder =
+        runtimeFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : runtimeFolder;
+    if (!isPrivateFolder(folder)) {
+        m_error = QStringLiteral("the runtime folder \"%1\" is not a private folder of this user").arg(folder);
+        return;
+    }
+    const QString base = QDir(QDir(folder).absolutePath()).filePath(serverNameFor(key));
+    m_socketPath = base;
+    m_lockPath = base + QStringLiteral(".lock");
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -43,10 +61,12 @@ QString SingleInstance::serverNameFor(const QString& key)
     return QStringLiteral("tarvonel-") + QString::fromLatin1(hash);
 }
 
-bool SingleInstance::sendRequest(const QString& serverName, const QByteArray& token, int timeoutMs)
+bool SingleInstance::sendRequest(const QString& socketPath, const QByteArray& token, int timeoutMs)
 {
+    if (socketPath.isEmpty() || socketFileAt(socketPath) != SocketFile::Own)
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     socket.write(token + '\n');
@@ -55,23 +75,52 @@ bool SingleInstance::sendRequest(const QString& serverName, const QByteArray& to
     return sent;
 }
 
-bool SingleInstance::acquire()
+SingleInstance::Outcome SingleInstance::runAlone(const QString& why)
 {
+    // Holding the lock without a listener would make every later start end without a trace.
+    m_server.reset();
+    m_lock.reset();
+    if (!why.isEmpty())
+        m_error = why;
+    return Outcome::Alone;
+}
+
+SingleInstance::Outcome SingleInstance::acquire()
+{
+    if (m_socketPath.isEmpty())
+        return runAlone(QString());
+
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // Only a lock whose process is gone counts as stale, never an old but live one.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        sendRequest(m_serverName, "raise");
-        return false;
+        if (!held)
+            return runAlone(QStringLiteral("the lock file \"%1\" cannot be made").arg(m_lockPath));
+        sendRequest(m_socketPath, "raise");
+        return Outcome::Second;
     }
-    // We hold the lock, so a socket left by a killed instance is ours to remove.
-    QLocalServer::removeServer(m_serverName);
+
+    // We hold the lock, so a socket left by a killed instance is ours to remove; anything else in its
+    // place was not made by this program and is left alone.
+    switch (socketFileAt(m_socketPath)) {
+    case SocketFile::Missing:
+        break;
+    case SocketFile::Own:
+        if (::unlink(QFile::encodeName(m_socketPath).constData()) != 0)
+            return runAlone(QStringLiteral("the old socket \"%1\" cannot be removed").arg(m_socketPath));
+        break;
+    case SocketFile::Foreign:
+        return runAlone(QStringLiteral("\"%1\" is not a socket of this user").arg(m_socketPath));
+    }
+
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    m_server->listen(m_serverName);
-    return true;
+    if (!m_server->listen(m_socketPath))
+        return runAlone(QStringLiteral("cannot listen on \"%1\": %2").arg(m_socketPath, m_server->errorString()));
+    return Outcome::First;
 }
 
 void SingleInstance::onNewConnection()

@@ -1,12 +1,20 @@
 #include "shell/SingleInstance.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarvonel;
 
@@ -19,6 +27,12 @@ QString runTry(const QString& key, const QString& folder)
     if (!probe.waitForFinished(10000))
         return QStringLiteral("timeout");
     return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+}
+
+int folderMode(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 bool waitForLine(QProcess& process, const QByteArray& line)
@@ -59,6 +73,161 @@ private slots:
         QCOMPARE(runTry(QStringLiteral("/opt/Tarvonel/Tarvonel"), folder.path()), QString("first"));
     }
 
+    // The socket of the running instance is at an absolute path inside its private folder; the bare
+    // name of old, which lands in the shared temporary folder, is no longer used: a socket planted
+    // there by someone else gets no request.
+    void socketPlantedInTheSharedTempFolderGetsNoRequest()
+    {
+        QTemporaryDir folder;
+        const QString key = QStringLiteral("/opt/Planted/%1/Tarvonel").arg(QCoreApplication::applicationPid());
+        const QString name = SingleInstance::serverNameFor(key);
+        QProcess first;
+        first.start(QStringLiteral(PROBE_PATH), {key, folder.path(), QStringLiteral("hold")});
+        QVERIFY(waitForLine(first, "held"));
+        QVERIFY(QFileInfo(QDir(folder.path()).filePath(name)).exists());
+
+        QLocalServer::removeServer(name);
+        QLocalServer planted;
+        QVERIFY(planted.listen(name));
+        QCOMPARE(runTry(key, folder.path()), QString("second"));
+        QVERIFY(waitForLine(first, "raised"));
+        QCoreApplication::processEvents();
+        QVERIFY(!planted.hasPendingConnections());
+        planted.close();
+        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+        first.waitForFinished(5000);
+    }
+
+    // A folder that others can enter or write is not used at all: a lock held there does not stop the
+    // program, a socket there gets no request, and the folder's mode stays as it was.
+    void sharedFolderIsNotUsed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0755") << 0755;
+        QTest::newRow("0770") << 0770;
+        QTest::newRow("0777") << 0777;
+        QTest::newRow("sticky 1777, as /tmp") << 01777;
+        QTest::newRow("0711") << 0711;
+    }
+    void sharedFolderIsNotUsed()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), static_cast<mode_t>(mode)), 0);
+        const QString key = QStringLiteral("/opt/Shared/Tarvonel");
+        const QString base = QDir(folder.path()).filePath(SingleInstance::serverNameFor(key));
+        QLockFile plantedLock(base + QStringLiteral(".lock"));
+        QVERIFY(plantedLock.tryLock(0));
+        QLocalServer plantedServer;
+        QVERIFY(plantedServer.listen(base));
+
+        SingleInstance instance(key, folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::Alone);
+        QVERIFY(!instance.errorString().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!plantedServer.hasPendingConnections());
+        QCOMPARE(folderMode(folder.path()), mode);
+    }
+
+    // The program never makes or repairs the runtime folder itself.
+    void missingFolderIsNotMade()
+    {
+        QTemporaryDir parent;
+        const QString folder = QDir(parent.path()).filePath(QStringLiteral("runtime"));
+        SingleInstance instance(QStringLiteral("/opt/Missing/Tarvonel"), folder);
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::Alone);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void privateFolderKeepsItsMode()
+    {
+        QTemporaryDir folder;
+        QCOMPARE(folderMode(folder.path()), 0700);
+        SingleInstance instance(QStringLiteral("/opt/Private/Tarvonel"), folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
+        QCOMPARE(folderMode(folder.path()), 0700);
+        QCOMPARE(QFileInfo(instance.socketPath()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    }
+
+    // Files of another user in the private folder (only root can plant them there): a folder of
+    // another user is not used, and a socket of another user is neither removed, nor replaced, nor
+    // sent a request.
+    void anotherUsersFilesAreNotTrusted()
+    {
+        if (::geteuid() != 0)
+            QSKIP("planting files of another user needs root");
+        constexpr uid_t kOther = 65534;
+        const QString key = QStringLiteral("/opt/Foreign/Tarvonel");
+        const QString name = SingleInstance::serverNameFor(key);
+
+        QTemporaryDir foreignFolder;
+        QCOMPARE(::chown(QFile::encodeName(foreignFolder.path()).constData(), kOther, kOther), 0);
+        SingleInstance inForeignFolder(key, foreignFolder.path());
+        QCOMPARE(inForeignFolder.acquire(), SingleInstance::Outcome::Alone);
+
+        QTemporaryDir folder;
+        const QString socketPath = QDir(folder.path()).filePath(name);
+        QLocalServer planted;
+        QVERIFY(planted.listen(socketPath));
+        QCOMPARE(::chown(QFile::encodeName(socketPath).constData(), kOther, kOther), 0);
+
+        SingleInstance first(key, folder.path());
+        QCOMPARE(first.acquire(), SingleInstance::Outcome::Alone);
+        QVERIFY(!first.errorString().isEmpty());
+        QCOMPARE(QFileInfo(socketPath).ownerId(), kOther);
+
+        // With the lock held, a later start finds the foreign socket and sends it nothing.
+        QLockFile lock(socketPath + QStringLiteral(".lock"));
+        QVERIFY(lock.tryLock(0));
+        SingleInstance second(key, folder.path());
+        QCOMPARE(second.acquire(), SingleInstance::Outcome::Second);
+        QVERIFY(!SingleInstance::sendRequest(socketPath, "raise"));
+        QCoreApplication::processEvents();
+        QVERIFY(!planted.hasPendingConnections());
+    }
+
+    // A listener that cannot be set up (here: a socket path longer than the system takes) is
+    // reported, and the lock is let go with it, so that a later start is not stopped by an instance
+    // that would never hear it.
+    void listenFailureIsReported()
+    {
+        QTemporaryDir parent;
+        const QString folder = QDir(parent.path()).filePath(QString(120, QLatin1Char('r')));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        const QString key = QStringLiteral("/opt/Long/Tarvonel");
+
+        SingleInstance first(key, folder);
+        QCOMPARE(first.acquire(), SingleInstance::Outcome::Alone);
+        QVERIFY(!first.errorString().isEmpty());
+        SingleInstance later(key, folder);
+        QCOMPARE(later.acquire(), SingleInstance::Outcome::Alone);
+    }
+
+    // The program's own start: the process is undumpable and writes no core file before it hands
+    // over to the running instance (found through the desktop's runtime folder).
+    void programStartMakesTheProcessUndumpable()
+    {
+        QTemporaryDir runtime;
+        const QString programKey = QFileInfo(QStringLiteral(PROBE_PATH)).canonicalFilePath();
+        QProcess first;
+        first.start(QStringLiteral(PROBE_PATH), {programKey, runtime.path(), QStringLiteral("hold")});
+        QVERIFY(waitForLine(first, "held"));
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(PROBE_PATH), {QStringLiteral("program")});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(program.readAllStandardOutput()).trimmed(), QString("dumpable 0 core 0 0"));
+        QVERIFY(waitForLine(first, "raised"));
+        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+        first.waitForFinished(5000);
+    }
+
     void listenerTakesOnlyItsTokens_data()
     {
         QTest::addColumn<QByteArray>("token");
@@ -77,12 +246,12 @@ private slots:
         QFETCH(int, closes);
         QTemporaryDir folder;
         SingleInstance instance(QStringLiteral("/opt/Tokens/Tarvonel"), folder.path());
-        QVERIFY(instance.acquire());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
         QSignalSpy raised(&instance, &SingleInstance::raiseRequested);
         QSignalSpy closed(&instance, &SingleInstance::closeRequested);
 
         QLocalSocket socket;
-        socket.connectToServer(SingleInstance::serverNameFor(QStringLiteral("/opt/Tokens/Tarvonel")));
+        socket.connectToServer(instance.socketPath());
         QVERIFY(socket.waitForConnected(2000));
         socket.write(token);
         socket.waitForBytesWritten(2000);
