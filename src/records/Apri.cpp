@@ -62,12 +62,12 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     grid->addWidget(Cb1, 3, 0);
     grid->addWidget(Pb1, 3, 1);
 
-    SbVirt = makeButton(this, "SbVirt", 58);
+    SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", 108);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(SbVirt);
     buttons->addStretch();

@@ -136,8 +136,8 @@ void TFrmClipbo::FormShow()
 {
     applyTexts();
     Image1->setPixmap(icons::named("edit-paste").pixmap(32, 32));
-    SbClose->setIcon(icons::named("window-close"));
-    SbHelp->setIcon(icons::named("help-browser"));
+    SbClose->setIcon(icons::small(icons::kClosePicture));
+    SbHelp->setIcon(icons::small(icons::kHelpPicture));
     showClipboard();
 }
 

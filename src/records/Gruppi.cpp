@@ -109,10 +109,10 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     optionsLayout->addWidget(Label5, 3, 0, 1, 3);
     optionsLayout->setColumnStretch(2, 1);
 
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", 108);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SbOk);

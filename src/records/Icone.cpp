@@ -52,10 +52,10 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
         ListBox1->addItem(new QListWidgetItem(icons::small(i), QString::number(i)));
     ListBox1->installEventFilter(this);
 
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", 108);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SbOk);

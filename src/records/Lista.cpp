@@ -43,10 +43,10 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
     Lv_list->setColumnWidth(1, 140);
     Lv_list->setMinimumWidth(460);
 
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", 108);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SbOk);

@@ -209,14 +209,14 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     Svand = makeButton(this, "Svand", 100);
     // The generator is not part of this build.
     Svand->setEnabled(false);
-    SbSalva = makeButton(this, "SbSalva", 106);
-    SbVirt = makeButton(this, "SbVirt", 58);
+    SbSalva = makeButton(this, "SbSalva", 116);
+    SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
     SbTempore = makeButton(this, "SbTempore", TFrmLista::kPasswordIcon);
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", 108);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Svand);
     buttons->addWidget(SbSalva);

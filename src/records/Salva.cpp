@@ -101,18 +101,18 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     brute->addWidget(Lab_brut, 1);
 
     Svand = makeButton(this, "Svand", 100);
-    SbSalva = makeButton(this, "SbSalva", 107);
-    SbVirt = makeButton(this, "SbVirt", 58);
+    SbSalva = makeButton(this, "SbSalva", 116);
+    SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
     // The generator is not part of this build yet.
     Svand->setEnabled(false);
-    SbOk = makeButton(this, "SbOk", 14);
+    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
     SbOk->setText(QStringLiteral("&Ok"));
     SbOk->setDefault(false);
     SbOk->setAutoDefault(false);
-    SbClose = makeButton(this, "SbClose", 108);
+    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
     SbClose->setAutoDefault(false);
-    SbHelp = makeButton(this, "SbHelp", 43);
+    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
     SbHelp->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Svand);

@@ -147,7 +147,7 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
 void TFrmAbout::showEvent(QShowEvent* event)
 {
     setWindowTitle(QStringLiteral("Profilo About Tarvonel"));
-    m_sbOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_sbOk->setIcon(icons::small(icons::kOkPicture));
     m_image3->setPixmap(icons::large(15).pixmap(64, 64));
     const int year = m_today().year();
     m_copyright->setText(intro::copyrightLine(year));

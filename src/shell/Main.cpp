@@ -293,7 +293,7 @@ void TFrmMain::buildActions()
         {"Salvscheda", "Sal&va scheda...", "Ctrl+Alt+V", "document-save"},
         {"Salvaconnome", "Salva scheda c&on nome...", "Ctrl+O", "document-save-as"},
         {"FilePrintSetup1", "S&tampanti di sistema...", "", "printer"},
-        {"FilePageSetup1", "Set&up pagina di stampa...", "", "document-page-setup"},
+        {"FilePageSetup1", "Set&up pagina di stampa...", "", "document-print-frame"},
         {"Inchiaro", "In c&hiaro...", "", "document-print"},
         {"Protetto", "In &modo protetto...", "", "document-print-preview"},
         {"FileExit1", "C&hiudi sessione", "Ctrl+Alt+E", "application-exit"},
@@ -304,18 +304,18 @@ void TFrmMain::buildActions()
         {"Inseriscipas", "In&serisci nuova password...", "Ctrl+S", "dialog-password"},
         {"Modipasw", "Mo&difica password...", "Ctrl+D", "accessories-text-editor"},
         {"Cancellapas", "Cance&lla password", "Ctrl+L", "list-remove"},
-        {"Paswsel", "&Password selezionata", "", "changes-allow"},
-        {"Tuttepas", "&Tutte le password", "", "emblem-documents"},
-        {"Nascondi", "S&ostituisci password", "", "changes-prevent"},
+        {"Paswsel", "&Password selezionata", "", "document-decrypt"},
+        {"Tuttepas", "&Tutte le password", "", "document-edit-decrypt"},
+        {"Nascondi", "S&ostituisci password", "", "document-encrypt"},
         {"Trovapas", "Tro&va password...", "", "edit-find"},
         {"Clipbo", "I&nserisci password nella clipboard...", "", "edit-copy"},
         {"Userclipbo", "Inserisci &Username nella clipboard...", "Ctrl+U", "contact-new"},
-        {"Apriweb", "Apri pagina &Web...", "Ctrl+W", "web-browser"},
+        {"Apriweb", "Apri pagina &Web...", "Ctrl+W", "internet-web-browser"},
         {"Vediclipbo", "Vedi &clipboard", "", "edit-paste"},
         {"Pulclipbo", "Pulisci clip&board...", "Ctrl+B", "edit-clear"},
         {"Riepilog", "&Riepilogo scheda", "", "x-office-document"},
         {"Parametri", "&Parametri di sicurezza...", "Shift+F2", "security-high"},
-        {"Cambiamaster", "Ca&mbia Master Key...", "Shift+F3", "dialog-password"},
+        {"Cambiamaster", "Ca&mbia Master Key...", "Shift+F3", "preferences-desktop-user-password"},
         {"Crealfa", "Crea al&fabeto personale...", "Shift+F4", "accessories-character-map"},
         {"Sicarc", "Sicurezza arc&hivio", "Shift+F5", "security-medium"},
         {"Analipas", "&Analisi password", "Shift+F6", "system-search"},
@@ -329,14 +329,14 @@ void TFrmMain::buildActions()
         {"Backup", "Bac&kup delle schede in archivio...", "Ctrl+F8", "drive-harddisk"},
         {"Opzioni", "&Opzioni del programma...", "Ctrl+F9", "preferences-system"},
         {"Contenuti", "Con&tenuti", "F1", "help-contents"},
-        {"Cercaperargomento", "Cerca per ar&gomento...", "F2", "help-faq"},
+        {"Cercaperargomento", "Cerca per ar&gomento...", "F2", "help-contextual"},
         {"Iniziarecontarvonel", "Iniziare con &Tarvonel", "F3", "help-browser"},
-        {"Aiutosulsito", "Aiuto su&l nostro sito...", "", "emblem-web"},
+        {"Aiutosulsito", "Aiuto su&l nostro sito...", "", "globe"},
         {"Paginaweb", "Visita il nostro sito &web...", "", "applications-internet"},
         {"Donazioni", "&Donazioni...", "", "emblem-favorite"},
-        {"Aggiornamenti", "C&erca aggiornamenti...", "", "software-update-available"},
+        {"Aggiornamenti", "C&erca aggiornamenti...", "", "system-software-update"},
         {"Cifratura", "Info&rmazioni sulla cifratura", "F4", "dialog-information"},
-        {"Condizioniutilizzo", "Lice&nza di utilizzo", "", "application-certificate"},
+        {"Condizioniutilizzo", "Lice&nza di utilizzo", "", "view-certificate"},
         {"About", "Profilo Abo&ut Tarvonel", "", "help-about"},
     };
     for (const Row& row : rows)
@@ -566,9 +566,9 @@ void TFrmMain::buildToolBars()
     addToolButton(t, "Tb10", "accessories-text-editor", nullptr, QStringLiteral("Modifica password"));
     addToolButton(t, "Tb11", "list-remove", nullptr, QStringLiteral("Cancella password"));
     t->addSeparator();
-    addToolButton(t, "Tb13", "changes-allow", nullptr, QStringLiteral("Decodifica password"));
-    addToolButton(t, "tb14", "emblem-documents", nullptr, QStringLiteral("Decodifica tutte"));
-    addToolButton(t, "Tb15", "changes-prevent", nullptr, QStringLiteral("Sostituisce password"));
+    addToolButton(t, "Tb13", "document-decrypt", nullptr, QStringLiteral("Decodifica password"));
+    addToolButton(t, "tb14", "document-edit-decrypt", nullptr, QStringLiteral("Decodifica tutte"));
+    addToolButton(t, "Tb15", "document-encrypt", nullptr, QStringLiteral("Sostituisce password"));
     addToolButton(t, "Tb16", "edit-find", nullptr, QStringLiteral("Trova password"));
     t->addSeparator();
     addToolButton(t, "Tb24", "edit-copy", nullptr, QStringLiteral("Password nella clipboard"));
@@ -598,7 +598,7 @@ void TFrmMain::buildToolBars()
     t = m_toolBar2;
     addToolButton(t, "Tb12", "x-office-document", nullptr, QStringLiteral("Riepilogo scheda"));
     addToolButton(t, "Tb17", "security-high", nullptr, QStringLiteral("Protezione scheda"));
-    addToolButton(t, "Tb18", "dialog-password", nullptr, QStringLiteral("Cambia Master Key"));
+    addToolButton(t, "Tb18", "preferences-desktop-user-password", nullptr, QStringLiteral("Cambia Master Key"));
     addToolButton(t, "Tb22", "accessories-character-map", nullptr, QStringLiteral("Crea alfabeto personale"));
     addToolButton(t, "Tb19", "security-medium", nullptr, QStringLiteral("Sicurezza globale"));
     addToolButton(t, "Tb20", "system-search", nullptr, QStringLiteral("Analisi password"));
@@ -614,7 +614,7 @@ void TFrmMain::buildToolBars()
     addToolButton(t, "Tb35", "help-contents", a("Contenuti"), QStringLiteral("Guida in linea"));
     addToolButton(t, "Tb36", "dialog-information", a("Cifratura"), QStringLiteral("Informazioni sulla cifratura"));
     addToolButton(t, "Tb37", "help-browser", a("Iniziarecontarvonel"), QStringLiteral("Iniziare con Tarvonel"));
-    addToolButton(t, "Tb26", "application-certificate", a("Condizioniutilizzo"), QStringLiteral("Licenza di utilizzo"));
+    addToolButton(t, "Tb26", "view-certificate", a("Condizioniutilizzo"), QStringLiteral("Licenza di utilizzo"));
     connect(toolButton(QStringLiteral("Tb4")), &QToolButton::clicked, action(QStringLiteral("Salvscheda")),
             &QAction::trigger);
     connect(toolButton(QStringLiteral("Tb18")), &QToolButton::clicked, action(QStringLiteral("Cambiamaster")),
@@ -1720,7 +1720,7 @@ void TFrmMain::buildTray()
         {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", false},
         {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
         {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet", true},
-        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "software-update-available", true},
+        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "system-software-update", true},
         {"ProfiloAboutTarvonel1", 58, "Profilo Abo&ut Tarvonel", "help-about", true},
     };
     for (const Item& item : items) {

@@ -10,63 +10,166 @@ namespace tarvonel::icons {
 namespace {
 
 // ImageList1. Indexes 0 to 12 are the default groups (Computer, Internet, Intranet, Rete, Programmi,
-// eMail, Chat, Ufficio, Scuola, Banca, Posta, Servizi vari, File cifrati), 97 the root group; the others
-// are free group choices or the pictures of the main window.
-constexpr std::array<const char*, 113> kSmall = {
-    "computer", "web-browser", "network-workgroup", "network-wired", "applications-system",      // 0
-    "mail-unread", "user-available", "x-office-document", "accessories-dictionary", "security-high", // 5
-    "mail-send", "preferences-other", "dialog-password", "system-lock-screen", "emblem-default",   // 10
-    "drive-harddisk", "emblem-favorite", "security-medium", "applications-internet", "applications-office", // 15
-    "applications-graphics", "document-print", "applications-science", "applications-utilities", // 20
-    "accessories-calculator", "accessories-text-editor", "view-refresh", "address-book-new",     // 24
-    "audio-card", "camera-photo", "camera-video", "contact-new", "emblem-documents",             // 28
-    "emblem-downloads", "emblem-important", "emblem-mail", "emblem-new", "emblem-package",       // 33
-    "emblem-photos", "security-low", "emblem-system", "emblem-web", "folder-visiting",           // 38
-    "help-browser", "insert-image", "insert-link", "mail-attachment", "mail-forward",            // 43
-    "mail-mark-important", "mail-message-new", "mail-read", "mail-signed-verified", "media-optical", // 48
-    "multimedia-player", "network-server", "network-wireless", "preferences-desktop",            // 53
-    "preferences-desktop-font", "preferences-desktop-keyboard", "preferences-desktop-locale",    // 57
-    "preferences-desktop-theme", "preferences-system", "printer", "software-update-available",   // 60
-    "starred", "system-file-manager", "system-users", "tools-check-spelling", "user-bookmarks",  // 64
-    "user-desktop", "user-home", "utilities-terminal", "x-office-address-book", "x-office-calendar", // 69
-    "x-office-drawing", "x-office-presentation", "x-office-spreadsheet", "folder-documents",     // 74
-    "folder-music", "folder-pictures", "folder-videos", "folder-download", "folder-remote",      // 78
-    "audio-x-generic", "video-x-generic", "image-x-generic", "text-html", "package-x-generic",   // 83
-    "application-certificate", "font-x-generic", "audio-headphones", "drive-removable-media",    // 88
-    "media-removable", "printer-network", "user-trash", "start-here", "document-properties",    // 92
-    "folder",                                                                                     // 97: root
-    "dialog-information", "dialog-question",                                                      // 98
-    "system-run", "accessories-dictionary", "accessories-dictionary", "accessories-dictionary",  // 100
-    "document-open", "dialog-error", "document-save", "document-save", "edit-copy",             // 104
-    "security-high", "edit-delete", "preferences-system-privacy", "edit-find",                   // 109
+// eMail, Chat, Ufficio, Scuola, Banca, Posta, Servizi vari, File cifrati), 97 the root group; 13 to 96 are
+// free group choices, and where a window shows one of them beside a command or a feature, the picture
+// means that command. 98 and above are the pictures of the windows only.
+constexpr std::array<Picture, 118> kSmall = {{
+    {0, "computer", "computer"},
+    {1, "internet-web-browser", "internet"},
+    {2, "network-workgroup", "intranet"},
+    {3, "network-wired", "network"},
+    {4, "applications-system", "programs"},
+    {5, "mail-unread", "email"},
+    {6, "im-user", "chat"},
+    {7, "x-office-document", "office"},
+    {8, "applications-education-school", "school"},
+    {9, "view-bank", "bank"},
+    {10, "mail-send", "post"},
+    {11, "preferences-other", "services"},
+    {12, "document-encrypt", "encrypted"},
+    {13, "accessories-dictionary", "dictionaries"},
+    {14, "view-certificate", "certificate"},
+    {15, "drive-harddisk", "disk"},
+    {16, "emblem-favorite", "favourite"},
+    {17, "security-medium", "strength"},
+    {18, "applications-internet", "web"},
+    {19, "applications-office", "documents"},
+    {20, "applications-graphics", "graphics"},
+    {21, "document-print", "print"},
+    {22, "applications-science", "science"},
+    {23, "applications-utilities", "utilities"},
+    {24, "accessories-calculator", "calculator"},
+    {25, "accessories-text-editor", "editor"},
+    {26, "system-software-update", "update"},
+    {27, "address-book-new", "addresses"},
+    {28, "audio-card", "audio"},
+    {29, "camera-photo", "camera"},
+    {30, "camera-web", "webcam"},
+    {31, "contact-new", "contact"},
+    {32, "document-multiple", "papers"},
+    {33, "preferences-desktop-color", "colours"},
+    {34, "emblem-important", "important"},
+    {35, "mail-folder-inbox", "inbox"},
+    {36, "emblem-new", "new"},
+    {37, "package", "box"},
+    {38, "folder-image", "photos"},
+    {39, "accessories-character-map", "alphabet"},
+    {40, "preferences-desktop-display", "display"},
+    {41, "globe", "world"},
+    {42, "folder-open", "open"},
+    {43, "help-hint", "hint"},
+    {44, "audio-volume-muted", "silence"},
+    {45, "preferences-desktop-notification", "notices"},
+    {46, "mail-attachment", "attachment"},
+    {47, "mail-forward", "forward"},
+    {48, "task-complete", "success"},
+    {49, "mail-message-new", "message"},
+    {50, "mail-read", "read"},
+    {51, "preferences-desktop-cryptography", "antibrute"},
+    {52, "configure", "options"},
+    {53, "multimedia-player", "player"},
+    {54, "network-server", "server"},
+    {55, "network-wireless", "wireless"},
+    {56, "preferences-desktop", "desktop"},
+    {57, "x-office-address-book", "addressbook"},
+    {58, "x-office-calendar", "calendar"},
+    {59, "cpu", "memory"},
+    {60, "task-attempt", "neutral"},
+    {61, "preferences-system", "system"},
+    {62, "go-home", "home"},
+    {63, "document-export", "send"},
+    {64, "rating", "star"},
+    {65, "system-file-manager", "files"},
+    {66, "system-users", "users"},
+    {67, "package-x-generic", "package"},
+    {68, "bookmarks", "bookmarks"},
+    {69, "user-desktop", "workspace"},
+    {70, "user-home", "house"},
+    {71, "utilities-terminal", "terminal"},
+    {72, "preferences-desktop-font", "font"},
+    {73, "input-keyboard", "keyboard"},
+    {74, "x-office-drawing", "drawing"},
+    {75, "x-office-presentation", "slides"},
+    {76, "x-office-spreadsheet", "sheet"},
+    {77, "folder-documents", "folder"},
+    {78, "user-trash", "bin"},
+    {79, "folder-pictures", "pictures"},
+    {80, "folder-videos", "videos"},
+    {81, "folder-locked", "cards"},
+    {82, "preferences-desktop-filetype-association", "associate"},
+    {83, "edit-clear", "unassociate"},
+    {84, "video-x-generic", "film"},
+    {85, "image-x-generic", "image"},
+    {86, "utilities-file-archiver", "backup"},
+    {87, "tools-check-spelling", "word"},
+    {88, "dialog-cancel", "cancel"},
+    {89, "application-x-font-ttf", "typeface"},
+    {90, "audio-headphones", "headphones"},
+    {91, "drive-removable-media", "removable"},
+    {92, "audio-volume-high", "sound"},
+    {93, "scanner", "scanner"},
+    {94, "folder-music", "music"},
+    {95, "start-here", "start"},
+    {96, "wallet-closed", "card"},
+    {97, "folder", "root"},
+    {98, "window-close", "close"},
+    {99, "dialog-ok", "ok"},
+    {100, "roll", "generator"},
+    {101, "flag-green", "italian"},
+    {102, "flag-blue", "english"},
+    {103, "flag-red", "latin"},
+    {104, "document-open", "browse"},
+    {105, "dialog-error", "error"},
+    {106, "document-save", "save"},
+    {107, "document-save-as", "saveas"},
+    {108, "edit-copy", "copy"},
+    {109, "dialog-password", "password"},
+    {110, "edit-delete", "delete"},
+    {111, "view-refresh", "refresh"},
+    {112, "edit-find", "search"},
+    {113, "text-x-generic", "file"},
+    {114, "document-open-folder", "scan"},
+    {115, "dialog-warning", "warning"},
+    {116, "application-pgp-keys", "keyfile"},
+    {117, "help-contents", "help"},
+}};
+
+// ImageList3: the pictures the windows, the reports and the tray use; other indexes show the program icon.
+constexpr Picture kLarge[] = {
+    {1, "dialog-password", "masterkey"},
+    {2, "document-open", "opencard"},
+    {8, "preferences-desktop-cryptography", "security"},
+    {11, "accessories-character-map", "alphabet"},
+    {14, "x-office-address-book", "addressbook"},
+    {15, "help-about", "about"},
+    {16, "configure", "options"},
+    {17, "security-high", "open"},
+    {18, "object-locked", "locked"},
+    {19, "preferences-desktop-filetype-association", "associations"},
+    {21, "drive-harddisk", "backup"},
+    {22, "system-lock-screen", "lock"},
+    {23, "preferences-desktop-locale", "languages"},
+    {26, "bookmarks-organize", "favourites"},
+    {30, "security-high", "program"},
+    {34, "document-decrypt", "unlock"},
+    {35, "preferences-desktop", "controlpanel"},
+    {36, "view-pim-contacts", "contacts"},
+    {37, "tools-check-spelling", "test"},
+    {39, "system-run", "run"},
+    {40, "system-search", "find"},
+    {41, "computer", "system"},
 };
 
-struct LargeIcon
-{
-    int index;
-    const char* name;
-};
+constexpr int kProgramPicture = 30;
 
-// ImageList3: the pictures the main window and the tray use; other indexes show the program icon.
-constexpr LargeIcon kLarge[] = {
-    {17, "security-medium"},   // tray: card open
-    {18, "changes-prevent"},   // tray: card locked
-    {22, "system-lock-screen"}, // home tab while the card is locked
-    {23, "preferences-desktop-locale"},
-    {26, "user-bookmarks"},     // organise favourites
-    {30, "security-high"},      // program picture
-    {35, "preferences-desktop"}, // control panel
-    {39, "system-run"},
-    {40, "system-search"},
-    {41, "computer"},
-};
+// Full-colour themes first: Qt greys their pictures for disabled controls, which it cannot do visibly
+// for the grey symbolic pictures of the last one.
+constexpr const char* kThemes[] = {"oxygen", "Adwaita"};
 
 } // namespace
 
 void ensureIconTheme()
 {
-    // Platforms without a desktop theme (offscreen, minimal) search neither the desktop's icon
-    // folders nor any theme: add the folders, then the desktop's default theme.
     QStringList paths = QIcon::themeSearchPaths();
     const QStringList dataFolders =
         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
@@ -75,21 +178,32 @@ void ensureIconTheme()
             paths << folder;
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        for (const QString& folder : dataFolders) {
-            if (QFile::exists(folder + QStringLiteral("/Adwaita/index.theme"))) {
-                QIcon::setThemeName(QStringLiteral("Adwaita"));
-                break;
+    for (const char* theme : kThemes) {
+        for (const QString& folder : paths) {
+            if (QFile::exists(folder + QLatin1Char('/') + QLatin1String(theme) + QStringLiteral("/index.theme"))) {
+                if (QIcon::themeName() != QLatin1String(theme))
+                    QIcon::setThemeName(QLatin1String(theme));
+                return;
             }
         }
     }
+}
+
+std::span<const Picture> smallPictures()
+{
+    return kSmall;
+}
+
+std::span<const Picture> largePictures()
+{
+    return kLarge;
 }
 
 QString smallName(int index)
 {
     if (index < 0 || index >= int(kSmall.size()))
         index = kDefaultGroupIcon;
-    return QString::fromLatin1(kSmall[std::size_t(index)]);
+    return QString::fromLatin1(kSmall[std::size_t(index)].name);
 }
 
 QIcon small(int index)
@@ -103,7 +217,7 @@ QIcon large(int index)
         if (icon.index == index)
             return QIcon::fromTheme(QString::fromLatin1(icon.name));
     }
-    return QIcon::fromTheme(QStringLiteral("security-high"));
+    return large(kProgramPicture);
 }
 
 QIcon named(const char* themeName)

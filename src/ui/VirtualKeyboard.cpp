@@ -150,7 +150,7 @@ TVirtualKeyboard::TVirtualKeyboard(QSize cellSize, RandomSource& random, QWidget
     Cb2->setFocusPolicy(Qt::NoFocus);
     Sbref = new QPushButton(this);
     Sbref->setObjectName(QStringLiteral("Sbref"));
-    Sbref->setIcon(icons::named("view-refresh"));
+    Sbref->setIcon(icons::small(111));
     Sbref->setFocusPolicy(Qt::NoFocus);
     Sbref->setAutoDefault(false);
     connect(Sbref, &QPushButton::clicked, this, &TVirtualKeyboard::SbrefClick);
