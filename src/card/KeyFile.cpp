@@ -128,9 +128,13 @@ std::string encodeLines(std::string_view path, const std::vector<SecureString>& 
     const std::string h = pathDigestHex(path);
     TLbRijndael lbrd(cmCBC, ks256, random);
     lbrd.GenerateKey(h + std::string(path));
-    const std::string c = lbrd.EncryptString(text.view());
+    // The file's bytes decode with the path alone: every copy of them is wiped after use.
+    std::string c = lbrd.EncryptString(text.view());
     TDCP_rijndael cipher;
-    return blockstream::encryptBuffer(cipher, blockKey(path), c);
+    WipeOnExit wipe{cipher};
+    std::string bytes = blockstream::encryptBuffer(cipher, blockKey(path), c);
+    secureWipe(c.data(), c.size());
+    return bytes;
 }
 
 std::string encode(std::string_view path, std::string_view secret, RandomSource& random, const WordFileReader& words)
@@ -193,8 +197,14 @@ std::string keyFilePathBytes(const QString& path)
 void writeKeyFileAt(const QString& path, std::string_view secret, RandomSource& random, const WordFileReader& words)
 {
     const std::string f = keyFilePathBytes(path);
-    const std::string bytes = keyfile::encode(f, secret, random, words);
-    writeFileAtomically(f, bytes, AtomicFile::Mode::Private);
+    std::string bytes = keyfile::encode(f, secret, random, words);
+    try {
+        writeFileAtomically(f, bytes, AtomicFile::Mode::Private);
+    } catch (...) {
+        secureWipe(bytes.data(), bytes.size());
+        throw;
+    }
+    secureWipe(bytes.data(), bytes.size());
 }
 
 } // namespace tarvonel

@@ -33,8 +33,12 @@ SecureString MakeMasterString(std::string_view masterKey)
 {
     TLbSHA1 sha;
     sha.HashString(masterKey);
-    SecureString master(BytesToHex(sha.Digest().data(), sha.Digest().size()));
-    master.append(masterKey);
+    // The hex digest names the key as well as the key does: its temporary is wiped too.
+    std::string hex = BytesToHex(sha.Digest().data(), sha.Digest().size());
+    SecureString master;
+    master.reserve(hex.size() + masterKey.size());
+    master.append(hex).append(masterKey);
+    secureWipe(hex.data(), hex.size());
     return master;
 }
 
@@ -43,13 +47,15 @@ BlockKey DeriveBlockKey(std::string_view masterString)
     TLbRijndael lbr1(cmECB, ks256);
     lbr1.GenerateKey(masterString);
     // ECB text depends only on the string, so one encryption stands for any number of rounds.
-    const std::string stretched = lbr1.EncryptString(masterString);
+    // The stretched string gives the block key by one SHA-1: it is wiped as soon as hashed.
+    std::string stretched = lbr1.EncryptString(masterString);
     BlockKey key;
     key.bytes.fill(0xFF);
     TDCP_sha1 sha;
     sha.Init();
     sha.UpdateString(stretched);
     sha.Final(key.bytes.data());
+    secureWipe(stretched.data(), stretched.size());
     return key;
 }
 

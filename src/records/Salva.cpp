@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
+#include <array>
 
 namespace tarvonel {
 
@@ -198,8 +198,17 @@ QString TFrmSalva::bitKeyCaption(std::string_view key)
 {
     if (key.empty())
         return {};
-    const std::set<char> distinct(key.begin(), key.end());
-    return QStringLiteral("%1 Bit Key ").arg(8 * distinct.size());
+    // Counted in a table on the stack, wiped after: the nodes of a set would leave the key's
+    // characters in freed memory.
+    std::array<bool, 256> seen{};
+    int distinct = 0;
+    for (char c : key) {
+        bool& known = seen[static_cast<unsigned char>(c)];
+        distinct += known ? 0 : 1;
+        known = true;
+    }
+    secureWipe(seen.data(), seen.size());
+    return QStringLiteral("%1 Bit Key ").arg(8 * distinct);
 }
 
 std::optional<SecureString> TFrmSalva::askMasterKey(Mode mode)

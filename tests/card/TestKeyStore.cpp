@@ -2,6 +2,7 @@
 #include "crypto/Errors.h"
 #include "crypto/Sha1.h"
 #include "crypto/StringCipher.h"
+#include "common/MemoryScan.h"
 #include "common/TestUtil.h"
 
 #include <QTest>
@@ -46,6 +47,31 @@ private slots:
         const BlockKey key = DeriveBlockKey(master);
         QCOMPARE(QByteArray::fromStdString(BytesToHex(key.data(), 32)), blockKey + QByteArray(24, 'F'));
         QCOMPARE(DeriveBlockKey(MakeMasterString(masterKey.toStdString())), key);
+    }
+
+    // The Master Key's hex digest and the stretched string, whose SHA-1 is the block key, are
+    // nowhere in memory once the master string is wiped.
+    void blockKeyDerivationLeavesNoKeyMaterial()
+    {
+        SecureString typed;
+        const MaskedSecret key(24, [&](char c) { typed += c; });
+        SecureString master = MakeMasterString(typed);
+
+        // The needles come from the product's own results (their values are pinned elsewhere); they
+        // leave out the first 16 bytes of each text, which a freed block's allocator header may cover.
+        const MaskedSecret digest(master.view().substr(16, 24));
+        TLbRijndael ecb(cmECB, ks256);
+        ecb.GenerateKey(master);
+        std::string text = ecb.EncryptString(master);
+        const MaskedSecret stretched(std::string_view(text).substr(16, 40));
+        secureWipe(text.data(), text.size());
+
+        (void)DeriveBlockKey(master);
+        master.wipe();
+        typed.wipe();
+        QCOMPARE(key.CountInMemory(), std::size_t(0));
+        QCOMPARE(digest.CountInMemory(), std::size_t(0));
+        QCOMPARE(stretched.CountInMemory(), std::size_t(0));
     }
 
     void heldMasterKeyRoundTrips()

@@ -18,6 +18,8 @@ namespace tarvonel::test {
 // A secret that a test types or hands to the product, and that it then looks for in the process's
 // own memory. The test never holds the secret in plain: each character is drawn at run time and kept
 // XOR-ed with a random mask, so that the needle itself is no match (neither is the binary's data).
+// The sanitizer's allocator writes its bookkeeping over the first bytes of a freed block: a needle
+// taken from a text the product made should leave out the text's first 16 bytes.
 class MaskedSecret
 {
 public:
@@ -36,6 +38,16 @@ public:
             m_masked[i] = char(c ^ m_mask[i]);
             use(c);
         }
+    }
+
+    // A text the test had to compute (a digest, a cipher text); the caller wipes its own copy.
+    explicit MaskedSecret(std::string_view text)
+    {
+        m_mask.resize(text.size());
+        m_masked.resize(text.size());
+        systemRandom().fill(m_mask.data(), text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            m_masked[i] = char(text[i] ^ m_mask[i]);
     }
 
     std::size_t size() const { return m_masked.size(); }
