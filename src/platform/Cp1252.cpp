@@ -61,4 +61,25 @@ std::optional<std::string> fromUnicode(const QString& text)
     return bytes;
 }
 
+unsigned char foldCase(unsigned char byte)
+{
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+        return static_cast<unsigned char>(byte + 0x20);
+    switch (byte) {
+    case 0x8A: // S caron
+    case 0x8C: // OE
+    case 0x8E: // Z caron
+        return static_cast<unsigned char>(byte + 0x10);
+    case 0x9F: // Y diaeresis, whose small letter is FF
+        return 0xFF;
+    default:
+        return byte;
+    }
+}
+
+bool equalWithoutCase(unsigned char a, unsigned char b)
+{
+    return foldCase(a) == foldCase(b);
+}
+
 } // namespace tarvonel::cp1252

@@ -20,4 +20,14 @@ bool canEncode(QChar ch);
 // The whole text as bytes, or nothing when any character cannot be held (never a "?").
 std::optional<std::string> fromUnicode(const QString& text);
 
+// The one rule for comparing without case: the ASCII letters and the Latin letters that Windows-1252
+// holds in both cases (A-Z, the accented capitals C0-DE but the multiplication sign, S/Z caron, OE and
+// Y diaeresis) fold to their small letters; every other byte stands for itself.
+unsigned char foldCase(unsigned char byte);
+bool equalWithoutCase(unsigned char a, unsigned char b);
+inline bool equalWithoutCase(char a, char b)
+{
+    return equalWithoutCase(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+}
+
 } // namespace tarvonel::cp1252

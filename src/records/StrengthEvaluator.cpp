@@ -38,18 +38,10 @@ int classWeight(unsigned char c)
     return 6;
 }
 
-// A character and an earlier one make one entry when they are equal without regard to case
-// (Windows-1252 letters as well as ASCII ones); such pairs always share their class weight.
-bool sameWithoutCase(char a, char b)
-{
-    if (a == b)
-        return true;
-    return cp1252::toUnicode(static_cast<unsigned char>(a)).toCaseFolded() ==
-           cp1252::toUnicode(static_cast<unsigned char>(b)).toCaseFolded();
-}
 
-// The distinct-character list: each character once, in the order of first appearance; B keeps the
-// ASCII letters in upper case.
+// The distinct-character list: each character once, in the order of first appearance, letters compared
+// without regard to case (such pairs always share their class weight); B keeps the ASCII letters in
+// upper case.
 SecureString distinctCharacters(std::string_view text, bool upperCaseLetters)
 {
     SecureString entries;
@@ -59,7 +51,7 @@ SecureString distinctCharacters(std::string_view text, bool upperCaseLetters)
             c = static_cast<char>(c - 'a' + 'A');
         bool present = false;
         for (char entry : entries.view()) {
-            if (sameWithoutCase(entry, c)) {
+            if (cp1252::equalWithoutCase(entry, c)) {
                 present = true;
                 break;
             }

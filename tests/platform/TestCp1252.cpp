@@ -57,6 +57,29 @@ private slots:
         QVERIFY(!cp1252::canEncode(QChar(char16_t(unicode))));
         QVERIFY(!cp1252::fromUnicode(QString("ab") + QChar(char16_t(unicode))).has_value());
     }
+
+    // Without case, two bytes match when their Unicode characters have one small letter: the ASCII
+    // letters, the accented letters, S and Z caron, OE and Y diaeresis; the multiplication sign, the
+    // sharp s, the micro sign and the undefined bytes stand alone.
+    void caseRule()
+    {
+        int pairs = 0;
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b) {
+                const QChar x = cp1252::toUnicode(static_cast<unsigned char>(a));
+                const QChar y = cp1252::toUnicode(static_cast<unsigned char>(b));
+                const bool expected = a == b || x.toLower() == y.toLower();
+                QVERIFY2(cp1252::equalWithoutCase(static_cast<unsigned char>(a), static_cast<unsigned char>(b)) ==
+                             expected,
+                         qPrintable(QStringLiteral("%1 %2").arg(a, 2, 16).arg(b, 2, 16)));
+                pairs += a < b && expected;
+            }
+        }
+        QCOMPARE(pairs, 26 + 30 + 4); // A-Z, C0-DE but D7, the four of 80-9F
+        QCOMPARE(cp1252::foldCase(0x9F), static_cast<unsigned char>(0xFF));
+        QCOMPARE(cp1252::foldCase(0xD7), static_cast<unsigned char>(0xD7));
+        QCOMPARE(cp1252::foldCase(0xDF), static_cast<unsigned char>(0xDF));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCp1252)
