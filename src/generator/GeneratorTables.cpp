@@ -1,0 +1,188 @@
+#include "GeneratorTables.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tarvonel::generator {
+
+namespace {
+
+// Entries 62 to 186: the specials (62-100), the tilde (101) and the high characters (102-186).
+constexpr char kSpecialsAndHigh[] = "\x7C\x21\x22\xA3\x24\x25\x26\x2F\x28\x29"
+                                    "\x3D\x3F\x5E\xE9\x2A\xE7\xB0\xA7\x80\x3B"
+                                    "\x3A\x5C\x3E\x2C\x3C\x2E\x5F\xE8\x2B\x5B"
+                                    "\x5D\x27\xEC\xF2\xE0\x40\x23\xF9\x2D\x7E"
+                                    "\xE2\xE3\x91\xC5\xA1\xA2\xA4\xC9\xCA\xA5"
+                                    "\xF4\xA6\xA8\xA9\xC4\xAA\xAB\xF5\xAC\xCD"
+                                    "\xCE\xAD\xAE\xAF\xB1\xB2\xC2\xB3\xB4\xB5"
+                                    "\xB6\xB7\xB8\xC0\xB9\xBA\xBB\xBC\xBD\xBE"
+                                    "\xBF\xC1\xC3\xC6\xC8\xCB\xCC\xCF\xD0\xD1"
+                                    "\xD2\xD3\xFB\xD6\xD7\xD8\xD9\xDA\xDB\xDC"
+                                    "\xDD\xDE\xDF\xE1\xD4\xD5\xE4\xE5\xE6\xFE"
+                                    "\xFF\xEA\xEB\xED\xEE\xEF\xF0\xF1\xF3\xF6"
+                                    "\xF7\xF8\xFA\xFC\xFD";
+static_assert(sizeof kSpecialsAndHigh - 1 == 125);
+
+constexpr std::string_view kDigitRow = "1234567890";
+constexpr std::string_view kSmall = "abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kLarge = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kKeyboardLetters = "QWERTYUIOPASDFGHJKLZXCVBNM";
+
+constexpr char kAlphabetSequence[] = "0123456789abcdefghijklmnopqrstuvwxyz"
+                                     "\x5C\x7C\x21\x22\xA3\x24\x25\x26\x2F\x28"
+                                     "\x29\x3D\x27\x3F\xEC\x5E\xF9\xA7\xE8\xE9"
+                                     "\x5B\x2B\x2A\x5D\xF2\xE7\x40\xE0\xB0\x23"
+                                     "\x2C\x3B\x2E\x3A\x2D\x5F\x3C\x3E";
+static_assert(sizeof kAlphabetSequence - 1 == 74);
+constexpr std::string_view kKeyboardSequence = "qwertyuiopasdfghjklzxcvbnm";
+
+struct Tables
+{
+    std::string characters;
+    std::string keyboard;
+    std::array<int, kCharacterCount> codes{};
+    std::array<int, kKeyboardCount> keyboardCodes{};
+
+    Tables()
+    {
+        characters.append(kDigitRow).append(kSmall).append(kLarge).append(kSpecialsAndHigh,
+                                                                          sizeof kSpecialsAndHigh - 1);
+        keyboard.append(kDigitRow).append(kKeyboardLetters).append(characters, 62, 124);
+        for (int i = 0; i < kCharacterCount; ++i)
+            codes[i] = i + (i <= 9 ? 1000 : i <= 35 ? 1002 : i <= 61 ? 1003 : i <= 101 ? 1004 : 1005);
+        for (int i = 0; i < kKeyboardCount; ++i)
+            keyboardCodes[i] = i + (i <= 9 ? 3000 : i <= 25 ? 3002 : i <= 52 ? 3004 : 3006);
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables built;
+    return built;
+}
+
+int indexIn(std::string_view table, char c)
+{
+    const std::size_t at = table.find(c);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+} // namespace
+
+IndexRange ClassOfSet(int set)
+{
+    static constexpr std::array<IndexRange, 5> kClasses{kDigits, kLowerCase, kCapitals, kSpecials, kTildeAndHigh};
+    return kClasses.at(static_cast<std::size_t>(set - 1));
+}
+
+std::string_view CharacterTable()
+{
+    return tables().characters;
+}
+
+int CharacterCode(int index)
+{
+    return tables().codes.at(static_cast<std::size_t>(index));
+}
+
+int CharacterIndexOf(char c)
+{
+    return indexIn(CharacterTable(), c);
+}
+
+std::string_view KeyboardOrderTable()
+{
+    return tables().keyboard;
+}
+
+int KeyboardCode(int index)
+{
+    return tables().keyboardCodes.at(static_cast<std::size_t>(index));
+}
+
+int KeyboardIndexOf(char c)
+{
+    return indexIn(KeyboardOrderTable(), c);
+}
+
+std::string_view AlphabetSequenceTable()
+{
+    return {kAlphabetSequence, sizeof kAlphabetSequence - 1};
+}
+
+std::string_view KeyboardSequenceTable()
+{
+    return kKeyboardSequence;
+}
+
+std::optional<int> MaximumLength(int setKey)
+{
+    switch (setKey) {
+    case 1:
+        return 10;
+    case 2:
+    case 3:
+    case 23:
+        return 26;
+    case 12:
+    case 13:
+    case 123:
+        return 36;
+    case 4:
+        return 39;
+    case 5:
+    case 14:
+    case 15:
+    case 24:
+    case 25:
+    case 34:
+    case 35:
+    case 45:
+    case 124:
+    case 125:
+    case 134:
+    case 135:
+    case 145:
+    case 234:
+    case 235:
+    case 245:
+    case 345:
+    case 1234:
+    case 1235:
+    case 1245:
+    case 1345:
+    case 2345:
+    case 12345:
+        return 40;
+    default:
+        return std::nullopt;
+    }
+}
+
+void SetKey::setChosen(int set, bool chosen)
+{
+    if (set < 1 || set > 5)
+        return;
+    const char digit = static_cast<char>('0' + set);
+    if (chosen)
+        m_key.push_back(digit);
+    else
+        std::erase(m_key, digit);
+    std::sort(m_key.begin(), m_key.end());
+    m_key.erase(std::unique(m_key.begin(), m_key.end()), m_key.end());
+}
+
+bool SetKey::contains(int set) const
+{
+    return m_key.find(static_cast<char>('0' + set)) != std::string::npos;
+}
+
+int SetKey::value() const
+{
+    int value = 0;
+    for (char digit : m_key)
+        value = value * 10 + (digit - '0');
+    return value;
+}
+
+} // namespace tarvonel::generator
