@@ -286,7 +286,8 @@ void TestVirtualKeyboard::click()
 
     const std::string expected = typed ? start + entry : start;
     QCOMPARE(QByteArray::fromStdString(std::string(host.key->PlainText().view())), QByteArray::fromStdString(expected));
-    QCOMPARE(host.key->text(), masked ? QString(expected.size(), QLatin1Char(' ')) : cp1252::toUnicode(expected));
+    // Placeholders only, in either mode.
+    QCOMPARE(host.key->text(), QString(expected.size(), QLatin1Char(' ')));
     // The after-click step runs for every click: focus back in the field, caret at the end.
     QCOMPARE(afterClicks, 1);
     QCOMPARE(QApplication::focusWidget(), host.key);
