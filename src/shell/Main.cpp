@@ -37,6 +37,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -68,6 +69,22 @@
 namespace tarvonel {
 
 namespace {
+
+// Pop-up menu items that carry a picture while their menu shows pictures.
+constexpr const char* kPictureProperty = "picture";
+
+// Shows or hides the pictures of a pop-up menu's items, its submenus' items included.
+void showMenuPictures(QMenu* menu, bool show)
+{
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions()) {
+        if (item->menu())
+            showMenuPictures(item->menu(), show);
+        else if (!item->isSeparator())
+            item->setIconVisibleInMenu(show && item->property(kPictureProperty).toBool());
+    }
+}
 
 QLabel* makeImage(QWidget* parent, const char* name, const QIcon& icon, int size)
 {
@@ -202,6 +219,8 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
         watchForActivity(region);
     watchForActivity(m_tw2->viewport());
     watchForActivity(m_lvPas->viewport());
+    m_lvPas->installEventFilter(this);
+    m_label2->installEventFilter(this);
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         resetInactivity();
         if (m_clipboard && m_clipboard->Timer2Enabled())
@@ -375,6 +394,9 @@ void TFrmMain::buildActions()
         if (!m_state.Lab_reg)
             registerCardExtension();
         prologue();
+        // The card shown so far is offered again among the recent cards.
+        if (!m_state.Lab_lok)
+            refreshRecentMenu();
         m_session->NuovaschedaExecute();
         ApplyLanguage();
     });
@@ -384,8 +406,15 @@ void TFrmMain::buildActions()
     });
     connect(action(QStringLiteral("Chiudischeda")), &QAction::triggered, this, [this] {
         prologue();
-        if (m_session->ChiudischedaExecute())
-            clearClipboard();
+        const bool shown = !isCovered();
+        if (!m_session->ChiudischedaExecute())
+            return;
+        // The card just closed is offered again among the recent cards.
+        if (shown) {
+            m_recent.AgeRecentList();
+            refreshRecentMenu();
+        }
+        clearClipboard();
     });
     connect(action(QStringLiteral("Salvscheda")), &QAction::triggered, this, [this] {
         if (prologue())
@@ -423,7 +452,7 @@ void TFrmMain::buildActions()
         connect(recentCard, &QAction::triggered, this, [this, recentCard] {
             prologue();
             m_session->OpenRecentCard(recentCard->data().toString());
-            refreshRecentMenu();
+            showRecentMenu();
         });
     }
     connect(action(QStringLiteral("Linguaggio")), &QAction::triggered, this, &TFrmMain::LinguaggioExecute);
@@ -497,27 +526,72 @@ void TFrmMain::buildMenus()
                "Paginaweb", "-", "Donazioni", "-", "Aggiornamenti", "-", "Cifratura", "-", "Condizioniutilizzo", "-",
                "About"});
 
-    // The group tree's pop-up menu; its first item is the new-group command.
+    // The pop-up menus hold items of their own that carry the commands, so that an option can take
+    // their pictures away without touching the menu bar's. An item without a picture keeps none even
+    // while its menu shows pictures.
+    struct PopupItem
+    {
+        const char* item;
+        const char* command;
+        bool picture;
+    };
+    auto addPopupItems = [this](QMenu* m, std::initializer_list<PopupItem> items) {
+        for (const PopupItem& entry : items) {
+            if (entry.item[0] == '-') {
+                m->addSeparator();
+                continue;
+            }
+            QAction* command = action(QString::fromLatin1(entry.command));
+            auto* item = new QAction(command->icon(), command->text(), m);
+            item->setObjectName(QString::fromLatin1(entry.item));
+            item->setProperty(kPictureProperty, entry.picture);
+            item->setEnabled(command->isEnabled());
+            item->setVisible(command->isVisible());
+            item->setStatusTip(command->statusTip());
+            connect(item, &QAction::triggered, command, &QAction::trigger);
+            // The new-group item's caption is its own language text; the others follow their command.
+            const bool ownCaption = item->objectName() == QLatin1String("Creanuovogruppo1");
+            connect(command, &QAction::changed, item, [item, command, ownCaption] {
+                item->setEnabled(command->isEnabled());
+                item->setVisible(command->isVisible());
+                if (!ownCaption)
+                    item->setText(command->text());
+            });
+            m->addAction(item);
+        }
+    };
+
     auto* groupMenu = new QMenu(this);
     groupMenu->setObjectName(QStringLiteral("PopupActionBarEx1"));
-    auto* newGroup = groupMenu->addAction(action(QStringLiteral("Gruppo"))->icon(), QStringLiteral("Crea nuovo &gruppo..."));
-    newGroup->setObjectName(QStringLiteral("Creanuovogruppo1"));
-    connect(newGroup, &QAction::triggered, action(QStringLiteral("Gruppo")), &QAction::trigger);
-    connect(action(QStringLiteral("Gruppo")), &QAction::changed, newGroup,
-            [this, newGroup] { newGroup->setEnabled(action(QStringLiteral("Gruppo"))->isEnabled()); });
-    add(groupMenu, {"Sottogruppo", "Inseriscipas", "Modifica", "Cancella", "Trovapas"});
+    addPopupItems(groupMenu, {{"Creanuovogruppo1", "Gruppo", true},
+                              {"Creanuovosottogruppo1", "Sottogruppo", true},
+                              {"Inseriscinuovapassword1", "Inseriscipas", true},
+                              {"Modificagruppo1", "Modifica", true},
+                              {"Cancellagruppo1", "Cancella", true},
+                              {"trovapassword1", "Trovapas", true}});
     QMenu* printGroup = menu(groupMenu, "Stampagruppo1", QStringLiteral("Stampa gruppo"));
-    add(printGroup, {"Inchiaro", "Protetto"});
-    add(groupMenu, {"Parametri", "Crealfa", "-", "Chiudischeda"});
+    addPopupItems(printGroup, {{"In1", "Inchiaro", true}, {"Inmodalitprotetta1", "Protetto", false}});
+    addPopupItems(groupMenu, {{"Parametri1", "Parametri", true},
+                              {"Crealfa1", "Crealfa", true},
+                              {"-", "", false},
+                              {"Chiudischeda1", "Chiudischeda", true}});
 
-    // The record list's pop-up menu.
     auto* recordMenu = new QMenu(this);
     recordMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    add(recordMenu, {"Analipas", "-"});
+    addPopupItems(recordMenu, {{"Analisipassword1", "Analipas", true}, {"-", "", false}});
     QMenu* show = menu(recordMenu, "Visualizzapassword1", QStringLiteral("Visuali&zza password"));
-    add(show, {"Paswsel", "Tuttepas"});
-    add(recordMenu, {"-", "Modipasw", "Cancellapas", "-", "Clipbo", "Userclipbo", "-", "Apriweb", "-", "Vediclipbo",
-                     "Pulclipbo"});
+    addPopupItems(show, {{"Passwordselezionata2", "Paswsel", true}, {"tuttelepassword2", "Tuttepas", true}});
+    addPopupItems(recordMenu, {{"-", "", false},
+                               {"Modificapassword", "Modipasw", true},
+                               {"Cancellapassword", "Cancellapas", true},
+                               {"-", "", false},
+                               {"Inserpaswclip", "Clipbo", true},
+                               {"InserisciUserNamenellaclipboard3", "Userclipbo", true},
+                               {"-", "", false},
+                               {"ApripaginaWeb2", "Apriweb", true},
+                               {"-", "", false},
+                               {"Vediclipboard2", "Vediclipbo", true},
+                               {"Pulisciclipboard2", "Pulclipbo", true}});
 }
 
 QToolButton* TFrmMain::addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
@@ -730,14 +804,16 @@ QWidget* TFrmMain::buildTipPanel()
     layout->addWidget(tip, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    QToolButton* tipButtons[2] = {};
     for (const char* name : {"Tbprev", "Tbsuc"}) {
         auto* b = new QToolButton(m_panel1);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(icons::named(name[2] == 'p' ? "go-previous" : "go-next"));
         b->setToolTip(QString::fromUtf8(name[2] == 'p' ? "Precedente tip" : "Successivo tip"));
-        connect(b, &QToolButton::clicked, this, [this, name] { showTip(name[2] != 'p'); });
+        tipButtons[name[2] == 'p' ? 0 : 1] = b;
         buttons->addWidget(b);
     }
+    new TipButtons(m_programDir, m_tips, tip, tipButtons[0], tipButtons[1]);
     layout->addLayout(buttons);
     return m_panel1;
 }
@@ -768,7 +844,8 @@ QTabWidget* TFrmMain::buildTabs()
     auto* gb1 = new QGroupBox(shape1);
     gb1->setObjectName(QStringLiteral("Gb1"));
     auto* grid = new QGridLayout(gb1);
-    row(grid, 0, makeImage(gb1, "Image2", small(62), 16), makeLabel(gb1, "Label2", QString()));
+    m_label2 = makeLabel(gb1, "Label2", QString());
+    row(grid, 0, makeImage(gb1, "Image2", small(62), 16), m_label2);
     row(grid, 1, makeImage(gb1, "Image3", small(17), 16), makeLabel(gb1, "Label3", QString()));
     row(grid, 2, makeImage(gb1, "Image4", small(100), 16), makeLabel(gb1, "Label4", QString()));
     row(grid, 3, makeImage(gb1, "Image9", small(21), 16),
@@ -1219,6 +1296,11 @@ void TFrmMain::showTip(bool next)
 void TFrmMain::refreshRecentMenu()
 {
     m_recent.BuildRecentMenu();
+    showRecentMenu();
+}
+
+void TFrmMain::showRecentMenu()
+{
     QList<QAction*> actions;
     for (const char* name : RecentCards::actionNames())
         actions << action(QString::fromLatin1(name));
@@ -1371,7 +1453,8 @@ void TFrmMain::recentCardUsed(const QString& path, bool opened)
             m_recent.AddRecentCard(path);
         m_recent.AddRecentCard(path);
     }
-    refreshRecentMenu();
+    // Both routines rebuilt the items and then hid the card just used: shown as they are.
+    showRecentMenu();
 }
 
 void TFrmMain::cardChanged()
@@ -1445,7 +1528,9 @@ void TFrmMain::LoadOptions()
 {
     // A missing or unreadable file leaves the defaults in force.
     (void)m_options.load();
+    // With none of its four options on, the inactivity action stays what it was.
     MainOptions current;
+    current.Lab_Inat = QString::number(m_state.Lab_Inat);
     const MainOptions o = readMainOptions(m_options, current);
     m_language.setName(o.Lab_lang);
     m_state.Lab_icolok = o.Lab_icolok == QLatin1String("1");
@@ -1453,21 +1538,29 @@ void TFrmMain::LoadOptions()
     m_state.Lab_pulclip = o.Lab_pulclip == QLatin1String("1");
     m_state.Lab_clip = o.Lab_clip == QLatin1String("1");
     m_state.Lab_minat = std::max(1, o.Lab_minat.toInt());
-    if (m_clipboard)
-        m_clipboard->SetCountdownOptions(m_state.Lab_clip, m_state.Lab_nmclip1);
     m_inactivity.setLimit(m_state.Lab_minat);
     m_inactivity.setAction(m_state.Lab_Inat);
     m_state.Lab_reg = o.Lab_reg == QLatin1String("1");
     m_state.Lab_nmclip1 = std::max(15, o.Lab_nmclip1.toInt());
+    if (m_clipboard)
+        m_clipboard->SetCountdownOptions(m_state.Lab_clip, m_state.Lab_nmclip1);
     m_state.Lab_clpval = o.Lab_clpval == QLatin1String("1");
     m_state.Lab_desk = o.Lab_desk == QLatin1String("1");
     m_state.Lab_print = o.Lab_print == QLatin1String("1");
     m_state.Lab_popup = o.Lab_popup == QLatin1String("1");
-    if (o.windowSize && !m_firstShowDone) {
+    // The size last stored on line 1 is applied at every load, after the options window too.
+    if (o.windowSize) {
         m_state.Lab_width = o.windowSize->width();
         m_state.Lab_height = o.windowSize->height();
         resize(*o.windowSize);
     }
+    ApplyListAppearance(m_tw2, o.Tw2);
+    ApplyListAppearance(m_lvPas, o.Lv_pas);
+    for (const char* panel : {"Shape1", "Shape3"})
+        ApplyPanelColor(findChild<QWidget*>(QString::fromLatin1(panel)), o.workBlockPanelsColor);
+    showMenuPictures(findChild<QMenu*>(QStringLiteral("PopupActionBarEx1")), o.groupPopupIcons);
+    showMenuPictures(findChild<QMenu*>(QStringLiteral("PopupMenu1")), o.recordPopupIcons);
+    showMenuPictures(m_trayMenu, o.trayMenuIcons);
 }
 
 bool TFrmMain::WriteOptionsFile()
@@ -1650,7 +1743,20 @@ void TFrmMain::RefreshCardSummary()
                                         m_seams.now().time(),
                                         [this](int index, const QString& italian) { return text(index, italian); });
     findChild<QGroupBox*>(QStringLiteral("Gb1"))->setTitle(s.caption);
-    findChild<QLabel*>(QStringLiteral("Label2"))->setText(s.label2);
+    m_label2->setText(s.label2);
+    // A card file's path offers its enciphered text: a click opens the cipher viewer.
+    if (s.label2.endsWith(QLatin1String("ovn"))) {
+        const QString hint =
+            text(216, QStringLiteral("Vedi cifratura|Visualizza il contenuto cifrato della scheda in esecuzione"));
+        const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+        m_label2->setToolTip(bar < 0 ? hint : hint.left(bar));
+        m_label2->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
+        m_label2->setCursor(Qt::PointingHandCursor);
+    } else {
+        m_label2->setToolTip(QString());
+        m_label2->setStatusTip(QString());
+        m_label2->unsetCursor();
+    }
     findChild<QLabel*>(QStringLiteral("Label3"))->setText(s.label3);
     findChild<QLabel*>(QStringLiteral("Label4"))->setText(s.label4);
     setImage("Image2", icons::small(s.image2));
@@ -1730,6 +1836,7 @@ void TFrmMain::buildTray()
         act->setProperty("italian", QString::fromUtf8(item.caption));
         // The tools that are not part of this build stay disabled rather than pretend to work.
         act->setProperty("wired", item.wired);
+        act->setProperty(kPictureProperty, true);
         act->setEnabled(false); // until start-up ends
         // Separators between the items, but not between the web site and the updates, nor at the end.
         const QString name = act->objectName();
@@ -1797,8 +1904,20 @@ void TFrmMain::watchForActivity(QWidget* widget)
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseMove) {
         resetInactivity();
+        // Over the group tree and the record list, status panel 2 shows where the mouse is.
+        if (watched == m_tw2->viewport() || watched == m_lvPas->viewport()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            m_sb1Panels[2]->setText(QString::asprintf("%d, %d", at.x(), at.y()));
+        }
+    } else if (event->type() == QEvent::Resize && watched == m_lvPas) {
+        FitIdentifierColumn(m_lvPas);
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_label2
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        showCipherView();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -187,7 +187,10 @@ private:
     void cardChanged() override;
     void recentCardUsed(const QString& path, bool opened) override;
     void updateCardCommands();
+    // Rebuilds the recent cards from the options lines and shows them; showRecentMenu() only shows
+    // the items as the last routine left them.
     void refreshRecentMenu();
+    void showRecentMenu();
     void wireRecordCommands();
     void runGroupCommand(GroupResult (*command)(CardData&, const GroupCommandHost&));
     void afterGroupChange(const GroupResult& result, const std::vector<int>& expandedBefore);
@@ -282,6 +285,7 @@ private:
     QWidget* m_panel1 = nullptr;
     QTabWidget* m_pageControl = nullptr;
     QLabel* m_pnlGuid = nullptr;
+    QLabel* m_label2 = nullptr; // the card summary's path line
     QLabel* m_clock = nullptr;
     QLabel* m_labDate = nullptr;
     QLabel* m_labSes = nullptr;

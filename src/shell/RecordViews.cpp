@@ -1,6 +1,9 @@
 #include "RecordViews.h"
 
+#include "Opzioni.h"
+
 #include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QPalette>
 #include <QSignalBlocker>
@@ -212,6 +215,38 @@ int SelectedRecordRow(const QTreeWidget* list)
             return row;
     }
     return -1;
+}
+
+void FitIdentifierColumn(QTreeWidget* list)
+{
+    constexpr int kNarrowList = 780;
+    list->setColumnWidth(1, list->width() < kNarrowList ? 162 : 180);
+}
+
+void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, optionColorToQColor(look.color));
+    palette.setColor(QPalette::Text, optionColorToQColor(look.fontColor));
+    view->setPalette(palette);
+    QFont font(look.fontName);
+    if (look.fontSize > 0)
+        font.setPointSize(look.fontSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    font.setStrikeOut(look.strikeOut);
+    view->setFont(font);
+}
+
+void ApplyPanelColor(QWidget* panel, int color)
+{
+    if (!panel)
+        return;
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, optionColorToQColor(color));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
 }
 
 } // namespace tarvonel

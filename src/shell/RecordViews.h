@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardData.h"
+#include "ui/MainOptions.h"
 
 #include <QIcon>
 
@@ -8,6 +9,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace tarvonel {
 
@@ -43,5 +45,12 @@ void FillRecordListView(QTreeWidget* list, const CardData& card, const IconProvi
 void ShowRecordSelection(QTreeWidget* list, const CardData& card);
 // The first selected row in list order, -1 when none: the row SyncSelectedRecord takes.
 int SelectedRecordRow(const QTreeWidget* list);
+// The width of the "IDENTIFICATIVO" column for the list's present width: 162 below 780 pixels, else 180.
+void FitIdentifierColumn(QTreeWidget* list);
+
+// The options' look of the group tree or the record list: background, font and font colour.
+void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look);
+// The background of a work-area panel, from an options colour number.
+void ApplyPanelColor(QWidget* panel, int color);
 
 } // namespace tarvonel

@@ -4,6 +4,9 @@
 #include "shell/DataModule.h"
 #include "ui/LanguageMap.h"
 #include "shell/Main.h"
+#include "records/Apri.h"
+#include "records/Salva.h"
+#include "ui/NivloEdit.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,12 +15,17 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <array>
 
 using namespace tarvonel;
 using namespace tarvonel::test;
@@ -33,6 +41,8 @@ struct Fixture
     TModulo1 modulo;
     std::unique_ptr<TFrmMain> window;
     QStringList urls;
+    // The card file the card commands' file choices name.
+    QString cardPath;
 
     explicit Fixture(QStringList arguments = {})
     {
@@ -50,9 +60,158 @@ struct Fixture
             return true;
         };
         seams.arguments = std::move(arguments);
+        cardPath = QDir(programDir.path()).filePath("Conti.ovn");
+        seams.askSavePath = [this](const QString&) { return std::optional<QString>(cardPath); };
+        seams.askOpenPath = [this](const QString&) { return std::optional<QString>(cardPath); };
+        seams.askYesNo = [](const QString&) { return false; };
         window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
     }
+
+    QString iniPath() const { return QDir(programDir.path()).filePath("Tarvonel.ini"); }
+
+    // Puts text on line n of the options file, written here byte for byte (CR LF after every line).
+    bool setOptionLine(int n, const QString& text) const
+    {
+        QFile file(iniPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (!bytes.endsWith("\r\n"))
+            return false;
+        bytes.chop(2);
+        QList<QByteArray> lines = bytes.split('\n');
+        for (QByteArray& line : lines)
+            line.chop(1); // the CR
+        if (n >= lines.size())
+            return false;
+        lines[n] = text.toLatin1();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return file.write(lines.join("\r\n") + "\r\n") > 0;
+    }
 };
+
+// Types the Master Key into the open-card or Master Key dialog once it is up, and confirms.
+void answerKeyDialog(const char* key)
+{
+    whenModal([key](QWidget* d) {
+        if (auto* salva = qobject_cast<TFrmSalva*>(d)) {
+            salva->keyField()->SetPlainText(key);
+            salva->verifyField()->SetPlainText(key);
+        } else if (auto* apri = qobject_cast<TFrmApri*>(d)) {
+            apri->keyField()->SetPlainText(key);
+        }
+        d->findChild<QPushButton*>("SbOk")->click();
+    });
+}
+
+// The paths the recent-cards submenu offers, in menu order.
+QStringList offeredRecentCards(const TFrmMain& window)
+{
+    QStringList paths;
+    for (const char* name : RecentCards::actionNames()) {
+        QAction* item = window.action(QString::fromLatin1(name));
+        if (item->isVisible())
+            paths << item->data().toString();
+    }
+    return paths;
+}
+
+// The names of a pop-up menu's items, submenus included, that show a picture.
+QStringList itemsWithPictures(const QMenu* menu)
+{
+    QStringList names;
+    for (QAction* item : menu->actions()) {
+        if (item->menu())
+            names << itemsWithPictures(item->menu());
+        else if (!item->isSeparator() && item->isIconVisibleInMenu() && !item->icon().isNull())
+            names << item->objectName();
+    }
+    return names;
+}
+
+QString fontStyle(const QFont& font)
+{
+    QStringList styles;
+    if (font.bold())
+        styles << "bold";
+    if (font.italic())
+        styles << "italic";
+    if (font.underline())
+        styles << "underline";
+    if (font.strikeOut())
+        styles << "strikeout";
+    return styles.join(' ');
+}
+
+const char* actionName(InactivityCounter::Action action)
+{
+    switch (action) {
+    case InactivityCounter::Action::LockCard:
+        return "lock the card";
+    case InactivityCounter::Action::CloseCard:
+        return "close the card";
+    case InactivityCounter::Action::LockAndMinimize:
+        return "lock and minimise";
+    case InactivityCounter::Action::CloseProgram:
+        return "end the program";
+    case InactivityCounter::Action::None:
+        break;
+    }
+    return "none";
+}
+
+// What the window's inactivity counter does once its time is up, with a card in a file on show.
+QString inactivityAction(TFrmMain& window)
+{
+    InactivityCounter& counter = window.inactivity();
+    counter.reset();
+    const InactivityCounter::Conditions conditions{true, true, true, false};
+    for (int second = 0; second < 60 * counter.limit(); ++second) {
+        const InactivityCounter::Action action = counter.tick(conditions);
+        if (action != InactivityCounter::Action::None)
+            return QString::fromLatin1(actionName(action));
+    }
+    return QStringLiteral("none");
+}
+
+// The visible effect of an option, read off the window's widgets.
+QString observe(TFrmMain& window, const QString& what)
+{
+    auto view = [&](const QString& prefix) { return prefix == "tree" ? window.groupTree() : window.recordList(); };
+    const QString prefix = what.section(' ', 0, 0);
+    const QString property = what.section(' ', 1);
+    if (what == "countdown seconds")
+        return QString::number(window.clipboardCopy().Lab_nmclip1());
+    if (what == "countdown")
+        return window.clipboardCopy().Lab_clip() ? "on" : "off";
+    if (what == "window size")
+        return QStringLiteral("%1 x %2").arg(window.width()).arg(window.height());
+    if (what == "inactivity")
+        return inactivityAction(window);
+    if (what == "panels") {
+        QStringList colors;
+        for (const char* name : {"Shape1", "Shape3"}) {
+            auto* panel = window.findChild<QWidget*>(name);
+            colors << (panel->autoFillBackground() ? panel->palette().color(QPalette::Window).name() : "unfilled");
+        }
+        return colors.join(' ');
+    }
+    if (prefix == "pictures")
+        return itemsWithPictures(property == "tray" ? window.trayMenu() : window.findChild<QMenu*>(property)).join(' ');
+    if (property == "background")
+        return view(prefix)->palette().color(QPalette::Base).name();
+    if (property == "text")
+        return view(prefix)->palette().color(QPalette::Text).name();
+    if (property == "font")
+        return view(prefix)->font().family();
+    if (property == "size")
+        return QString::number(view(prefix)->font().pointSize());
+    if (property == "style")
+        return fontStyle(view(prefix)->font());
+    return "unknown observation " + what;
+}
 
 
 } // namespace
@@ -125,15 +284,210 @@ private slots:
         Fixture f;
         const QString ini = QDir(f.programDir.path()).filePath("Tarvonel.ini");
         QVERIFY(QFile::exists(ini));
+        // The close sound is read under the program's own key, which the template does not spell.
+        const QString sounds = QDir(f.programDir.path()).filePath("Suoni");
+        QVERIFY(QDir().mkpath(sounds));
+        QFile wav(sounds + "/chiusura.wav");
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.close();
+        QVERIFY(f.setOptionLine(66, "TarvoDefaultPathSongs = " + sounds));
+        QVERIFY(f.setOptionLine(68, "TarvoDefaultSongClosePrg = chiusura.wav"));
         f.window->show();
         f.window->resize(900, 600);
+        QVERIFY(f.player.played.isEmpty());
         f.window->close();
         QFile file(ini);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QVERIFY(lines.size() >= 118);
         QCOMPARE(lines[1], QByteArray("TarvoWindowState = 900 x 600\r"));
-        QVERIFY(f.player.played.isEmpty() || !f.player.played.first().isEmpty());
+        QCOMPARE(f.player.played, QStringList{sounds + "/chiusura.wav"});
+    }
+
+    // Each row: one options line, and what the window shows of it, at start-up and when the options
+    // are read again after the options window.
+    void optionsReachTheWidgets_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("countdown of 30 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 30" << "countdown seconds" << "30";
+        QTest::newRow("countdown below 15 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 5" << "countdown seconds" << "15";
+        QTest::newRow("countdown off") << 31 << "TarvoOptionsTimeClipboardClear  = False" << "countdown" << "off";
+
+        QTest::newRow("window size") << 1 << "TarvoWindowState = 800 x 640" << "window size" << "800 x 640";
+        QTest::newRow("window size without blanks") << 1 << "TarvoWindowState = 800x640" << "window size" << "500 x 500";
+
+        QTest::newRow("close the card when idle") << 27 << "TarvoOptionsCardClose = True" << "inactivity" << "close the card";
+        QTest::newRow("lock and minimise when idle") << 43 << "TarvoopziApplicationMinimize = True" << "inactivity" << "lock and minimise";
+        QTest::newRow("end the program when idle") << 28 << "TarvoOptionsProgramClose = True" << "inactivity" << "end the program";
+
+        // Colours are 0x00BBGGRR: 4227327 is red FF, green 80, blue 40.
+        QTest::newRow("tree background") << 47 << "Listgroupcolor = 4227327" << "tree background" << "#ff8040";
+        QTest::newRow("tree font") << 48 << "Listgroupfont = DejaVu Serif" << "tree font" << "DejaVu Serif";
+        QTest::newRow("tree font colour") << 49 << "ListgroupfontColor = 4210816" << "tree text" << "#804040";
+        QTest::newRow("tree font size") << 50 << "ListgroupfontSize = 12" << "tree size" << "12";
+        QTest::newRow("tree not bold") << 51 << "ListgroupfontStyle(fsBold) = False" << "tree style" << "";
+        QTest::newRow("tree italic") << 52 << "ListgroupfontStyle(fsItalic) = True" << "tree style" << "bold italic";
+        QTest::newRow("tree underline, template key") << 53 << "ListgroupfontStyle[fsUnderline] = True" << "tree style" << "bold";
+        QTest::newRow("tree strike-out") << 54 << "ListgroupfontStyle(fsStrikeOut) = True" << "tree style" << "bold strikeout";
+        QTest::newRow("tree font colour missing") << 49 << "Reserved" << "tree text" << "#400040";
+
+        QTest::newRow("list background") << 55 << "Listpasswcolor = 32768" << "list background" << "#008000";
+        QTest::newRow("list font") << 56 << "Listpasswfont = DejaVu Sans Mono" << "list font" << "DejaVu Sans Mono";
+        QTest::newRow("list font colour") << 57 << "ListpasswfontColor = 12615680" << "list text" << "#0080c0";
+        QTest::newRow("list font size") << 58 << "ListpasswfontSize = 14" << "list size" << "14";
+        QTest::newRow("list bold") << 59 << "ListpasswfontStyle(fsBold) = True" << "list style" << "bold";
+        QTest::newRow("list italic in lower case") << 60 << "ListpasswfontStyle(fsItalic) = true" << "list style" << "";
+        QTest::newRow("list underline") << 61 << "ListpasswfontStyle(fsUnderline) = True" << "list style" << "underline";
+        QTest::newRow("list font colour missing") << 57 << "Reserved" << "list text" << "#400040";
+
+        QTest::newRow("panel colour") << 63 << "WorkBlockPanelsColor = 4227327" << "panels" << "#ff8040 #ff8040";
+
+        const QString groupItems = "Creanuovogruppo1 Creanuovosottogruppo1 Inseriscinuovapassword1 Modificagruppo1 "
+                                   "Cancellagruppo1 trovapassword1 In1 Parametri1 Crealfa1 Chiudischeda1";
+        const QString recordItems = "Analisipassword1 Passwordselezionata2 tuttelepassword2 Modificapassword "
+                                    "Cancellapassword Inserpaswclip InserisciUserNamenellaclipboard3 ApripaginaWeb2 "
+                                    "Vediclipboard2 Pulisciclipboard2";
+        const QString trayItems = "Ripristina1 Selezionalingua1 Vandrel1 Cifrafile1 Backupdelleschedeinarchivio1 "
+                                  "Opzioni1 Tarvonelsulweb1 Cercaaggiornamenti1 ProfiloAboutTarvonel1";
+        QTest::newRow("group menu pictures") << 84 << "TarvoDisplayIconGroupPopMenu = True" << "pictures PopupActionBarEx1" << groupItems;
+        QTest::newRow("group menu without pictures") << 84 << "TarvoDisplayIconGroupPopMenu = False" << "pictures PopupActionBarEx1" << "";
+        QTest::newRow("record menu pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= True" << "pictures PopupMenu1" << recordItems;
+        QTest::newRow("record menu without pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= False" << "pictures PopupMenu1" << "";
+        QTest::newRow("tray menu pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = True" << "pictures tray" << trayItems;
+        QTest::newRow("tray menu without pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = False" << "pictures tray" << "";
+    }
+    void optionsReachTheWidgets()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        {
+            Fixture f;
+            QVERIFY(f.setOptionLine(line, text));
+            f.window->show();
+            QCOMPARE(observe(*f.window, what), expected);
+        }
+        {
+            Fixture f;
+            f.window->show();
+            QVERIFY(f.setOptionLine(line, text));
+            f.window->LoadOptions();
+            QCOMPARE(observe(*f.window, what), expected);
+        }
+    }
+
+    void inactivityActionStaysWhenNoneIsChosen()
+    {
+        Fixture f;
+        QVERIFY(f.setOptionLine(26, "TarvoOptionsCardLock = False"));
+        QVERIFY(f.setOptionLine(27, "TarvoOptionsCardClose = True"));
+        f.window->show();
+        QCOMPARE(observe(*f.window, "inactivity"), QString("close the card"));
+        QVERIFY(f.setOptionLine(27, "TarvoOptionsCardClose = False"));
+        f.window->LoadOptions();
+        QCOMPARE(observe(*f.window, "inactivity"), QString("close the card"));
+    }
+
+    void closedCardIsOfferedAgainAmongTheRecentCards()
+    {
+        Fixture f;
+        f.window->show();
+        f.window->action("Nuovascheda")->trigger();
+        answerKeyDialog("abcde");
+        f.window->action("Salvscheda")->trigger();
+        QVERIFY(QFile::exists(f.cardPath));
+        // The card shown is not offered; once closed, it is.
+        QCOMPARE(offeredRecentCards(*f.window), QStringList());
+        f.window->action("Chiudischeda")->trigger();
+        QVERIFY(f.window->isCovered());
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
+
+        answerKeyDialog("abcde");
+        f.window->action("Aprischeda")->trigger();
+        QVERIFY(!f.window->isCovered());
+        QCOMPARE(offeredRecentCards(*f.window), QStringList());
+        // A new card in its place offers the card shown before.
+        f.window->action("Nuovascheda")->trigger();
+        QCOMPARE(f.window->state().Lab_mod, CardMode::New);
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
+    }
+
+    void cardSummaryPathOpensTheCipherViewer()
+    {
+        Fixture f;
+        f.window->show();
+        auto* label = f.window->findChild<QLabel*>("Label2");
+        QVERIFY(label->toolTip().isEmpty());
+
+        QFile card(f.cardPath);
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write("ciphered");
+        card.close();
+        f.window->state().Lab_path = f.cardPath;
+        f.window->RefreshCardSummary();
+        QCOMPARE(label->text(), f.cardPath);
+        QCOMPARE(label->toolTip(), QString("Vedi cifratura"));
+        QCOMPARE(label->statusTip(), QString("Visualizza il contenuto cifrato della scheda in esecuzione"));
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QString shown;
+        whenModal([&shown](QWidget* d) {
+            shown = d->metaObject()->className();
+            d->close();
+        });
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(shown, QString("tarvonel::CipherViewer"));
+
+        // Another file offers nothing.
+        f.window->state().Lab_path = QDir(f.programDir.path()).filePath("Conti.txt");
+        f.window->RefreshCardSummary();
+        QVERIFY(label->toolTip().isEmpty());
+        QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void mousePositionOverTheListsShowsInPanel2()
+    {
+        Fixture f;
+        f.window->show();
+        f.window->action("Nuovascheda")->trigger();
+        auto* panel2 = f.window->findChild<QLabel*>("Sb1Panel2");
+        for (QTreeWidget* view : {f.window->groupTree(), f.window->recordList()}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(37, 21), view->viewport()->mapToGlobal(QPointF(37, 21)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+            QCOMPARE(panel2->text(), QString("37, 21"));
+            QMouseEvent again(QEvent::MouseMove, QPointF(5, 102), view->viewport()->mapToGlobal(QPointF(5, 102)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &again);
+            QCOMPARE(panel2->text(), QString("5, 102"));
+        }
+    }
+
+    void identifierColumnFollowsTheListWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("column");
+        QTest::newRow("narrow") << 600 << 162;
+        QTest::newRow("just below 780") << 779 << 162;
+        QTest::newRow("780") << 780 << 180;
+        QTest::newRow("wide") << 1100 << 180;
+    }
+    void identifierColumnFollowsTheListWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, column);
+        Fixture f;
+        f.window->show();
+        f.window->action("Nuovascheda")->trigger();
+        QTreeWidget* list = f.window->recordList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->headerItem()->text(1), QString("IDENTIFICATIVO"));
+        list->resize(width, list->height());
+        QCOMPARE(list->columnWidth(1), column);
     }
 
     void languagePackRelabelsTheWindow()
