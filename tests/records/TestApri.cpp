@@ -23,8 +23,8 @@ void TestApri::keyFieldShowsTheTypingHint_data()
     QTest::addColumn<QString>("pack");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("Italian") << QString()
-                             << "Premere Esc per annullare la digitazione\nDigitare la password seguita dal tasto Invio";
+    QTest::newRow("Italian")
+        << QString() << "Premere Esc per annullare la digitazione\nDigitare la password seguita dal tasto Invio";
     QTest::newRow("pack lines shown as they stand") << "Markup"
                                                     << "<b>Esc</b>\n<i>Invio</i>";
 }
