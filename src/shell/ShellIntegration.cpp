@@ -2,11 +2,11 @@
 
 #include "ui/OptionsFile.h"
 #include "ProfileText.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace tarvonel {
@@ -57,14 +57,8 @@ bool WriteInternetShortcut(const QString& fileName, const QString& address)
     }
 
     const QByteArray out = profile::setValue(bytes, "InternetShortcut", "URL", value);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return tryWriteFileAtomically(QFile::encodeName(fileName).toStdString(),
+                                  std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
 }
 
 } // namespace tarvonel

@@ -1,12 +1,15 @@
 #include "Tips.h"
 
 #include "ProfileText.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -222,6 +225,12 @@ qint64 profileInt(const QByteArray& text)
     return negative ? -value : value;
 }
 
+bool writeTipsFile(const QString& path, const QByteArray& bytes)
+{
+    return tryWriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 std::optional<QByteArray> readTipsFile(const QString& path)
 {
     QFile file(path);
@@ -273,15 +282,7 @@ bool EnsureTipsFile(const QString& programDir)
     const QString path = tipsFilePath(programDir);
     if (QFileInfo::exists(path))
         return true;
-    const QByteArray bytes = builtInTipsBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeTipsFile(path, builtInTipsBytes());
 }
 
 TipsFile TipsFile::parse(const QByteArray& bytes)
@@ -291,6 +292,8 @@ TipsFile TipsFile::parse(const QByteArray& bytes)
     bool tipsSeen = false;
     bool indexSeen = false;
     bool positionSeen = false;
+    // The first line of each key, by its case-folded name: one lookup per line, whatever the file holds.
+    QHash<QString, qsizetype> firstOfKey;
     for (const profile::Line& line : profile::splitLines(bytes)) {
         if (const auto section = profile::sectionName(line.text)) {
             // Only the first section of each name counts, as for a profile file.
@@ -310,12 +313,13 @@ TipsFile TipsFile::parse(const QByteArray& bytes)
         if (in == In::Tips) {
             const QString name = fromCp1252(*key);
             // A repeated key reads the value of its first line.
-            qsizetype first = -1;
-            for (qsizetype i = 0; i < result.keys.size() && first < 0; ++i) {
-                if (result.keys[i].compare(name, Qt::CaseInsensitive) == 0)
-                    first = i;
+            const QString folded = name.toCaseFolded();
+            if (const auto first = firstOfKey.constFind(folded); first != firstOfKey.cend()) {
+                result.tips << result.tips[*first];
+            } else {
+                firstOfKey.insert(folded, result.keys.size());
+                result.tips << fromCp1252(profile::valueOf(line.text));
             }
-            result.tips << (first >= 0 ? result.tips[first] : fromCp1252(profile::valueOf(line.text)));
             result.keys << name;
         } else if (in == In::Index && !positionSeen && key->compare("TipIndex", Qt::CaseInsensitive) == 0) {
             result.position = profileInt(profile::valueOf(line.text));
@@ -371,13 +375,43 @@ QString Sugnext::step(TipStep direction)
     const QString tip = n < file.tips.size() ? file.tips[static_cast<qsizetype>(n)] : QString();
 
     const QByteArray updated = withTipPosition(*bytes, n);
-    if (updated != *bytes) {
-        // A failed write keeps the old file; the tip is shown all the same.
-        QSaveFile save(TipFileName);
-        if (save.open(QIODevice::WriteOnly) && save.write(updated) == updated.size())
-            (void)save.commit();
-    }
+    // A failed write keeps the old file; the tip is shown all the same.
+    if (updated != *bytes)
+        (void)writeTipsFile(TipFileName, updated);
     return tip;
+}
+
+TipButtons::TipButtons(QString programDir, Sugnext& tips, QPlainTextEdit* stip, QAbstractButton* Tbprev,
+                       QAbstractButton* Tbsuc)
+    : QObject(stip), m_programDir(std::move(programDir)), m_tips(tips), m_stip(stip), m_prev(Tbprev)
+{
+    m_prev->setEnabled(false);
+    connect(Tbprev, &QAbstractButton::clicked, this, &TipButtons::TbprevClick);
+    connect(Tbsuc, &QAbstractButton::clicked, this, &TipButtons::TbsucClick);
+}
+
+void TipButtons::TbprevClick()
+{
+    show(TipStep::Previous);
+    m_prev->setEnabled(false);
+}
+
+void TipButtons::TbsucClick()
+{
+    show(TipStep::Next);
+    m_prev->setEnabled(true);
+}
+
+void TipButtons::show(TipStep step)
+{
+    // The file may have been deleted meanwhile; it is written again before every read.
+    EnsureTipsFile(m_programDir);
+    m_tips.TipFileName = tipsFilePath(m_programDir);
+    try {
+        m_stip->setPlainText(step == TipStep::Next ? m_tips.NextTip() : m_tips.PrevTip());
+    } catch (const TipError&) {
+        // Not reached: the name was set just before.
+    }
 }
 
 } // namespace tarvonel

@@ -1,12 +1,12 @@
 #include "OptionsFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 #include <mutex>
@@ -73,27 +73,18 @@ bool isStorableLine(const QString& text)
     return true;
 }
 
-// Either the whole file is replaced or the old one stays. Unbuffered, because a buffered save
-// file that hits a full disk while flushing commits the truncated file as if all went well; the
-// count of an unbuffered write shows the short write, and the save file is then never committed.
+// Either the whole file is replaced or the old one stays: through the atomic file layer, which checks
+// every write, the sync and the close before the rename.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = path + QStringLiteral(": ") + file.errorString();
+    try {
+        writeFileAtomically(QFile::encodeName(path).toStdString(),
+                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return true;
+    } catch (const IoError& failure) {
+        error = QString::fromLocal8Bit(failure.what()); // names the file
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        error = path + QStringLiteral(": the file could not be written completely (") + file.errorString() +
-                QStringLiteral(")");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
 }
 
 int hexDigit(QChar ch)

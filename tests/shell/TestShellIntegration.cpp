@@ -119,6 +119,7 @@ void TestShellIntegration::firstNewCardRegistersTheCardType()
     QVERIFY(options.load());
     const QString program = m.programDir + QStringLiteral("/Tarvonel");
     auto shell = associations(m.folders, program);
+    const QList<QByteArray> initial = crlfLines(readBytes(options.savePath()));
 
     bool labReg = false;
     const CardExtensionResult result = RegisterCardExtension(
@@ -129,21 +130,22 @@ void TestShellIntegration::firstNewCardRegistersTheCardType()
 
     int code = -1;
     const QByteArray validation =
-        runTool(QStringLiteral("desktop-file-validate"), {shell->desktopEntryPath(cardFileType())}, m.folders, &code);
+        runTool(QStringLiteral("desktop-file-validate"),
+                {m.folders.dataHome + QStringLiteral("/applications/tarvonel-ovn.desktop")}, m.folders, &code);
     QVERIFY2(code == 0 && validation.isEmpty(), validation.constData());
-    QVERIFY(readBytes(shell->desktopEntryPath(cardFileType())).contains("Exec=\"" + program.toUtf8() + "\" %f\n"));
+    QVERIFY(readBytes(m.folders.dataHome + QStringLiteral("/applications/tarvonel-ovn.desktop"))
+                .contains("\nExec=\"" + program.toUtf8() + "\" %f\n"));
     const QString card = m.dir->filePath(QStringLiteral("Schede/Nuova scheda.ovn"));
     QVERIFY(writeBytes(card, "card"));
     QCOMPARE(runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), card}, m.folders)
                  .trimmed(),
              QByteArray("application/x-tarvonel-card"));
 
-    // Line 40 says so on disk, and every other line is the template's.
+    // Line 40 says so on disk, and every other line is as it was.
     const QList<QByteArray> lines = crlfLines(readBytes(options.savePath()));
-    const QList<QByteArray> initial = crlfLines(OptionsFile::templateBytes());
     QCOMPARE(lines.size(), initial.size());
     for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(lines[i], i == kCardAssociationLine ? QByteArray(kCardAssociationDone) : initial[i]);
+        QCOMPARE(lines[i], i == 40 ? QByteArray("TarvoopziExstensionShellDouble2 = True") : initial[i]);
 }
 
 void TestShellIntegration::foreignAssociationIsLeftAloneButRecorded()
@@ -163,9 +165,9 @@ void TestShellIntegration::foreignAssociationIsLeftAloneButRecorded()
     QVERIFY(result.optionsSaved);
     QVERIFY(labReg);
     QCOMPARE(readBytes(foreign), foreignBytes);
-    QVERIFY(!QFileInfo::exists(shell->desktopEntryPath(cardFileType())));
-    QVERIFY(!QFileInfo::exists(shell->mimePackagePath(cardFileType())));
-    QCOMPARE(crlfLines(readBytes(options.savePath())).value(kCardAssociationLine), QByteArray(kCardAssociationDone));
+    QVERIFY(!QFileInfo::exists(m.folders.dataHome + QStringLiteral("/applications/tarvonel-ovn.desktop")));
+    QVERIFY(!QFileInfo::exists(m.folders.dataHome + QStringLiteral("/mime/packages/tarvonel-ovn.xml")));
+    QCOMPARE(crlfLines(readBytes(options.savePath())).value(40), QByteArray("TarvoopziExstensionShellDouble2 = True"));
 }
 
 void TestShellIntegration::existingRegistrationIsNotRewritten()
@@ -204,7 +206,7 @@ void TestShellIntegration::failedOptionsWriteIsReported()
         shell, options, [] { return false; }, labReg);
     QVERIFY(!result.optionsSaved);
     QVERIFY(labReg);
-    QCOMPARE(options.line(kCardAssociationLine), QString::fromLatin1(kCardAssociationDone));
+    QCOMPARE(options.line(40), QStringLiteral("TarvoopziExstensionShellDouble2 = True"));
     QCOMPARE(readBytes(options.savePath()), before);
 }
 
@@ -241,14 +243,13 @@ void TestShellIntegration::webShortcut()
     QFETCH(bool, exists);
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    const QString path = QDir(m.programDir).filePath(QString::fromLatin1(kWebShortcutName));
+    const QString path = QDir(m.programDir).filePath(QStringLiteral("Tarvonel Sito Web.URL"));
     if (exists)
         QVERIFY(writeBytes(path, before));
     QVERIFY(WriteInternetShortcut(path, QStringLiteral("https://www.tarvonel.example")));
     QCOMPARE(readBytes(path), after);
     // No temporary file is left beside it.
-    QCOMPARE(QDir(m.programDir).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QString::fromLatin1(kWebShortcutName)});
+    QCOMPARE(QDir(m.programDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tarvonel Sito Web.URL"});
 }
 
 void TestShellIntegration::webShortcutRefusesUnsafeAddresses_data()
@@ -264,7 +265,7 @@ void TestShellIntegration::webShortcutRefusesUnsafeAddresses_data()
 void TestShellIntegration::webShortcutRefusesUnsafeAddresses()
 {
     QFETCH(QString, address);
-    const QString path = QDir(m.programDir).filePath(QString::fromLatin1(kWebShortcutName));
+    const QString path = QDir(m.programDir).filePath(QStringLiteral("Tarvonel Sito Web.URL"));
     const QByteArray before = "[InternetShortcut]\r\nURL=https://www.tarvonel.example\r\n";
     QVERIFY(writeBytes(path, before));
     QVERIFY(!WriteInternetShortcut(path, address));
@@ -276,7 +277,7 @@ void TestShellIntegration::webShortcutRefusesUnsafeAddresses()
 void TestShellIntegration::webShortcutOverUnreadableFile()
 {
     // A folder where the file should be: nothing is read, nothing replaced.
-    const QString path = QDir(m.programDir).filePath(QString::fromLatin1(kWebShortcutName));
+    const QString path = QDir(m.programDir).filePath(QStringLiteral("Tarvonel Sito Web.URL"));
     QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
     QVERIFY(!WriteInternetShortcut(path, QStringLiteral("https://www.tarvonel.example")));
     QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
