@@ -1,14 +1,21 @@
 #include "shell/Tips.h"
 
+#include "LanguageFakes.h"
+#include "shell/DataModule.h"
+#include "shell/Main.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <limits>
 #include <memory>
 
 using namespace tarvonel;
+using namespace tarvonel::testing;
 
 namespace {
 
@@ -32,6 +39,47 @@ QByteArray fixture(const char* name)
     return bytes;
 }
 
+// The tips of the built-in file as the Part gives them (Windows-1252 bytes).
+const QByteArray kTip1 = "La versione 3 di Tarvonel introduce la cifratura dei file mediante tre diversi algoritmi: "
+                         "Rijndael, Twofish e Blowfish tramite i quali sar\xE0 possibile cifrare qualsiasi tipo di "
+                         "file, immagini e film.";
+const QByteArray kTip2 = "Per creare una nuova scheda scegliere la voce correlata nel menu File, oppure cliccare col "
+                         "mouse sul pulsante apposito. Il programma genera una scheda con i gruppi, sottogruppi ed "
+                         "icone di default.";
+const QByteArray kTip3 = "Per aprire una scheda esistente scegliere la voce Apri scheda dal menu file oppure cliccare "
+                         "col mouse sul pulsante relativo. ";
+
+QString fromLatin1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+// The lines of a file that ends every line with CR LF; an empty list when it does not.
+QList<QByteArray> crlfLines(const QByteArray& bytes)
+{
+    if (!bytes.endsWith("\r\n"))
+        return {};
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    for (QByteArray& line : lines) {
+        if (!line.endsWith('\r'))
+            return {};
+        line.chop(1);
+    }
+    return lines;
+}
+
+// The text of key in a file of "key=text" lines, read without the product's reader.
+QString tipOf(const QByteArray& file, int key)
+{
+    const QByteArray prefix = QByteArray::number(key) + '=';
+    for (const QByteArray& line : crlfLines(file)) {
+        if (line.startsWith(prefix))
+            return fromLatin1(line.mid(prefix.size())).trimmed();
+    }
+    return {};
+}
+
 QStringList steps(Sugnext& tips, const QString& pattern)
 {
     QStringList shown;
@@ -52,6 +100,9 @@ private slots:
     void builtInFile();
     void ensureWritesOnlyAMissingFile();
     void builtInFileStartsAtKeyOneAndWraps();
+    void tipButtons_data();
+    void tipButtons();
+    void hugeFileIsReadInOnePass();
     void keysInFileOrder();
     void stepRule_data();
     void stepRule();
@@ -78,44 +129,44 @@ void TestTips::init()
 
 QString TestTips::installed(const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(QString::fromLatin1(kTipsFileName));
+    const QString path = m_dir->filePath(QStringLiteral("Tips.ini"));
     return writeBytes(path, bytes) ? path : QString();
 }
 
+// The built-in file as EnsureTipsFile writes it: 89 lines ended by CR LF, "[Tips]", the keys "0" to "85"
+// in order with one tip of one line each, "[TipIndex]" and "TipIndex=0"; Windows-1252 text.
+
 void TestTips::builtInFile()
 {
-    const QStringList& lines = builtInTipLines();
+    QVERIFY(EnsureTipsFile(m_dir->path()));
+    const QByteArray bytes = readBytes(m_dir->filePath(QStringLiteral("Tips.ini")));
+    const QList<QByteArray> lines = crlfLines(bytes);
     QCOMPARE(lines.size(), 89);
-    QCOMPARE(lines.first(), QStringLiteral("[Tips]"));
-    QCOMPARE(lines.at(87), QStringLiteral("[TipIndex]"));
-    QCOMPARE(lines.at(88), QStringLiteral("TipIndex=0"));
+    QCOMPARE(lines.first(), QByteArray("[Tips]"));
+    QCOMPARE(lines.at(87), QByteArray("[TipIndex]"));
+    QCOMPARE(lines.at(88), QByteArray("TipIndex=0"));
     for (int key = 0; key <= 85; ++key) {
-        const QString& line = lines.at(key + 1);
-        QVERIFY2(line.startsWith(QString::number(key) + QLatin1Char('=')), qPrintable(line));
-        const qsizetype length = line.size() - line.indexOf(QLatin1Char('=')) - 1;
-        QVERIFY2(length >= 120 && length <= 420, qPrintable(line));
+        const QByteArray& line = lines.at(key + 1);
+        QVERIFY2(line.startsWith(QByteArray::number(key) + '='), line.constData());
+        const qsizetype length = line.size() - line.indexOf('=') - 1;
+        QVERIFY2(length >= 120 && length <= 420, line.constData());
+        QVERIFY2(!line.contains('?'), line.constData()); // nothing lost in the 8-bit code page
     }
-    QCOMPARE(lines.at(2), QString::fromUtf8("1=La versione 3 di Tarvonel introduce la cifratura dei file mediante tre "
-                                            "diversi algoritmi: Rijndael, Twofish e Blowfish tramite i quali sarà "
-                                            "possibile cifrare qualsiasi tipo di file, immagini e film."));
-    QCOMPARE(lines.at(3), QString::fromUtf8("2=Per creare una nuova scheda scegliere la voce correlata nel menu File, "
-                                            "oppure cliccare col mouse sul pulsante apposito. Il programma genera una "
-                                            "scheda con i gruppi, sottogruppi ed icone di default."));
-    QCOMPARE(lines.at(4), QString::fromUtf8("3=Per aprire una scheda esistente scegliere la voce Apri scheda dal menu "
-                                            "file oppure cliccare col mouse sul pulsante relativo. "));
-
-    // Windows-1252, CR LF after every line: "à" is one byte E0, and nothing was lost on the way.
-    const QByteArray bytes = builtInTipsBytes();
-    QCOMPARE(bytes.count("\r\n"), 89);
-    QVERIFY(bytes.endsWith("TipIndex=0\r\n"));
-    QVERIFY(bytes.contains("tramite i quali sar\xE0 possibile"));
-    QVERIFY(!bytes.contains('?'));
+    // "à" is the one byte E0 of Windows-1252.
+    QCOMPARE(lines.at(2), "1=" + kTip1);
+    QCOMPARE(lines.at(3), "2=" + kTip2);
+    QCOMPARE(lines.at(4), "3=" + kTip3);
+    QCOMPARE(builtInTipLines().size(), 89);
 }
 
 void TestTips::ensureWritesOnlyAMissingFile()
 {
     QVERIFY(EnsureTipsFile(m_dir->path()));
-    QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("Tips.ini"))), builtInTipsBytes());
+    const QByteArray written = readBytes(m_dir->filePath(QStringLiteral("Tips.ini")));
+    QVERIFY(written.startsWith("[Tips]\r\n0="));
+    QVERIFY(written.contains("\r\n1=" + kTip1 + "\r\n"));
+    QVERIFY(written.endsWith("\r\n[TipIndex]\r\nTipIndex=0\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tips.ini")});
 
     // An existing file, in any case of its name, is left as it is.
     QTemporaryDir other;
@@ -133,20 +184,116 @@ void TestTips::ensureWritesOnlyAMissingFile()
 void TestTips::builtInFileStartsAtKeyOneAndWraps()
 {
     QVERIFY(EnsureTipsFile(m_dir->path()));
-    const QStringList& lines = builtInTipLines();
-    const auto text = [&](int key) { return lines.at(key + 1).mid(lines.at(key + 1).indexOf(QLatin1Char('=')) + 1); };
+    const QByteArray file = readBytes(m_dir->filePath(QStringLiteral("Tips.ini")));
 
     Sugnext tips;
     tips.TipFileName = tipsFilePath(m_dir->path());
-    QCOMPARE(tips.NextTip(), text(1));
-    for (int key = 2; key <= 85; ++key)
-        QCOMPARE(tips.NextTip(), text(key).trimmed());
-    QCOMPARE(tips.NextTip(), text(0));
-    QCOMPARE(tips.NextTip(), text(1));
+    QCOMPARE(tips.NextTip(), fromLatin1(kTip1));
+    QCOMPARE(tips.NextTip(), fromLatin1(kTip2));
+    QCOMPARE(tips.NextTip(), fromLatin1(kTip3).trimmed());
+    for (int key = 4; key <= 85; ++key)
+        QCOMPARE(tips.NextTip(), tipOf(file, key));
+    // After the last key the position wraps to key "0".
+    QCOMPARE(tips.NextTip(), tipOf(file, 0));
+    QVERIFY(!tipOf(file, 0).isEmpty());
+    QCOMPARE(tips.NextTip(), fromLatin1(kTip1));
     // Each start goes on after the tip shown last.
     Sugnext again;
     again.TipFileName = tips.TipFileName;
-    QCOMPARE(again.NextTip(), text(2));
+    QCOMPARE(again.NextTip(), fromLatin1(kTip2));
+}
+
+// The tip panel of the main window, clicked: after the first tip, "next" steps forward and allows one
+// step back; "previous" steps back once and is disabled until "next" is pressed again.
+void TestTips::tipButtons_data()
+{
+    QTest::addColumn<int>("deleteBefore"); // the click before which the tips file is removed; -1: none
+    QTest::addColumn<QString>("clicks");   // 'n' Tbsuc, 'p' Tbprev
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("previousEnabled"); // after the first showing and after each click
+
+    QTest::newRow("next, previous, next")
+        << -1 << QStringLiteral("npn") << QStringList{"uno", "due", "uno", "due"} << QStringLiteral("0101");
+    QTest::newRow("one step back only") << -1 << QStringLiteral("nnp") << QStringList{"uno", "due", "tre", "due"}
+                                        << QStringLiteral("0110");
+    QTest::newRow("next wraps to key 0") << -1 << QStringLiteral("nnnn")
+                                         << QStringList{"uno", "due", "tre", "zero", "uno"} << QStringLiteral("01111");
+    QTest::newRow("back from position 1 stays")
+        << -1 << QStringLiteral("nnnnp") << QStringList{"uno", "due", "tre", "zero", "uno", "uno"}
+        << QStringLiteral("011110");
+    // Each button writes the built-in file again first when it has gone.
+    QTest::newRow("next over a deleted file")
+        << 0 << QStringLiteral("n") << QStringList{"uno", fromLatin1(kTip1)} << QStringLiteral("01");
+    QTest::newRow("previous over a deleted file")
+        << 1 << QStringLiteral("np") << QStringList{"uno", "due", fromLatin1(kTip1)} << QStringLiteral("010");
+}
+
+void TestTips::tipButtons()
+{
+    QFETCH(int, deleteBefore);
+    QFETCH(QString, clicks);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, previousEnabled);
+
+    const QString path = m_dir->filePath(QStringLiteral("Tips.ini"));
+    QVERIFY(writeBytes(path, "[Tips]\r\n0=zero\r\n1=uno\r\n2=due\r\n3=tre\r\n[TipIndex]\r\nTipIndex=0\r\n"));
+    FakeSoundPlayer player;
+    FakeMessageBoxes boxes;
+    TModulo1 modulo;
+    modulo.keys.MakeRunSecret();
+    modulo.keys.MakeRecordKey();
+    MainWindowSeams seams;
+    seams.player = &player;
+    seams.boxes = &boxes;
+    seams.clearClipboard = [] {};
+    seams.splash = false;
+    seams.updateCheck = false;
+    const QString xdg = m_dir->filePath(QStringLiteral("xdg"));
+    seams.xdgFolders = [xdg] { return desktop::XdgFolders{xdg + "/data", xdg + "/config", xdg + "/desktop"}; };
+    seams.openUrl = [](const QUrl&) { return true; };
+    TFrmMain window(modulo, m_dir->path(), std::move(seams));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto* stip = window.findChild<QPlainTextEdit*>(QStringLiteral("stip"));
+    auto* previous = window.findChild<QToolButton*>(QStringLiteral("Tbprev"));
+    auto* next = window.findChild<QToolButton*>(QStringLiteral("Tbsuc"));
+    QVERIFY(stip && previous && next);
+    QStringList seen{stip->toPlainText()};
+    QString enabled = previous->isEnabled() ? QStringLiteral("1") : QStringLiteral("0");
+    for (QChar click : clicks) {
+        if (seen.size() - 1 == deleteBefore)
+            QVERIFY(QFile::remove(path));
+        QToolButton* button = click == QLatin1Char('n') ? next : previous;
+        // A disabled button takes no click; the test presses only enabled ones.
+        QVERIFY2(button->isEnabled(), qPrintable(QStringLiteral("click %1").arg(seen.size())));
+        QTest::mouseClick(button, Qt::LeftButton);
+        seen << stip->toPlainText();
+        enabled += previous->isEnabled() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    QCOMPARE(seen, shown);
+    QCOMPARE(enabled, previousEnabled);
+    if (deleteBefore >= 0)
+        QVERIFY(readBytes(path).startsWith("[Tips]\r\n0="));
+}
+
+// A hostile file with hundreds of thousands of keys is read in one pass (a scan of the keys read so
+// far for each key would take minutes here, beyond the test's time limit).
+void TestTips::hugeFileIsReadInOnePass()
+{
+    constexpr int kKeys = 300000;
+    QByteArray bytes = "[Tips]\r\n";
+    bytes.reserve(kKeys * 10 + 64);
+    for (int key = 0; key < kKeys; ++key)
+        bytes += QByteArray::number(key) + (key == 150000 ? "=giusto\r\n" : "=x\r\n");
+    // A repeated key reads the value of its first line.
+    bytes += "150000=sbagliato\r\n[TipIndex]\r\nTipIndex=149999\r\n";
+    Sugnext tips;
+    tips.TipFileName = installed(bytes);
+    QVERIFY(!tips.TipFileName.isEmpty());
+    QCOMPARE(tips.NextTip(), QStringLiteral("giusto"));
+    QVERIFY(readBytes(tips.TipFileName).endsWith("[TipIndex]\r\nTipIndex=150000\r\n"));
+    QCOMPARE(tips.PrevTip(), QStringLiteral("x"));
 }
 
 void TestTips::keysInFileOrder()
@@ -309,10 +456,10 @@ void TestTips::emptyFileNameIsRefused()
         (void)tips.NextTip();
         QFAIL("no error for an empty file name");
     } catch (const TipError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QString::fromLatin1(kTipFileNameMissing));
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Indicare il precorso del file contenente i Tip!"));
     }
     QVERIFY_THROWS_EXCEPTION(TipError, (void)tips.PrevTip());
 }
 
-QTEST_GUILESS_MAIN(TestTips)
+QTEST_MAIN(TestTips)
 #include "TestTips.moc"
