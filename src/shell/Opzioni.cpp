@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -124,6 +123,8 @@ std::optional<desktop::ShortcutPlace> TFrmOpzioni::shortcutPlace(int index)
     switch (index) {
     case 0:
         return desktop::ShortcutPlace::Desktop;
+    case 1:
+        return desktop::ShortcutPlace::Documents;
     case 2:
     case 3:
         return desktop::ShortcutPlace::Applications;
@@ -336,11 +337,6 @@ void TFrmOpzioni::buildEstensioni(QWidget* page)
     const char* places[] = {"user-desktop", "folder-documents", "applications-other", "start-here", "system-run"};
     for (const char* icon : places)
         Cbox1->addItem(icons::named(icon), QString());
-    if (auto* model = qobject_cast<QStandardItemModel*>(Cbox1->model())) {
-        // The documents folder holds no desktop entries a desktop would start.
-        if (QStandardItem* documents = model->item(1))
-            documents->setEnabled(false);
-    }
     Cbox1->setCurrentIndex(-1);
     auto* sbPul = make<QPushButton>(page, "SbPul");
     auto* label18 = make<QLabel>(page, "Label18");

@@ -88,8 +88,8 @@ public:
     explicit TFrmOpzioni(OpzioniHost host, QWidget* parent = nullptr);
     ~TFrmOpzioni() override;
 
-    // The name of the program shortcut and the places of `Cbox1` (index 1, the documents folder, has
-    // no desktop entry place and stays disabled).
+    // The name of the program shortcut and the places of `Cbox1`: the desktop, the documents folder, the
+    // applications menu (for both "Programmi" and "Menu Start") and the autostart folder.
     static QString shortcutName() { return QStringLiteral("Tarvonel Ombrisca"); }
     static std::optional<desktop::ShortcutPlace> shortcutPlace(int index);
 

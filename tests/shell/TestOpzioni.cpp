@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -100,6 +99,7 @@ private slots:
     void restoreButtons_data();
     void restoreButtons();
     void colourAndFontButtons();
+    void programShortcut_data();
     void programShortcut();
     void associations();
     void associationLeavesForeignTypeAlone();
@@ -485,22 +485,55 @@ void TestOpzioni::colourAndFontButtons()
     QCOMPARE(optionColorToQColor(3153936), QColor(0x10, 0x20, 0x30));
 }
 
+void TestOpzioni::programShortcut_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("file"); // below the temporary home
+    QTest::newRow("Desktop") << 0 << QStringLiteral("Scrivania/tarvonel-ombrisca.desktop");
+    QTest::newRow("Documenti") << 1 << QStringLiteral("Documenti/tarvonel-ombrisca.desktop");
+    QTest::newRow("Programmi") << 2 << QStringLiteral("dati/applications/tarvonel-ombrisca.desktop");
+    QTest::newRow("Menu Start") << 3 << QStringLiteral("dati/applications/tarvonel-ombrisca.desktop");
+    QTest::newRow("Esecuzione automatica") << 4 << QStringLiteral("config/autostart/tarvonel-ombrisca.desktop");
+}
+
 void TestOpzioni::programShortcut()
 {
+    QFETCH(int, place);
+    QFETCH(QString, file);
+    // The user's folders as the desktop names them, in a home of the test's own.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    writeText(home.filePath(QStringLiteral("config/user-dirs.dirs")),
+              QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("dati")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    const desktop::XdgFolders folders = desktop::XdgFolders::fromEnvironment();
+    qputenv("HOME", oldHome);
+    oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+    oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+
     OpzioniFixture f;
     {
-        auto window = f.open();
-        auto* places = child<QComboBox>(window.get(), "Cbox1");
+        OpzioniHost host = f.host();
+        host.folders = folders;
+        TFrmOpzioni window(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* places = child<QComboBox>(&window, "Cbox1");
         QCOMPARE(places->currentIndex(), -1);
-        auto* model = qobject_cast<QStandardItemModel*>(places->model());
-        QVERIFY(!model->item(1)->isEnabled());
-        places->setCurrentIndex(0);
-        child<QPushButton>(window.get(), "SbOk")->click();
+        QCOMPARE(places->count(), 5);
+        places->setCurrentIndex(place);
+        QCOMPARE(places->currentIndex(), place);
+        child<QPushButton>(&window, "SbOk")->click();
     }
-    const QString shortcut =
-        desktop::programShortcutPath(f.folders(), desktop::ShortcutPlace::Desktop, TFrmOpzioni::shortcutName());
+    const QString shortcut = home.filePath(file);
     QVERIFY2(QFile::exists(shortcut), qPrintable(shortcut));
-    QVERIFY(readText(shortcut).contains(f.executablePath));
+    QVERIFY(readText(shortcut).contains(QStringLiteral("\nName=Tarvonel Ombrisca\n")));
+    QVERIFY(readText(shortcut).contains(QStringLiteral("\nExec=\"/opt/Tarvonel/Tarvonel\"\n")));
+    QVERIFY(f.boxTexts().isEmpty());
     if (hasTool("desktop-file-validate")) {
         QProcess validate;
         validate.start(QStringLiteral("desktop-file-validate"), {shortcut});
