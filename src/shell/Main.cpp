@@ -22,6 +22,7 @@
 #include "CommandLine.h"
 #include "DataModule.h"
 #include "ui/Icons.h"
+#include "ui/KeyboardLocks.h"
 #include "ui/LanguageMap.h"
 #include "ui/MainOptions.h"
 #include "RecordViews.h"
@@ -976,11 +977,13 @@ void TFrmMain::buildStatusBar()
     status->addWidget(m_pnlGuid, 1);
     m_clock = makeLabel(status, "Lab_clock", QString());
     status->addPermanentWidget(m_clock);
-    for (const char* key : {"Num:", "Scroll:", "Caps:"}) {
-        // The keyboard lock states cannot be read portably; the fields stay, without a value.
-        QLabel* label = makeLabel(status, "", QString::fromLatin1(key));
-        label->setEnabled(false);
-        status->addPermanentWidget(label);
+    // The lock keys' fields show only where the display server tells their states.
+    const bool locksReadable = readKeyboardLocks().has_value();
+    const char* const lockNames[] = {"Lab_num", "Lab_scroll", "Lab_caps"};
+    for (std::size_t i = 0; i < m_lockFields.size(); ++i) {
+        m_lockFields[i] = makeLabel(status, lockNames[i], QString());
+        status->addPermanentWidget(m_lockFields[i]);
+        m_lockFields[i]->setVisible(locksReadable);
     }
     m_clockTimer = new QTimer(this);
     connect(m_clockTimer, &QTimer::timeout, this, &TFrmMain::updateClock);
@@ -991,6 +994,23 @@ void TFrmMain::buildStatusBar()
 void TFrmMain::updateClock()
 {
     m_clock->setText(m_seams.now().toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+    showKeyboardLocks(readKeyboardLocks());
+}
+
+void TFrmMain::showKeyboardLocks(const std::optional<KeyboardLockStates>& states)
+{
+    if (!states) {
+        for (QLabel* field : m_lockFields)
+            field->hide();
+        return;
+    }
+    const std::array<std::pair<const char*, bool>, 3> shown = {
+        {{"Num:", states->num}, {"Scroll:", states->scroll}, {"Caps:", states->caps}}};
+    for (std::size_t i = 0; i < m_lockFields.size(); ++i) {
+        m_lockFields[i]->setText(QStringLiteral("%1 %2").arg(QString::fromLatin1(shown[i].first),
+                                                               shown[i].second ? QStringLiteral("ON") : QStringLiteral("OFF")));
+        m_lockFields[i]->show();
+    }
 }
 
 bool TFrmMain::event(QEvent* event)

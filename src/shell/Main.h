@@ -12,6 +12,7 @@
 #include "records/GroupCommands.h"
 #include "records/RecordViewing.h"
 #include "Language.h"
+#include "ui/KeyboardLocks.h"
 #include "ui/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/OptionsFile.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -121,6 +123,9 @@ public:
     void clearClipboard();
 
     QAction* action(const QString& name) const;
+    // Shows the lock keys' states in the status bar, or hides their fields when they are unknown.
+    void showKeyboardLocks(const std::optional<KeyboardLockStates>& states);
+    const std::array<QLabel*, 3>& keyboardLockFields() const { return m_lockFields; }
     QToolButton* toolButton(const QString& name) const;
     QTreeWidget* groupTree() const { return m_tw2; }
     QTreeWidget* recordList() const { return m_lvPas; }
@@ -287,6 +292,7 @@ private:
     QLabel* m_pnlGuid = nullptr;
     QLabel* m_label2 = nullptr; // the card summary's path line
     QLabel* m_clock = nullptr;
+    std::array<QLabel*, 3> m_lockFields{};
     QLabel* m_labDate = nullptr;
     QLabel* m_labSes = nullptr;
     QLabel* m_labCron = nullptr;

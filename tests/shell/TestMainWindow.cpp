@@ -221,6 +221,30 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The lock keys' fields: hidden where the display server tells nothing (offscreen), their
+    // states shown where it does.
+    void keyboardLockFields()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const auto& fields = f.window->keyboardLockFields();
+        for (QLabel* field : fields)
+            QVERIFY(!field->isVisible());
+
+        f.window->showKeyboardLocks(KeyboardLockStates{true, false, true});
+        QStringList shown;
+        for (QLabel* field : fields) {
+            QVERIFY(field->isVisible());
+            shown << field->text();
+        }
+        QCOMPARE(shown, (QStringList{"Num: ON", "Scroll: OFF", "Caps: ON"}));
+
+        f.window->showKeyboardLocks(std::nullopt);
+        for (QLabel* field : fields)
+            QVERIFY(!field->isVisible());
+    }
+
     void everyLanguageTargetExists()
     {
         Fixture f;
