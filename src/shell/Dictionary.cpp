@@ -3,6 +3,7 @@
 #include "crypto/EncodedStream.h"
 #include "platform/ByteIo.h"
 #include "platform/Cp1252.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,16 +66,7 @@ std::optional<QString> wordFilePath(const QString& programDir, int dictionary, Q
     const std::optional<QString> name = wordFileName(dictionary, first);
     if (!name)
         return std::nullopt;
-    const QDir folder(folderPath(programDir, dictionary));
-    const QString exact = folder.filePath(*name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(*name, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    }
-    return exact;
+    return findFileIgnoringCase(folderPath(programDir, dictionary), *name);
 }
 
 std::optional<QStringList> loadWords(const QString& path)

@@ -3,6 +3,7 @@
 #include "ProfileText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileNames.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -266,15 +267,7 @@ QByteArray builtInTipsBytes()
 
 QString tipsFilePath(const QString& programDir)
 {
-    const QDir dir(programDir);
-    const QString exact = dir.filePath(QString::fromLatin1(kTipsFileName));
-    if (QFileInfo::exists(exact))
-        return exact;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (entry.compare(QLatin1String(kTipsFileName), Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return exact;
+    return findFileIgnoringCase(programDir, QString::fromLatin1(kTipsFileName));
 }
 
 bool EnsureTipsFile(const QString& programDir)

@@ -2,6 +2,7 @@
 
 #include "crypto/EncodedStream.h"
 #include "platform/Cp1252.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ LanguageTable::LoadResult LanguageTable::load(const QString& programDir)
             m_lines.clear();
             return {Outcome::Unchanged, {}};
         }
-        const QFileInfo pack(QDir(programDir).filePath(packFileName(m_name)));
+        const QFileInfo pack(findFileIgnoringCase(programDir, packFileName(m_name)));
         if (pack.isFile()) {
             try {
                 if (pack.size() > kMaximumPackBytes)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileNames.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -131,16 +132,7 @@ OptionsFile::OptionsFile(QString programDir) : m_programDir(std::move(programDir
 
 QString OptionsFile::existingPath() const
 {
-    const QDir dir(m_programDir);
-    const QString exact = dir.filePath(fileName());
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return exact;
+    return findFileIgnoringCase(m_programDir, fileName());
 }
 
 QString OptionsFile::savePath() const

@@ -22,6 +22,7 @@ private slots:
     void text_data();
     void text();
     void unreadablePackFallsBackWithError();
+    void packExtensionInAnyCase();
     void safePackName_data();
     void safePackName();
     void unsafeNameNeverReachesTheDisk_data();
@@ -149,6 +150,20 @@ void TestLanguageTable::unreadablePackFallsBackWithError()
     QCOMPARE(result.error, QStringLiteral("Attenzione: Tarvonel ha trovato errori nel file Big.pkg"));
     QCOMPARE(table.name(), QStringLiteral("Italiano"));
     QCOMPARE(table.size(), 0);
+}
+
+void TestLanguageTable::packExtensionInAnyCase()
+{
+    REQUIRE_FIXTURE_KEY();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(testing::languageFixtureDir() + QStringLiteral("/Relabel.pkg"), dir.filePath("Relabel.PKG")));
+
+    LanguageTable table;
+    table.setName(QStringLiteral("Relabel"));
+    QCOMPARE(table.load(dir.path()).outcome, Outcome::Relabel);
+    QCOMPARE(table.name(), QStringLiteral("Relabel"));
+    QCOMPARE(table.size(), 670);
 }
 
 void TestLanguageTable::safePackName_data()
