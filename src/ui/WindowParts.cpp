@@ -4,9 +4,34 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace tarvonel {
+
+namespace {
+
+// The heading band: the base colour of the palette, a line of the mid colour at its foot.
+class HeaderBand : public QWidget
+{
+public:
+    explicit HeaderBand(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Header"));
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+    }
+};
+
+} // namespace
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -25,24 +50,77 @@ QPushButton* makeButton(QWidget* parent, const char* name, int icon)
     return button;
 }
 
+QPushButton* makeDialogButton(QWidget* parent, const char* name, DialogButton kind)
+{
+    switch (kind) {
+    case DialogButton::Ok:
+        return makeButton(parent, name, icons::kOkPicture);
+    case DialogButton::Close:
+        return makeButton(parent, name, icons::kClosePicture);
+    case DialogButton::Help:
+        return makeButton(parent, name, icons::kHelpPicture);
+    }
+    return makeButton(parent, name, icons::kOkPicture);
+}
+
 QHBoxLayout* makeHeader(QWidget* parent, const char* titleName, const char* subtitleName, QLabel*& title,
                         QLabel*& subtitle)
 {
-    QLabel* picture = makeLabel(parent, "Image1");
+    auto* band = new HeaderBand(parent);
+    QLabel* picture = makeLabel(band, "Image1");
     picture->setPixmap(icons::large(30).pixmap(32, 32));
-    title = makeLabel(parent, titleName);
+    picture->setFixedSize(36, 36);
+    picture->setAlignment(Qt::AlignCenter);
+    title = makeLabel(band, titleName);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
     title->setFont(font);
-    subtitle = makeLabel(parent, subtitleName);
+    subtitle = makeLabel(band, subtitleName);
+    subtitle->setWordWrap(true);
+
     auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addStretch(1);
     text->addWidget(title);
     text->addWidget(subtitle);
+    text->addStretch(1);
+    auto* inside = new QHBoxLayout(band);
+    inside->setContentsMargins(kDialogMargin, 6, kDialogMargin, 7);
+    inside->setSpacing(kDialogSpacing);
+    inside->addWidget(picture, 0, Qt::AlignVCenter);
+    inside->addLayout(text, 1);
+
     auto* header = new QHBoxLayout;
-    header->addWidget(picture);
-    header->addLayout(text, 1);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(band);
     return header;
+}
+
+QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> trailing, std::initializer_list<QWidget*> leading)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, kDialogSpacing / 2, 0, 0);
+    row->setSpacing(6);
+    for (QWidget* button : leading)
+        row->addWidget(button);
+    row->addStretch(1);
+    for (QWidget* button : trailing)
+        row->addWidget(button);
+    return row;
+}
+
+QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header)
+{
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(header);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    content->setSpacing(kDialogSpacing);
+    outer->addLayout(content, 1);
+    return content;
 }
 
 } // namespace tarvonel

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -14,8 +17,27 @@ namespace tarvonel {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString());
 QPushButton* makeButton(QWidget* parent, const char* name, int icon);
 
-// The heading of a dialog: the program's picture ("Image1"), a bold title and a subtitle under it.
+// The three buttons every dialog ends with, with the same pictures everywhere.
+enum class DialogButton { Ok, Close, Help };
+QPushButton* makeDialogButton(QWidget* parent, const char* name, DialogButton kind);
+
+// The spacing of every dialog: the margin around its content and the room between its rows.
+constexpr int kDialogMargin = 10;
+constexpr int kDialogSpacing = 8;
+
+// The heading of a dialog: a band on the base colour, with a line at its foot, holding the window's
+// picture ("Image1", the program's picture unless the window sets another), a bold title and a
+// subtitle under it. The band ("Header") spans the dialog's width; the layout returned holds it and
+// leaves room below it, so the content never touches the subtitle.
 QHBoxLayout* makeHeader(QWidget* parent, const char* titleName, const char* subtitleName, QLabel*& title,
                         QLabel*& subtitle);
+
+// The row of a dialog's buttons: `leading` at the left edge, `trailing` at the right edge in the order
+// given, all with the same spacing.
+QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> trailing, std::initializer_list<QWidget*> leading = {});
+
+// A dialog's top layout: the header band from edge to edge, then the content and the button row inside
+// the dialog margin. Returns the layout the content goes into.
+QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header);
 
 } // namespace tarvonel
