@@ -270,10 +270,8 @@ void TFrmMain::FormCreate()
 {
     // The folder icon of the program folder; a folder that cannot be written never stops start-up.
     const QString iconPath = QDir(m_programDir).filePath(QStringLiteral("Cifra.ico"));
-    if (!QFileInfo::exists(iconPath)) {
-        if (icons::large(30).pixmap(32, 32).save(iconPath, "ICO"))
-            QFile::setPermissions(iconPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    }
+    if (!QFileInfo::exists(iconPath))
+        (void)WriteFolderIcon(iconPath, icons::large(30).pixmap(32, 32).toImage());
 }
 
 QAction* TFrmMain::addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon)

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -59,6 +60,20 @@ bool WriteInternetShortcut(const QString& fileName, const QString& address)
     const QByteArray out = profile::setValue(bytes, "InternetShortcut", "URL", value);
     return tryWriteFileAtomically(QFile::encodeName(fileName).toStdString(),
                                   std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
+}
+
+bool WriteFolderIcon(const QString& path, const QImage& picture)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "ICO"))
+        return false;
+    if (!tryWriteFileAtomically(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size())))
+        return false;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return true;
 }
 
 } // namespace tarvonel

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopIntegration.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -36,5 +37,10 @@ inline constexpr char kWebShortcutName[] = "Tarvonel Sito Web.URL";
 // is not an http or https address, holds a line break or a character Windows-1252 cannot hold, the
 // existing file cannot be read, or the write fails.
 bool WriteInternetShortcut(const QString& fileName, const QString& address);
+
+// The folder icon "Cifra.ico" of the program folder: the picture as an icon file, written atomically
+// and then made read-only, only when no file of that name exists. False when it could not be written
+// (nothing is then left at the path).
+bool WriteFolderIcon(const QString& path, const QImage& picture);
 
 } // namespace tarvonel

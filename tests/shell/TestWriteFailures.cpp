@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,8 +86,9 @@ void TestWriteFailures::refusedWriteKeepsTheOldFile_data()
         QTest::newRow(qPrintable(QStringLiteral("%1, 40 KiB").arg(QLatin1String(name))))
             << QString::fromLatin1(name) << 40 * 1024;
     }
-    // The built-in tips file has one size, over 16 KiB.
+    // The built-in tips file has one size, over 16 KiB; the folder icon a few kilobytes.
     QTest::newRow("built-in tips file") << QStringLiteral("built-in tips file") << 0;
+    QTest::newRow("folder icon") << QStringLiteral("folder icon") << 0;
 }
 
 Writer TestWriteFailures::writer(const QString& name, int size)
@@ -142,6 +144,14 @@ Writer TestWriteFailures::writer(const QString& name, int size)
         return {path, [this, size] {
                     return m_options->replaceLine(1, QStringLiteral("TarvoWindowState = ") + QString(size, 'x')) &&
                            m_options->save();
+                }};
+    }
+    if (name == QLatin1String("folder icon")) {
+        const QString path = m_dir->filePath(QStringLiteral("Cifra.ico"));
+        return {path, [path] {
+                    QImage picture(32, 32, QImage::Format_ARGB32);
+                    picture.fill(QColor(0x20, 0x60, 0xA0));
+                    return WriteFolderIcon(path, picture);
                 }};
     }
     // The built-in tips file is written only where there is none.
