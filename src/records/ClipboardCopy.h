@@ -2,6 +2,7 @@
 
 #include "card/CardData.h"
 #include "platform/SecureString.h"
+#include "ui/SecretMimeData.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -16,37 +17,6 @@ namespace tarvonel {
 class EventSounds;
 class KeyStore;
 class StandardMessages;
-
-// The MIME entry that tells clipboard managers to keep a text out of their history.
-inline constexpr char kPasswordManagerHintFormat[] = "x-kde-passwordManagerHint";
-inline constexpr char kPasswordManagerHintSecret[] = "secret";
-
-// The clipboard content of a copied user name or password: plain text with the secret mark, served
-// from wiping memory (Windows-1252). Wipe() overwrites it with "Tarvonel" and empties it; the data
-// then offers no format. The destructor wipes as well, for when the clipboard drops it.
-class SecretClipboardData final : public QMimeData
-{
-    Q_OBJECT
-
-public:
-    // Characters that Windows-1252 cannot hold are left out (a record holds none).
-    explicit SecretClipboardData(const QString& text);
-    ~SecretClipboardData() override { Wipe(); }
-
-    void Wipe() noexcept;
-    bool IsEmpty() const { return m_text.empty(); }
-
-    QStringList formats() const override;
-    bool hasFormat(const QString& mimeType) const override;
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
-
-private:
-    SecureString m_text;
-};
-
-bool IsMarkedSecret(const QMimeData* data);
 
 // Overwrites a text's characters when no other QString shares them (a shared copy belongs to its
 // other owner, which keeps it on purpose).
@@ -75,13 +45,13 @@ public:
     void Clear() override;
     void WipeSecret() override;
     // The data of the last secret written, while the clipboard keeps it.
-    const SecretClipboardData* Served() const { return m_served; }
+    const SecretMimeData* Served() const { return m_served; }
 
 private:
     QClipboard* clipboard() const;
     QClipboard* m_clipboard;
     // Owned by the clipboard, which deletes it when replaced or cleared.
-    QPointer<SecretClipboardData> m_served;
+    QPointer<SecretMimeData> m_served;
 };
 
 // The copy of a record's password or user name to the clipboard with its countdown Timer2, which

@@ -155,36 +155,6 @@ QPixmap DragCursor(int number)
     return pixmap;
 }
 
-void FieldDragData::OverwriteAndEmpty() noexcept
-{
-    static constexpr char kProduct[] = "Tarvonel";
-    for (std::size_t i = 0; i < m_text.size(); ++i)
-        m_text[i] = kProduct[i % (sizeof(kProduct) - 1)];
-    m_text.wipe();
-}
-
-QStringList FieldDragData::formats() const
-{
-    if (m_text.empty())
-        return {};
-    return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
-}
-
-bool FieldDragData::hasFormat(const QString& mimeType) const
-{
-    return formats().contains(mimeType);
-}
-
-QVariant FieldDragData::retrieveData(const QString& mimeType, QMetaType type) const
-{
-    if (!hasFormat(mimeType))
-        return {};
-    const QString text = cp1252::toUnicode(m_text.view());
-    if (type.id() == QMetaType::QByteArray)
-        return text.toUtf8();
-    return text;
-}
-
 GroupDragController::GroupDragController(QTreeWidget* tree, QTreeWidget* recordList, CardData& card, Host host,
                                          QObject* parent)
     : QObject(parent), m_tree(tree), m_list(recordList), m_card(card), m_host(std::move(host))
@@ -473,15 +443,16 @@ void GroupDragController::startFieldDrag(int row, RecordDragKind kind)
         }
         text = std::move(*plain);
     }
-    auto data = std::make_unique<FieldDragData>(std::move(text));
-    const QPointer<FieldDragData> held = data.get();
+    // The text lives in wiping memory and is wiped as soon as the drag is over.
+    auto data = std::make_unique<SecretMimeData>(std::move(text));
+    const QPointer<SecretMimeData> held = data.get();
     {
         const TextDropTargetOff off(m_host.setTextDropTarget);
         runDrag(m_list, std::move(data), Qt::CopyAction | Qt::MoveAction);
     }
     // Whatever the drop did, the text is gone from the drag's data now, not when Qt frees it.
     if (held)
-        held->OverwriteAndEmpty();
+        held->Wipe();
     if (m_host.textDragFinished)
         m_host.textDragFinished();
 }

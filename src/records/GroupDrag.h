@@ -2,6 +2,7 @@
 
 #include "GroupOperations.h"
 #include "platform/SecureString.h"
+#include "ui/SecretMimeData.h"
 
 #include <QMimeData>
 #include <QObject>
@@ -37,29 +38,6 @@ GroupResult DropGroup(CardData& card, int dragged, int target);
 
 // The program's drag cursors: 107 while a drop would copy, 108 while it would move, 109 otherwise.
 QPixmap DragCursor(int number);
-
-// Text held for a drag out of the record list. The text lives in a wiping buffer; it is overwritten
-// with "Tarvonel" and emptied as soon as the drag is over (and at the latest when the data goes).
-class FieldDragData final : public QMimeData
-{
-    Q_OBJECT
-
-public:
-    explicit FieldDragData(SecureString text) : m_text(std::move(text)) {}
-    ~FieldDragData() override { OverwriteAndEmpty(); }
-
-    void OverwriteAndEmpty() noexcept;
-    bool IsEmpty() const { return m_text.empty(); }
-
-    QStringList formats() const override;
-    bool hasFormat(const QString& mimeType) const override;
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
-
-private:
-    SecureString m_text; // Windows-1252
-};
 
 // The drag and drop of the main window: records from the visible list onto a group, a group onto a
 // group, and a record's user name or password out of the list as text. It watches the two lists'

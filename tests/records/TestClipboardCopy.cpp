@@ -332,7 +332,7 @@ void TestClipboardCopy::servedSecretIsWiped()
     QFETCH(QString, end);
     DesktopRig r;
     QVERIFY(r.copy.ClipboExecute(false));
-    QPointer<const SecretClipboardData> served = r.writer.Served();
+    QPointer<const SecretMimeData> served = r.writer.Served();
     QVERIFY(served);
     QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), served.data());
     QCOMPARE(served->text(), QStringLiteral("pw-uno"));

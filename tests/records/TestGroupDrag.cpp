@@ -397,8 +397,10 @@ void TestGroupDrag::fieldDragsOutAsText()
     f.selectRows({2});
     QString during;
     QByteArray duringBytes;
+    bool markedSecret = false;
     f.duringDrag = [&](QMimeData* data) {
         during = data->text();
+        markedSecret = data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
         duringBytes = data->data(QStringLiteral("text/plain;charset=utf-8"));
         // The text drag is no drag of records or groups: the tree does not take it.
         [&] { QVERIFY(!f.holdAndDrop(data, f.nodeAt(1)).over); }();
@@ -407,10 +409,12 @@ void TestGroupDrag::fieldDragsOutAsText()
     pressAndDrag(f.list->viewport(), f.cellAt(2, column));
     QCOMPARE(during, text);
     QCOMPARE(duringBytes, text.toUtf8());
+    // Clipboard managers that watch drops keep it out of their history.
+    QVERIFY(markedSecret);
     QCOMPARE(f.log, log);
     // As soon as the drag is over the text is gone from its data, though the data lives on.
     QVERIFY(f.lastData);
-    auto* field = qobject_cast<FieldDragData*>(f.lastData.get());
+    auto* field = qobject_cast<SecretMimeData*>(f.lastData.get());
     QVERIFY(field);
     QVERIFY(field->IsEmpty());
     QVERIFY(!f.lastData->hasText());
