@@ -1,6 +1,7 @@
 #include "PasswordGenerator.h"
 
 #include "generator/GenerationPipeline.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,12 +21,7 @@ std::array<ChartBar, 5> ClassChart(const ClassFlags& flags)
 
 QString FormatRatio(int undefined, int defined, const QString& decimalPoint)
 {
-    const long long numerator = 100LL * std::max(undefined, 0);
-    const long long denominator = defined > 0 ? defined : 1;
-    // Integer rounding, so that a tie such as 0.125 goes up with no binary fraction in the way.
-    const long long hundredths = (2 * numerator + denominator) / (2 * denominator);
-    return QString::number(hundredths / 100).rightJustified(2, QLatin1Char('0')) + decimalPoint +
-           QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
+    return FormatTwoDecimals(std::max(undefined, 0), defined > 0 ? defined : 1, decimalPoint);
 }
 
 PasswordGenerator::PasswordGenerator(RandomSource& random, QString decimalPoint)
@@ -82,7 +78,9 @@ void PasswordGenerator::EvaluatePassword()
     d.Pb2Caption = d.rating.caption;
 
     if (m_key.text().size() == 1) {
-        d.Image2 = Indicator::Success;
+        // An empty box is no success, whatever the key.
+        if (!d.Edit1.empty())
+            d.Image2 = Indicator::Success;
     } else if (!m_key.empty()) {
         bool every = true;
         for (char digit : m_key.text())

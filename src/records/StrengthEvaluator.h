@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardData.h"
+#include "platform/NumberFormat.h"
 
 #include <QColor>
 #include <QLocale>
@@ -72,10 +73,5 @@ std::optional<MasterKeyStrength> EvaluateMasterKeyStrength(std::string_view secr
 std::optional<PasswordStrength> EvaluatePasswordStrength(std::string_view secret, int visibleLength,
                                                          const LanguageText& text = {},
                                                          const QString& decimalPoint = QLocale().decimalPoint());
-
-// numerator / denominator as "0#.00": at least two integer digits, two decimals rounded half away from
-// zero, no group separator (1 / 8 gives "00.13"). The denominator must not be 0.
-QString FormatTwoDecimals(long long numerator, long long denominator,
-                          const QString& decimalPoint = QLocale().decimalPoint());
 
 } // namespace tarvonel
