@@ -14,7 +14,7 @@
 namespace tarvonel::generator {
 
 // The indicator picture beside the result: neutral, or the success picture once every chosen class
-// occurs in the password (always for a key of one set).
+// occurs in the password (for a key of one set, whenever the box holds a password).
 enum class Indicator { Neutral, Success };
 
 // One bar of the class chart: label "1" to "5", the class flag as its value, and its colour.

@@ -173,6 +173,22 @@ private slots:
         QCOMPARE(generator.display().Lab_Con, 100);
     }
 
+    // A key of one set whose run left the box empty shows the neutral picture: an empty box is no success.
+    void oneSetEmptyBoxIsNeutral()
+    {
+        ScriptedDraws failing(std::vector<ScriptedDraws::Draw>{});
+        failing.failAtEnd();
+        PasswordGenerator generator(failing);
+        choose(generator, {3});
+        QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::RunFailed);
+        const ResultDisplay& d = generator.display();
+        QVERIFY(d.Edit1.empty());
+        QCOMPARE(d.Image2, Indicator::Neutral);
+        QCOMPARE(d.Lab_Piu, 0);
+        QCOMPARE(d.Lab_Er, 0);
+        QCOMPARE(d.Lab_Con, 1);
+    }
+
     // A failing source: the run reports it, the empty box is rated and counted as undefined.
     void failedRunIsRated()
     {
