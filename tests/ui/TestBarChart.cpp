@@ -84,9 +84,8 @@ private slots:
         BarChart chart;
         chart.resize(300, 160);
         const QColor sky(166, 202, 240);
-        chart.setBars({{QStringLiteral("1"), 1, Qt::blue},
-                       {QStringLiteral("2"), 0, Qt::yellow},
-                       {QStringLiteral("3"), 1, sky}});
+        chart.setBars(
+            {{QStringLiteral("1"), 1, Qt::blue}, {QStringLiteral("2"), 0, Qt::yellow}, {QStringLiteral("3"), 1, sky}});
         QImage image = shown(chart);
         QCOMPARE(image.pixelColor(chart.barRect(0).center()), QColor(Qt::blue));
         QCOMPARE(image.pixelColor(chart.barRect(2).center()), sky);

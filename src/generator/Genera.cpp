@@ -1,0 +1,970 @@
+#include "Genera.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "ui/BarChart.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/NivloEdit.h"
+#include "ui/OptionsFile.h"
+#include "ui/StrengthBar.h"
+#include "ui/WindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tarvonel::generator {
+
+namespace {
+
+// A text built from a password for one paint or one view request, overwritten before it goes.
+struct TransientText
+{
+    QString text;
+    explicit TransientText(std::string_view bytes) : text(cp1252::toUnicode(bytes)) {}
+    ~TransientText()
+    {
+        if (!text.isEmpty())
+            secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+};
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+void HandBackTo(int callerCode, const HandBackFields& fields, const SecureString& password)
+{
+    if (!fields.Edit1 || password.empty())
+        return;
+    switch (callerCode) {
+    case kRecordEditor:
+        fields.Edit1->SetPlainText(password.view());
+        if (fields.evaluate)
+            fields.evaluate(password);
+        fields.Edit1->setCursorPosition(fields.Edit1->Length());
+        fields.Edit1->setFocus();
+        break;
+    case kMasterKeyDialog:
+    case kFileEncryption: {
+        TNivloEdit* verify = fields.Edit3;
+        fields.Edit1->Clear();
+        if (verify)
+            verify->Clear();
+        fields.Edit1->SetPlainText(password.view());
+        if (verify)
+            verify->SetPlainText(password.view());
+        if (fields.evaluate)
+            fields.evaluate(password);
+        fields.Edit1->setCursorPosition(fields.Edit1->Length());
+        TNivloEdit* focus = verify ? verify : fields.Edit1;
+        focus->setCursorPosition(std::min(focus->Length(), fields.Edit1->Length()));
+        focus->setFocus();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QString chooseAnalysisExportFile(QWidget* parent, const QString& title)
+{
+    QFileDialog dialog(parent, title, QDir::home().filePath(QStringLiteral("Lista")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("lxd Files (*.lxd)"), QStringLiteral("doc Files (*.doc)"),
+                           QStringLiteral("rtf Files (*.rtf)"), QStringLiteral("txt Files (*.txt)"),
+                           QStringLiteral("xls Files (*.xls)")});
+    dialog.setDefaultSuffix(QStringLiteral("lxd"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// --- Password box -------------------------------------------------------------------------------
+
+TPasswordBox::TPasswordBox(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+TPasswordBox::~TPasswordBox() = default;
+
+void TPasswordBox::setPassword(std::string_view password)
+{
+    m_password = SecureString(password);
+    m_cursor = static_cast<int>(m_password.size());
+    // The hand pointer and the hint only while there is a character to pick.
+    if (m_password.empty()) {
+        unsetCursor();
+        setToolTip(QString());
+        setStatusTip(QString());
+    } else {
+        setCursor(Qt::PointingHandCursor);
+    }
+    update();
+}
+
+void TPasswordBox::setCursorPosition(int position)
+{
+    m_cursor = std::clamp(position, 0, static_cast<int>(m_password.size()));
+    update();
+}
+
+void TPasswordBox::wipe()
+{
+    setPassword({});
+}
+
+QRect TPasswordBox::textRect() const
+{
+    return contentsRect().adjusted(4, 1, -4, -1);
+}
+
+int TPasswordBox::xOf(int position) const
+{
+    const TransientText shown(m_password.view().substr(0, static_cast<std::size_t>(position)));
+    return textRect().left() + fontMetrics().horizontalAdvance(shown.text);
+}
+
+int TPasswordBox::positionAt(int x) const
+{
+    const int count = static_cast<int>(m_password.size());
+    int best = 0;
+    for (int i = 1; i <= count; ++i)
+        if (std::abs(xOf(i) - x) < std::abs(xOf(best) - x))
+            best = i;
+    return best;
+}
+
+QSize TPasswordBox::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return {fontMetrics().horizontalAdvance(QLatin1Char('W')) * 20 + frame + 8, fontMetrics().height() + frame + 8};
+}
+
+QSize TPasswordBox::minimumSizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return {fontMetrics().horizontalAdvance(QLatin1Char('W')) * 6 + frame + 8, fontMetrics().height() + frame + 8};
+}
+
+void TPasswordBox::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect room = textRect();
+    painter.setClipRect(room);
+    painter.setPen(palette().color(QPalette::Text));
+    {
+        const TransientText shown(m_password.view());
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.text);
+    }
+    if (hasFocus()) {
+        const int x = xOf(m_cursor);
+        const int h = fontMetrics().height();
+        const int top = room.top() + (room.height() - h) / 2;
+        painter.drawLine(x, top, x, top + h - 1);
+    }
+}
+
+void TPasswordBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        setCursorPosition(positionAt(event->position().toPoint().x()));
+        emit clicked();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void TPasswordBox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCursorPosition(m_cursor - 1);
+        break;
+    case Qt::Key_Right:
+        setCursorPosition(m_cursor + 1);
+        break;
+    case Qt::Key_Home:
+        setCursorPosition(0);
+        break;
+    case Qt::Key_End:
+        setCursorPosition(static_cast<int>(m_password.size()));
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TPasswordBox::keyReleaseEvent(QKeyEvent* event)
+{
+    QFrame::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        emit keyReleased();
+}
+
+void TPasswordBox::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void TPasswordBox::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+// --- Character zoom -----------------------------------------------------------------------------
+
+TCharacterZoom::TCharacterZoom(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    QFont zoom = font();
+    zoom.setFamily(QStringLiteral("Sans Serif"));
+    zoom.setStyleHint(QFont::SansSerif);
+    zoom.setBold(true);
+    zoom.setPointSize(kSizes[0]);
+    setFont(zoom);
+}
+
+TCharacterZoom::~TCharacterZoom()
+{
+    clear();
+}
+
+void TCharacterZoom::showCharacter(char c)
+{
+    m_character = c;
+    m_shown = true;
+    update();
+}
+
+void TCharacterZoom::clear()
+{
+    secureWipe(&m_character, sizeof m_character);
+    m_shown = false;
+    update();
+}
+
+void TCharacterZoom::setPointSize(int size)
+{
+    QFont zoom = font();
+    zoom.setPointSize(size);
+    setFont(zoom);
+    update();
+}
+
+QSize TCharacterZoom::sizeHint() const
+{
+    // Room for the largest size, so that zooming never moves the controls around it.
+    QFont largest = font();
+    largest.setPointSize(kSizes.back());
+    const QFontMetrics fm(largest);
+    const int side = std::max(fm.height(), fm.horizontalAdvance(QLatin1Char('W'))) + 2 * frameWidth() + 6;
+    return {side, side};
+}
+
+QSize TCharacterZoom::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void TCharacterZoom::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_shown)
+        return;
+    QPainter painter(this);
+    painter.setPen(QColor(0, 0, 128));
+    const std::string_view one(&m_character, 1);
+    const TransientText shown(one);
+    painter.drawText(contentsRect(), Qt::AlignCenter, shown.text);
+}
+
+// --- Analysis list ------------------------------------------------------------------------------
+
+AnalysisListModel::~AnalysisListModel() = default;
+
+int AnalysisListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int AnalysisListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant AnalysisListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const AnalysisRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0:
+        // The view asks for the text at every paint; it keeps no copy.
+        return cp1252::toUnicode(row.password.view());
+    case 1:
+        return QString::fromLatin1(row.setKey.data(), static_cast<qsizetype>(row.setKey.size()));
+    default:
+        return QString::number(row.length);
+    }
+}
+
+QVariant AnalysisListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char* const kTitles[] = {"PASSWORD", "INS", "CHR"};
+    return section >= 0 && section < 3 ? QString::fromLatin1(kTitles[section]) : QString();
+}
+
+void AnalysisListModel::append(AnalysisRow row)
+{
+    const int at = rowCount();
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+void AnalysisListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear(); // each password wipes itself
+    endResetModel();
+}
+
+// --- Window -------------------------------------------------------------------------------------
+
+const std::array<TFrmGenera::SettingLine, 8>& TFrmGenera::settingLines()
+{
+    static const std::array<SettingLine, 8> kLines{{
+        {3, "TarvovandrelNumericalValues"},
+        {4, "TarvovandrelMinusculeValues"},
+        {5, "TarvovandrelCapitalValues"},
+        {6, "TarvovandrelSpecialValues"},
+        {7, "TarvovandrelAsciiValues"},
+        {8, "TarvovandrelAnalysisList"},
+        {96, "TarvoCryptAnalysisList"},
+        {9, "TarvovandrelCharactersNumber"},
+    }};
+    return kLines;
+}
+
+TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host)), m_generator(*m_host.random)
+{
+    setObjectName(QStringLiteral("FrmGenera"));
+    setWindowTitle(QStringLiteral("Tarvonel Vandrel Algorithm..."));
+    (void)m_host.options.ensureExists();
+
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
+        picture->setPixmap(icons::small(100).pixmap(32, 32));
+    QBoxLayout* content = makeDialogLayout(this, header);
+
+    QFont bold = font();
+    bold.setBold(true);
+
+    // Left column: the sets and the length, the dictionary, the password and its rating, the zoom.
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* sets = new QVBoxLayout(GroupBox1);
+    sets->setSpacing(2);
+    for (int set = 1; set <= 5; ++set) {
+        auto* box = new QCheckBox(GroupBox1);
+        box->setObjectName(QStringLiteral("Cb%1").arg(set));
+        sets->addWidget(box);
+        m_setBoxes[static_cast<std::size_t>(set - 1)] = box;
+        connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { SetBoxClicked(set, checked); });
+    }
+    Label1 = makeLabel(GroupBox1, "Label1");
+    Spn_Max = new QSpinBox(GroupBox1);
+    Spn_Max->setObjectName(QStringLiteral("Spn_Max"));
+    Spn_Max->setRange(PasswordGenerator::kMinimumLength, PasswordGenerator::kDefaultMaximum);
+    Spn_Max->setValue(PasswordGenerator::kMinimumLength);
+    // The arrows only: nothing can be typed into the length.
+    if (auto* digits = Spn_Max->findChild<QLineEdit*>())
+        digits->setReadOnly(true);
+    SbGen = makeButton(GroupBox1, "SbGen", 100);
+    auto* lengthRow = new QHBoxLayout;
+    lengthRow->addWidget(Label1);
+    lengthRow->addWidget(Spn_Max);
+    lengthRow->addStretch(1);
+    lengthRow->addWidget(SbGen);
+    sets->addSpacing(4);
+    sets->addLayout(lengthRow);
+
+    GroupBox8 = new QGroupBox(this);
+    GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
+    auto* dictionary = new QVBoxLayout(GroupBox8);
+    Cbx3 = new QComboBox(GroupBox8);
+    Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    dictionary->addWidget(Cbx3);
+
+    Edit1 = new TPasswordBox(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label25 = makeLabel(this, "Label25");
+    Pb2 = new StrengthBar(this);
+    Pb2->setObjectName(QStringLiteral("Pb2"));
+    Pb2->setRange(0, 100);
+    Pb1 = new QProgressBar(this);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Pb1->setRange(0, 100);
+    Pb1->setValue(0);
+    Pb1->setTextVisible(false);
+    Pb1->setFixedHeight(10);
+    auto* rating = new QGridLayout;
+    rating->addWidget(Edit1, 0, 0, 1, 2);
+    rating->addWidget(Label25, 1, 0);
+    rating->addWidget(Pb2, 1, 1);
+    rating->addWidget(Pb1, 2, 0, 1, 2);
+    rating->setColumnStretch(1, 1);
+
+    Label11 = makeLabel(this, "Label11");
+    Lab_Car = new TCharacterZoom(this);
+    Lab_Car->setObjectName(QStringLiteral("Lab_Car"));
+    Sb_Piu = new QPushButton(QStringLiteral("+"), this);
+    Sb_Piu->setObjectName(QStringLiteral("Sb_Piu"));
+    Sb_Piu->setAutoDefault(false);
+    Sb_Meno = new QPushButton(QStringLiteral("-"), this);
+    Sb_Meno->setObjectName(QStringLiteral("Sb_Meno"));
+    Sb_Meno->setAutoDefault(false);
+    const int zoomButton = Sb_Piu->fontMetrics().height() + 12;
+    Sb_Piu->setFixedSize(zoomButton + 8, zoomButton);
+    Sb_Meno->setFixedSize(zoomButton + 8, zoomButton);
+    auto* zoomButtons = new QVBoxLayout;
+    zoomButtons->addWidget(Sb_Piu);
+    zoomButtons->addWidget(Sb_Meno);
+    auto* zoom = new QHBoxLayout;
+    zoom->addWidget(Label11, 0, Qt::AlignVCenter);
+    zoom->addStretch(1);
+    zoom->addWidget(Lab_Car);
+    zoom->addLayout(zoomButtons);
+
+    Label12 = makeLabel(this, "Label12");
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(kDialogSpacing);
+    left->addWidget(GroupBox1);
+    left->addWidget(GroupBox8);
+    left->addLayout(rating);
+    left->addLayout(zoom);
+    left->addWidget(Label12);
+    left->addStretch(1);
+
+    // Right column: the rules and results (shown disabled: they take no input), then the analysis list.
+    GroupBox4 = new QGroupBox(this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    GroupBox4->setEnabled(false);
+    auto* results = new QHBoxLayout(GroupBox4);
+    auto* legend = new QGridLayout;
+    Label23 = makeLabel(GroupBox4, "Label23");
+    Label23->setFont(bold);
+    legend->addWidget(Label23, 0, 0, 1, 2);
+    static const char* const kLegendNames[] = {"Label2", "Label3", "Label4", "Label5", "Label24"};
+    for (int i = 0; i < 5; ++i) {
+        QLabel* picture = makeLabel(GroupBox4, "");
+        picture->setObjectName(QStringLiteral("Image%1").arg(i + 3));
+        picture->setPixmap(icons::small(88).pixmap(16, 16));
+        QLabel* rule = makeLabel(GroupBox4, kLegendNames[i]);
+        m_legend[static_cast<std::size_t>(i)] = rule;
+        legend->addWidget(picture, i + 1, 0);
+        legend->addWidget(rule, i + 1, 1);
+    }
+    legend->setColumnStretch(1, 1);
+    legend->setRowStretch(6, 1);
+
+    GroupBox5 = new QGroupBox(GroupBox4);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    auto* counters = new QGridLayout(GroupBox5);
+    Label6 = makeLabel(GroupBox5, "Label6");
+    Lab_Cb = makeLabel(GroupBox5, "Lab_Cb");
+    Label7 = makeLabel(GroupBox5, "Label7", QStringLiteral("Random:"));
+    Lab_Con = makeLabel(GroupBox5, "Lab_Con");
+    Label8 = makeLabel(GroupBox5, "Label8");
+    Lab_Piu = makeLabel(GroupBox5, "Lab_Piu");
+    Label9 = makeLabel(GroupBox5, "Label9");
+    Lab_Er = makeLabel(GroupBox5, "Lab_Er");
+    Label10 = makeLabel(GroupBox5, "Label10");
+    Lab_Ris = makeLabel(GroupBox5, "Lab_Ris");
+    const std::array<std::pair<QLabel*, QLabel*>, 5> rows{
+        {{Label6, Lab_Cb}, {Label7, Lab_Con}, {Label8, Lab_Piu}, {Label9, Lab_Er}, {Label10, Lab_Ris}}};
+    for (int r = 0; r < 5; ++r) {
+        counters->addWidget(rows[static_cast<std::size_t>(r)].first, r, 0);
+        counters->addWidget(rows[static_cast<std::size_t>(r)].second, r, 1);
+    }
+    const int valueWidth = Lab_Cb->fontMetrics().horizontalAdvance(QStringLiteral("000000"));
+    Lab_Cb->setMinimumWidth(valueWidth);
+    counters->setColumnStretch(1, 1);
+    Image2 = makeLabel(GroupBox5, "Image2");
+    Image2->setFixedSize(20, 20);
+    Image2->setAlignment(Qt::AlignCenter);
+    counters->addWidget(Image2, 0, 2, 2, 1, Qt::AlignTop | Qt::AlignRight);
+
+    Chart1 = new BarChart(GroupBox4);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setScale(1);
+    QSizePolicy keepRoom = Chart1->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    Chart1->setSizePolicy(keepRoom);
+    Chart1->setMinimumHeight(90);
+    auto* flags = new QHBoxLayout;
+    flags->setContentsMargins(6, 0, 6, 0);
+    static const char* const kFlagNames[] = {"Num_Val", "Min_Val", "Mai_Val", "Spe_Val", "Cod_Val"};
+    for (int i = 0; i < 5; ++i) {
+        QLabel* flag = makeLabel(GroupBox4, kFlagNames[i], QStringLiteral("0"));
+        flag->setAlignment(Qt::AlignCenter);
+        flags->addWidget(flag, 1);
+        m_flags[static_cast<std::size_t>(i)] = flag;
+    }
+    auto* chart = new QVBoxLayout;
+    chart->setSpacing(2);
+    chart->addWidget(Chart1, 1);
+    chart->addLayout(flags);
+
+    auto* display = new QVBoxLayout;
+    display->addWidget(GroupBox5);
+    display->addLayout(chart, 1);
+    results->addLayout(legend);
+    results->addSpacing(kDialogSpacing);
+    results->addLayout(display, 1);
+
+    Lw1 = new QTreeView(this);
+    Lw1->setObjectName(QStringLiteral("Lw1"));
+    Lw1->setModel(&m_analysis);
+    Lw1->setRootIsDecorated(false);
+    Lw1->setItemsExpandable(false);
+    Lw1->setUniformRowHeights(true);
+    Lw1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lw1->setAlternatingRowColors(true);
+    // Grid lines between the cells, as a report list draws them.
+    Lw1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                                      "border-bottom: 1px solid palette(midlight); }"));
+    // The password column takes what the two narrow columns leave (345 pixels at the window's size).
+    Lw1->header()->setStretchLastSection(false);
+    Lw1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Lw1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Lw1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    Lw1->header()->setDefaultAlignment(Qt::AlignCenter);
+
+    Cb7 = new QCheckBox(this);
+    Cb7->setObjectName(QStringLiteral("Cb7"));
+    Cb7->setFont(bold);
+    Cb8 = new QCheckBox(this);
+    Cb8->setObjectName(QStringLiteral("Cb8"));
+    Cb8->setFont(bold);
+    SbPul = makeButton(this, "SbPul", 83);
+    SbSalva = makeButton(this, "SbSalva", 106);
+    auto* listRow = new QHBoxLayout;
+    auto* listBoxes = new QVBoxLayout;
+    listBoxes->addWidget(Cb7);
+    listBoxes->addWidget(Cb8);
+    listRow->addLayout(listBoxes);
+    listRow->addStretch(1);
+    listRow->addWidget(SbPul);
+    listRow->addWidget(SbSalva);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(kDialogSpacing);
+    right->addWidget(GroupBox4);
+    right->addWidget(Lw1, 1);
+    right->addLayout(listRow);
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(2 * kDialogSpacing);
+    columns->addLayout(left, 0);
+    columns->addLayout(right, 1);
+    content->addLayout(columns, 1);
+
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+
+    connect(Spn_Max, &QSpinBox::valueChanged, this, &TFrmGenera::Spn_MaxChange);
+    connect(SbGen, &QPushButton::clicked, this, &TFrmGenera::SbGenClick);
+    connect(SbOk, &QPushButton::clicked, this, &TFrmGenera::SbOkClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbSalva, &QPushButton::clicked, this, &TFrmGenera::SbSalvaClick);
+    connect(SbPul, &QPushButton::clicked, this, &TFrmGenera::SbPulClick);
+    connect(Sb_Piu, &QPushButton::clicked, this, [this] { zoomStep(+1); });
+    connect(Sb_Meno, &QPushButton::clicked, this, [this] { zoomStep(-1); });
+    connect(Edit1, &TPasswordBox::clicked, this, &TFrmGenera::showZoomedCharacter);
+    connect(Edit1, &TPasswordBox::keyReleased, this, &TFrmGenera::showZoomedCharacter);
+
+    applyTexts();
+    showResults();
+    // The client area of the window; it grows only when a larger font needs more.
+    resize(QSize(814, 576).expandedTo(minimumSizeHint()));
+}
+
+TFrmGenera::~TFrmGenera()
+{
+    wipeSecrets();
+    Lw1->setModel(nullptr);
+}
+
+QString TFrmGenera::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+void TFrmGenera::applyTexts()
+{
+    Label20->setText(text(378, QStringLiteral("Vandrel password forte")));
+    GroupBox4->setTitle(text(378, QStringLiteral("Vandrel password forte")));
+    Label21->setText(text(379, QStringLiteral("Genera le password con Tarvonel Vandrel Algorithm")));
+    GroupBox8->setTitle(text(297, QStringLiteral("Dizionario attivo:")));
+    Cbx3->clear();
+    Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")), text(295, QStringLiteral("Dizionario inglese")),
+                    text(296, QStringLiteral("Dizionario latino"))});
+    Cbx3->setCurrentIndex(0);
+    GroupBox1->setTitle(text(298, QStringLiteral("Selezione degli insiemi:")));
+    static const char* const kSetCaptions[] = {
+        "Valori numerici    [1 2 3 4 5 ...   ]",
+        "Valori minuscoli  [a b c d e ...  ]",
+        "Valori maiuscoli  [A B C D E...]",
+        "Valori speciali     [| ! \" \u00a3 % ...     ]",
+        "Valori ascii           [\u00ff \u00d7 \u00fe \u00d4 \u00f5 ...  ]",
+    };
+    for (int i = 0; i < 5; ++i)
+        m_setBoxes[static_cast<std::size_t>(i)]->setText(text(380 + i, QString::fromUtf8(kSetCaptions[i])));
+    Label23->setText(text(385, QStringLiteral("Caratteri non ammessi:")));
+    static const char* const kRules[] = {"Doppi", "Simili", "In sequenza", "Sequenze di tasti",
+                                         "Parole nel dizionario"};
+    for (int i = 0; i < 5; ++i)
+        m_legend[static_cast<std::size_t>(i)]->setText(text(386 + i, QString::fromLatin1(kRules[i])));
+    GroupBox5->setTitle(text(391, QStringLiteral("Insiemi definiti")));
+    Label6->setText(text(392, QStringLiteral("Insieme:")));
+    Label8->setText(text(393, QStringLiteral("Definito:")));
+    Label9->setText(text(394, QStringLiteral("Non definito:")));
+    Label10->setText(text(395, QStringLiteral("Percentuale:")));
+    const QString lengthHint =
+        text(396, QStringLiteral("Lunghezza password|Inserimento del valore concernente la lunghezza della password"));
+    setHint(Spn_Max, lengthHint);
+    Label1->setText(lengthHint.section(QLatin1Char('|'), 0, 0) + QLatin1Char(':'));
+    SbGen->setText(text(398, QStringLiteral("A&vvia")));
+    setHint(SbGen, text(654, QStringLiteral("Genera password...|Genera la password in base ai parametri selezionati")));
+    // The Italian caption is bold and set off from the edge; a pack's caption is plain at the edge.
+    QFont captionFont = Label25->font();
+    captionFont.setBold(m_host.language.isItalian());
+    Label25->setFont(captionFont);
+    Label25->setIndent(m_host.language.isItalian() ? 5 : 0);
+    Label25->setText(text(180, QStringLiteral("Valutazione:")));
+    Label11->setText(text(399, QStringLiteral("Ingradisci caratteri:")));
+    Label12->setText(text(400, QStringLiteral("Tarvonel Vandrel Algorithm genera password\n"
+                                              "forti composite selezionando un vocabolo dal\n"
+                                              "dizionario attivo in modo totalmente casuale e\n"
+                                              "impostando l'algoritmo sui caratteri presenti!")));
+    setHint(Sb_Piu, text(401, QStringLiteral("Zoom +|Consente lo zoom + del carattere in esame")));
+    setHint(Sb_Meno, text(402, QStringLiteral("Zoom -|Consente lo zoom - del carattere in esame")));
+    SbPul->setText(text(403, QStringLiteral("&Pulisci")));
+    SbSalva->setText(text(404, QStringLiteral("&Salva")));
+    setHint(SbPul, text(405, QStringLiteral("Pulisce lista|Pulisce tutti i valori presenti nella lista password")));
+    setHint(SbSalva,
+            text(406, QStringLiteral("Salva lista|Salva la lista analisi nei formati lxd, doc, rtf, txt, xls")));
+    Cb7->setText(text(407, QStringLiteral("Lista analisi")));
+    Cb8->setText(text(408, QStringLiteral("Cifra alla creazione del file")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    setHint(Chart1, QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
+}
+
+void TFrmGenera::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmGenera::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmGenera::done(int result)
+{
+    // Nothing of the passwords outlives the closing; the window is freed after it.
+    wipeSecrets();
+    QDialog::done(result);
+}
+
+void TFrmGenera::FormShow()
+{
+    // The caller's code and target hold for this showing, whatever a window opened from here writes.
+    m_caller = m_host.callerCode;
+    m_handBack = m_host.handBack;
+    LoadGeneratorSettings();
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    if (m_caller == kFileEncryption)
+        Cb8->setEnabled(false);
+    Pb2->setCaption(QString());
+    applyTexts();
+    m_generator.ResetResults();
+    showResults();
+}
+
+void TFrmGenera::FormHide()
+{
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    m_host.callerCode = kNoCaller;
+    m_host.handBack = {};
+    m_caller = kNoCaller;
+    m_handBack = {};
+    Cb8->setEnabled(true);
+    SaveGeneratorSettings();
+}
+
+void TFrmGenera::LoadGeneratorSettings()
+{
+    // The options lines are loaded afresh, so that the settings written at hiding replace lines of the
+    // current file.
+    (void)m_host.options.load();
+    const auto& lines = settingLines();
+    for (int set = 1; set <= 5; ++set) {
+        if (!m_host.options.readBool(QString::fromLatin1(lines[static_cast<std::size_t>(set - 1)].key), false))
+            continue;
+        QCheckBox* box = m_setBoxes[static_cast<std::size_t>(set - 1)];
+        if (!box->isChecked()) {
+            box->setChecked(true);
+            SetBoxClicked(set, true);
+        }
+    }
+    Cb7->setChecked(m_host.options.readBool(QString::fromLatin1(lines[5].key), false));
+    Cb8->setChecked(m_host.options.readBool(QString::fromLatin1(lines[6].key), false));
+    m_generator.SetLength(m_host.options.readInt(QString::fromLatin1(lines[7].key), PasswordGenerator::kMinimumLength));
+    syncLengthBox();
+}
+
+void TFrmGenera::SaveGeneratorSettings()
+{
+    bool replaced = true;
+    for (const SettingLine& setting : settingLines()) {
+        QString value;
+        if (setting.line == 9)
+            value = QString::number(m_generator.length());
+        else if (setting.line == 8)
+            value = boolText(Cb7->isChecked());
+        else if (setting.line == 96)
+            value = boolText(Cb8->isChecked());
+        else
+            value = boolText(m_setBoxes[static_cast<std::size_t>(setting.line - 3)]->isChecked());
+        replaced = m_host.options.replaceLine(setting.line,
+                                              QString::fromLatin1(setting.key) + QStringLiteral(" = ") + value) &&
+                   replaced;
+    }
+    if (replaced)
+        (void)m_host.options.save();
+}
+
+void TFrmGenera::syncLengthBox()
+{
+    const QSignalBlocker quiet(Spn_Max);
+    Spn_Max->setMaximum(m_generator.maximumLength());
+    Spn_Max->setValue(m_generator.length());
+}
+
+void TFrmGenera::SetBoxClicked(int set, bool checked)
+{
+    m_generator.SetChosen(set, checked);
+    syncLengthBox();
+    showResults();
+}
+
+void TFrmGenera::Spn_MaxChange(int value)
+{
+    m_generator.SetLength(value);
+    syncLengthBox();
+    showResults();
+}
+
+void TFrmGenera::SbGenClick()
+{
+    try {
+        if (m_generator.Generate() == PasswordGenerator::Outcome::NoCharacterSet) {
+            m_host.messages.ShowMsgNoCharacterSet();
+            return;
+        }
+        showResults();
+        if (Cb7->isChecked())
+            AddAnalysisRow();
+    } catch (const std::exception&) {
+        // Out of memory inside a run: the box shows what the run left, as after any failed step.
+        showResults();
+    }
+}
+
+void TFrmGenera::AddAnalysisRow()
+{
+    const ResultDisplay& d = m_generator.display();
+    m_analysis.append({d.Edit1, std::string(m_generator.setKey().text()), static_cast<int>(d.Edit1.size())});
+}
+
+void TFrmGenera::showResults()
+{
+    const ResultDisplay& d = m_generator.display();
+    if (d.Edit1.view() != Edit1->password().view() || d.Edit1.empty())
+        Lab_Car->clear();
+    Edit1->setPassword(d.Edit1.view());
+    if (!d.Edit1.empty())
+        setHint(Edit1, QStringLiteral("Click per selezionare|Immette il carattere selezionato nel pannello analisi"));
+    Pb1->setValue(d.Pb1);
+    Pb2->setValue(std::min(d.Pb2, Pb2->maximum()));
+    Pb2->ShowMeter(RatingBandColour(d.band), d.Pb2Caption);
+    Image2->setPixmap(icons::small(d.Image2 == Indicator::Success ? 48 : 60).pixmap(16, 16));
+    for (int set = 1; set <= 5; ++set)
+        m_flags[static_cast<std::size_t>(set - 1)]->setText(d.flags.of(set) ? QStringLiteral("1")
+                                                                            : QStringLiteral("0"));
+    Lab_Cb->setText(QString::fromLatin1(m_generator.setKey().text().data(),
+                                        static_cast<qsizetype>(m_generator.setKey().text().size())));
+    Lab_Con->setText(QString::number(d.Lab_Con));
+    Lab_Piu->setText(QString::number(d.Lab_Piu));
+    Lab_Er->setText(QString::number(d.Lab_Er));
+    Lab_Ris->setText(d.Lab_Ris);
+    QList<BarChart::Bar> bars;
+    for (const ChartBar& bar : d.chart)
+        bars.append({bar.label, static_cast<double>(bar.value), bar.colour});
+    if (d.chartVisible)
+        Chart1->setBars(bars);
+    else
+        Chart1->clear();
+    Chart1->setVisible(d.chartVisible);
+}
+
+void TFrmGenera::showZoomedCharacter()
+{
+    const SecureString& password = Edit1->password();
+    if (password.empty())
+        return;
+    const int caret = Edit1->cursorPosition();
+    Lab_Car->showCharacter(password[static_cast<std::size_t>(std::max(caret - 1, 0))]);
+    Lab_Car->setPointSize(TCharacterZoom::kSizes[static_cast<std::size_t>(m_zoomLevel)]);
+}
+
+void TFrmGenera::zoomStep(int step)
+{
+    if (!Lab_Car->showsCharacter())
+        return;
+    m_zoomLevel = std::clamp(m_zoomLevel + step, 0, static_cast<int>(TCharacterZoom::kSizes.size()) - 1);
+    Lab_Car->setPointSize(TCharacterZoom::kSizes[static_cast<std::size_t>(m_zoomLevel)]);
+}
+
+void TFrmGenera::SbPulClick()
+{
+    // A single row stays.
+    if (m_analysis.rowCount() > 1)
+        m_analysis.clear();
+}
+
+void TFrmGenera::SbSalvaClick()
+{
+    m_host.fileHandOff.clear();
+    const QString title = text(669, QStringLiteral("Salva lista analisi in formato lxd, doc, rtf, txt, xls"));
+    if (m_analysis.rowCount() == 0)
+        return;
+    const SecureString content = AnalysisListFile(m_analysis.rows());
+    const QString path = m_host.chooseExportFile ? m_host.chooseExportFile(this, title) : QString();
+    if (path.isEmpty())
+        return;
+    if (!tryWriteFileAtomically(QFile::encodeName(path).toStdString(), content.view(), AtomicFile::Mode::Private)) {
+        m_host.messages.ShowMsgOperationFailed();
+        return;
+    }
+    // Only a file the user wants encrypted is handed on; another would show up in a later
+    // file-encryption window unasked.
+    if (!Cb8->isChecked() || !Cb8->isEnabled())
+        return;
+    m_host.fileHandOff.append(QFileInfo(path).absoluteFilePath());
+    if (m_host.showFileEncryption)
+        m_host.showFileEncryption();
+}
+
+void TFrmGenera::SbOkClick()
+{
+    const SecureString& password = m_generator.display().Edit1;
+    const bool expectsPassword =
+        m_caller == kRecordEditor || m_caller == kMasterKeyDialog || m_caller == kFileEncryption;
+    if (expectsPassword && password.empty()) {
+        m_host.messages.ShowMsgGeneratePasswordFirst();
+        return;
+    }
+    if (expectsPassword && m_handBack) {
+        try {
+            m_handBack(password);
+        } catch (const std::exception&) {
+            // The caller's fields keep what they could take; the window closes as always.
+        }
+    }
+    accept();
+}
+
+void TFrmGenera::wipeSecrets()
+{
+    m_analysis.clear();
+    Edit1->wipe();
+    Lab_Car->clear();
+    m_generator.ResetResults();
+}
+
+} // namespace tarvonel::generator
