@@ -396,7 +396,9 @@ void TFrmMain::buildActions()
         // The card shown so far is offered again among the recent cards.
         if (!m_state.Lab_lok)
             refreshRecentMenu();
+        m_makingNewCard = true;
         m_session->NuovaschedaExecute();
+        m_makingNewCard = false;
         ApplyLanguage();
     });
     connect(action(QStringLiteral("Aprischeda")), &QAction::triggered, this, [this] {
@@ -774,13 +776,15 @@ QWidget* TFrmMain::buildCardArea()
     m_sb1 = new QStatusBar(panel);
     m_sb1->setObjectName(QStringLiteral("Sb1"));
     m_sb1->setSizeGripEnabled(false);
-    const int panelWidths[] = {207, 720, 50};
+    // The card count and the mouse position keep their texts' widths; the record status line takes
+    // the rest and goes onto a second line where one does not hold it.
+    const int panelWidths[] = {207, 200, 50};
     for (int i = 0; i < 3; ++i) {
-        m_sb1Panels[i] = makeLabel(m_sb1, "", QString());
+        m_sb1Panels[i] = new StatusPanel(panelWidths[i], m_sb1);
         m_sb1Panels[i]->setObjectName(QStringLiteral("Sb1Panel%1").arg(i));
-        m_sb1Panels[i]->setMinimumWidth(i == 1 ? 200 : panelWidths[i]);
         m_sb1->addWidget(m_sb1Panels[i], i == 1 ? 1 : 0);
     }
+    m_sb1Panels[1]->setWordWrap(true);
     layout->addWidget(m_sb1);
     return panel;
 }
@@ -792,6 +796,8 @@ QWidget* TFrmMain::buildTipPanel()
     m_panel1->setFixedWidth(300);
     auto* layout = new QVBoxLayout(m_panel1);
     auto* title = makeLabel(m_panel1, "Lab_tip", QStringLiteral("  Suggerimento del giorno: sapevi che..."));
+    // The panel keeps its width; a larger font puts the heading on two lines.
+    title->setWordWrap(true);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -857,7 +863,6 @@ QTabWidget* TFrmMain::buildTabs()
     grid->setRowStretch(6, 1);
     shapeLayout->addWidget(gb1, 1);
     homeLayout->addWidget(shape1, 1);
-    homeLayout->addWidget(makeImage(home, "Image5", icons::large(30), 48), 0, Qt::AlignTop);
 
     // "Cifratura": the three ciphers.
     QWidget* ciphers = page("TabSheet2", QStringLiteral("Cifratura"), small(12));
@@ -891,6 +896,7 @@ QTabWidget* TFrmMain::buildTabs()
     dgrid->addWidget(makeLabel(dictionaries, "Label22", QStringLiteral("Dizionari:")), 0, 2);
     auto* sbAg = new QPushButton(small(26), QStringLiteral("&Aggiorna"), dictionaries);
     sbAg->setObjectName(QStringLiteral("SbAg"));
+    sbAg->setMinimumWidth(sbAg->sizeHint().width() + 2 * kDialogSpacing);
     connect(sbAg, &QPushButton::clicked, this, [this] {
         m_state.Lab_dizio = true;
         OpzioniExecute();
@@ -918,23 +924,27 @@ QTabWidget* TFrmMain::buildTabs()
     }
     auto* svandrel = new QPushButton(small(100), QStringLiteral("&Vandrel"), vandrel);
     svandrel->setObjectName(QStringLiteral("Svandrel"));
+    svandrel->setMinimumWidth(svandrel->sizeHint().width() + 2 * kDialogSpacing);
     svandrel->setEnabled(false); // the generator is not part of this build yet
     vgrid->addWidget(svandrel, 4, 1, 1, 2);
     vgrid->setColumnStretch(0, 1);
 
     // "Nivlo": the masked-input test.
     QWidget* nivlo = page("TabSheet5", QStringLiteral("Nivlo"), small(109));
-    auto* ngrid = new QGridLayout(nivlo);
-    ngrid->addWidget(makeLabel(nivlo, "Lab_nivlo", descriptionText(kNivloDescription)), 0, 0, 3, 1, Qt::AlignTop);
+    auto* nrow = new QHBoxLayout(nivlo);
+    // The description flows in the room the test box leaves it.
+    QString nivloText = descriptionText(kNivloDescription).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    auto* labNivlo = makeLabel(nivlo, "Lab_nivlo", nivloText);
+    labNivlo->setWordWrap(true);
+    labNivlo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nrow->addWidget(labNivlo, 1);
     m_nivloTest = new TNivloTest(m_modulo.Nivlo, m_modulo.nivloKey, nivlo);
     m_nivloTest->setObjectName(QStringLiteral("NivloTest"));
     m_nivloTest->SetCancelClipboardCountdown([this] {
         if (m_clipboard && m_clipboard->Timer2Enabled())
             m_clipboard->CancelClipboardCountdown();
     });
-    ngrid->addWidget(m_nivloTest, 0, 1, 2, 1);
-    ngrid->setColumnStretch(0, 1);
-    ngrid->setRowStretch(2, 1);
+    nrow->addWidget(m_nivloTest, 0, Qt::AlignTop);
 
     // "Windows...": shortcuts to tools of the desktop, which have no equivalent here.
     QWidget* system = page("TabSheet6", QStringLiteral("Windows..."), small(65));
@@ -964,7 +974,29 @@ QTabWidget* TFrmMain::buildTabs()
         ++column;
     }
     sgrid->setRowStretch(3, 1);
+
+    // The tab panel's picture lies over the top-right corner of the tab shown; every page keeps
+    // that corner free.
+    m_tabPicture = makeImage(m_pageControl, "Image5", icons::large(30), 48);
+    for (int i = 0; i < m_pageControl->count(); ++i) {
+        QLayout* pageLayout = m_pageControl->widget(i)->layout();
+        QMargins margins = pageLayout->contentsMargins();
+        margins.setRight(margins.right() + m_tabPicture->width() + kDialogSpacing);
+        pageLayout->setContentsMargins(margins);
+    }
+    if (QWidget* pages = m_pageControl->findChild<QWidget*>(QStringLiteral("qt_tabwidget_stackedwidget")))
+        pages->installEventFilter(this);
     return m_pageControl;
+}
+
+void TFrmMain::placeTabPicture()
+{
+    const QWidget* pages = m_pageControl->findChild<QWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"));
+    if (!pages)
+        return;
+    const QRect area = pages->geometry();
+    m_tabPicture->move(area.right() + 1 - kDialogMargin - m_tabPicture->width(), area.top() + kDialogMargin);
+    m_tabPicture->raise();
 }
 
 void TFrmMain::buildStatusBar()
@@ -1018,7 +1050,14 @@ bool TFrmMain::event(QEvent* event)
         m_pnlGuid->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // At least 500 x 500, and wide enough for what the window holds (the status panels' texts).
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const QSize least = QSize(500, 500).expandedTo(layout()->totalMinimumSize());
+        if (least != minimumSize())
+            setMinimumSize(least);
+    }
+    return handled;
 }
 
 void TFrmMain::showEvent(QShowEvent* event)
@@ -1153,7 +1192,7 @@ void TFrmMain::wireRecordCommands()
     m_clipboard = std::make_unique<ClipboardCopy>(m_card, clip);
     connect(m_timer2, &QTimer::timeout, this, [this] {
         m_clipboard->Timer2Timer();
-        m_sb1Panels[1]->setText(m_card.recordStatus);
+        m_sb1Panels[1]->showStatus(m_card.recordStatus);
     });
     m_viewing = std::make_unique<RecordViewing>(
         m_card, RecordViewing::Services{m_modulo.keys, *m_messages, *m_sounds, *m_clipboard, languageText()});
@@ -1166,7 +1205,7 @@ void TFrmMain::wireRecordCommands()
                 &QAction::trigger);
     };
     auto refresh = [this] {
-        m_sb1Panels[1]->setText(m_card.recordStatus);
+        m_sb1Panels[1]->showStatus(m_card.recordStatus);
         applyRecordActions();
     };
     on("Gruppo", [this] { runGroupCommand(&GruppoExecute); });
@@ -1215,7 +1254,7 @@ void TFrmMain::wireRecordCommands()
         prologue();
         if (m_viewing->VisualizzatutteExecute(isCovered())) {
             FillRecordListView(m_lvPas, m_card, icons::small);
-            m_sb1Panels[1]->setText(m_card.recordStatus);
+            m_sb1Panels[1]->showStatus(m_card.recordStatus);
             applyRecordActions();
         }
     });
@@ -1574,6 +1613,7 @@ void TFrmMain::LoadOptions()
     }
     ApplyListAppearance(m_tw2, o.Tw2);
     ApplyListAppearance(m_lvPas, o.Lv_pas);
+    FitRecordColumns(m_lvPas);
     for (const char* panel : {"Shape1", "Shape3"})
         ApplyPanelColor(findChild<QWidget*>(QString::fromLatin1(panel)), o.workBlockPanelsColor);
     showMenuPictures(findChild<QMenu*>(QStringLiteral("PopupActionBarEx1")), o.groupPopupIcons);
@@ -1591,6 +1631,7 @@ void TFrmMain::ApplyLanguage()
     if (m_nivloTest)
         m_nivloTest->ApplyTexts(m_language);
     tarvonel::ApplyLanguage(m_language, m_programDir, this, !m_state.Lab_path.isEmpty(), *m_seams.boxes);
+    FitRecordColumns(m_lvPas);
     RefreshCardSummary();
     refreshMainStatus();
 }
@@ -1623,7 +1664,7 @@ void TFrmMain::refreshMainStatus()
     if (isCovered())
         return;
     if (!m_card.Lv_pas1.empty())
-        m_sb1Panels[0]->setText(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
+        m_sb1Panels[0]->showStatus(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
 void TFrmMain::beginModalDialog()
@@ -1672,7 +1713,7 @@ bool TFrmMain::prologue()
 {
     if (m_clipboard && m_clipboard->Timer2Enabled()) {
         m_clipboard->CancelClipboardCountdown();
-        m_sb1Panels[1]->setText(m_card.recordStatus);
+        m_sb1Panels[1]->showStatus(m_card.recordStatus);
     }
     if (m_card.HasSearchResultNode()) {
         m_card.RemoveSearchResultNode();
@@ -1688,12 +1729,19 @@ LanguageText TFrmMain::languageText() const
 
 void TFrmMain::showCardData()
 {
+    // A card opened, unlocked or made shows its first group open; a refill of the same card keeps
+    // what the user opened.
+    const bool newTree = m_tw2->topLevelItemCount() == 0 || m_makingNewCard;
+    if (m_makingNewCard)
+        m_tw2->clear();
     FillGroupTree(m_tw2, m_card, icons::small);
+    if (newTree)
+        ExpandFirstGroup(m_tw2);
     m_card.FillRecordList(languageText(), m_clipboard && m_clipboard->Timer2Enabled());
     FillRecordListView(m_lvPas, m_card, icons::small);
-    m_sb1Panels[1]->setText(m_card.recordStatus);
+    m_sb1Panels[1]->showStatus(m_card.recordStatus);
     applyRecordActions();
-    m_sb1Panels[0]->setText(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
+    m_sb1Panels[0]->showStatus(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
 void TFrmMain::applyRecordActions()
@@ -1724,7 +1772,7 @@ void TFrmMain::onGroupChanged()
     m_clipboard->StopAndClear();
     m_card.ShowGroup(GroupIndexOfItem(item), languageText());
     FillRecordListView(m_lvPas, m_card, icons::small);
-    m_sb1Panels[1]->setText(m_card.recordStatus);
+    m_sb1Panels[1]->showStatus(m_card.recordStatus);
     applyRecordActions();
 }
 
@@ -1733,7 +1781,7 @@ void TFrmMain::onRecordSelectionChanged()
     if (isCovered())
         return;
     m_card.SyncSelectedRecord(SelectedRecordRow(m_lvPas), languageText());
-    m_sb1Panels[1]->setText(m_card.recordStatus);
+    m_sb1Panels[1]->showStatus(m_card.recordStatus);
     applyRecordActions();
 }
 
@@ -1927,10 +1975,13 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         // Over the group tree and the record list, status panel 2 shows where the mouse is.
         if (watched == m_tw2->viewport() || watched == m_lvPas->viewport()) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            m_sb1Panels[2]->setText(QString::asprintf("%d, %d", at.x(), at.y()));
+            m_sb1Panels[2]->showStatus(QString::asprintf("%d, %d", at.x(), at.y()));
         }
-    } else if (event->type() == QEvent::Resize && watched == m_lvPas) {
-        FitIdentifierColumn(m_lvPas);
+    } else if (event->type() == QEvent::Resize && (watched == m_lvPas || watched == m_lvPas->viewport())) {
+        FitRecordColumns(m_lvPas);
+    } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move)
+               && watched->objectName() == QLatin1String("qt_tabwidget_stackedwidget")) {
+        placeTabPicture();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == m_label2
                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         showCipherView();

@@ -233,6 +233,7 @@ private:
     void showCipherView();
     void updateClock();
     void setImage(const char* name, const QIcon& icon, int size = 16);
+    void placeTabPicture();
 
     TModulo1& m_modulo;
     QString m_programDir;
@@ -286,9 +287,11 @@ private:
     QWidget* m_pan3 = nullptr;
     QLineEdit* m_edRic = nullptr;
     QStatusBar* m_sb1 = nullptr;
-    QLabel* m_sb1Panels[3] = {};
+    class StatusPanel* m_sb1Panels[3] = {};
     QWidget* m_panel1 = nullptr;
     QTabWidget* m_pageControl = nullptr;
+    QLabel* m_tabPicture = nullptr; // Image5, laid over the top-right corner of whichever tab is shown
+    bool m_makingNewCard = false;   // the group tree opens its first node when the new card shows
     QLabel* m_pnlGuid = nullptr;
     QLabel* m_label2 = nullptr; // the card summary's path line
     QLabel* m_clock = nullptr;

@@ -79,17 +79,22 @@ TNivloTest::TNivloTest(TLbRijndael& nivlo, NivloKeyMaterial& material, QWidget* 
     }
     m_sizes->button(0)->setChecked(true);
 
+    // The limit over its field, the mode switch under it, the key sizes beside them and the cipher
+    // text across the foot of the box.
     auto* fieldRow = new QHBoxLayout;
     fieldRow->addWidget(Edit1, 1);
     fieldRow->addWidget(Lab_num);
+    auto* field = new QVBoxLayout;
+    field->setSpacing(4);
+    field->addWidget(Label_max);
+    field->addLayout(fieldRow);
+    field->addWidget(Cb1);
+    field->addStretch(1);
     auto* grid = new QGridLayout(Gb_nivlo);
-    grid->addWidget(Label_max, 0, 0);
-    grid->addLayout(fieldRow, 1, 0);
-    grid->addWidget(Cb1, 2, 0);
-    grid->addWidget(Lab_rdl, 3, 0, 1, 2);
-    grid->addWidget(Radiog, 0, 1, 3, 1, Qt::AlignTop);
+    grid->addLayout(field, 0, 0);
+    grid->addWidget(Radiog, 0, 1);
+    grid->addWidget(Lab_rdl, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
-    grid->setRowStretch(4, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Gb_nivlo);

@@ -5,8 +5,14 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QLayout>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygon>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
@@ -47,6 +53,70 @@ QTreeWidgetItem* makeSearchResultItem(const CardData& card, const IconProvider& 
     return item;
 }
 
+// Draws the group tree's expand arrows as solid triangles in the row's text colour.
+class BranchArrowStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorBranch) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (!(option->state & State_Children))
+            return;
+        const bool selected = option->state & State_Selected;
+        const QColor color = option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const int half = std::max(3, std::min(option->rect.width(), option->rect.height()) / 4);
+        const QPoint c = option->rect.center();
+        QPolygon arrow;
+        if (option->state & State_Open)
+            arrow << QPoint(c.x() - half, c.y() - half / 2) << QPoint(c.x() + half, c.y() - half / 2)
+                  << QPoint(c.x(), c.y() + half / 2 + 1);
+        else if (option->direction == Qt::RightToLeft)
+            arrow << QPoint(c.x() + half / 2, c.y() - half) << QPoint(c.x() + half / 2, c.y() + half)
+                  << QPoint(c.x() - half / 2 - 1, c.y());
+        else
+            arrow << QPoint(c.x() - half / 2, c.y() - half) << QPoint(c.x() - half / 2, c.y() + half)
+                  << QPoint(c.x() + half / 2 + 1, c.y());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawPolygon(arrow);
+        painter->restore();
+    }
+};
+
+// The groups a tree shows, as name and depth in pre-order, the search result node left out.
+std::vector<std::pair<QString, int>> shownGroups(const QTreeWidget* tree)
+{
+    std::vector<std::pair<QString, int>> groups;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        if (IsSearchResultItem(*it))
+            continue;
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        groups.emplace_back((*it)->text(0), depth);
+    }
+    return groups;
+}
+
+std::vector<std::pair<QString, int>> cardGroups(const CardData& card)
+{
+    // The depths as the tree builds them: a node at most one level below the one before it.
+    std::vector<std::pair<QString, int>> groups;
+    int previous = -1;
+    for (const GroupNode& node : card.Tw2) {
+        const int depth = std::min(std::max(node.depth, 0), previous + 1);
+        groups.emplace_back(node.text, depth);
+        previous = depth;
+    }
+    return groups;
+}
+
 void selectGroupItem(QTreeWidget* tree, const CardData& card)
 {
     QTreeWidgetItem* item = ItemOfGroup(tree, card.selectedGroup);
@@ -60,6 +130,9 @@ void selectGroupItem(QTreeWidget* tree, const CardData& card)
 
 void SetupGroupTree(QTreeWidget* tree)
 {
+    auto* style = new BranchArrowStyle;
+    style->setParent(tree);
+    tree->setStyle(style);
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
     tree->setIndentation(19);
@@ -71,6 +144,13 @@ void SetupGroupTree(QTreeWidget* tree)
 void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
 {
     const QSignalBlocker blocker(tree);
+    std::vector<int> open;
+    if (shownGroups(tree) == cardGroups(card)) {
+        int group = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it, ++group)
+            if (!IsSearchResultItem(*it) && (*it)->isExpanded())
+                open.push_back(group);
+    }
     tree->clear();
     // The open ancestors of the next node, by depth; a node deeper than that hangs under the deepest.
     std::vector<QTreeWidgetItem*> path;
@@ -90,7 +170,16 @@ void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& 
     if (card.searchResultNode)
         topLevel.append(makeSearchResultItem(card, icons));
     tree->addTopLevelItems(topLevel);
+    for (int group : open)
+        if (QTreeWidgetItem* item = ItemOfGroup(tree, group))
+            item->setExpanded(true);
     selectGroupItem(tree, card);
+}
+
+void ExpandFirstGroup(QTreeWidget* tree)
+{
+    if (QTreeWidgetItem* first = tree->topLevelItem(0); first && !IsSearchResultItem(first))
+        tree->expandRecursively(tree->indexFromItem(first));
 }
 
 void SetGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
@@ -159,6 +248,10 @@ void SetupRecordListView(QTreeWidget* list)
     list->setHeaderLabels(labels);
     for (int column = 0; column < 6; ++column)
         list->setColumnWidth(column, widths[column]);
+    // The seventh column has no heading and no content: "DATA ORA" is the last one shown and takes
+    // the rest of the width, so that no scroll bar shows for an empty column.
+    list->setColumnHidden(6, true);
+    list->header()->setStretchLastSection(true);
     list->header()->setSectionsClickable(false);
     list->setSortingEnabled(false);
     list->setRootIsDecorated(false);
@@ -217,10 +310,41 @@ int SelectedRecordRow(const QTreeWidget* list)
     return -1;
 }
 
-void FitIdentifierColumn(QTreeWidget* list)
+int RecordDateColumnWidth(const QTreeWidget* list)
+{
+    constexpr int kDateColumn = 5;
+    const QStyle* style = list->style();
+    const int textMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int date = list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00 00.00.00")) + textMargin;
+    const QHeaderView* header = list->header();
+    const int heading = header->fontMetrics().horizontalAdvance(list->headerItem()->text(kDateColumn)) +
+                        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + textMargin;
+    return std::max({110, date, heading});
+}
+
+void FitRecordColumns(QTreeWidget* list)
 {
     constexpr int kNarrowList = 780;
+    constexpr int kDesignWidth = 150;
     list->setColumnWidth(1, list->width() < kNarrowList ? 162 : 180);
+    // Site, user name and password: as designed, narrower where the date would be cut.
+    const int room =
+        list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1) - RecordDateColumnWidth(list);
+    const QStyle* style = list->style();
+    const int headingMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header()) +
+                              2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    int left = std::min(room, 3 * kDesignWidth);
+    for (int column = 2; column <= 4; ++column) {
+        const int heading = list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+        const int width = std::max(heading + headingMargin, std::min(left / (5 - column), kDesignWidth));
+        list->setColumnWidth(column, width);
+        left -= width;
+    }
+    // Where even the headings do not fit, the list scrolls and the date keeps its width.
+    const bool fits = left >= 0;
+    list->header()->setStretchLastSection(fits);
+    if (!fits)
+        list->setColumnWidth(5, RecordDateColumnWidth(list));
 }
 
 void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look)
@@ -237,6 +361,72 @@ void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look)
     font.setUnderline(look.underline);
     font.setStrikeOut(look.strikeOut);
     view->setFont(font);
+}
+
+StatusPanel::StatusPanel(int designWidth, QWidget* parent) : QLabel(parent), m_designWidth(designWidth)
+{
+    setTextFormat(Qt::PlainText);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setContentsMargins(3, 0, 3, 0);
+}
+
+void StatusPanel::showStatus(const QString& text)
+{
+    if (!wordWrap()) {
+        setText(text);
+        return;
+    }
+    // Blanks inside a part become non-breaking; a double blank and a blank before a caption stay.
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] != QLatin1Char(' '))
+            continue;
+        const bool doubled =
+            (i > 0 && shown[i - 1] == QLatin1Char(' ')) || (i + 1 < shown.size() && shown[i + 1] == QLatin1Char(' '));
+        qsizetype end = i + 1;
+        while (end < shown.size() && !shown[end].isSpace())
+            ++end;
+        const bool beforeCaption = end > i + 1 && shown[end - 1] == QLatin1Char(':');
+        if (!doubled && !beforeCaption)
+            shown[i] = QChar::Nbsp;
+    }
+    setText(shown);
+    fitHeight();
+    // The bar and the panel holding it make room at once, not at the next pass of the event loop.
+    for (QWidget* up = parentWidget(); up && !up->isWindow() && up->layout(); up = up->parentWidget()) {
+        up->layout()->invalidate();
+        up->layout()->activate();
+    }
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitHeight();
+}
+
+void StatusPanel::fitHeight()
+{
+    if (!wordWrap())
+        return;
+    const int height = heightForWidth(width());
+    if (height > 0 && height != minimumHeight())
+        setMinimumHeight(height);
+}
+
+QSize StatusPanel::sizeHint() const
+{
+    QSize size = QLabel::sizeHint();
+    size.setWidth(std::max(size.width(), m_designWidth));
+    return size;
+}
+
+QSize StatusPanel::minimumSizeHint() const
+{
+    QSize size = QLabel::minimumSizeHint();
+    if (!wordWrap())
+        size.setWidth(std::max(QLabel::sizeHint().width(), m_designWidth));
+    return size;
 }
 
 void ApplyPanelColor(QWidget* panel, int color)

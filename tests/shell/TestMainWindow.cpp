@@ -4,21 +4,27 @@
 #include "shell/DataModule.h"
 #include "ui/LanguageMap.h"
 #include "shell/Main.h"
+#include "shell/RecordViews.h"
 #include "records/Apri.h"
 #include "records/Salva.h"
 #include "ui/NivloEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +219,73 @@ QString observe(TFrmMain& window, const QString& what)
     return "unknown observation " + what;
 }
 
+
+// Types records into the record editor, one Ok each, then closes it.
+void addRecords(TFrmMain& window, const QStringList& identifiers)
+{
+    QTreeWidget* tree = window.groupTree();
+    tree->setCurrentItem(nullptr);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(window.action("Inseriscipas")->isEnabled());
+    whenModal([identifiers](QWidget* d) {
+        for (const QString& identifier : identifiers) {
+            d->findChild<QLineEdit*>("EdIdent")->setText(identifier);
+            d->findChild<TNivloEdit*>("Edit1")->SetPlainText("segreta");
+            d->findChild<QPushButton*>("SbOk")->click();
+        }
+        d->findChild<QPushButton*>("SbClose")->click();
+    });
+    window.action("Inseriscipas")->trigger();
+}
+
+// A new card with records, saved under the fixture's card path with the key "abcde".
+void savedCardWithRecords(Fixture& f, const QStringList& identifiers)
+{
+    f.window->action("Nuovascheda")->trigger();
+    addRecords(*f.window, identifiers);
+    answerKeyDialog("abcde");
+    f.window->action("Salvscheda")->trigger();
+}
+
+bool rootExpanded(const TFrmMain& window)
+{
+    const QTreeWidgetItem* root = window.groupTree()->topLevelItem(0);
+    return root && root->text(0) == "Root" && root->isExpanded();
+}
+
+// Sets a larger application font for one test and puts the old one back.
+struct FontScale
+{
+    QFont old = QApplication::font();
+    explicit FontScale(double scale)
+    {
+        QFont font = old;
+        font.setPointSizeF(old.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
+    ~FontScale() { QApplication::setFont(old); }
+};
+
+// A label's text is whole: as wide as its room at most, and, where it wraps, as tall.
+QString clipped(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const QString text = label->text();
+    int width = 0;
+    for (const QString& part : text.split(QRegularExpression("[ \\n]+"), Qt::SkipEmptyParts))
+        width = std::max(width, label->fontMetrics().horizontalAdvance(part));
+    if (!label->wordWrap())
+        width = label->fontMetrics().horizontalAdvance(text);
+    const int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    if (width > room.width() || height > label->height())
+        return QStringLiteral("%1: \"%2\" needs %3 x %4, has %5 x %6")
+            .arg(label->objectName(), text)
+            .arg(width)
+            .arg(height)
+            .arg(room.width())
+            .arg(label->height());
+    return {};
+}
 
 } // namespace
 
@@ -489,6 +562,165 @@ private slots:
             QApplication::sendEvent(view->viewport(), &again);
             QCOMPARE(panel2->text(), QString("5, 102"));
         }
+    }
+
+    // A card shows its first group open when it is made, opened or unlocked; refilling the lists
+    // after an edit keeps what the user opened or closed.
+    void groupTreeOpensItsFirstGroupWhenACardShows()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->action("Nuovascheda")->trigger();
+        QVERIFY(rootExpanded(*f.window));
+        addRecords(*f.window, {"Banca"});
+        QCOMPARE(f.window->recordList()->topLevelItemCount(), 1);
+        QVERIFY(rootExpanded(*f.window));
+        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
+        addRecords(*f.window, {"Posta"});
+        QVERIFY(!rootExpanded(*f.window));
+
+        answerKeyDialog("abcde");
+        f.window->action("Salvscheda")->trigger();
+        QVERIFY(QFile::exists(f.cardPath));
+        f.window->action("Chiudischeda")->trigger();
+        QVERIFY(f.window->isCovered());
+        answerKeyDialog("abcde");
+        f.window->action("Aprischeda")->trigger();
+        QVERIFY(!f.window->isCovered());
+        QVERIFY(rootExpanded(*f.window));
+
+        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
+        f.window->BloccoExecute();
+        QVERIFY(f.window->state().Lab_lok);
+        answerKeyDialog("abcde");
+        f.window->BloccoExecute();
+        QVERIFY(!f.window->state().Lab_lok);
+        QVERIFY(rootExpanded(*f.window));
+
+        // A new card in place of the one shown.
+        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
+        f.window->action("Nuovascheda")->trigger();
+        QCOMPARE(f.window->state().Lab_mod, CardMode::New);
+        QVERIFY(rootExpanded(*f.window));
+    }
+
+    // The tab panel's picture shows on every tab, in the top-right corner of the page, over nothing
+    // of the page; the lock changes it and the unlock brings it back.
+    void tabPictureShowsOnEveryTab()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        savedCardWithRecords(f, {"Banca"});
+        auto* tabs = f.window->findChild<QTabWidget*>("PageControl1");
+        auto* picture = f.window->findChild<QLabel*>("Image5");
+        QVERIFY(picture);
+        const QImage unlocked = picture->pixmap().toImage();
+        QVERIFY(!unlocked.isNull());
+        auto inTabs = [tabs](const QWidget* w) { return QRect(w->mapTo(tabs, QPoint(0, 0)), w->size()); };
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QString tab = tabs->tabText(i);
+            QVERIFY2(picture->isVisible(), qPrintable(tab));
+            const QRect at = inTabs(picture);
+            const QRect page = inTabs(tabs->currentWidget());
+            QVERIFY2(page.contains(at), qPrintable(tab));
+            QVERIFY2(at.left() > page.center().x() && at.bottom() < page.center().y(), qPrintable(tab));
+            for (const QWidget* w : tabs->currentWidget()->findChildren<QWidget*>()) {
+                if (w->isVisible() && w != picture && !w->isAncestorOf(picture))
+                    QVERIFY2(!inTabs(w).intersects(at), qPrintable(tab + ": " + w->objectName()));
+            }
+        }
+        f.window->BloccoExecute();
+        QVERIFY(f.window->state().Lab_lok);
+        QVERIFY(picture->isVisible());
+        QVERIFY(picture->pixmap().toImage() != unlocked);
+        answerKeyDialog("abcde");
+        f.window->BloccoExecute();
+        QVERIFY(!f.window->state().Lab_lok);
+        QCOMPARE(picture->pixmap().toImage(), unlocked);
+    }
+
+    // At the window's default size, with or without records and with a larger font too, the record
+    // list shows every column and its dates whole, with no horizontal scroll bar.
+    void recordListFitsAtTheDefaultSize_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("records");
+        QTest::newRow("empty") << 1.0 << 0;
+        QTest::newRow("three records") << 1.0 << 3;
+        QTest::newRow("empty, larger font") << 1.25 << 0;
+        QTest::newRow("three records, larger font") << 1.25 << 3;
+    }
+    void recordListFitsAtTheDefaultSize()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, records);
+        FontScale font(scale);
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->action("Nuovascheda")->trigger();
+        if (records > 0)
+            addRecords(*f.window, QStringList{"Banca", "Posta elettronica", "Lavoro"}.mid(0, records));
+        QCoreApplication::processEvents();
+        QTreeWidget* list = f.window->recordList();
+        QCOMPARE(list->topLevelItemCount(), records);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+
+        const QStyle* style = list->style();
+        const int textMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const int heading = list->header()->fontMetrics().horizontalAdvance("DATA ORA") +
+                            2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
+        const int date = list->fontMetrics().horizontalAdvance("26/12/26 19.30.02") + textMargin;
+        const int section = list->header()->sectionSize(5);
+        QCOMPARE(list->headerItem()->text(5), QString("DATA ORA"));
+        QVERIFY2(section >= std::max(heading, date),
+                 qPrintable(QString("%1 < %2").arg(section).arg(std::max(heading, date))));
+        for (int row = 0; row < records; ++row)
+            QVERIFY(list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(5)) + textMargin <= section);
+    }
+
+    // The status panels under the lists show their texts whole at the default and the smallest
+    // window size, with the default and a larger font: the card count is never cut, the record
+    // status line goes onto a second line where one does not hold it.
+    void statusPanelsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << 1.0 << QSize();
+        QTest::newRow("smallest size") << 1.0 << QSize(500, 500);
+        QTest::newRow("default size, larger font") << 1.25 << QSize();
+        QTest::newRow("smallest size, larger font") << 1.25 << QSize(500, 500);
+    }
+    void statusPanelsShowTheirTextsWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, size);
+        FontScale font(scale);
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        if (size.isValid())
+            f.window->resize(size);
+        f.window->action("Nuovascheda")->trigger();
+        addRecords(*f.window, {"Banca", "Posta elettronica", "Lavoro"});
+        f.window->recordList()->setCurrentItem(f.window->recordList()->topLevelItem(0));
+        QCoreApplication::processEvents();
+        auto* count = f.window->findChild<QLabel*>("Sb1Panel0");
+        auto* status = f.window->findChild<QLabel*>("Sb1Panel1");
+        QVERIFY(count->text().contains("Password: 3"));
+        QVERIFY(status->text().startsWith("Gruppo:"));
+        QCOMPARE(clipped(count), QString());
+        QCOMPARE(clipped(status), QString());
+        // Side by side, each in its own frame.
+        QVERIFY(count->geometry().right() < status->geometry().left());
+        QVERIFY(count->frameShape() != QFrame::NoFrame && status->frameShape() != QFrame::NoFrame);
+        saveScreenshot(f.window.get(), QStringLiteral("main-window-status-%1-%2.png")
+                                           .arg(size.isValid() ? "smallest" : "default")
+                                           .arg(scale == 1.0 ? "font" : "larger-font"));
     }
 
     void identifierColumnFollowsTheListWidth_data()
