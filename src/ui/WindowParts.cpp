@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tarvonel {
 
 namespace {
@@ -121,6 +123,22 @@ QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header)
     content->setSpacing(kDialogSpacing);
     outer->addLayout(content, 1);
     return content;
+}
+
+void fitDialogSize(QWidget* dialog, QSize least)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout) {
+        dialog->setFixedSize(least);
+        return;
+    }
+    layout->invalidate();
+    layout->activate();
+    const int width = std::max(least.width(), layout->totalSizeHint().width());
+    // Wrapped texts need more height as their room gets narrower.
+    const int need =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    dialog->setFixedSize(width, std::max({least.height(), need, layout->totalMinimumSize().height()}));
 }
 
 } // namespace tarvonel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <initializer_list>
@@ -39,5 +40,9 @@ QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> trailing, std::initia
 // A dialog's top layout: the header band from edge to edge, then the content and the button row inside
 // the dialog margin. Returns the layout the content goes into.
 QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header);
+
+// Fixes a dialog's size at `least`, or larger where its layout needs more room for the texts it
+// shows now (a larger font, a longer translation). Called again whenever the texts change.
+void fitDialogSize(QWidget* dialog, QSize least);
 
 } // namespace tarvonel
