@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 
 #include <algorithm>
 
@@ -40,18 +42,24 @@ void StrengthBar::ShowMeter(const QColor& colour, const QString& caption)
 
 QSize StrengthBar::sizeHint() const
 {
-    return {200, fontMetrics().height() + 8};
+    return {200, fontMetrics().height() + 6};
 }
 
 void StrengthBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect frame = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRect(frame);
+    // The groove of the style's progress bar as a trough sunk into the window: an empty bar reads as
+    // a bar, not as a field to type into.
+    QStyleOptionProgressBar groove;
+    initStyleOption(&groove);
+    const QColor window = palette().color(QPalette::Window);
+    QLinearGradient trough(rect().topLeft(), rect().bottomLeft());
+    trough.setColorAt(0.0, window.darker(118));
+    trough.setColorAt(1.0, window.darker(104));
+    groove.palette.setBrush(QPalette::Base, QBrush(trough));
+    style()->drawControl(QStyle::CE_ProgressBarGroove, &groove, &painter, this);
 
-    const QRect inner = frame.adjusted(1, 1, 0, 0);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
     const int span = maximum() - minimum();
     const double part = span > 0 ? double(value() - minimum()) / span : 0.0;
     const int width = static_cast<int>(inner.width() * std::clamp(part, 0.0, 1.0));

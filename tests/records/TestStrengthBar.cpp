@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private slots:
     void showsTheEvaluation_data();
     void showsTheEvaluation();
     void emptyTextOnlyResetsThePosition();
+    void emptyBarIsNoTextField();
 };
 
 void TestStrengthBar::showsTheEvaluation_data()
@@ -69,7 +71,33 @@ void TestStrengthBar::showsTheEvaluation()
     const QImage image = bar.grab().toImage();
     const int end = 1 + (bar.width() - 2) * bar.value() / bar.maximum() - 2;
     QVERIFY2(distance(image.pixelColor(end, 3), colour) < 60, qPrintable(image.pixelColor(end, 3).name()));
-    QCOMPARE(image.pixelColor(end + 6, 3), bar.palette().color(QPalette::Base));
+    StrengthBar empty;
+    empty.resize(bar.size());
+    QCOMPARE(image.pixelColor(end + 6, 3), empty.grab().toImage().pixelColor(end + 6, 3));
+}
+
+void TestStrengthBar::emptyBarIsNoTextField()
+{
+    // An empty bar shows its groove: beside an empty text field of the same size it looks different
+    // inside, and it keeps its frame at the edges.
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* bar = new StrengthBar(&panel);
+    auto* field = new QLineEdit(&panel);
+    layout->addWidget(bar);
+    layout->addWidget(field);
+    panel.resize(260, 80);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    field->setFixedSize(bar->size());
+    saveScreenshot(&panel, QStringLiteral("strength-bar-empty.png"));
+
+    const QImage barImage = bar->grab().toImage();
+    const QImage fieldImage = field->grab().toImage();
+    const QPoint inside(bar->width() / 2, bar->height() / 2);
+    QVERIFY2(distance(barImage.pixelColor(inside), fieldImage.pixelColor(inside)) > 20,
+             qPrintable(barImage.pixelColor(inside).name()));
+    QVERIFY(distance(barImage.pixelColor(0, inside.y()), barImage.pixelColor(inside)) > 20);
 }
 
 void TestStrengthBar::emptyTextOnlyResetsThePosition()
