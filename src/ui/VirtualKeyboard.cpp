@@ -25,6 +25,8 @@ namespace {
 
 const QColor kCellColour(0xF9, 0xF9, 0xFF);
 const QColor kLineColour(0x80, 0x80, 0x80);
+// The room between neighbouring grids across; half of it between the rows of grids.
+constexpr int kGridGap = 8;
 
 } // namespace
 
@@ -160,20 +162,17 @@ TVirtualKeyboard::TVirtualKeyboard(QSize cellSize, RandomSource& random, QWidget
     header->addStretch();
     header->addWidget(Lab_mou);
 
-    // Lower case and digits side by side, sharing their border line, as wide as the other grids.
-    auto* middle = new QWidget(this);
-    TKeyGrid* lower = m_grids[virtualkeys::LowerCase];
-    TKeyGrid* digits = m_grids[virtualkeys::Digits];
-    lower->setParent(middle);
-    digits->setParent(middle);
-    lower->move(0, 0);
-    digits->move(lower->width() - 1, 0);
-    middle->setFixedSize(lower->width() + digits->width() - 1, std::max(lower->height(), digits->height()));
+    // Lower case and digits side by side, with room between them so that they read as two grids.
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(kGridGap);
+    middle->addWidget(m_grids[virtualkeys::LowerCase]);
+    middle->addWidget(m_grids[virtualkeys::Digits]);
+    middle->addStretch(1);
 
     auto* grids = new QVBoxLayout;
-    grids->setSpacing(2);
+    grids->setSpacing(kGridGap / 2);
     grids->addWidget(m_grids[virtualkeys::Specials]);
-    grids->addWidget(middle);
+    grids->addLayout(middle);
     grids->addWidget(m_grids[virtualkeys::UpperCase]);
     grids->addWidget(m_grids[virtualkeys::Extended]);
 
@@ -182,12 +181,24 @@ TVirtualKeyboard::TVirtualKeyboard(QSize cellSize, RandomSource& random, QWidget
     footer->addStretch();
     footer->addWidget(Sbref);
 
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addLayout(header);
+    column->addLayout(grids);
+    column->addLayout(footer);
+
+    // A host that lays the panel over its own controls gives it more room than it needs: the
+    // keyboard stays together in the middle and the panel hides what lies under it.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addLayout(column);
+    centred->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addLayout(header);
-    layout->addLayout(grids);
-    layout->addLayout(footer);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addStretch(1);
+    layout->addLayout(centred);
+    layout->addStretch(1);
+    setAutoFillBackground(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     LanguageTable italian;

@@ -440,8 +440,19 @@ void TestVirtualKeyboard::screenshots()
         QTest::mouseMove(host.keyboard->grid(Specials), QPoint(1, 1));
         QTest::mouseMove(host.keyboard->grid(Specials), QPoint(40, 12));
         saveScreenshot(host.keyboard, QString::fromLatin1(name));
-        // The middle row is exactly as wide as the grids above and below it.
-        QCOMPARE(host.keyboard->grid(LowerCase)->parentWidget()->width(), host.keyboard->grid(Specials)->width());
+        // Lower case and digits side by side with visible room between them, the specials above,
+        // upper case and extended below, no grid touching another.
+        const QRect specials = host.keyboard->grid(Specials)->geometry();
+        const QRect lower = host.keyboard->grid(LowerCase)->geometry();
+        const QRect digits = host.keyboard->grid(Digits)->geometry();
+        const QRect upper = host.keyboard->grid(UpperCase)->geometry();
+        const QRect extended = host.keyboard->grid(Extended)->geometry();
+        QCOMPARE(digits.top(), lower.top());
+        QVERIFY2(digits.left() - lower.right() > 4, "the lower-case and digit grids touch");
+        QVERIFY(lower.top() - specials.bottom() > 2);
+        QVERIFY(upper.top() - lower.bottom() > 2);
+        QVERIFY(extended.top() - upper.bottom() > 2);
+        QCOMPARE(lower.left(), specials.left());
     }
 }
 
