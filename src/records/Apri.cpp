@@ -9,15 +9,13 @@
 #include "ui/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/OptionsFile.h"
+#include "ui/StrengthBar.h"
 
 #include <QCheckBox>
 #include <QEvent>
-
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -28,11 +26,11 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
 {
     setObjectName(QStringLiteral("FrmApri"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFixedSize(460, kCompactHeight);
     // The options file exists before the dialog first reads it.
     (void)m_host.options.ensureExists();
 
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    findChild<QLabel*>(QStringLiteral("Image1"))->setPixmap(icons::large(2).pixmap(32, 32));
 
     Label3 = makeLabel(this, "Label3");
     SbApri = makeButton(this, "SbApri", 104);
@@ -48,44 +46,48 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     QFont bold = Cb1->font();
     bold.setBold(true);
     Cb1->setFont(bold);
-    Pb1 = new QProgressBar(this);
+    Image2 = makeLabel(this, "Image2");
+    Image2->setPixmap(icons::small(kMeterPicture).pixmap(16, 16));
+    Image2->setFixedSize(16, 16);
+    // The bar only counts the key's bits: it keeps one colour, it rates nothing.
+    Pb1 = new StrengthBar(this);
     Pb1->setObjectName(QStringLiteral("Pb1"));
     Pb1->setRange(0, 40);
     Pb1->setValue(0);
-    Pb1->setFormat(QString());
+    Pb1->setEndColour(palette().color(QPalette::Highlight));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label3, 0, 0);
-    grid->addWidget(SbApri, 0, 1, Qt::AlignRight);
-    grid->addWidget(Label1, 1, 0, 1, 2);
-    grid->addWidget(Edit1, 2, 0, 1, 2);
-    grid->addWidget(Cb1, 3, 0);
-    grid->addWidget(Pb1, 3, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(kDialogSpacing);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(Label3, 0, 0, 1, 2);
+    grid->addWidget(SbApri, 0, 2, Qt::AlignRight);
+    grid->setRowMinimumHeight(1, kDialogSpacing - 4);
+    grid->addWidget(Label1, 2, 0, 1, 3);
+    grid->addWidget(Edit1, 3, 0, 1, 3);
+    grid->setRowMinimumHeight(4, kDialogSpacing - 4);
+    grid->addWidget(Cb1, 5, 0);
+    grid->addWidget(Image2, 5, 1);
+    grid->addWidget(Pb1, 5, 2);
+    grid->setColumnStretch(2, 1);
 
     SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(SbVirt);
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
+    // The keyboard lies below the buttons; the dialog grows to show it.
     Keyboard = new TVirtualKeyboard(virtualkeys::kOpenCardCell, *m_host.random, this);
     Keyboard->setObjectName(QStringLiteral("Pnl_Virt"));
     Keyboard->SetTarget(Edit1);
     Keyboard->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    layout->addWidget(Keyboard);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(grid);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}, {SbVirt}));
+    content->addWidget(Keyboard, 0, Qt::AlignHCenter);
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmApri::SbOkClick);
     connect(SbApri, &QPushButton::clicked, this, [this] {
@@ -103,9 +105,10 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { showKeyboard(down); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
         Pb1->setValue(Edit1->Length());
-        Pb1->setFormat(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
+        Pb1->setCaption(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
     });
     applyTexts();
+    fitDialogSize(this, QSize(kWidth, 0));
 }
 
 TFrmApri::~TFrmApri()
@@ -171,8 +174,7 @@ void TFrmApri::showKeyboard(bool shown)
 {
     Keyboard->ShuffleVirtualKeyboard();
     Keyboard->setVisible(shown);
-    setFixedSize(shown ? std::max(460, Keyboard->sizeHint().width() + 24) : 460,
-                 shown ? kCompactHeight + Keyboard->sizeHint().height() + 12 : kCompactHeight);
+    fitDialogSize(this, QSize(kWidth, 0));
 }
 
 void TFrmApri::FormShow()
@@ -181,7 +183,7 @@ void TFrmApri::FormShow()
     Keyboard->ApplyTexts(m_host.language);
     SbVirt->setChecked(false);
     showKeyboard(false);
-    Pb1->setFormat(QString());
+    Pb1->setCaption(QString());
     LoadOpenCardOptions();
     if (!m_modal) {
         m_modal = true;

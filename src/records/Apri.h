@@ -9,11 +9,11 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace tarvonel {
 
+class StrengthBar;
 class TNivloEdit;
 class TVirtualKeyboard;
 
@@ -24,8 +24,11 @@ class TFrmApri : public QDialog
 
 public:
     static constexpr int kHelpContext = 16;
-    static constexpr int kCompactHeight = 222;
-    static constexpr int kKeyboardHeight = 460;
+    // The dialog is as high as its rows, and grows by the keyboard's height while the keyboard shows:
+    // the heights 222 and 460 of the window's description are those of its frame, title bar included.
+    static constexpr int kWidth = 460;
+    // The picture beside the meter, of the small image list.
+    static constexpr int kMeterPicture = 17;
 
     // What Ok did with the typed key: the dialog closes, or stays open with its field emptied.
     enum class OkOutcome { Close, Retry };
@@ -64,7 +67,8 @@ private:
     TNivloEdit* Edit1;
     TVirtualKeyboard* Keyboard;
     QCheckBox* Cb1;
-    QProgressBar* Pb1;
+    QLabel* Image2;
+    StrengthBar* Pb1;
     QLabel* Label20;
     QLabel* Label21;
     QLabel* Label3;

@@ -138,6 +138,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     recordLayout->addWidget(EdUser, 5, 1, 1, 2);
     recordLayout->addWidget(Label1, 6, 0, 1, 3);
     recordLayout->setColumnStretch(1, 1);
+    recordLayout->setRowStretch(7, 1);
 
     // The dictionary the password is rated against.
     auto* dictionaryBox = new QGroupBox(this);
@@ -213,40 +214,27 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
     SbTempore = makeButton(this, "SbTempore", TFrmLista::kPasswordIcon);
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Svand);
-    buttons->addWidget(SbSalva);
-    buttons->addWidget(SbVirt);
-    buttons->addWidget(SbTempore);
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    auto* columns = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(recordBox);
-    left->addStretch();
+    // Two columns of one height: the record's fields at the left, the password and its dictionary at
+    // the right. The keyboard lies over the record's fields, so the password stays in sight.
+    recordBox->setMinimumSize(Pnl_Virt->sizeHint());
+    m_recordBox = recordBox;
     auto* right = new QVBoxLayout;
+    right->setSpacing(kDialogSpacing);
     right->addWidget(passwordBox);
-    right->addWidget(dictionaryBox);
-    right->addStretch();
-    columns->addLayout(left, 1);
+    right->addWidget(dictionaryBox, 1);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(kDialogSpacing);
+    columns->addWidget(recordBox, 1);
     columns->addLayout(right, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(header);
-    layout->addLayout(columns);
-    layout->addWidget(Pnl_Virt, 0, Qt::AlignHCenter);
-    layout->addLayout(buttons);
-    recordBox->setFixedWidth(380);
-    passwordBox->setFixedWidth(340);
-    dictionaryBox->setFixedWidth(340);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(columns, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}, {Svand, SbSalva, SbVirt, SbTempore}));
 
     // The group chooser opens over the window, under the group display.
     Tw1 = new QTreeWidget(this);
@@ -309,6 +297,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
     applyTexts();
+    fitDialogSize(this, QSize());
 }
 
 TFrmPasw::~TFrmPasw() = default;
@@ -439,6 +428,7 @@ void TFrmPasw::FormShow()
     hideChooser();
     SbVirt->setChecked(false);
     applyTexts();
+    fitDialogSize(this, QSize());
     LoadEditorOptions();
     SetupRecordGroup();
     Pb1->setCaption(QString());
@@ -746,6 +736,8 @@ void TFrmPasw::SbVirtClick(bool down)
     hideChooser();
     if (down) {
         Pnl_Virt->ShuffleVirtualKeyboard();
+        Pnl_Virt->setGeometry(m_recordBox->geometry());
+        Pnl_Virt->raise();
         Pnl_Virt->show();
     } else {
         Pnl_Virt->hide();

@@ -188,6 +188,7 @@ private:
     QPushButton* SbClose;
     QPushButton* SbHelp;
     TVirtualKeyboard* Pnl_Virt;
+    QWidget* m_recordBox;
 };
 
 } // namespace tarvonel

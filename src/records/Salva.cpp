@@ -33,44 +33,17 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
 {
     setObjectName(QStringLiteral("FrmSalva"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFixedSize(502, 465);
 
     Label1 = makeLabel(this, "Label1");
     Label1->hide();
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    findChild<QLabel*>(QStringLiteral("Image1"))->setPixmap(icons::large(1).pixmap(32, 32));
 
-    Label5 = makeLabel(this, "Label5");
-    Edit1 = new TNivloEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label2 = makeLabel(this, "Label2");
-    Edit3 = new TNivloEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->SetClipboardClearing(TNivloEdit::ClearOnFocus | TNivloEdit::ClearOnClick);
-    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
-    Cb1->setObjectName(QStringLiteral("Cb1"));
-    QFont bold = Cb1->font();
-    bold.setBold(true);
-    Cb1->setFont(bold);
-    Label4 = makeLabel(this, "Label4");
-    Pb1 = m_host.makeStrengthBar ? m_host.makeStrengthBar(this) : new QProgressBar(this);
-    Pb1->setObjectName(QStringLiteral("Pb1"));
-    Pb1->setRange(0, 100);
-    Pb1->setValue(0);
-    Pb1->setTextVisible(true);
-    Pb1->setFormat(QString());
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(Label5, 0, 0, 1, 2);
-    fields->addWidget(Edit1, 1, 0, 1, 2);
-    fields->addWidget(Label2, 2, 0, 1, 2);
-    fields->addWidget(Edit3, 3, 0, 1, 2);
-    fields->addWidget(Cb1, 4, 0);
-    fields->addWidget(Label4, 5, 0);
-    fields->addWidget(Pb1, 5, 1);
-
-    auto* dictionaries = new QGroupBox(this);
+    // What the keyboard may cover: the dictionary selector and the advice on a good Master Key.
+    m_upper = new QWidget(this);
+    m_upper->setObjectName(QStringLiteral("Pnl_upper"));
+    auto* dictionaries = new QGroupBox(m_upper);
     dictionaries->setObjectName(QStringLiteral("Gb_diz"));
-    auto* dictLayout = new QGridLayout(dictionaries);
     Label3 = makeLabel(dictionaries, "Label3");
     Cbx3 = new QComboBox(dictionaries);
     Cbx3->setObjectName(QStringLiteral("Cbx3"));
@@ -82,23 +55,85 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     Rb2 = new QRadioButton(dictionaries);
     Rb2->setObjectName(QStringLiteral("Rb2"));
     Rb1->setChecked(true);
-    dictLayout->addWidget(Label3, 0, 0);
-    dictLayout->addWidget(Cbx3, 0, 1);
-    dictLayout->addWidget(Label6, 1, 0, 1, 2);
-    dictLayout->addWidget(Label9, 2, 0);
+    m_dictionaryRows = new QGridLayout(dictionaries);
+    m_dictionaryRows->setVerticalSpacing(kDialogSpacing);
+    m_dictionaryRows->addWidget(Label3, 0, 0);
+    m_dictionaryRows->addWidget(Cbx3, 0, 1);
+    m_dictionaryRows->addWidget(Label6, 1, 0, 1, 2);
+    m_dictionaryRows->addWidget(Label9, 2, 0);
     auto* radios = new QHBoxLayout;
     radios->addWidget(Rb1);
     radios->addWidget(Rb2);
-    dictLayout->addLayout(radios, 2, 1);
+    radios->addStretch(1);
+    m_dictionaryRows->addLayout(radios, 2, 1);
+    m_dictionaryRows->setColumnStretch(1, 1);
 
-    Label10 = makeLabel(this, "Label10");
-    label7 = makeLabel(this, "label7");
+    Label10 = makeLabel(m_upper, "Label10");
+    QFont bold = Label10->font();
+    bold.setBold(true);
+    Label10->setFont(bold);
+    label7 = makeLabel(m_upper, "label7");
     label7->setWordWrap(true);
-    Image3 = makeLabel(this, "Image3");
-    Lab_brut = makeLabel(this, "Lab_brut");
+    Image3 = makeLabel(m_upper, "Image3");
+    Image3->setFixedSize(16, 16);
+    Lab_brut = makeLabel(m_upper, "Lab_brut");
     auto* brute = new QHBoxLayout;
+    brute->setSpacing(6);
     brute->addWidget(Image3);
     brute->addWidget(Lab_brut, 1);
+    auto* upper = new QVBoxLayout(m_upper);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(kDialogSpacing);
+    auto* advice = new QVBoxLayout;
+    advice->setSpacing(2);
+    advice->addWidget(Label10);
+    advice->addWidget(label7);
+    upper->addWidget(dictionaries);
+    upper->addLayout(advice);
+    upper->addLayout(brute);
+    upper->addStretch(1);
+
+    // The fields the keyboard types into stay in sight below it.
+    Label5 = makeLabel(this, "Label5");
+    Edit1 = new TNivloEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label2 = makeLabel(this, "Label2");
+    Edit3 = new TNivloEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->SetClipboardClearing(TNivloEdit::ClearOnFocus | TNivloEdit::ClearOnClick);
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), this);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    Cb1->setFont(bold);
+    Label4 = makeLabel(this, "Label4");
+    Pb1 = m_host.makeStrengthBar ? m_host.makeStrengthBar(this) : new QProgressBar(this);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Pb1->setRange(0, 100);
+    Pb1->setValue(0);
+    Pb1->setTextVisible(true);
+    Pb1->setFormat(QString());
+
+    // Each field under its label, the mode switch beside the first label, the meter after a label as
+    // wide as the dictionary group's (fitLayout).
+    auto* keyRows = new QGridLayout;
+    keyRows->setContentsMargins(0, 0, 0, 0);
+    keyRows->setVerticalSpacing(2);
+    keyRows->setHorizontalSpacing(2 * kDialogSpacing);
+    keyRows->addWidget(Label5, 0, 0);
+    keyRows->addWidget(Cb1, 0, 1, Qt::AlignRight);
+    keyRows->addWidget(Edit1, 1, 0, 1, 2);
+    auto* verifyRows = new QVBoxLayout;
+    verifyRows->setSpacing(2);
+    verifyRows->addWidget(Label2);
+    verifyRows->addWidget(Edit3);
+    auto* meterRow = new QHBoxLayout;
+    meterRow->setSpacing(kDialogSpacing);
+    meterRow->addWidget(Label4);
+    meterRow->addWidget(Pb1, 1);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(kDialogSpacing);
+    fields->addLayout(keyRows);
+    fields->addLayout(verifyRows);
+    fields->addLayout(meterRow);
 
     Svand = makeButton(this, "Svand", 100);
     SbSalva = makeButton(this, "SbSalva", 116);
@@ -106,24 +141,17 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     SbVirt->setCheckable(true);
     // The generator is not part of this build yet.
     Svand->setEnabled(false);
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbOk->setDefault(false);
-    SbOk->setAutoDefault(false);
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbClose->setAutoDefault(false);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    SbHelp->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Svand);
-    buttons->addWidget(SbSalva);
-    buttons->addWidget(SbVirt);
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    // The keyboard covers the lower part of the dialog while it is shown.
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(m_upper, 1);
+    content->addLayout(fields);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}, {Svand, SbSalva, SbVirt}));
+
+    // The keyboard lies over the upper part of the dialog while it is shown.
     Keyboard = new TVirtualKeyboard(virtualkeys::kMasterKeyCell, *m_host.random, this);
     Keyboard->setObjectName(QStringLiteral("Pnl_Virt"));
     Keyboard->SetTargetChooser([this] { return ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive); });
@@ -133,21 +161,6 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
         Edit1KeyUp();
     });
     Keyboard->hide();
-    m_lower = new QWidget(this);
-    auto* lower = new QVBoxLayout(m_lower);
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->addWidget(dictionaries);
-    lower->addWidget(Label10);
-    lower->addWidget(label7);
-    lower->addLayout(brute);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addLayout(fields);
-    layout->addWidget(m_lower);
-    layout->addWidget(Keyboard);
-    layout->addStretch();
-    layout->addLayout(buttons);
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmSalva::SbOkClick);
     connect(SbSalva, &QPushButton::clicked, this, [this] {
@@ -163,15 +176,14 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     connect(Cb1, &QCheckBox::clicked, this, &TFrmSalva::Cb1Click);
     connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) {
-        if (down)
+        if (down) {
             Keyboard->ShuffleVirtualKeyboard();
+            placeKeyboard();
+            Keyboard->raise();
+        } else {
+            Keyboard->ClearPointer();
+        }
         Keyboard->setVisible(down);
-        m_lower->setVisible(!down);
-        // The dialog keeps its size, growing only as much as the keyboard needs.
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        const QSize needed = QDialog::layout()->sizeHint();
-        setFixedSize(std::max(502, needed.width()), std::max(465, needed.height()));
     });
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
@@ -180,6 +192,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit1Enter);
     connect(Edit3, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit3Enter);
     applyTexts();
+    fitLayout();
 }
 
 TFrmSalva::~TFrmSalva()
@@ -192,6 +205,37 @@ TFrmSalva::~TFrmSalva()
 QString TFrmSalva::text(int index, const QString& italian) const
 {
     return m_host.language.text(index, italian);
+}
+
+void TFrmSalva::fitLayout()
+{
+    // The label column is as wide inside the dictionary group as outside it, so that the meter, the
+    // combo box and the radio buttons start at one edge.
+    int labels = 0;
+    for (const QLabel* label : {Label3, Label9, Label4})
+        labels = std::max(labels, label->fontMetrics().horizontalAdvance(label->text()));
+    const QWidget* box = Cbx3->parentWidget();
+    m_dictionaryRows->setHorizontalSpacing(kDialogSpacing);
+    m_dictionaryRows->setColumnMinimumWidth(0, labels);
+    Label4->setMinimumWidth(labels + box->contentsMargins().left() + m_dictionaryRows->contentsMargins().left());
+
+    // The keyboard covers the dialog from its top edge to the key fields: that part holds it whole.
+    const QSize keyboard = Keyboard->sizeHint();
+    const QSize least(std::max(kWidth, keyboard.width()), kHeight);
+    m_upper->setMinimumHeight(0);
+    fitDialogSize(this, least);
+    const int missing = keyboard.height() - m_upper->geometry().bottom() - kDialogSpacing / 2;
+    if (missing > 0) {
+        m_upper->setMinimumHeight(m_upper->height() + missing);
+        fitDialogSize(this, least);
+    }
+    if (Keyboard->isVisible())
+        placeKeyboard();
+}
+
+void TFrmSalva::placeKeyboard()
+{
+    Keyboard->setGeometry(0, 0, width(), m_upper->geometry().bottom() + 1 + kDialogSpacing / 2);
 }
 
 QString TFrmSalva::bitKeyCaption(std::string_view key)
@@ -318,6 +362,7 @@ void TFrmSalva::FormShow()
     m_verifyActive = false;
     applyTexts();
     Keyboard->ApplyTexts(m_host.language);
+    fitLayout();
     LoadMasterKeyOptions();
 }
 

@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -31,6 +32,9 @@ public:
     enum class Mode { NewCard = 0, Change = 1 };
     static constexpr int kMinimumLength = 5;
     static constexpr int kHelpContext = 20;
+    // The least size of the dialog; a larger font or a longer translation makes it larger.
+    static constexpr int kWidth = 502;
+    static constexpr int kHeight = 465;
 
     explicit TFrmSalva(CardDialogHost host, QWidget* parent = nullptr);
     ~TFrmSalva() override;
@@ -69,6 +73,8 @@ private:
     void LoadMasterKeyOptions();
     void SaveMasterKeyOptions();
     void applyTexts();
+    void fitLayout();
+    void placeKeyboard();
     QString text(int index, const QString& italian) const;
 
     CardDialogHost m_host;
@@ -77,7 +83,8 @@ private:
     bool m_modal = false;
 
     TVirtualKeyboard* Keyboard;
-    QWidget* m_lower;
+    QWidget* m_upper;
+    QGridLayout* m_dictionaryRows;
     bool m_verifyActive = false;
     TNivloEdit* Edit1;
     TNivloEdit* Edit3;

@@ -3,6 +3,11 @@
 #include "records/Apri.h"
 #include "ui/NivloEdit.h"
 
+#include "ui/VirtualKeyboard.h"
+#include "ui/WindowParts.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -14,6 +19,7 @@ class TestApri : public QObject
     Q_OBJECT
 
 private slots:
+    void keyboardLiesBelowTheButtons();
     void keyFieldShowsTheTypingHint_data();
     void keyFieldShowsTheTypingHint();
 };
@@ -55,6 +61,50 @@ void TestApri::keyFieldShowsTheTypingHint()
     dialog.askMasterKey({});
     QCOMPARE(shownToolTip(attached), shown);
     QCOMPARE(balloon, attached);
+}
+
+void TestApri::keyboardLiesBelowTheButtons()
+{
+    // Compact, the buttons follow the meter's row closely, with the meter's picture beside it; the
+    // keyboard button makes the dialog taller by the keyboard, which lies below the buttons.
+    CardDialogRig rig;
+    TFrmApri dialog(rig.host());
+    QRect bar, picture, ok, keyboard, dialogRect;
+    int compact = 0;
+    int tall = 0;
+    int again = 0;
+    bool pictureShown = false;
+    whenModal([&](QWidget*) {
+        const auto* meter = dialog.findChild<QWidget*>(QStringLiteral("Pb1"));
+        const auto* image = dialog.findChild<QLabel*>(QStringLiteral("Image2"));
+        auto* toggle = dialog.findChild<QPushButton*>(QStringLiteral("SbVirt"));
+        const auto* okButton = dialog.findChild<QPushButton*>(QStringLiteral("SbOk"));
+        if (meter && image && toggle && okButton) {
+            bar = meter->geometry();
+            picture = image->geometry();
+            pictureShown = image->isVisible();
+            compact = dialog.height();
+            toggle->click();
+            ok = okButton->geometry();
+            keyboard = dialog.keyboard()->isVisible() ? dialog.keyboard()->geometry() : QRect();
+            tall = dialog.height();
+            dialogRect = dialog.rect();
+            toggle->click();
+            again = dialog.height();
+        }
+        dialog.reject();
+    });
+    dialog.askMasterKey({});
+
+    QVERIFY(pictureShown);
+    QCOMPARE(picture.center().y(), bar.center().y());
+    QVERIFY(picture.right() < bar.left());
+    QVERIFY2(ok.top() - bar.bottom() <= 2 * kDialogSpacing, "an empty band above the buttons");
+    QVERIFY(keyboard.isValid());
+    QVERIFY(keyboard.top() > ok.bottom());
+    QVERIFY(dialogRect.contains(keyboard));
+    QVERIFY(tall >= compact + keyboard.height());
+    QCOMPARE(again, compact);
 }
 
 QTEST_MAIN(TestApri)

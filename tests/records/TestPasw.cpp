@@ -167,6 +167,7 @@ private slots:
     void keyFileButton();
     void modalProtocolAndHelp();
     void screenshot();
+    void keyboardLiesOverTheRecordFields();
 };
 
 void TestPasw::initTestCase()
@@ -566,6 +567,35 @@ void TestPasw::screenshot()
         QVERIFY(r.editor->virtualKeyboard()->isVisible());
         QTest::mouseClick(r.tool("SbGrp"), Qt::LeftButton);
         saveScreenshot(r.editor.get(), QStringLiteral("record-editor-keyboard-groups"));
+    }));
+}
+
+void TestPasw::keyboardLiesOverTheRecordFields()
+{
+    // The editor keeps its size; the keyboard covers the record's fields and leaves the password,
+    // its meter and the buttons in sight. Both columns end at one height.
+    Rig r;
+    QVERIFY(r.open(false, [&] {
+        const QSize size = r.editor->size();
+        const auto* records = r.editor->findChild<QWidget*>(QStringLiteral("GroupBox1"));
+        const auto* dictionaries = r.editor->findChild<QWidget*>(QStringLiteral("GroupBox2"));
+        QVERIFY(records && dictionaries);
+        QCOMPARE(records->geometry().bottom(), dictionaries->geometry().bottom());
+        QTest::mouseClick(r.button("SbVirt"), Qt::LeftButton);
+        QVERIFY(r.editor->virtualKeyboard()->isVisible());
+        QCOMPARE(r.editor->size(), size);
+        const QRect keyboard = r.editor->virtualKeyboard()->geometry();
+        QVERIFY(r.editor->rect().contains(keyboard));
+        QVERIFY(keyboard.width() >= r.editor->virtualKeyboard()->sizeHint().width());
+        QVERIFY(keyboard.height() >= r.editor->virtualKeyboard()->sizeHint().height());
+        for (QWidget* widget : std::initializer_list<QWidget*>{r.password(), r.editor->strengthBar(), r.button("SbOk"),
+                                                               r.button("SbVirt")}) {
+            const QRect place(widget->mapTo(r.editor.get(), QPoint(0, 0)), widget->size());
+            QVERIFY2(!keyboard.intersects(place), qPrintable(widget->objectName()));
+        }
+        QTest::mouseClick(r.button("SbVirt"), Qt::LeftButton);
+        QVERIFY(!r.editor->virtualKeyboard()->isVisible());
+        QCOMPARE(r.editor->size(), size);
     }));
 }
 

@@ -2,6 +2,7 @@
 #include "common/WidgetTestUtil.h"
 #include "records/Salva.h"
 #include "ui/NivloEdit.h"
+#include "ui/VirtualKeyboard.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +41,7 @@ private slots:
     void verificationWaitsForFiveCharacters_data();
     void verificationWaitsForFiveCharacters();
     void keyFileButtonWithEmptyKeyDoesNothing();
+    void keyboardLiesOverTheUpperPart();
 };
 
 void TestSalva::fieldsShowTheirTypingHints_data()
@@ -127,6 +129,33 @@ void TestSalva::keyFileButtonWithEmptyKeyDoesNothing()
     TFrmSalva dialog(rig.host());
     whileShown(dialog, [&] { dialog.findChild<QPushButton*>(QStringLiteral("SbSalva"))->click(); });
     QVERIFY(rig.boxes.shown.isEmpty());
+}
+
+void TestSalva::keyboardLiesOverTheUpperPart()
+{
+    // The dialog keeps its size of 502 x 465; the keyboard covers its upper part and leaves the
+    // fields it types into, the meter and the buttons in sight.
+    CardDialogRig rig;
+    TFrmSalva dialog(rig.host());
+    whileShown(dialog, [&] {
+        QCOMPARE(dialog.size(), QSize(502, 465));
+        dialog.keyboardButton()->click();
+        QTRY_VERIFY(dialog.keyboard()->isVisible());
+        QCOMPARE(dialog.size(), QSize(502, 465));
+        const QRect keyboard = dialog.keyboard()->geometry();
+        QVERIFY(dialog.rect().contains(keyboard));
+        QCOMPARE(keyboard.top(), 0);
+        QVERIFY(keyboard.height() >= dialog.keyboard()->sizeHint().height());
+        for (const char* name : {"Edit1", "Edit3", "Pb1", "Cb1", "SbOk", "SbVirt"}) {
+            const auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget && widget->isVisible(), name);
+            const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            QVERIFY2(!keyboard.intersects(place), name);
+        }
+        dialog.keyboardButton()->click();
+        QVERIFY(!dialog.keyboard()->isVisible());
+        QCOMPARE(dialog.size(), QSize(502, 465));
+    });
 }
 
 QTEST_MAIN(TestSalva)
