@@ -24,6 +24,9 @@ class TFrmClipbo : public QDialog
 
 public:
     static constexpr int kHelpContext = 37;
+    // The least size of the window; a larger font or a longer translation makes it larger.
+    static constexpr int kWidth = 420;
+    static constexpr int kHeight = 320;
     // What stands for a secret text.
     static QString secretPlaceholder();
 

@@ -30,7 +30,9 @@ namespace {
 // The picture SbIco shows until an icon is chosen for a new group.
 constexpr int kNoIconPicture = 104;
 
-
+// The least size of the window; a larger font or a longer translation makes it larger.
+constexpr int kWidth = 420;
+constexpr int kHeight = 300;
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
 {
@@ -109,24 +111,20 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     optionsLayout->addWidget(Label5, 3, 0, 1, 3);
     optionsLayout->setColumnStretch(2, 1);
 
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
-    layout->addWidget(options);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    setFixedSize(420, 300);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    auto* name = new QVBoxLayout;
+    name->setSpacing(4);
+    name->addWidget(Label1);
+    name->addWidget(Edit1);
+    content->addLayout(name);
+    content->addWidget(options);
+    content->addStretch(1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmGruppi::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -134,6 +132,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     connect(SbVedi, &QToolButton::clicked, this, &TFrmGruppi::SbVediClick);
     connect(SbIco, &QToolButton::clicked, this, &TFrmGruppi::SbIcoClick);
     applyTexts();
+    fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
 TFrmGruppi::~TFrmGruppi() = default;
@@ -225,6 +224,7 @@ void TFrmGruppi::FormShow()
         m_host.beginModalDialog();
     }
     applyTexts();
+    fitDialogSize(this, QSize(kWidth, kHeight));
     Lab_Ico = m_startIcon;
     m_iconChosen = m_mode == Mode::Rename;
     // A rename starts from the group's name as it is: the capital-letter rule is for what is typed.

@@ -22,8 +22,6 @@ namespace {
 
 constexpr QSize kCell(56, 28);
 
-
-
 } // namespace
 
 TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent)
@@ -52,21 +50,15 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
         ListBox1->addItem(new QListWidgetItem(icons::small(i), QString::number(i)));
     ListBox1->installEventFilter(this);
 
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(ListBox1, 0, Qt::AlignHCenter);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(ListBox1, 0, Qt::AlignHCenter);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     FormShow();
     connect(ListBox1, &QListWidget::itemClicked, this, &TFrmIcone::ListBox1Click);

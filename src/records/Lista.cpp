@@ -43,21 +43,15 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
     Lv_list->setColumnWidth(1, 140);
     Lv_list->setMinimumWidth(460);
 
-    SbOk = makeButton(this, "SbOk", icons::kOkPicture);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = makeButton(this, "SbClose", icons::kClosePicture);
-    SbHelp = makeButton(this, "SbHelp", icons::kHelpPicture);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(Lv_list, 1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(Lv_list, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     resize(560, 320);
 
     applyTexts();
