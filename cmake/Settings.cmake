@@ -6,12 +6,14 @@ set(TARVONEL_UPDATE_SERVER "https://www.tarvonel.example" CACHE STRING "Base add
 # Windows-1252 bytes in hexadecimal: the built-in anti-brute-force string of a new options file.
 set(TARVONEL_ANTI_BRUTE_FORCE_HEX "20553a7848ee4244d4a75ee26e252c303c6dc927f4de322d323139332d35362d31352d352d332d342d332d362d362d372d322d362d37312d31"
     CACHE STRING "The built-in anti-brute-force string, as Windows-1252 bytes in hexadecimal")
+# Windows-1252 text: the ZIP password of the archive a file is compressed into before it is encrypted.
+set(TARVONEL_ARCHIVE_PASSWORD "hK4%Tq8!Zr2#Wm6" CACHE STRING "The program-wide password of the pre-compression archive")
 set(TARVONEL_ENCODED_STREAM_KEY "73" CACHE STRING "Key byte of the encoded file stream (0-255)")
 
 if(NOT TARVONEL_ENCODED_STREAM_KEY MATCHES "^[0-9]+$" OR TARVONEL_ENCODED_STREAM_KEY GREATER 255)
     message(FATAL_ERROR "TARVONEL_ENCODED_STREAM_KEY must be a number from 0 to 255")
 endif()
-foreach(setting TARVONEL_PROGRAM_KEY TARVONEL_WEB_SITE TARVONEL_UPDATE_SERVER)
+foreach(setting TARVONEL_PROGRAM_KEY TARVONEL_ARCHIVE_PASSWORD TARVONEL_WEB_SITE TARVONEL_UPDATE_SERVER)
     if(${setting} MATCHES "[\"\\\\]")
         message(FATAL_ERROR "${setting} must not contain quotes or backslashes")
     endif()

@@ -1,0 +1,584 @@
+#include "FileCipher.h"
+
+#include "archive/ArchiveFile.h"
+#include "archive/PathSafety.h"
+#include "archive/ZipDirectory.h"
+#include "card/KeyStore.h"
+#include "files/Staging.h"
+#include "platform/Settings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr std::string_view kEncryptedSuffix = ".Criptato";
+constexpr std::string_view kArchiveSuffix = ".hkj";
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string BareName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameContentState(const struct stat& a, const struct stat& b)
+{
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+class ChunkBuffer
+{
+public:
+    ChunkBuffer() : m_bytes(blockstream::kChunkSize) {}
+    ~ChunkBuffer() { secureWipe(m_bytes.data(), m_bytes.size()); }
+    std::uint8_t* data() { return m_bytes.data(); }
+
+private:
+    std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> m_bytes;
+};
+
+struct WipeOnExit
+{
+    TDCP_blockcipher& cipher;
+    ~WipeOnExit() { cipher.Wipe(); }
+};
+
+class FdSink final : public ByteSink
+{
+public:
+    FdSink(FileOps& ops, int fd) : m_ops(ops), m_fd(fd) {}
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        while (size > 0) {
+            const ssize_t n = m_ops.Write(m_fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw IoError(std::strerror(errno));
+            if (n == 0)
+                throw IoError(std::strerror(ENOSPC));
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    FileOps& m_ops;
+    int m_fd;
+};
+
+// A temporary file that is closed and removed unless it was published.
+class Temporary
+{
+public:
+    Temporary(FileOps& ops, std::string path, int fd) : m_ops(ops), m_path(std::move(path)), m_fd(fd) {}
+    ~Temporary()
+    {
+        if (m_fd >= 0)
+            m_ops.Close(m_fd);
+        if (!m_path.empty())
+            m_ops.Unlink(m_path);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+    // Syncs and closes the file, checking both; false with the system's text.
+    bool Finish(std::string& systemText)
+    {
+        const bool synced = m_ops.Sync(m_fd) == 0;
+        const int syncError = errno;
+        const bool closed = m_ops.Close(m_fd) == 0;
+        const int closeError = errno;
+        m_fd = -1;
+        if (!synced)
+            systemText = std::strerror(syncError);
+        else if (!closed)
+            systemText = std::strerror(closeError);
+        return synced && closed;
+    }
+    // The file now lives under its final name.
+    void Release() { m_path.clear(); }
+
+private:
+    FileOps& m_ops;
+    std::string m_path;
+    int m_fd;
+};
+
+bool IsPlainEntryName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return false;
+    const auto steps = SafeEntryPath(name);
+    return steps && steps->size() == 1 && (*steps)[0] == name;
+}
+
+bool IsFileEntry(const TDirItem& item)
+{
+    const std::uint32_t attributes = item.centralHeader.externalAttributes;
+    if (attributes & 0x10)
+        return false;
+    // Entries made on Unix keep the file type in the upper half.
+    const std::uint32_t type = (attributes >> 16) & S_IFMT;
+    return (item.centralHeader.versionMadeBy >> 8) != 3 || type == 0 || type == S_IFREG;
+}
+
+} // namespace
+
+// A file opened for reading with what it was at opening: it must be a regular file with one name,
+// and it must be the same file, of the same size and time, when its reading ends.
+struct FileCipherEngine::Input final : ByteSource
+{
+    Input(FileOps& ops, std::string path) : ops(ops), path(std::move(path)) {}
+    ~Input() override
+    {
+        if (fd >= 0)
+            ops.Close(fd);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    bool Open()
+    {
+        fd = ops.OpenRead(path);
+        if (fd < 0)
+            return false;
+        return ops.Fstat(fd, opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1;
+    }
+
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t n = ops.Read(fd, buffer, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw IoError(std::strerror(errno));
+            done += static_cast<std::uint64_t>(n);
+            return static_cast<std::size_t>(n);
+        }
+    }
+
+    // Everything was read, and the name still leads to the file as it was opened.
+    bool Unchanged()
+    {
+        struct stat now{};
+        struct stat named{};
+        return done == static_cast<std::uint64_t>(opened.st_size) && ops.Fstat(fd, now) == 0 &&
+               SameContentState(opened, now) && ops.Lstat(path, named) == 0 && SameContentState(opened, named);
+    }
+
+    FileOps& ops;
+    std::string path;
+    int fd = -1;
+    struct stat opened{};
+    std::uint64_t done = 0;
+};
+
+BlockKey FileBlockKey(std::string_view password)
+{
+    const SecureString master = MakeMasterString(password);
+    return DeriveBlockKey(master.view());
+}
+
+std::unique_ptr<TDCP_blockcipher> FileCipherOf(int index)
+{
+    switch (index) {
+    case 1:
+        return makeBlockCipher(CardCipher::Twofish);
+    case 2:
+        return makeBlockCipher(CardCipher::Blowfish);
+    default:
+        return makeBlockCipher(CardCipher::Rijndael);
+    }
+}
+
+std::unique_ptr<TDCP_blockcipher> DetectFileCipher(const blockstream::Header& header, const BlockKey& key)
+{
+    for (int index = 0; index < 3; ++index) {
+        auto cipher = FileCipherOf(index);
+        if (blockstream::begin(*cipher, key) == header)
+            return cipher;
+        cipher->Wipe();
+    }
+    return nullptr;
+}
+
+std::string DecryptedName(const std::string& path)
+{
+    // Nine characters, not bytes: a UTF-8 character's continuation bytes go with it.
+    std::size_t end = path.size();
+    for (int count = 0; count < 9; ++count) {
+        if (end == 0)
+            return {};
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    std::string output = path.substr(0, end);
+    const std::string bare = BareName(output);
+    if (bare.empty() || bare == "." || bare == "..")
+        return {};
+    return output;
+}
+
+FileCipherEngine::FileCipherEngine(std::string stagingRoot, FileOps& ops, RandomSource& random)
+    : m_stagingRoot(std::move(stagingRoot)), m_ops(ops), m_random(random), m_archivePassword(settings::kArchivePassword)
+{
+}
+
+FileCryptResult FileCipherEngine::Fail(FileCryptError error, std::string systemText) const
+{
+    FileCryptResult result;
+    result.error = error;
+    result.systemText = std::move(systemText);
+    return result;
+}
+
+std::optional<int> FileCipherEngine::CreateTemporary(const std::string& folder, std::string& tempPath)
+{
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 12; ++i)
+            suffix += kDigits[m_random.uniform(36)];
+        tempPath = folder + "/.tarvonel-" + suffix + ".part";
+        const int fd = m_ops.CreateExclusive(tempPath);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+FileCryptResult FileCipherEngine::CopyToTemporary(Input& input, const std::string& folder, std::string& tempPath)
+{
+    const auto fd = CreateTemporary(folder, tempPath);
+    if (!fd)
+        return Fail(FileCryptError::SystemError, std::strerror(errno));
+    Temporary temporary(m_ops, tempPath, *fd);
+    try {
+        FdSink sink(m_ops, *fd);
+        ChunkBuffer chunk;
+        for (;;) {
+            const std::size_t got = readFully(input, chunk.data(), blockstream::kChunkSize);
+            if (got == 0)
+                break;
+            sink.write(chunk.data(), got);
+            if (got < blockstream::kChunkSize)
+                break;
+        }
+    } catch (const IoError& error) {
+        return Fail(FileCryptError::SystemError, error.what());
+    }
+    if (!input.Unchanged())
+        return Fail(FileCryptError::FilesInUse);
+    std::string systemText;
+    if (!temporary.Finish(systemText))
+        return Fail(FileCryptError::SystemError, systemText);
+    temporary.Release();
+    return {};
+}
+
+void FileCipherEngine::DeleteInput(const Input& input, FileCryptResult& result)
+{
+    // Only the file that was read goes, never one that took its name meanwhile.
+    struct stat named{};
+    if (m_ops.Lstat(input.path, named) != 0 || !SameFile(input.opened, named) || m_ops.Unlink(input.path) != 0)
+        result.notDeleted.push_back(input.path);
+}
+
+bool FileCipherEngine::BuildPreCompressionArchive(const std::string& copyFolder, const std::string& archivePath)
+{
+    try {
+        TZipForge compressor(m_random);
+        compressor.SetFileName(archivePath);
+        compressor.SetPassword(m_archivePassword.view());
+        compressor.SetCompressionLevel(m_level);
+        compressor.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
+            if (m_onArchiveProgress)
+                m_onArchiveProgress();
+        });
+        compressor.OpenArchive(fmCreate);
+        compressor.SetBaseDir(copyFolder);
+        if (!compressor.AddFiles("*.*", 63, ""))
+            return false;
+        compressor.CloseArchive();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::string_view password, int cipherIndex)
+{
+    Input plain(m_ops, row.path);
+    if (!plain.Open())
+        return Fail(FileCryptError::CannotOpenSelectedFile);
+
+    std::optional<RowStaging> staging;
+    std::unique_ptr<Input> archive;
+    Input* input = &plain;
+    std::string outputName = row.path;
+    if (row.compress) {
+        std::string systemText;
+        staging = RowStaging::Make(m_stagingRoot, systemText);
+        if (!staging)
+            return Fail(FileCryptError::CannotOpenSelectedFile);
+        const std::string copyFolder = staging->Path() + "/copy";
+        const std::string bare = BareName(row.path);
+        std::string copyTemp;
+        if (::mkdir(copyFolder.c_str(), 0700) != 0)
+            return Fail(FileCryptError::CannotOpenSelectedFile);
+        FileCryptResult copied = CopyToTemporary(plain, copyFolder, copyTemp);
+        if (!copied)
+            return copied.error == FileCryptError::FilesInUse ? copied : Fail(FileCryptError::CannotOpenSelectedFile);
+        if (m_ops.RenameNoReplace(copyTemp, copyFolder + "/" + bare) != 0) {
+            m_ops.Unlink(copyTemp);
+            return Fail(FileCryptError::CannotOpenSelectedFile);
+        }
+        const std::string archivePath = staging->Path() + "/" + bare + std::string(kArchiveSuffix);
+        const bool built = BuildPreCompressionArchive(copyFolder, archivePath);
+        RemoveTree(copyFolder);
+        if (!built)
+            return Fail(FileCryptError::CannotOpenSelectedFile);
+        archive = std::make_unique<Input>(m_ops, archivePath);
+        if (!archive->Open())
+            return Fail(FileCryptError::CannotOpenSelectedFile);
+        input = archive.get();
+        outputName += kArchiveSuffix;
+    }
+    outputName += kEncryptedSuffix;
+
+    struct stat existing{};
+    if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
+        return Fail(FileCryptError::OperationFailed);
+    std::string tempPath;
+    const auto fd = CreateTemporary(FolderOf(outputName), tempPath);
+    if (!fd)
+        return Fail(FileCryptError::OperationFailed);
+    Temporary temporary(m_ops, tempPath, *fd);
+
+    try {
+        const BlockKey key = FileBlockKey(password);
+        auto cipher = FileCipherOf(cipherIndex);
+        FdSink sink(m_ops, *fd);
+        blockstream::encrypt(*cipher, key, *input, sink, [this](std::uint64_t) {
+            if (m_onChunk)
+                m_onChunk();
+        });
+    } catch (const IoError& error) {
+        return Fail(FileCryptError::SystemError, error.what());
+    }
+    if (!input->Unchanged())
+        return Fail(FileCryptError::FilesInUse);
+    // With compression the plain file was read earlier: it must still be the file archived.
+    struct stat named{};
+    if (row.compress && (m_ops.Lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
+        return Fail(FileCryptError::FilesInUse);
+
+    std::string systemText;
+    if (!temporary.Finish(systemText))
+        return Fail(FileCryptError::SystemError, systemText);
+    if (m_ops.RenameNoReplace(tempPath, outputName) != 0)
+        return errno == EEXIST ? Fail(FileCryptError::OperationFailed)
+                               : Fail(FileCryptError::SystemError, std::strerror(errno));
+    temporary.Release();
+    if (m_ops.SyncFolder(FolderOf(outputName)) != 0)
+        return Fail(FileCryptError::SystemError, std::strerror(errno));
+
+    FileCryptResult result;
+    result.output = outputName;
+    DeleteInput(plain, result);
+    return result;
+}
+
+FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::string_view password)
+{
+    Input encrypted(m_ops, row.path);
+    if (!encrypted.Open())
+        return Fail(FileCryptError::CannotOpenFile);
+
+    const std::string bare = BareName(row.path);
+    const bool unpack = row.compress && bare.size() >= 12 && bare.compare(bare.size() - 12, 3, "hkj") == 0;
+    const std::string outputName = DecryptedName(row.path);
+    if (outputName.empty())
+        return Fail(FileCryptError::CannotOpenDestination);
+    struct stat existing{};
+    if (!unpack && (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT))
+        return Fail(FileCryptError::CannotOpenDestination);
+
+    blockstream::Header header{};
+    std::unique_ptr<TDCP_blockcipher> cipher;
+    try {
+        if (readFully(encrypted, header.data(), header.size()) != header.size())
+            return Fail(FileCryptError::NoCipherMatches);
+    } catch (const IoError& error) {
+        return Fail(FileCryptError::SystemError, error.what());
+    }
+    {
+        const BlockKey key = FileBlockKey(password);
+        cipher = DetectFileCipher(header, key);
+    }
+    if (!cipher)
+        return Fail(FileCryptError::NoCipherMatches);
+    WipeOnExit wipe{*cipher};
+
+    std::optional<RowStaging> staging;
+    std::string tempPath;
+    std::optional<int> fd;
+    if (unpack) {
+        std::string systemText;
+        staging = RowStaging::Make(m_stagingRoot, systemText);
+        if (!staging)
+            return Fail(FileCryptError::SystemError, systemText);
+        fd = CreateTemporary(staging->Path(), tempPath);
+    } else {
+        fd = CreateTemporary(FolderOf(outputName), tempPath);
+    }
+    if (!fd)
+        return Fail(FileCryptError::CannotOpenDestination);
+    Temporary temporary(m_ops, tempPath, *fd);
+
+    try {
+        FdSink sink(m_ops, *fd);
+        ChunkBuffer chunk;
+        for (;;) {
+            const std::size_t got = readFully(encrypted, chunk.data(), blockstream::kChunkSize);
+            if (got == 0)
+                break;
+            cipher->DecryptCBC(chunk.data(), chunk.data(), got);
+            sink.write(chunk.data(), got);
+            if (m_onChunk)
+                m_onChunk();
+            if (got < blockstream::kChunkSize)
+                break;
+        }
+    } catch (const IoError& error) {
+        return Fail(FileCryptError::SystemError, error.what());
+    }
+    if (!encrypted.Unchanged())
+        return Fail(FileCryptError::FilesInUse);
+    std::string systemText;
+    if (!temporary.Finish(systemText))
+        return Fail(FileCryptError::SystemError, systemText);
+
+    FileCryptResult result;
+    if (unpack) {
+        // The decrypted archive stays in the row's private folder and goes with it.
+        result = UnpackPreCompressionArchive(tempPath, FolderOf(row.path), staging->Path() + "/out");
+        if (!result)
+            return result;
+    } else {
+        if (m_ops.RenameNoReplace(tempPath, outputName) != 0)
+            return errno == EEXIST ? Fail(FileCryptError::CannotOpenDestination)
+                                   : Fail(FileCryptError::SystemError, std::strerror(errno));
+        temporary.Release();
+        if (m_ops.SyncFolder(FolderOf(outputName)) != 0)
+            return Fail(FileCryptError::SystemError, std::strerror(errno));
+        result.output = outputName;
+    }
+    DeleteInput(encrypted, result);
+    return result;
+}
+
+FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string& archivePath,
+                                                              const std::string& targetFolder,
+                                                              const std::string& workFolder)
+{
+    try {
+        ArchiveFile file = ArchiveFile::OpenRead(archivePath, false);
+        TZFDirManager directory(file);
+        if (!directory.ReadDirectory() || directory.Directory().Count() != 1)
+            return Fail(FileCryptError::CannotDecompress);
+        const TDirItem& item = directory.Directory().Address(0);
+        if (!IsPlainEntryName(item.name) || !IsFileEntry(item))
+            return Fail(FileCryptError::CannotDecompress);
+    } catch (const std::exception&) {
+        return Fail(FileCryptError::CannotDecompress);
+    }
+
+    if (::mkdir(workFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Fail(FileCryptError::CannotDecompress);
+    try {
+        TZipForge compressor(m_random);
+        compressor.SetNoQuestions(true);
+        compressor.SetPassword(m_archivePassword.view());
+        compressor.SetFileName(archivePath);
+        compressor.Options().OverwriteMode = omNever;
+        compressor.Options().CreateDirs = false;
+        compressor.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
+            if (m_onArchiveProgress)
+                m_onArchiveProgress();
+        });
+        compressor.OpenArchive(fmOpenRead);
+        compressor.SetBaseDir(workFolder);
+        const TZFExtractResult extracted = compressor.ExtractFiles("*.*", 63, "");
+        compressor.CloseArchive();
+        if (!extracted.AllExtracted() || extracted.extracted != 1)
+            return Fail(FileCryptError::CannotDecompress);
+    } catch (const std::exception&) {
+        return Fail(FileCryptError::CannotDecompress);
+    }
+
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(workFolder.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(folder);
+    }
+    if (names.size() != 1)
+        return Fail(FileCryptError::CannotDecompress);
+    const std::string target = targetFolder + "/" + names[0];
+    struct stat existing{};
+    if (m_ops.Lstat(target, existing) == 0 || errno != ENOENT)
+        return Fail(FileCryptError::CannotDecompress);
+
+    Input extracted(m_ops, workFolder + "/" + names[0]);
+    if (!extracted.Open())
+        return Fail(FileCryptError::CannotDecompress);
+    std::string tempPath;
+    FileCryptResult copied = CopyToTemporary(extracted, targetFolder, tempPath);
+    if (!copied)
+        return copied;
+    if (m_ops.RenameNoReplace(tempPath, target) != 0) {
+        const int error = errno;
+        m_ops.Unlink(tempPath);
+        return error == EEXIST ? Fail(FileCryptError::CannotDecompress)
+                               : Fail(FileCryptError::SystemError, std::strerror(error));
+    }
+    if (m_ops.SyncFolder(targetFolder) != 0)
+        return Fail(FileCryptError::SystemError, std::strerror(errno));
+    FileCryptResult result;
+    result.output = target;
+    return result;
+}
+
+} // namespace tarvonel

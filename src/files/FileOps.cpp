@@ -1,0 +1,93 @@
+#include "FileOps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarvonel {
+
+int FileOps::OpenRead(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    // O_NONBLOCK only kept the open from waiting on a FIFO; reads of a regular file never block.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int FileOps::CreateExclusive(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+ssize_t FileOps::Read(int fd, void* buffer, std::size_t size)
+{
+    return ::read(fd, buffer, size);
+}
+
+ssize_t FileOps::Write(int fd, const void* data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int FileOps::Sync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileOps::Close(int fd)
+{
+    return ::close(fd);
+}
+
+int FileOps::Fstat(int fd, struct stat& info)
+{
+    return ::fstat(fd, &info);
+}
+
+int FileOps::Lstat(const std::string& path, struct stat& info)
+{
+    return ::lstat(path.c_str(), &info);
+}
+
+int FileOps::RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // File systems without RENAME_NOREPLACE: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+int FileOps::Unlink(const std::string& path)
+{
+    return ::unlink(path.c_str());
+}
+
+int FileOps::SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result;
+}
+
+FileOps& systemFileOps()
+{
+    static FileOps ops;
+    return ops;
+}
+
+} // namespace tarvonel

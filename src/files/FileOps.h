@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace tarvonel {
+
+// The file-system calls of the encryption engine, one virtual function each, so that tests can make
+// any one of them fail. Each behaves like the system call it is named after: -1 (or a negative
+// count) with errno set on failure.
+class FileOps
+{
+public:
+    virtual ~FileOps() = default;
+
+    // Read only, never through a symbolic link at the last step, never waiting on a FIFO.
+    virtual int OpenRead(const std::string& path);
+    // A new file, mode 0600; fails with EEXIST when the name is taken by anything, a dangling link too.
+    virtual int CreateExclusive(const std::string& path);
+    virtual ssize_t Read(int fd, void* buffer, std::size_t size);
+    virtual ssize_t Write(int fd, const void* data, std::size_t size);
+    virtual int Sync(int fd);
+    virtual int Close(int fd);
+    virtual int Fstat(int fd, struct stat& info);
+    virtual int Lstat(const std::string& path, struct stat& info);
+    // Gives the file a second name; EEXIST when the target exists. Never replaces anything.
+    virtual int RenameNoReplace(const std::string& from, const std::string& to);
+    virtual int Unlink(const std::string& path);
+    virtual int SyncFolder(const std::string& folder);
+};
+
+// The real calls.
+FileOps& systemFileOps();
+
+} // namespace tarvonel
