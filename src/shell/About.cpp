@@ -1,6 +1,7 @@
 #include "About.h"
 
 #include "ui/Icons.h"
+#include "ui/WindowParts.h"
 #include "Intro.h"
 
 #include <QGuiApplication>
@@ -38,14 +39,6 @@ QString cryptoppVersion()
     return QStringLiteral("%1.%2.%3").arg(v / 100).arg(v / 10 % 10).arg(v % 10);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 QList<AboutComponent> aboutComponents()
@@ -74,7 +67,12 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
 {
     setObjectName(QStringLiteral("FrmAbout"));
 
+    // The least size of the box; it grows where a font needs more room.
+    constexpr QSize leastSize(620, 340);
+
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    layout->setSpacing(kDialogSpacing);
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(pages);
@@ -108,6 +106,9 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
     texts->addSpacing(10);
     m_copyright = makeLabel(program, "Label4", QString());
     m_algorithms = makeLabel(program, "Label5", QString());
+    const int year = m_today().year();
+    m_copyright->setText(intro::copyrightLine(year));
+    m_algorithms->setText(intro::algorithmsLine(year));
     texts->addWidget(m_copyright);
     texts->addWidget(m_algorithms);
     texts->addStretch(1);
@@ -132,16 +133,14 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
     componentsLayout->addWidget(m_lista);
     pages->addTab(components, QStringLiteral("Componenti"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_sbOk = new QPushButton(QStringLiteral("&Ok"), this);
-    m_sbOk->setObjectName(QStringLiteral("SbOk"));
+    m_sbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    m_sbOk->setText(QStringLiteral("&Ok"));
     m_sbOk->setDefault(true);
     connect(m_sbOk, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(m_sbOk);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtonRow({m_sbOk}));
 
-    setMinimumSize(620, 340);
+    setMinimumSize(leastSize);
+    resize(sizeHint().expandedTo(leastSize));
 }
 
 void TFrmAbout::showEvent(QShowEvent* event)

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvonel {
 
 namespace intro {
@@ -78,6 +80,9 @@ QPixmap splashPicture(const QSize& size, qreal ratio)
     return pixmap;
 }
 
+constexpr QSize kPictureSize(460, 170);
+constexpr int kTextMargin = 14;
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -107,29 +112,34 @@ TFrmIntro::TFrmIntro(IntroCallbacks callbacks, std::function<QDate()> today, std
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setPixmap(splashPicture(QSize(460, 170), devicePixelRatioF()));
+    m_picture->setPixmap(splashPicture(kPictureSize, devicePixelRatioF()));
     m_picture->setMouseTracking(true);
     m_picture->installEventFilter(this);
     layout->addWidget(m_picture);
     layout->addSpacing(8);
+    // The texts keep a margin from the window's edges.
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
+    texts->setSpacing(4);
+    layout->addLayout(texts);
 
     QLabel* title = makeLabel(this, "Label1", QString::fromLatin1(intro::kTitle));
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     title->setFont(big);
-    layout->addWidget(title);
+    texts->addWidget(title);
     QLabel* edition = makeLabel(this, "Label2", QString::fromLatin1(intro::kEdition));
     QFont italic = edition->font();
     italic.setItalic(true);
     edition->setFont(italic);
-    layout->addWidget(edition);
-    layout->addSpacing(8);
+    texts->addWidget(edition);
+    texts->addSpacing(8);
 
     QLabel* credits = makeLabel(this, "Label3", intro::credits().join(QLatin1Char('\n')));
     credits->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(credits);
-    layout->addSpacing(8);
+    texts->addWidget(credits);
+    texts->addSpacing(8);
 
     m_copyright = makeLabel(this, "Label4", QString());
     m_algorithms = makeLabel(this, "Label5", QString());
@@ -137,8 +147,8 @@ TFrmIntro::TFrmIntro(IntroCallbacks callbacks, std::function<QDate()> today, std
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_copyright->setFont(small);
     m_algorithms->setFont(small);
-    layout->addWidget(m_copyright);
-    layout->addWidget(m_algorithms);
+    texts->addWidget(m_copyright);
+    texts->addWidget(m_algorithms);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -163,6 +173,19 @@ void TFrmIntro::ShowSplash()
     repaint();
 }
 
+// The picture spans the window: as wide as its design width, or as the widest text with its margins.
+void TFrmIntro::fitPicture()
+{
+    int width = kPictureSize.width();
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        if (label != m_picture)
+            width = std::max(width, label->sizeHint().width() + 2 * kTextMargin);
+    }
+    if (m_picture->pixmap().deviceIndependentSize().toSize().width() != width)
+        m_picture->setPixmap(splashPicture(QSize(width, kPictureSize.height()), devicePixelRatioF()));
+    adjustSize();
+}
+
 bool TFrmIntro::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_picture && event->type() == QEvent::MouseMove)
@@ -175,6 +198,7 @@ void TFrmIntro::showEvent(QShowEvent* event)
     const int year = m_today().year();
     m_copyright->setText(intro::copyrightLine(year));
     m_algorithms->setText(intro::algorithmsLine(year));
+    fitPicture();
     QWidget::showEvent(event);
 }
 

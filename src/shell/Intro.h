@@ -60,6 +60,7 @@ protected:
 private:
     void Timer1Timer();
     void clearClipboard();
+    void fitPicture();
 
     IntroCallbacks m_callbacks;
     std::function<QDate()> m_today;

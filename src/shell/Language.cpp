@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "ui/LanguageMap.h"
+#include "ui/WindowParts.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -11,27 +12,22 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tarvonel {
 
 TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
-    : QDialog(parent), m_host(host), Lw1(new QTableWidget(0, 2, this)), SbOk(new QPushButton(this)),
-      SbClose(new QPushButton(this)), SbHelp(new QPushButton(this)), Label20(new QLabel(this)),
-      Label21(new QLabel(this)), Image1(new QLabel(this))
+    : QDialog(parent), m_host(host), Lw1(new QTableWidget(0, 2, this)),
+      SbOk(makeDialogButton(this, "SbOk", DialogButton::Ok)),
+      SbClose(makeDialogButton(this, "SbClose", DialogButton::Close)),
+      SbHelp(makeDialogButton(this, "SbHelp", DialogButton::Help))
 {
     setObjectName(QStringLiteral("FrmLanguage"));
     Lw1->setObjectName(QStringLiteral("Lw1"));
-    SbOk->setObjectName(QStringLiteral("SbOk"));
-    SbClose->setObjectName(QStringLiteral("SbClose"));
-    SbHelp->setObjectName(QStringLiteral("SbHelp"));
-    Label20->setObjectName(QStringLiteral("Label20"));
-    Label21->setObjectName(QStringLiteral("Label21"));
-    Image1->setObjectName(QStringLiteral("Image1"));
-
-    Label20->setTextFormat(Qt::PlainText);
-    Label21->setTextFormat(Qt::PlainText);
-    Image1->setFixedSize(32, 32);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
 
     Lw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lw1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -39,27 +35,12 @@ TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
     Lw1->setShowGrid(true);
     Lw1->verticalHeader()->hide();
     Lw1->horizontalHeader()->setSectionsClickable(false);
-    Lw1->setColumnWidth(0, 300);
-    Lw1->setColumnWidth(1, 110);
 
     SbOk->setText(QStringLiteral("&Ok"));
 
-    auto* heading = new QVBoxLayout;
-    heading->addWidget(Label20);
-    heading->addWidget(Label21);
-    auto* top = new QHBoxLayout;
-    top->addWidget(Image1);
-    top->addLayout(heading, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Lw1, 1);
-    layout->addLayout(buttons);
-    resize(440, 320);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(Lw1, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
 
     connect(Lw1, &QTableWidget::itemSelectionChanged, this, &TFrmLanguage::Lw1Click);
     connect(SbOk, &QPushButton::clicked, this, &TFrmLanguage::SbOkClick);
@@ -67,6 +48,7 @@ TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
     connect(SbHelp, &QPushButton::clicked, this, &TFrmLanguage::SbHelpClick);
 
     applyTexts();
+    resize(sizeHint().expandedTo(QSize(440, 320)));
 }
 
 TFrmLanguage::~TFrmLanguage()
@@ -101,10 +83,17 @@ void TFrmLanguage::FormShow()
         m_host.writeOptionsFile();
         LoadLanguageOption();
         applyTexts();
-        Image1->setPixmap(m_host.sharedImage(3, 23).pixmap(32, 32));
-        SbClose->setIcon(m_host.sharedImage(1, 98));
-        SbOk->setIcon(m_host.sharedImage(1, 99));
-        SbHelp->setIcon(m_host.sharedImage(1, 117));
+        // Texts of another language may need more room than the Italian ones.
+        resize(size().expandedTo(sizeHint()));
+        // The header and the buttons keep the pictures they were made with where the image lists give none.
+        if (const QIcon picture = m_host.sharedImage(3, 23); !picture.isNull())
+            Image1->setPixmap(picture.pixmap(32, 32));
+        const std::pair<QPushButton*, int> glyphs[] = {{SbClose, 98}, {SbOk, 99}, {SbHelp, 117}};
+        for (const auto& [button, index] : glyphs) {
+            const QIcon glyph = m_host.sharedImage(1, index);
+            if (!glyph.isNull())
+                button->setIcon(glyph);
+        }
         m_host.beginModalDialog();
         m_modal = true;
         ListLanguagePacks();
@@ -141,6 +130,11 @@ void TFrmLanguage::applyTexts()
     setCaption(Label21, t.text(449, QStringLiteral("Selezionare la lingua in dotazione al programma")));
     Lw1->setHorizontalHeaderLabels(
         {t.text(450, QStringLiteral("LINGUA")), t.text(451, QStringLiteral("IMPOSTAZIONE"))});
+    // The columns are 300 and 110 wide, or as wide as their titles; both fit without a scroll bar.
+    QHeaderView* header = Lw1->horizontalHeader();
+    Lw1->setColumnWidth(0, std::max(300, header->sectionSizeHint(0)));
+    Lw1->setColumnWidth(1, std::max(110, header->sectionSizeHint(1)));
+    Lw1->setMinimumWidth(Lw1->columnWidth(0) + Lw1->columnWidth(1) + 2 * Lw1->frameWidth() + 4);
 }
 
 void TFrmLanguage::ListLanguagePacks()

@@ -93,9 +93,9 @@ private:
     QPushButton* SbOk;
     QPushButton* SbClose;
     QPushButton* SbHelp;
-    QLabel* Label20;
-    QLabel* Label21;
-    QLabel* Image1;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Image1 = nullptr;
 };
 
 } // namespace tarvonel

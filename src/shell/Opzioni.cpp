@@ -3,6 +3,7 @@
 #include "AntiBruteForce.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
+#include "ui/WindowParts.h"
 #include "platform/Cp1252.h"
 
 #include <QApplication>
@@ -18,16 +19,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <type_traits>
@@ -81,6 +88,75 @@ public:
 };
 
 const char* const kLevels[] = {"Massimo", "Veloce", "Normale", "Nessuno"};
+
+// The least size of the window; it grows where a font or a language needs more room.
+constexpr QSize kLeastSize(660, 600);
+
+// The caption of a check box or radio button whose text is too long for one line: the button shows no
+// text itself; this word-wrapped label beside it does, is enabled with it and clicks it when clicked.
+class ButtonCaption final : public QLabel
+{
+public:
+    ButtonCaption(QAbstractButton* button, QWidget* parent) : QLabel(parent), m_button(button)
+    {
+        setObjectName(button->objectName() + QStringLiteral("Caption"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setBuddy(button);
+        // The first line stands level with the indicator; a one-line caption is as tall as a check box.
+        const int offset = std::max(0, (button->sizeHint().height() - fontMetrics().height()) / 2);
+        setContentsMargins(0, offset, 0, offset);
+        button->installEventFilter(this);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            m_button->isEnabled()) {
+            m_button->setFocus(Qt::MouseFocusReason);
+            m_button->click();
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button && event->type() == QEvent::EnabledChange)
+            setEnabled(m_button->isEnabled());
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* m_button;
+};
+
+// A row of `button` with its wrapping caption, then `after` (a field that belongs to the text) if any.
+QHBoxLayout* wrappedButton(QAbstractButton* button, QWidget* after = nullptr)
+{
+    auto* caption = new ButtonCaption(button, button->parentWidget());
+    auto* row = new QHBoxLayout;
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    row->setSpacing(button->style()->pixelMetric(
+        radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, button));
+    row->addWidget(button, 0, Qt::AlignTop);
+    row->addWidget(caption, 1);
+    if (after)
+        row->addWidget(after, 0, Qt::AlignTop);
+    return row;
+}
+
+// A colour swatch for a picture combo: the colour with a dark frame.
+QIcon swatch(const QColor& color)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(color);
+    painter.drawRect(1, 1, 13, 13);
+    return QIcon(picture);
+}
 
 } // namespace
 
@@ -142,26 +218,8 @@ TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
     icons::ensureIconTheme();
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Image1 = make<QLabel>(this, "Image1");
-    Image1->setFixedSize(32, 32);
-    Label20 = make<QLabel>(this, "Label20");
-    Label21 = make<QLabel>(this, "Label21");
-    QFont titleFont = Label20->font();
-    titleFont.setBold(true);
-    titleFont.setPointSize(titleFont.pointSize() + 2);
-    Label20->setFont(titleFont);
-    auto* heading = new QVBoxLayout;
-    heading->addWidget(Label20);
-    heading->addWidget(Label21);
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("Panel1"));
-    band->setAutoFillBackground(true);
-    QPalette bandPalette = band->palette();
-    bandPalette.setColor(QPalette::Window, Qt::white);
-    band->setPalette(bandPalette);
-    auto* top = new QHBoxLayout(band);
-    top->addWidget(Image1);
-    top->addLayout(heading, 1);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
 
     PageControl1 = make<QTabWidget>(this, "PageControl1");
     const char* pageNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4",
@@ -179,25 +237,14 @@ TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
     buildCifratura(pages[Cifratura]);
     buildDizionari(pages[Dizionari]);
 
-    SbOk = make<QPushButton>(this, "SbOk");
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbClose = make<QPushButton>(this, "SbClose");
-    SbHelp = make<QPushButton>(this, "SbHelp");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbHelp);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(band);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addWidget(PageControl1, 1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
-    setFixedSize(660, 600);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(PageControl1, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmOpzioni::SbCloseClick);
     connect(SbClose, &QPushButton::clicked, this, &TFrmOpzioni::SbCloseClick);
@@ -208,6 +255,7 @@ TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
     // still opens with the readers' defaults, and the store reports the failure.
     (void)m_host.options.ensureExists();
     applyTexts();
+    fitToTexts();
 }
 
 TFrmOpzioni::~TFrmOpzioni()
@@ -286,12 +334,8 @@ void TFrmOpzioni::buildMemoria(QWidget* page)
     Cb1 = make<QCheckBox>(gb2, "Cb1");
     auto* choices = new QVBoxLayout;
     choices->addWidget(Rb4);
-    auto* seconds = new QHBoxLayout;
-    seconds->addWidget(Rb5);
-    seconds->addWidget(Edit2);
-    seconds->addStretch(1);
-    choices->addLayout(seconds);
-    choices->addWidget(Cb1);
+    choices->addLayout(wrappedButton(Rb5, Edit2));
+    choices->addLayout(wrappedButton(Cb1));
     choices->addStretch(1);
     auto* gb2Layout = new QHBoxLayout(gb2);
     gb2Layout->addWidget(label14, 1, Qt::AlignTop);
@@ -376,8 +420,8 @@ void TFrmOpzioni::buildInterfaccia(QWidget* page)
 {
     auto* gb4 = make<QGroupBox>(page, "Gb4");
     Cbcol = make<QComboBox>(gb4, "Cbcol");
-    for (const char* icon : {"view-list-tree", "view-list-details", "preferences-desktop-theme"})
-        Cbcol->addItem(icons::named(icon), QString());
+    for (int i = 0; i < 3; ++i)
+        Cbcol->addItem(QString());
     Cbcol->setCurrentIndex(-1);
     auto* sbCol = make<QPushButton>(gb4, "SbCol");
     auto* sbFont = make<QPushButton>(gb4, "SbFont");
@@ -517,8 +561,8 @@ void TFrmOpzioni::buildCifratura(QWidget* page)
     Cb21 = make<QCheckBox>(gb9, "Cb21");
     auto* gb9Layout = new QVBoxLayout(gb9);
     gb9Layout->addWidget(cb19);
-    gb9Layout->addWidget(Cb20);
-    gb9Layout->addWidget(Cb21);
+    gb9Layout->addLayout(wrappedButton(Cb20));
+    gb9Layout->addLayout(wrappedButton(Cb21));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(gb8);
     layout->addWidget(gb9);
@@ -548,10 +592,16 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     EdRic->setValidator(new WordValidator(EdRic));
     SbRic = make<QPushButton>(page, "SbRic");
     SbAg = make<QPushButton>(page, "SbAg");
-    auto* label11 = make<QLabel>(page, "Label11");
+    Label11 = make<QLabel>(page, "Label11");
     Lab_vol = make<QLabel>(page, "Lab_vol");
-    auto* label12 = make<QLabel>(page, "Label12");
+    Label12 = make<QLabel>(page, "Label12");
     Lab_pre = make<QLabel>(page, "Lab_pre");
+    // A report row shows only while it has a report; its room stays, so nothing below moves.
+    for (QLabel* label : {Label11, Lab_vol, Label12, Lab_pre}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
+    }
     auto* label17 = make<QLabel>(page, "Label17");
 
     auto* word = new QHBoxLayout;
@@ -559,9 +609,9 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     word->addWidget(SbRic);
     word->addWidget(SbAg);
     auto* reports = new QGridLayout;
-    reports->addWidget(label11, 0, 0);
+    reports->addWidget(Label11, 0, 0);
     reports->addWidget(Lab_vol, 0, 1);
-    reports->addWidget(label12, 1, 0);
+    reports->addWidget(Label12, 1, 0);
     reports->addWidget(Lab_pre, 1, 1);
     reports->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(page);
@@ -572,6 +622,8 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     layout->addSpacing(12);
     layout->addWidget(label17);
     layout->addStretch(1);
+
+    showReportRows();
 
     EdRic->installEventFilter(this);
     connect(Cbdiz, &QComboBox::activated, this, &TFrmOpzioni::CbdizClick);
@@ -638,6 +690,7 @@ void TFrmOpzioni::FormShow()
         applyTexts();
         LoadOptions();
         applyPictures();
+        fitToTexts();
         prepareSoundTab();
         if (m_host.Lab_dizio)
             PageControl1->setCurrentIndex(Dizionari);
@@ -890,6 +943,7 @@ void TFrmOpzioni::LoadOptions()
     Cb21->setEnabled(Cb20->isChecked());
     if (!Cb21->isEnabled())
         Cb21->setChecked(false);
+    showColourSwatches();
 }
 
 void TFrmOpzioni::replaceLine(int line, const QString& lineText)
@@ -1066,6 +1120,7 @@ void TFrmOpzioni::SbColClick()
             replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", value));
         else
             replaceLine(kListKeys[component].colorLine, lineText(kListKeys[component].color, value));
+        showColourSwatches();
     } catch (const std::exception&) {
     }
 }
@@ -1118,6 +1173,7 @@ void TFrmOpzioni::SbRipClick()
         return;
     if (component == 2) {
         replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", QString::number(kPanelsColorDefault)));
+        showColourSwatches();
         return;
     }
     const ListKeys& keys = kListKeys[component];
@@ -1129,6 +1185,19 @@ void TFrmOpzioni::SbRipClick()
         replaceLine(keys.colorLine + 4, lineText(keys.styles[0], trueFalse(bold)));
         for (int i = 1; i < 4; ++i)
             replaceLine(keys.colorLine + 4 + i, lineText(keys.styles[i], trueFalse(false)));
+    }
+    showColourSwatches();
+}
+
+// Each component of `Cbcol` shows its colour as the options lines hold it now.
+void TFrmOpzioni::showColourSwatches()
+{
+    for (int component = 0; component < Cbcol->count(); ++component) {
+        QColor color;
+        FontChoice font;
+        int fontColor = 0;
+        LoadListAppearance(component, color, font, fontColor);
+        Cbcol->setItemIcon(component, swatch(color));
     }
 }
 
@@ -1147,8 +1216,14 @@ void TFrmOpzioni::SbantiClick()
 void TFrmOpzioni::applyTexts()
 {
     auto caption = [this](const char* name, int index, const char* italian, const char* suffix = "") {
-        if (QObject* target = findChild<QObject*>(QLatin1String(name)))
-            setCaption(target, text(index, italian, suffix));
+        const QString shown = text(index, italian, suffix);
+        if (auto* wrapped = findChild<QLabel*>(QLatin1String(name) + QStringLiteral("Caption"))) {
+            setCaption(wrapped, shown);
+            if (auto* button = findChild<QWidget*>(QLatin1String(name)))
+                button->setAccessibleName(shown);
+        } else if (QObject* target = findChild<QObject*>(QLatin1String(name))) {
+            setCaption(target, shown);
+        }
     };
     auto hint = [this](const char* name, int index, const char* italian) {
         if (QObject* target = findChild<QObject*>(QLatin1String(name)))
@@ -1217,6 +1292,10 @@ void TFrmOpzioni::applyTexts()
     caption("Cb10", 506, "Colori");
     caption("Cb11", 507, "Font");
     hint("Cbcol", 508, "Selezionare componenti|Consente di selezionare i componenti dell'interfaccia grafica");
+    // With no component chosen the list says what to do, in the words of its hint.
+    Cbcol->setPlaceholderText(
+        text(508, "Selezionare componenti|Consente di selezionare i componenti dell'interfaccia grafica")
+            .section(QLatin1Char('|'), 0, 0));
     const char* components[] = {"Lista gruppi password", "Lista password", "Pannelli area di lavoro"};
     for (int i = 0; i < 3; ++i)
         Cbcol->setItemText(i, text(509 + i, components[i]));
@@ -1297,6 +1376,25 @@ void TFrmOpzioni::applyTexts()
         if (index > 0)
             (*it)->setText(0, text(514 + index, italian.toUtf8().constData()));
     }
+}
+
+// Every push button gets a little more than its size hint, so its text never touches the frame; the
+// window then takes the size its pages need, at least its design size.
+void TFrmOpzioni::fitToTexts()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(0);
+        button->setMinimumWidth(button->sizeHint().width() + 4);
+    }
+    // The event tree shows its captions whole, without a horizontal scroll bar.
+    Tw1->resizeColumnToContents(0);
+    Tw1->setMinimumWidth(Tw1->columnWidth(0) + Tw1->verticalScrollBar()->sizeHint().width() + 2 * Tw1->frameWidth() +
+                         4);
+    // Every tab caption shows, with no scroll buttons on the tab bar.
+    PageControl1->setMinimumWidth(PageControl1->tabBar()->sizeHint().width() + 2 * kDialogSpacing);
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(kLeastSize));
 }
 
 void TFrmOpzioni::applyPictures()

@@ -141,6 +141,7 @@ private:
     void FormHide();
     void applyTexts();
     void applyPictures();
+    void fitToTexts();
     QString text(int index, const char* italian, const char* suffix = "") const;
 
     void LoadOptions();
@@ -152,6 +153,7 @@ private:
     void replaceLine(int line, const QString& text);
 
     void LoadListAppearance(int component, QColor& color, FontChoice& font, int& fontColor) const;
+    void showColourSwatches();
 
     desktop::Associations associations() const;
 
@@ -165,6 +167,7 @@ private:
     void updateTestButton();
 
     void showWordReports();
+    void showReportRows();
 
     OpzioniHost m_host;
     bool m_shown = false;
@@ -214,6 +217,8 @@ private:
     QLineEdit* EdRic = nullptr;
     QPushButton* SbRic = nullptr;
     QPushButton* SbAg = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
     QLabel* Lab_vol = nullptr;
     QLabel* Lab_pre = nullptr;
 };

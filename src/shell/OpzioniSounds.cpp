@@ -255,6 +255,15 @@ void TFrmOpzioni::EdRicChange()
         showWordReports();
     } catch (const std::exception&) {
     }
+    showReportRows();
+}
+
+void TFrmOpzioni::showReportRows()
+{
+    Label11->setVisible(!Lab_vol->text().isEmpty());
+    Lab_vol->setVisible(!Lab_vol->text().isEmpty());
+    Label12->setVisible(!Lab_pre->text().isEmpty());
+    Lab_pre->setVisible(!Lab_pre->text().isEmpty());
 }
 
 void TFrmOpzioni::showWordReports()
@@ -287,6 +296,7 @@ void TFrmOpzioni::SbRicClick()
                                : text(572, "Il vocabolo selezionato non è presente nel dizionario"));
     } catch (const std::exception&) {
     }
+    showReportRows();
 }
 
 void TFrmOpzioni::SbAgClick()
@@ -310,6 +320,7 @@ void TFrmOpzioni::SbAgClick()
         }
     } catch (const std::exception&) {
     }
+    showReportRows();
 }
 
 } // namespace tarvonel

@@ -3,13 +3,12 @@
 #include "AntiBruteForce.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
+#include "ui/WindowParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -21,23 +20,6 @@ namespace tarvonel {
 
 namespace {
 
-// The header band: white on the left, navy on the right.
-class GradientBand : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QLinearGradient gradient(rect().topLeft(), rect().topRight());
-        gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, QColor(0, 0, 128));
-        painter.fillRect(rect(), gradient);
-    }
-};
-
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
 template <typename T> T* make(QWidget* parent, const char* name)
@@ -45,13 +27,6 @@ template <typename T> T* make(QWidget* parent, const char* name)
     auto* widget = new T(parent);
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name)
-{
-    auto* label = make<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -76,24 +51,25 @@ QColor TFrmSetting::cipherColor(int cipher)
 TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, AppState& state,
                          SettingCallbacks callbacks, RandomSource& random, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_options(options), m_language(language), m_state(state), m_callbacks(std::move(callbacks)), m_random(random),
-      Header(new GradientBand(this)), Image1(makeLabel(Header, "Image1")), Label20(makeLabel(Header, "Label20")),
-      Label21(makeLabel(Header, "Label21")), Label4(makeLabel(this, "Label4")), Image2(makeLabel(this, "Image2")),
-      CbAlg(make<QComboBox>(this, "CbAlg")), Pb1(make<QProgressBar>(this, "Pb1")), Label1(makeLabel(this, "Label1")),
-      Label2(makeLabel(this, "Label2")), Sbanti(make<QPushButton>(this, "Sbanti")),
-      Lab_string(makeLabel(this, "Lab_string")), Pb2(make<QProgressBar>(this, "Pb2")),
-      SbClose(make<QPushButton>(this, "SbClose")), SbOk(make<QPushButton>(this, "SbOk")),
-      SbHelp(make<QPushButton>(this, "SbHelp"))
+      m_options(options), m_language(language), m_state(state), m_callbacks(std::move(callbacks)), m_random(random)
 {
     icons::ensureIconTheme();
     setObjectName(QStringLiteral("FrmSetting"));
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setFixedHeight(52);
-    Image1->setFixedSize(32, 32);
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
+    Label4 = makeLabel(this, "Label4");
+    Image2 = makeLabel(this, "Image2");
+    CbAlg = make<QComboBox>(this, "CbAlg");
+    Pb1 = make<QProgressBar>(this, "Pb1");
+    Label1 = makeLabel(this, "Label1");
+    Label2 = makeLabel(this, "Label2");
+    Sbanti = makeButton(this, "Sbanti", 51);
+    Lab_string = makeLabel(this, "Lab_string");
+    Pb2 = make<QProgressBar>(this, "Pb2");
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
     Image2->setFixedSize(32, 32);
-    QFont title = Label20->font();
-    title.setBold(true);
-    Label20->setFont(title);
 
     CbAlg->setEditable(false);
     CbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
@@ -114,27 +90,20 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
     stringPalette.setColor(QPalette::Window, Qt::white);
     stringPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     Lab_string->setPalette(stringPalette);
-    Lab_string->setMinimumHeight(22);
+    Lab_string->setMargin(2);
     Lab_string->setTextInteractionFlags(Qt::NoTextInteraction);
 
     Sbanti->setFixedSize(28, 24);
     SbOk->setText(QStringLiteral("&Ok"));
     SbOk->setDefault(true);
 
-    auto* headerText = new QVBoxLayout;
-    headerText->setSpacing(2);
-    headerText->addWidget(Label20);
-    headerText->addWidget(Label21);
-    auto* header = new QHBoxLayout(Header);
-    header->setContentsMargins(10, 6, 10, 6);
-    header->addLayout(headerText, 1);
-    header->addWidget(Image1);
-
     auto* cipher = new QVBoxLayout;
+    cipher->setSpacing(4);
     cipher->addWidget(Label4);
     cipher->addWidget(CbAlg);
     cipher->addWidget(Pb1);
     auto* cipherRow = new QHBoxLayout;
+    cipherRow->setSpacing(kDialogSpacing);
     cipherRow->addWidget(Image2, 0, Qt::AlignTop);
     cipherRow->addLayout(cipher, 1);
 
@@ -142,27 +111,18 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
     regenerate->addWidget(Label2);
     regenerate->addWidget(Sbanti);
     regenerate->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SbClose);
-    buttons->addWidget(SbOk);
-    buttons->addWidget(SbHelp);
+    auto* string = new QVBoxLayout;
+    string->setSpacing(4);
+    string->addWidget(Label1);
+    string->addLayout(regenerate);
+    string->addWidget(Lab_string);
+    string->addWidget(Pb2);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(10, 8, 10, 8);
-    body->addLayout(cipherRow);
-    body->addSpacing(6);
-    body->addWidget(Label1);
-    body->addLayout(regenerate);
-    body->addWidget(Lab_string);
-    body->addWidget(Pb2);
-    body->addStretch(1);
-    body->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Header);
-    layout->addLayout(body, 1);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(cipherRow);
+    content->addLayout(string);
+    content->addStretch(1);
+    content->addLayout(makeButtonRow({SbClose, SbOk, SbHelp}));
 
     connect(CbAlg, &QComboBox::activated, this, &TFrmSetting::CbAlgChange);
     connect(Sbanti, &QPushButton::clicked, this, &TFrmSetting::SbantiClick);
@@ -172,6 +132,19 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
 
     applyTexts();
     showCipherBar(0);
+    fitToTexts();
+}
+
+// The window keeps its design size unless a font or a language needs more; the string label is as
+// wide as the string it shows, so a longer string widens the window rather than being cut.
+void TFrmSetting::fitToTexts()
+{
+    const QRect text = Lab_string->fontMetrics().boundingRect(QRect(0, 0, 100000, 100), Qt::AlignLeft | Qt::AlignTop,
+                                                              Lab_string->text());
+    Lab_string->setMinimumWidth(text.width() + 2 * Lab_string->margin());
+    // The nested layouts keep their old measures until the top layout is activated again.
+    layout()->invalidate();
+    layout()->activate();
     setFixedSize(sizeHint().expandedTo(QSize(464, 241)));
 }
 
@@ -220,6 +193,7 @@ void TFrmSetting::FormShow()
         SbHelp->setIcon(icons::small(117));
         Image1->setPixmap(icons::large(8).pixmap(32, 32));
         Image2->setPixmap(icons::large(30).pixmap(32, 32));
+        fitToTexts();
     } catch (const std::exception&) {
         // The window stays usable with what it could fill; nothing may leave the event loop.
     }
@@ -312,6 +286,7 @@ void TFrmSetting::SbantiClick()
         const QString generated = antibruteforce::generate(m_random);
         Pb2->setValue(kRegenerationSteps);
         Lab_string->setText(generated);
+        fitToTexts();
     } catch (const std::exception&) {
         // Without randomness no string is made; the one shown stays, rather than a blank being stored.
         Lab_string->setText(previous);

@@ -77,6 +77,7 @@ private:
     void LoadAntiBruteForceString();
     void SaveAntiBruteForceString();
     void applyTexts();
+    void fitToTexts();
     void showCipherBar(int cipher);
 
     OptionsFile& m_options;
@@ -88,22 +89,21 @@ private:
     int Lab_Alg = 0;
     QColor m_barEnd;
 
-    QWidget* Header;
-    QLabel* Image1;
-    QLabel* Label20;
-    QLabel* Label21;
-    QLabel* Label4;
-    QLabel* Image2;
-    QComboBox* CbAlg;
-    QProgressBar* Pb1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* Sbanti;
-    QLabel* Lab_string;
-    QProgressBar* Pb2;
-    QPushButton* SbClose;
-    QPushButton* SbOk;
-    QPushButton* SbHelp;
+    QLabel* Image1 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Image2 = nullptr;
+    QComboBox* CbAlg = nullptr;
+    QProgressBar* Pb1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Sbanti = nullptr;
+    QLabel* Lab_string = nullptr;
+    QProgressBar* Pb2 = nullptr;
+    QPushButton* SbClose = nullptr;
+    QPushButton* SbOk = nullptr;
+    QPushButton* SbHelp = nullptr;
 };
 
 } // namespace tarvonel

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace tarvonel;
 using testing::child;
@@ -99,6 +100,10 @@ private slots:
     void restoreButtons_data();
     void restoreButtons();
     void colourAndFontButtons();
+    void componentsShowTheirColours();
+    void shortcutPlacesAreListed();
+    void wrappedCaptionsActForTheirButtons();
+    void reportRowsShowWithTheirReports();
     void programShortcut_data();
     void programShortcut();
     void associations();
@@ -485,6 +490,118 @@ void TestOpzioni::colourAndFontButtons()
     QCOMPARE(optionColorToQColor(3153936), QColor(0x10, 0x20, 0x30));
 }
 
+namespace {
+
+// The colour in the middle of a combo item's picture.
+QColor swatchColour(QComboBox* box, int index)
+{
+    return box->itemIcon(index).pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+} // namespace
+
+// Each component of the list shows the colour its options line holds (0x00BBGGRR), and a chosen colour
+// at once; with none chosen the list shows its hint.
+void TestOpzioni::componentsShowTheirColours()
+{
+    OpzioniFixture f;
+    f.setFileLine(47, QStringLiteral("Listgroupcolor = 255"));
+    f.setFileLine(55, QStringLiteral("Listpasswcolor = 65280"));
+    f.setFileLine(63, QStringLiteral("WorkBlockPanelsColor = 16711680"));
+    auto window = f.open();
+    auto* components = child<QComboBox>(window.get(), "Cbcol");
+    QCOMPARE(components->currentIndex(), -1);
+    QCOMPARE(components->placeholderText(), QStringLiteral("Selezionare componenti"));
+    const QStringList texts{"Lista gruppi password", "Lista password", "Pannelli area di lavoro"};
+    const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(components->itemText(i), texts[i]);
+        QCOMPARE(swatchColour(components, i), colours[i]);
+    }
+
+    components->setCurrentIndex(1);
+    f.colorAnswer = QColor(0x10, 0x20, 0x30);
+    child<QPushButton>(window.get(), "SbCol")->click();
+    QCOMPARE(swatchColour(components, 1), QColor(0x10, 0x20, 0x30));
+    // Restoring gives the record list white again.
+    child<QPushButton>(window.get(), "SbRip")->click();
+    QCOMPARE(swatchColour(components, 1), QColor(255, 255, 255));
+    QCOMPARE(swatchColour(components, 0), QColor(255, 0, 0));
+    window->close();
+}
+
+void TestOpzioni::shortcutPlacesAreListed()
+{
+    OpzioniFixture f;
+    auto window = f.open();
+    auto* places = child<QComboBox>(window.get(), "Cbox1");
+    QCOMPARE(places->currentIndex(), -1);
+    const QStringList texts{"Desktop", "Documenti", "Programmi", "Menu Start", "Esecuzione automatica"};
+    QCOMPARE(places->count(), texts.size());
+    for (int i = 0; i < places->count(); ++i) {
+        QCOMPARE(places->itemText(i), texts[i]);
+        QVERIFY2(!places->itemIcon(i).isNull(), qPrintable(texts[i]));
+    }
+    window->close();
+}
+
+// A long caption wraps beside its button; clicking it clicks the button, and it is disabled with it.
+void TestOpzioni::wrappedCaptionsActForTheirButtons()
+{
+    OpzioniFixture f;
+    auto window = f.open();
+    child<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(TFrmOpzioni::Cifratura);
+    auto* cb20 = child<QCheckBox>(window.get(), "Cb20");
+    auto* cb21 = child<QCheckBox>(window.get(), "Cb21");
+    auto* caption20 = child<QLabel>(window.get(), "Cb20Caption");
+    auto* caption21 = child<QLabel>(window.get(), "Cb21Caption");
+    QCOMPARE(caption20->text(),
+             QStringLiteral("Crea una lista temporanea e protetta delle password da memorizzare in archivio"));
+    QCOMPARE(cb20->accessibleName(), caption20->text());
+    QVERIFY(caption21->wordWrap());
+    QVERIFY(cb20->isChecked() && cb21->isEnabled() && caption21->isEnabled());
+
+    QTest::mouseClick(caption20, Qt::LeftButton);
+    QVERIFY(!cb20->isChecked());
+    QVERIFY(!cb21->isEnabled() && !cb21->isChecked());
+    QVERIFY(!caption21->isEnabled());
+    QTest::mouseClick(caption21, Qt::LeftButton);
+    QVERIFY(!cb21->isChecked());
+    QTest::mouseClick(caption20, Qt::LeftButton);
+    QVERIFY(cb20->isChecked() && cb21->isEnabled() && caption21->isEnabled());
+
+    child<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(TFrmOpzioni::Memoria);
+    child<QRadioButton>(window.get(), "Rb4")->click();
+    QTest::mouseClick(child<QLabel>(window.get(), "Rb5Caption"), Qt::LeftButton);
+    QVERIFY(child<QRadioButton>(window.get(), "Rb5")->isChecked());
+    QVERIFY(child<QCheckBox>(window.get(), "Cb1")->isEnabled());
+    QVERIFY(child<QLineEdit>(window.get(), "Edit2")->isEnabled());
+    window->close();
+}
+
+// "Rapporto:" stands only beside a report.
+void TestOpzioni::reportRowsShowWithTheirReports()
+{
+    OpzioniFixture f;
+    auto window = f.open();
+    child<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(TFrmOpzioni::Dizionari);
+    auto shown = [&](const char* name) { return child<QLabel>(window.get(), name)->isVisible(); };
+    QVERIFY(!shown("Label11") && !shown("Lab_vol") && !shown("Label12") && !shown("Lab_pre"));
+
+    auto* field = child<QLineEdit>(window.get(), "EdRic");
+    QTest::keyClicks(field, QStringLiteral("zefiro"));
+    QVERIFY(shown("Label11") && shown("Lab_vol"));
+    QVERIFY(!shown("Label12") && !shown("Lab_pre"));
+    child<QPushButton>(window.get(), "SbRic")->click();
+    QVERIFY(shown("Label12") && shown("Lab_pre"));
+    QCOMPARE(child<QLabel>(window.get(), "Lab_pre")->text(),
+             QStringLiteral("Il vocabolo selezionato non è presente nel dizionario"));
+
+    field->clear();
+    QVERIFY(!shown("Label11") && !shown("Lab_vol") && !shown("Label12") && !shown("Lab_pre"));
+    window->close();
+}
+
 void TestOpzioni::programShortcut_data()
 {
     QTest::addColumn<int>("place");
@@ -678,6 +795,10 @@ void TestOpzioni::texts_data()
                                       << "Dopo il seguente numero di minuti:" << QStringLiteral("L476 è:");
     QTest::newRow("search button") << "SbRic"
                                    << "R&icerca" << QStringLiteral("&L562 è");
+    QTest::newRow("wrapped check box")
+        << "Cb21Caption"
+        << "Cancella immediatamente la password dalla lista quando viene memorizzata in archivio"
+        << QStringLiteral("L557 è");
     QTest::newRow("level item") << "Cbackup"
                                 << "Massimo" << QStringLiteral("L352 è");
 }

@@ -151,6 +151,16 @@ template <typename T> T* child(QWidget& window, const char* name)
     return found;
 }
 
+// The string label shows its whole text: no string is cut, however long.
+bool stringFits(QWidget& window)
+{
+    auto* label = child<QLabel>(window, "Lab_string");
+    const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
+    const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100), Qt::AlignLeft | Qt::AlignTop,
+                                                         label->text());
+    return text.width() <= room.width();
+}
+
 // Picks an entry of the cipher list as the user does: open the list, click the entry.
 void pickCipher(QWidget& window, int index)
 {
@@ -331,6 +341,9 @@ void TestSetting::line89Rewritten_data()
     QTest::newRow("written without blanks") << "TarvoStringAntiBruteForceAttack=x-1"
                                             << " x-1" << kLine89Prefix + " x-1";
     QTest::newRow("empty value") << kLine89Prefix << " " << kLine89Prefix + " ";
+    // A wide string of the generated form: 21 wide characters of the table and 21 two-character items.
+    const QString widest = QStringLiteral(" ") + QString(21, u'W') + QStringLiteral("-8").repeated(21);
+    QTest::newRow("wide") << kLine89Prefix + widest << widest << kLine89Prefix + widest;
 }
 
 void TestSetting::line89Rewritten()
@@ -345,6 +358,7 @@ void TestSetting::line89Rewritten()
     window.show();
     QCOMPARE(child<QLabel>(window, "Lab_string")->text(), shown);
     QCOMPARE(child<QLabel>(window, "Lab_string")->textFormat(), Qt::PlainText);
+    QVERIFY(stringFits(window));
     child<QPushButton>(window, "SbClose")->click();
 
     QCOMPARE(readBytes(host.iniPath()), withLine(before, 89, rewritten));
@@ -393,6 +407,7 @@ void TestSetting::regeneration()
     else
         QCOMPARE(generated, expected);
     QCOMPARE(child<QProgressBar>(window, "Pb2")->value(), TFrmSetting::kRegenerationSteps);
+    QVERIFY(stringFits(window));
     child<QPushButton>(window, "SbOk")->click();
 
     // Stored with two blanks after "=", read back without them.
