@@ -33,6 +33,9 @@ struct CardDialogHost
     // The rolling key material of the open-card field; without it the field keys with the program key.
     class NivloKeyMaterial* nivloKey = nullptr;
     std::function<void(QProgressBar* bar, std::string_view key, int visibleLength)> showMasterKeyStrength = {};
+    // The Master Key dialog's generator button: opens the password generator, whose "&Ok" fills both key
+    // fields. Empty: the button is disabled.
+    std::function<void()> openGenerator = {};
 };
 
 } // namespace tarvonel

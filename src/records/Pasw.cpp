@@ -208,8 +208,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     Pnl_Virt->hide();
 
     Svand = makeButton(this, "Svand", 100);
-    // The generator is not part of this build.
-    Svand->setEnabled(false);
+    Svand->setEnabled(static_cast<bool>(m_host.openGenerator));
     SbSalva = makeButton(this, "SbSalva", 116);
     SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
@@ -607,9 +606,13 @@ EditorValues TFrmPasw::editorValues() const
 
 void TFrmPasw::EvaluatePasswordStrength()
 {
-    const SecureString plain = Edit1->PlainText();
+    ShowPasswordStrength(Edit1->PlainText());
+}
+
+void TFrmPasw::ShowPasswordStrength(const SecureString& password)
+{
     const std::optional<PasswordStrength> strength =
-        tarvonel::EvaluatePasswordStrength(plain.view(), Edit1->Length(), languageText());
+        tarvonel::EvaluatePasswordStrength(password.view(), Edit1->Length(), languageText());
     ShowStrength(*Pb1, strength);
     if (strength)
         Lab_mem->setText(strength->Lab_mem);
@@ -674,8 +677,11 @@ void TFrmPasw::SbOkClick()
 
 void TFrmPasw::SvandClick()
 {
-    // The generator button stays disabled: the generator is not part of this build.
+    // The field is about to be set by the program: a key released after the generator has closed
+    // does not rate it again.
     Lab_nivlo = true;
+    if (m_host.openGenerator)
+        m_host.openGenerator();
     hideChooser();
 }
 

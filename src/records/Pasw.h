@@ -4,6 +4,7 @@
 #include "StrengthEvaluator.h"
 #include "ui/KeyFileDialogs.h"
 #include "platform/RandomSource.h"
+#include "platform/SecureString.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -63,6 +64,9 @@ struct RecordEditorHost
     std::function<std::optional<int>(QWidget* parent)> pickIcon = {};
     std::function<std::optional<int>(QWidget* parent)> pickTemporaryPassword = {};
     std::function<KeyFilePathDialog(QWidget* parent)> keyFileDialog = {};
+    // Opens the password generator for this editor; its "&Ok" puts the password into passwordField()
+    // and shows its rating through ShowPasswordStrength(). Empty: the generator button is disabled.
+    std::function<void()> openGenerator = {};
 };
 
 // The record editor: a new record in the selected group, or the selected record changed. It lives
@@ -91,6 +95,8 @@ public:
     StrengthBar* strengthBar() const { return Pb1; }
     QTreeWidget* groupChooser() const { return Tw1; }
     TVirtualKeyboard* virtualKeyboard() const { return Pnl_Virt; }
+    // Rates a password that the field holds on the strength bar and the memorability label.
+    void ShowPasswordStrength(const SecureString& password);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -139,8 +139,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     SbSalva = makeButton(this, "SbSalva", 116);
     SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
-    // The generator is not part of this build yet.
-    Svand->setEnabled(false);
+    Svand->setEnabled(static_cast<bool>(m_host.openGenerator));
     SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
     SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
@@ -173,6 +172,10 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(Svand, &QPushButton::clicked, this, [this] {
+        if (m_host.openGenerator)
+            m_host.openGenerator();
+    });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmSalva::Cb1Click);
     connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) {
@@ -445,7 +448,11 @@ void TFrmSalva::Edit1KeyUp()
         Edit3->Clear();
         return;
     }
-    const SecureString key = Edit1->PlainText();
+    ShowKeyStrength(Edit1->PlainText());
+}
+
+void TFrmSalva::ShowKeyStrength(const SecureString& key)
+{
     if (m_host.showMasterKeyStrength)
         m_host.showMasterKeyStrength(Pb1, key.view(), Edit1->Length());
     else

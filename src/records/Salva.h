@@ -48,6 +48,8 @@ public:
     TNivloEdit* verifyField() const { return Edit3; }
     TVirtualKeyboard* keyboard() const { return Keyboard; }
     QPushButton* keyboardButton() const { return SbVirt; }
+    // Rates a key that the key field holds on the strength bar.
+    void ShowKeyStrength(const SecureString& key);
 
     // "8 x distinct characters Bit Key": the caption of the strength bar for a key.
     static QString bitKeyCaption(std::string_view key);

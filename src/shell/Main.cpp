@@ -9,6 +9,7 @@
 #include "Setting.h"
 #include "ShellIntegration.h"
 #include "UpdateCheck.h"
+#include "generator/Genera.h"
 #include "ui/WindowParts.h"
 #include "records/Clipbo.h"
 #include "records/Pasw.h"
@@ -244,7 +245,16 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_panel1->setEnabled(false);
     m_pageControl->setEnabled(false);
 
-    m_salva = new TFrmSalva(dialogHost(), this);
+    CardDialogHost salvaHost = dialogHost();
+    salvaHost.openGenerator = [this] {
+        ShowGenerator(generator::kMasterKeyDialog, [this](const SecureString& password) {
+            generator::HandBackTo(generator::kMasterKeyDialog,
+                                  {m_salva->keyField(), m_salva->verifyField(),
+                                   [this](const SecureString& key) { m_salva->ShowKeyStrength(key); }},
+                                  password);
+        });
+    };
+    m_salva = new TFrmSalva(salvaHost, this);
     m_apri = new TFrmApri(dialogHost(), this);
     m_gruppi = new TFrmGruppi(dialogHost(), this);
     wireRecordCommands();
@@ -381,10 +391,12 @@ void TFrmMain::buildActions()
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
         "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
         "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte",
-        "Analisischeda", "Blocco", "Vedicifratura", "Vandrel", "Cifrafile", "Backup",
+        "Analisischeda", "Blocco", "Vedicifratura", "Cifrafile", "Backup",
     };
     for (const char* name : waiting)
         action(QString::fromLatin1(name))->setEnabled(false);
+    // The generator needs no card, only the end of start-up.
+    action(QStringLiteral("Vandrel"))->setEnabled(false);
 
     connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
     // The card commands.
@@ -457,6 +469,10 @@ void TFrmMain::buildActions()
         });
     }
     connect(action(QStringLiteral("Linguaggio")), &QAction::triggered, this, &TFrmMain::LinguaggioExecute);
+    connect(action(QStringLiteral("Vandrel")), &QAction::triggered, this, [this] {
+        prologue();
+        ShowGenerator(generator::kNoCaller, {});
+    });
     connect(action(QStringLiteral("Paginaweb")), &QAction::triggered, this, [this] { openWebAddress({}); });
     connect(action(QStringLiteral("Donazioni")), &QAction::triggered, this,
             [this] { openWebAddress(QStringLiteral("/index.php")); });
@@ -925,7 +941,11 @@ QTabWidget* TFrmMain::buildTabs()
     auto* svandrel = new QPushButton(small(100), QStringLiteral("&Vandrel"), vandrel);
     svandrel->setObjectName(QStringLiteral("Svandrel"));
     svandrel->setMinimumWidth(svandrel->sizeHint().width() + 2 * kDialogSpacing);
-    svandrel->setEnabled(false); // the generator is not part of this build yet
+    connect(svandrel, &QPushButton::clicked, this, [this] {
+        if (m_clipboard && m_clipboard->Timer2Enabled())
+            m_clipboard->CancelClipboardCountdown();
+        ShowGenerator(generator::kNoCaller, {});
+    });
     vgrid->addWidget(svandrel, 4, 1, 1, 2);
     vgrid->setColumnStretch(0, 1);
 
@@ -1284,6 +1304,14 @@ void TFrmMain::wireRecordCommands()
         RefreshCardSummary();
     };
     editor.now = m_seams.now;
+    editor.openGenerator = [this] {
+        ShowGenerator(generator::kRecordEditor, [this](const SecureString& password) {
+            generator::HandBackTo(generator::kRecordEditor,
+                                  {m_pasw->passwordField(), nullptr,
+                                   [this](const SecureString& p) { m_pasw->ShowPasswordStrength(p); }},
+                                  password);
+        });
+    };
     m_pasw = new TFrmPasw(editor, this);
     on("Inseriscipas", [this] {
         if (prologue())
@@ -1379,6 +1407,7 @@ void TFrmMain::enableCommands()
     m_toolBar2->setEnabled(true);
     m_panel1->setEnabled(true);
     m_pageControl->setEnabled(true);
+    action(QStringLiteral("Vandrel"))->setEnabled(true);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
@@ -1636,6 +1665,18 @@ void TFrmMain::ApplyLanguage()
     refreshMainStatus();
 }
 
+void TFrmMain::ShowGenerator(int callerCode, std::function<void(const SecureString&)> handBack)
+{
+    m_state.Lab_gen = callerCode;
+    m_generatorHandBack = std::move(handBack);
+    generator::GeneratorHost host{m_options,     m_language,          *m_messages, m_state.Lab_gen,
+                                  m_generatorHandBack, m_state.Memo2, &m_modulo.random};
+    host.beginModalDialog = [this] { beginModalDialog(); };
+    host.endModalDialog = [this] { endModalDialog(); };
+    host.showHelp = [this](int context) { showHelp(context); };
+    ShowFormModal<generator::TFrmGenera>(host);
+}
+
 void TFrmMain::LinguaggioExecute()
 {
     prologue();
@@ -1887,7 +1928,7 @@ void TFrmMain::buildTray()
     static const Item items[] = {
         {"Ripristina1", 222, "Riduci a icona", "view-restore", true},
         {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale", true},
-        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", false},
+        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", true},
         {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", false},
         {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", false},
         {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
@@ -1927,6 +1968,10 @@ void TFrmMain::buildTray()
     connect(tray("Cercaaggiornamenti1"), &QAction::triggered, this, [this] {
         m_sounds->PlayTrayMenuSound();
         openWebAddress(QStringLiteral("/index.php?option=com_content&view=article&id=57&Itemid=69"));
+    });
+    connect(tray("Vandrel1"), &QAction::triggered, this, [this] {
+        m_sounds->PlayTrayMenuSound();
+        ShowGenerator(generator::kNoCaller, {});
     });
     connect(tray("Opzioni1"), &QAction::triggered, this, [this] {
         m_sounds->PlayTrayMenuSound();

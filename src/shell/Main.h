@@ -150,6 +150,9 @@ public:
     // The language and options windows, shown modally.
     void LinguaggioExecute();
     void OpzioniExecute();
+    // The password generator, created for this use: the caller code (`Lab_gen`) and the hand-back of
+    // its "&Ok" are written first.
+    void ShowGenerator(int callerCode, std::function<void(const SecureString&)> handBack);
 
     // Creates a window of the given class over the main window, shows it modally and frees it, also
     // when showing it raised an error (which then goes on to the caller).
@@ -291,6 +294,7 @@ private:
     QWidget* m_panel1 = nullptr;
     QTabWidget* m_pageControl = nullptr;
     QLabel* m_tabPicture = nullptr; // Image5, laid over the top-right corner of whichever tab is shown
+    std::function<void(const SecureString&)> m_generatorHandBack; // the generator's caller's target
     bool m_makingNewCard = false;   // the group tree opens its first node when the new card shows
     QLabel* m_pnlGuid = nullptr;
     QLabel* m_label2 = nullptr; // the card summary's path line
