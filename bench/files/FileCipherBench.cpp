@@ -31,8 +31,7 @@ long peakKiB(int who)
     return usage.ru_maxrss;
 }
 
-template <typename Run>
-double seconds(Run run)
+template <typename Run> double seconds(Run run)
 {
     const auto start = std::chrono::steady_clock::now();
     run();
@@ -62,8 +61,9 @@ void writeSample(const std::string& path, std::size_t bytes)
 
 bool runOpenssl(const std::string& in, const std::string& out)
 {
-    std::vector<std::string> args{"openssl", "enc", "-aes-256-cbc", "-K",
-                                  std::string(64, 'a'), "-iv", std::string(32, 'b'), "-in", in, "-out", out};
+    std::vector<std::string> args{
+        "openssl", "enc", "-aes-256-cbc", "-K", std::string(64, 'a'), "-iv", std::string(32, 'b'),
+        "-in",     in,    "-out",         out};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -86,7 +86,8 @@ bool runOpenssl(const std::string& in, const std::string& out)
 int main(int argc, char** argv)
 {
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
-    const std::filesystem::path base = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
     std::string folder = (base / "tarvonel-files-bench-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr)
         return 2;
@@ -100,10 +101,13 @@ int main(int argc, char** argv)
     double aesEncrypt = 0;
     for (int index = 0; index < 3; ++index) {
         tarvonel::FileCryptResult encrypted;
-        const double encryptTime = seconds([&] { encrypted = engine.EncryptListedFile({"sample.bin", plain, false}, "abcde", index); });
+        const double encryptTime = seconds([&] {
+            encrypted = engine.EncryptListedFile({"sample.bin", plain, false}, "abcde", index);
+        });
         tarvonel::FileCryptResult decrypted;
-        const double decryptTime =
-            seconds([&] { decrypted = engine.DecryptListedFile({"sample.bin.Criptato", plain + ".Criptato", false}, "abcde"); });
+        const double decryptTime = seconds([&] {
+            decrypted = engine.DecryptListedFile({"sample.bin.Criptato", plain + ".Criptato", false}, "abcde");
+        });
         if (!encrypted || !decrypted) {
             std::printf("%s: the run failed\n", names[index]);
             return 1;
@@ -111,7 +115,8 @@ int main(int argc, char** argv)
         if (index == 0)
             aesEncrypt = encryptTime;
         std::printf("%-9s encrypt %7.3f s (%7.1f MiB/s)  decrypt %7.3f s (%7.1f MiB/s)  peak %ld KiB\n", names[index],
-                    encryptTime, double(mib) / encryptTime, decryptTime, double(mib) / decryptTime, peakKiB(RUSAGE_SELF));
+                    encryptTime, double(mib) / encryptTime, decryptTime, double(mib) / decryptTime,
+                    peakKiB(RUSAGE_SELF));
     }
 
     const std::string out = folder + "/openssl.bin";

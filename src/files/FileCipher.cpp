@@ -185,8 +185,12 @@ struct FileCipherEngine::Input final : ByteSource
     // Everything was read, and the name still leads to the file as it was opened.
     bool Unchanged()
     {
-        struct stat now{};
-        struct stat named{};
+        struct stat now
+        {
+        };
+        struct stat named
+        {
+        };
         return done == static_cast<std::uint64_t>(opened.st_size) && ops.Fstat(fd, now) == 0 &&
                SameContentState(opened, now) && ops.Lstat(path, named) == 0 && SameContentState(opened, named);
     }
@@ -194,7 +198,9 @@ struct FileCipherEngine::Input final : ByteSource
     FileOps& ops;
     std::string path;
     int fd = -1;
-    struct stat opened{};
+    struct stat opened
+    {
+    };
     std::uint64_t done = 0;
 };
 
@@ -307,7 +313,9 @@ FileCryptResult FileCipherEngine::CopyToTemporary(Input& input, const std::strin
 void FileCipherEngine::DeleteInput(const Input& input, FileCryptResult& result)
 {
     // Only the file that was read goes, never one that took its name meanwhile.
-    struct stat named{};
+    struct stat named
+    {
+    };
     if (m_ops.Lstat(input.path, named) != 0 || !SameFile(input.opened, named) || m_ops.Unlink(input.path) != 0)
         result.notDeleted.push_back(input.path);
 }
@@ -374,7 +382,9 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     }
     outputName += kEncryptedSuffix;
 
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::OperationFailed);
     std::string tempPath;
@@ -397,7 +407,9 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     if (!input->Unchanged())
         return Fail(FileCryptError::FilesInUse);
     // With compression the plain file was read earlier: it must still be the file archived.
-    struct stat named{};
+    struct stat named
+    {
+    };
     if (row.compress && (m_ops.Lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
         return Fail(FileCryptError::FilesInUse);
 
@@ -428,7 +440,9 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     const std::string outputName = DecryptedName(row.path);
     if (outputName.empty())
         return Fail(FileCryptError::CannotOpenDestination);
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (!unpack && (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT))
         return Fail(FileCryptError::CannotOpenDestination);
 
@@ -557,7 +571,9 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
     if (names.size() != 1)
         return Fail(FileCryptError::CannotDecompress);
     const std::string target = targetFolder + "/" + names[0];
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (m_ops.Lstat(target, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::CannotDecompress);
 

@@ -24,7 +24,9 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 
 void RemoveTree(const std::string& path) noexcept
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(path.c_str(), &info) != 0)
         return;
     if (!S_ISDIR(info.st_mode)) {
@@ -36,7 +38,9 @@ void RemoveTree(const std::string& path) noexcept
 
 bool EnsureStagingRoot(const std::string& root, std::string& error)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(root.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             if (info.st_uid != ::geteuid()) {

@@ -54,15 +54,17 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 bool exists(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // Every name in a folder, hidden ones too.
 QStringList names(const QString& folder)
 {
-    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name);
+    QStringList list =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     return list;
 }
 
@@ -195,13 +197,13 @@ private slots:
         QCOMPARE(names(m_work + "/files"), QStringList{"dati.bin"});
         QCOMPARE(chunks, (size + 8191) / 8192);
 
-        const FileCryptResult again = files.EncryptListedFile({"dati.bin", str(m_work + "/files/dati.bin"), false},
-                                                              kPassword, index);
+        const FileCryptResult again =
+            files.EncryptListedFile({"dati.bin", str(m_work + "/files/dati.bin"), false}, kPassword, index);
         QVERIFY(again);
         QCOMPARE(readAll(encrypted), expected);
         QCOMPARE(names(m_work + "/files"), QStringList{"dati.bin.Criptato"});
-        QCOMPARE(QFileInfo(encrypted).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                         QFile::WriteUser),
+        QCOMPARE(QFileInfo(encrypted).permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFileDevice::Permissions{});
     }
 
@@ -216,13 +218,19 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("output");
-        QTest::newRow("suffix") << "/a/b.txt.Criptato" << "/a/b.txt";
-        QTest::newRow("any nine") << "/a/b.txt123456789" << "/a/b.txt";
-        QTest::newRow("characters, not bytes") << QString::fromUtf8("/a/f\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8")
-                                               << QString::fromUtf8("/a/f\u00e8");
-        QTest::newRow("nothing left") << "/a/.Criptato" << "";
-        QTest::newRow("shorter than nine") << "Criptato" << "";
-        QTest::newRow("a folder name") << "/a/b/..Criptato" << "";
+        QTest::newRow("suffix") << "/a/b.txt.Criptato"
+                                << "/a/b.txt";
+        QTest::newRow("any nine") << "/a/b.txt123456789"
+                                  << "/a/b.txt";
+        QTest::newRow("characters, not bytes")
+            << QString::fromUtf8("/a/f\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8")
+            << QString::fromUtf8("/a/f\u00e8");
+        QTest::newRow("nothing left") << "/a/.Criptato"
+                                      << "";
+        QTest::newRow("shorter than nine") << "Criptato"
+                                           << "";
+        QTest::newRow("a folder name") << "/a/b/..Criptato"
+                                       << "";
     }
 
     void decryptedNames()
@@ -252,12 +260,13 @@ private slots:
         const QString plain = m_work + "/files/relazione finale.txt";
         writeAll(plain, content);
         FileCipherEngine files = engine();
-        const FileCryptResult encrypted = files.EncryptListedFile({"relazione finale.txt", str(plain), true}, kPassword, 1);
+        const FileCryptResult encrypted =
+            files.EncryptListedFile({"relazione finale.txt", str(plain), true}, kPassword, 1);
         QVERIFY(encrypted);
         QCOMPARE(names(m_work + "/files"), QStringList{"relazione finale.txt.hkj.Criptato"});
         QCOMPARE(names(temp()), QStringList{});
-        const FileCryptResult decrypted = files.DecryptListedFile(
-            {"relazione finale.txt.hkj.Criptato", encrypted.output, true}, kPassword);
+        const FileCryptResult decrypted =
+            files.DecryptListedFile({"relazione finale.txt.hkj.Criptato", encrypted.output, true}, kPassword);
         QVERIFY(decrypted);
         QCOMPARE(readAll(plain), content);
         QCOMPARE(names(m_work + "/files"), QStringList{"relazione finale.txt"});
@@ -293,7 +302,8 @@ private slots:
         const QString encrypted = m_work + "/files/dati.bin.Criptato";
         QVERIFY(QFile::copy(known("blowfish", 8193), encrypted));
         FaultyOps ops;
-        const FileCryptResult result = engine(ops).DecryptListedFile({"dati.bin.Criptato", str(encrypted), false}, kPassword);
+        const FileCryptResult result =
+            engine(ops).DecryptListedFile({"dati.bin.Criptato", str(encrypted), false}, kPassword);
         QVERIFY(result);
         QCOMPARE(ops.creates, 1);
         QCOMPARE(readAll(m_work + "/files/dati.bin"), pattern(8193));
@@ -329,7 +339,8 @@ private slots:
         const QString encrypted = m_work + "/files/dati.bin.Criptato";
         QVERIFY(QFile::copy(known("aes", 16), encrypted));
         writeAll(m_work + "/files/dati.bin", "mine");
-        const FileCryptResult result = engine().DecryptListedFile({"dati.bin.Criptato", str(encrypted), false}, "wrong");
+        const FileCryptResult result =
+            engine().DecryptListedFile({"dati.bin.Criptato", str(encrypted), false}, "wrong");
         QCOMPARE(result.error, std::optional(FileCryptError::CannotOpenDestination));
         QCOMPARE(readAll(m_work + "/files/dati.bin"), QByteArray("mine"));
         QCOMPARE(readAll(encrypted), readAll(known("aes", 16)));
@@ -433,8 +444,9 @@ private slots:
         }
 
         FileCipherEngine files = engine(ops);
-        const FileCryptResult result = encrypt ? files.EncryptListedFile({"dati.bin", str(input), false}, kPassword, 0)
-                                               : files.DecryptListedFile({"dati.bin.Criptato", str(input), false}, kPassword);
+        const FileCryptResult result =
+            encrypt ? files.EncryptListedFile({"dati.bin", str(input), false}, kPassword, 0)
+                    : files.DecryptListedFile({"dati.bin.Criptato", str(input), false}, kPassword);
         QCOMPARE(result.error ? int(*result.error) : -1, error);
         if (!result) {
             QCOMPARE(readAll(input), inputBytes);
@@ -511,8 +523,9 @@ private slots:
         } else {
             QVERIFY(QFile::copy(known("aes", 5), plain + ".Criptato"));
             QVERIFY(QFile::link(nowhere, plain));
-            QCOMPARE(engine().DecryptListedFile({"dati.bin.Criptato", str(plain + ".Criptato"), false}, kPassword).error,
-                     std::optional(FileCryptError::CannotOpenDestination));
+            QCOMPARE(
+                engine().DecryptListedFile({"dati.bin.Criptato", str(plain + ".Criptato"), false}, kPassword).error,
+                std::optional(FileCryptError::CannotOpenDestination));
             QCOMPARE(readAll(plain + ".Criptato"), readAll(known("aes", 5)));
         }
         QVERIFY(!exists(nowhere));
