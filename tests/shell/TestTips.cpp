@@ -39,7 +39,7 @@ QByteArray fixture(const char* name)
     return bytes;
 }
 
-// The tips of the built-in file as the Part gives them (Windows-1252 bytes).
+// The tips of the built-in file as the program ships them (Windows-1252 bytes).
 const QByteArray kTip1 = "La versione 3 di Tarvonel introduce la cifratura dei file mediante tre diversi algoritmi: "
                          "Rijndael, Twofish e Blowfish tramite i quali sar\xE0 possibile cifrare qualsiasi tipo di "
                          "file, immagini e film.";
