@@ -1,0 +1,141 @@
+#include "Tarvoshell.h"
+
+#include "FolderScan.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/WindowParts.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeView>
+
+namespace tarvonel {
+
+TFrmShell::TFrmShell(QString programDir, const LanguageTable& language, QWidget* parent)
+    : QDialog(parent), m_programDir(std::move(programDir)), m_language(language)
+{
+    setObjectName(QStringLiteral("FrmShell"));
+    setWindowTitle(QStringLiteral("Tarvonel Windows Shell"));
+    QHBoxLayout* header = makeHeader(this, "Lab_sel", "Label2", Lab_sel, Label2);
+    if (auto* image = findChild<QLabel*>(QStringLiteral("Image1")))
+        image->setPixmap(icons::named("folder-open").pixmap(32, 32));
+    Lab_sel->setText(QStringLiteral("Selezionare la cartella da cifrare:"));
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+    ShellTreeView1 = new QTreeView(this);
+    ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
+    ShellTreeView1->setModel(m_model);
+    ShellTreeView1->setHeaderHidden(true);
+    ShellTreeView1->setSortingEnabled(true);
+    ShellTreeView1->sortByColumn(0, Qt::AscendingOrder);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        ShellTreeView1->hideColumn(column);
+    ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
+    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellTreeView1->installEventFilter(this);
+
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(ShellTreeView1, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose}));
+
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbOk, &QPushButton::clicked, this, &TFrmShell::SbOkClick);
+    connect(ShellTreeView1, &QTreeView::doubleClicked, this, &TFrmShell::SbOkClick);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmShell::showSelection);
+
+    selectFolder(QDir::homePath());
+    FormShow();
+}
+
+void TFrmShell::setPrompt(const QString& text)
+{
+    Lab_sel->setText(text);
+    fitDialogSize(this, QSize(kWidth, kHeight));
+}
+
+QString TFrmShell::selectedFolder() const
+{
+    const QModelIndex current = ShellTreeView1->currentIndex();
+    return current.isValid() ? m_model->filePath(current) : QString();
+}
+
+void TFrmShell::selectFolder(const QString& folder)
+{
+    const QModelIndex index = m_model->index(folder);
+    ShellTreeView1->setCurrentIndex(index);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ShellTreeView1->expand(up);
+    ShellTreeView1->scrollTo(index);
+    showSelection();
+}
+
+void TFrmShell::showSelection()
+{
+    const QString folder = QDir::toNativeSeparators(selectedFolder());
+    const int room = qMax(Label2->width(), kWidth - 80);
+    Label2->setText(Label2->fontMetrics().elidedText(folder, Qt::ElideMiddle, room));
+    Label2->setToolTip(folder);
+}
+
+void TFrmShell::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+        selectFolder(QDir::homePath());
+    }
+}
+
+void TFrmShell::FormShow()
+{
+    const LanguageTable& t = m_language;
+    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
+    setCaption(SbOk, QStringLiteral("&Ok"));
+    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk,
+            t.text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    fitDialogSize(this, QSize(kWidth, kHeight));
+}
+
+bool TFrmShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ShellTreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SbOkClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmShell::SbOkClick()
+{
+    const QString folder = selectedFolder();
+    if (Lab_form != QLatin1String("a") && Lab_form != QLatin1String("b")) {
+        close();
+        return;
+    }
+    if (isRefusedFolder(folder, m_programDir)) {
+        m_chosen.clear();
+        return;
+    }
+    m_chosen = folder;
+    if (m_onFolder)
+        m_onFolder(folder);
+    accept();
+}
+
+} // namespace tarvonel

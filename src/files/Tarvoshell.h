@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QFileSystemModel;
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace tarvonel {
+
+class LanguageTable;
+
+// The folder picker "Tarvonel Windows Shell": a folder tree from "/" that starts in the home folder.
+// On "&Ok" a folder that may be scanned goes to the caller, which starts its scan, and the picker
+// closes; "/", the system trees and the program folder with everything below it are refused, the
+// picker then staying open with nothing handed over.
+class TFrmShell : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 339;
+    static constexpr int kHeight = 306;
+
+    // onFolder receives the chosen folder, Lab_form and Lab_flag (the caller's Lab_cartella and scan).
+    using FolderHandler = std::function<void(const QString& folder)>;
+
+    TFrmShell(QString programDir, const LanguageTable& language, QWidget* parent = nullptr);
+
+    // Set by the caller before every showing.
+    QString Lab_form = QStringLiteral("a"); // "a" the file-encryption window, "b" the address book
+    QString Lab_flag = QStringLiteral("0"); // caller "a": "0" plain scan, "1" scan for encrypted files
+    void setPrompt(const QString& text);
+    void setFolderHandler(FolderHandler handler) { m_onFolder = std::move(handler); }
+
+    // The folder selected in the tree, empty when none is.
+    QString selectedFolder() const;
+    void selectFolder(const QString& folder);
+    // What the last "&Ok" handed over: empty after a refusal.
+    const QString& chosenFolder() const { return m_chosen; }
+
+    void SbOkClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void showSelection();
+
+    QString m_programDir;
+    const LanguageTable& m_language;
+    FolderHandler m_onFolder;
+    QString m_chosen;
+
+    QLabel* Lab_sel; // header title: the caller's prompt
+    QLabel* Label2;  // header subtitle: the selected folder
+    QFileSystemModel* m_model;
+    QTreeView* ShellTreeView1;
+    QPushButton* SbClose;
+    QPushButton* SbOk;
+};
+
+} // namespace tarvonel

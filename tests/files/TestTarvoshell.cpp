@@ -1,0 +1,137 @@
+#include "common/LayoutCheck.h"
+#include "common/WidgetTestUtil.h"
+#include "files/Tarvoshell.h"
+#include "ui/Icons.h"
+#include "ui/LanguageTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <unistd.h>
+
+using namespace tarvonel;
+
+class TestTarvoshell : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_base;
+    QString m_program;
+    LanguageTable m_language;
+
+private slots:
+    void initTestCase()
+    {
+        icons::ensureIconTheme();
+        QVERIFY(m_tmp.isValid());
+        m_base = QFileInfo(m_tmp.path()).canonicalFilePath();
+        m_program = m_base + QStringLiteral("/Tarvonel");
+        QVERIFY(QDir().mkpath(m_program + QStringLiteral("/Temp")));
+        QVERIFY(QDir().mkpath(m_base + QStringLiteral("/Documenti")));
+        QCOMPARE(::symlink("/usr", QFile::encodeName(m_base + QStringLiteral("/usr-link")).constData()), 0);
+    }
+
+    // It opens on the home folder, not on the program folder.
+    void startsInHome()
+    {
+        TFrmShell picker(m_program, m_language);
+        QCOMPARE(picker.selectedFolder(), QDir::homePath());
+        picker.selectFolder(m_base);
+        picker.show();
+        QCOMPARE(picker.selectedFolder(), QDir::homePath());
+        QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("Label2"))->toolTip(), QDir::homePath());
+    }
+
+    // "&Ok" on a refused folder hands nothing over and keeps the picker open; on any other folder the
+    // caller gets the folder and the picker closes.
+    void okOnFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("/") << "/" << false;
+        QTest::newRow("/usr") << "/usr" << false;
+        QTest::newRow("/etc") << "/etc" << false;
+        QTest::newRow("program folder") << "@Tarvonel" << false;
+        QTest::newRow("below the program folder") << "@Tarvonel/Temp" << false;
+        QTest::newRow("link to /usr") << "@usr-link" << false;
+        QTest::newRow("a plain folder") << "@Documenti" << true;
+        QTest::newRow("the folder holding the program folder") << "@" << true;
+    }
+    void okOnFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, accepted);
+        if (folder.startsWith(QLatin1Char('@')))
+            folder = QDir::cleanPath(m_base + QLatin1Char('/') + folder.mid(1));
+        TFrmShell picker(m_program, m_language);
+        QStringList handed;
+        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        picker.show();
+        picker.selectFolder(folder);
+        QCOMPARE(picker.selectedFolder(), folder);
+        picker.SbOkClick();
+        QCOMPARE(handed, accepted ? QStringList{folder} : QStringList{});
+        QCOMPARE(picker.chosenFolder(), accepted ? folder : QString());
+        QCOMPARE(picker.isVisible(), !accepted);
+        QCOMPARE(picker.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // Enter in the tree is "&Ok"; "&Chiudi" hands nothing over.
+    void enterAndClose()
+    {
+        const QString folder = m_base + QStringLiteral("/Documenti");
+        TFrmShell picker(m_program, m_language);
+        QStringList handed;
+        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        picker.show();
+        picker.selectFolder(folder);
+        QTest::keyClick(picker.findChild<QTreeView*>(QStringLiteral("ShellTreeView1")), Qt::Key_Return);
+        QCOMPARE(handed, QStringList{folder});
+        QVERIFY(!picker.isVisible());
+
+        handed.clear();
+        picker.show();
+        picker.selectFolder(folder);
+        picker.findChild<QPushButton*>(QStringLiteral("SbClose"))->click();
+        QVERIFY(handed.isEmpty());
+        QVERIFY(!picker.isVisible());
+    }
+
+    // The prompt, buttons and tree fit at the desktop font and at 1.25 times its size.
+    void layout_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("desktop font") << 1.0 << "folder-picker.png";
+        QTest::newRow("larger font") << 1.25 << "folder-picker-large-font.png";
+    }
+    void layout()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, file);
+        const QFont original = QApplication::font();
+        QFont larger = original;
+        larger.setPointSizeF(original.pointSizeF() * scale);
+        QApplication::setFont(larger);
+        {
+            TFrmShell picker(m_program, m_language);
+            picker.setPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
+            picker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            QVERIFY(test::saveScreenshot(&picker, file));
+            const QStringList faults = test::LayoutCheck().faults(&picker);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        }
+        QApplication::setFont(original);
+    }
+};
+
+QTEST_MAIN(TestTarvoshell)
+#include "TestTarvoshell.moc"
