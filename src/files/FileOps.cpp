@@ -39,6 +39,11 @@ int FileOps::Sync(int fd)
     return ::fsync(fd);
 }
 
+int FileOps::StartWriteBack(int fd, off_t offset, off_t size)
+{
+    return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileOps::Close(int fd)
 {
     return ::close(fd);

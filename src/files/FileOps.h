@@ -22,6 +22,9 @@ public:
     virtual ssize_t Read(int fd, void* buffer, std::size_t size);
     virtual ssize_t Write(int fd, const void* data, std::size_t size);
     virtual int Sync(int fd);
+    // Starts writing the range out to the disk and returns without waiting for it. Only a hint that
+    // lets the disk work while more data is made: Sync still decides, so a failure changes nothing.
+    virtual int StartWriteBack(int fd, off_t offset, off_t size);
     virtual int Close(int fd);
     virtual int Fstat(int fd, struct stat& info);
     virtual int Lstat(const std::string& path, struct stat& info);

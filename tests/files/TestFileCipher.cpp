@@ -3,6 +3,7 @@
 #include "files/Staging.h"
 #include "platform/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +207,42 @@ private slots:
         QCOMPARE(QFileInfo(encrypted).permissions() &
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFileDevice::Permissions{});
+    }
+
+    // A file of several write buffers and write-back stretches comes out as the writer script's file
+    // (kept as its digest) and decrypts back; a write failing after the first buffers fails the run.
+    void largeFile()
+    {
+        constexpr int kSize = 9 * 1024 * 1024 + 5;
+        QFile digestFile(kData + QStringLiteral("known-aes-%1.sha256").arg(kSize));
+        QVERIFY(digestFile.open(QIODevice::ReadOnly));
+        const QByteArray digest = digestFile.readAll().trimmed();
+        const QString plain = m_work + "/files/dati.bin";
+        const QString encrypted = plain + ".Criptato";
+        writeAll(plain, pattern(kSize));
+
+        FileCipherEngine files = engine();
+        int chunks = 0;
+        files.SetOnChunk([&] { ++chunks; });
+        QVERIFY(files.EncryptListedFile({"dati.bin", str(plain), false}, kPassword, 0));
+        QCOMPARE(QCryptographicHash::hash(readAll(encrypted), QCryptographicHash::Sha256).toHex(), digest);
+        QCOMPARE(chunks, (kSize + 8191) / 8192);
+        QVERIFY(files.DecryptListedFile({"dati.bin.Criptato", str(encrypted), false}, kPassword));
+        QVERIFY(readAll(plain) == pattern(kSize));
+
+        FaultyOps ops;
+        int writes = 0;
+        ops.onWrite = [&](int, ssize_t& result) {
+            if (++writes < 3)
+                return false;
+            errno = EIO;
+            result = -1;
+            return true;
+        };
+        const FileCryptResult failed = engine(ops).EncryptListedFile({"dati.bin", str(plain), false}, kPassword, 0);
+        QVERIFY(failed.error && *failed.error == FileCryptError::SystemError);
+        QCOMPARE(QString::fromStdString(failed.systemText), QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(names(m_work + "/files"), QStringList{"dati.bin"});
     }
 
     void cipherIndexOutsideTheListMeansRijndael()

@@ -18,6 +18,7 @@ The test pattern: byte i is (7 * i + 3) mod 251.
 Run from anywhere: python3 tests/tools/make_file_fixtures.py
 """
 
+import hashlib
 import re
 import sys
 from pathlib import Path
@@ -32,6 +33,8 @@ ROOT = Path(__file__).resolve().parents[2]
 OUTPUT = ROOT / "tests" / "data" / "files"
 PASSWORD = b"abcde"
 SIZES = (0, 5, 16, 8191, 8192, 8193, 16384, 20000)
+# A file longer than the engine's write buffers and write-back stretch, kept as its SHA-256 only.
+LARGE_SIZE = 9 * 1024 * 1024 + 5
 
 
 def archive_password():
@@ -109,6 +112,8 @@ def main():
     files.update(unpack)
     files["nota.txt.hkj.Criptato"] = encrypted_file("aes", PASSWORD, unpack["unpack-good.hkj"])
     files["evil.txt.hkj.Criptato"] = encrypted_file("aes", PASSWORD, unpack["unpack-dotdot.hkj"])
+    large = encrypted_file("aes", PASSWORD, pattern(LARGE_SIZE))
+    files["known-aes-%d.sha256" % LARGE_SIZE] = (hashlib.sha256(large).hexdigest() + "\n").encode()
     for name, data in sorted(files.items()):
         (OUTPUT / name).write_bytes(data)
         print("%s: %d bytes" % (name, len(data)))
