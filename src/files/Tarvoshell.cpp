@@ -54,6 +54,9 @@ TFrmShell::TFrmShell(QString programDir, const LanguageTable& language, QWidget*
     connect(SbOk, &QPushButton::clicked, this, &TFrmShell::SbOkClick);
     connect(ShellTreeView1, &QTreeView::doubleClicked, this, &TFrmShell::SbOkClick);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmShell::showSelection);
+    // The model fills and sorts its folders later on a thread of its own; the selected one stays in sight.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex()); });
 
     selectFolder(QDir::homePath());
     FormShow();

@@ -17,6 +17,25 @@
 
 using namespace tarvonel;
 
+namespace {
+
+bool sortedUnderRoot(const QTreeView* tree)
+{
+    const QModelIndex root = tree->model()->index(0, 0);
+    const int rows = tree->model()->rowCount(root);
+    for (int row = 1; row < rows; ++row) {
+        if (tree->model()
+                ->index(row - 1, 0, root)
+                .data()
+                .toString()
+                .compare(tree->model()->index(row, 0, root).data().toString(), Qt::CaseInsensitive) > 0)
+            return false;
+    }
+    return rows > 1;
+}
+
+} // namespace
+
 class TestTarvoshell : public QObject
 {
     Q_OBJECT
@@ -125,6 +144,9 @@ private slots:
             picker.setPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
             picker.show();
             QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            // The model sorts the folders it gathers a moment later; the picture is better taken after.
+            auto* tree = picker.findChild<QTreeView*>(QStringLiteral("ShellTreeView1"));
+            (void)QTest::qWaitFor([tree] { return sortedUnderRoot(tree); }, 5000);
             QVERIFY(test::saveScreenshot(&picker, file));
             const QStringList faults = test::LayoutCheck().faults(&picker);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
