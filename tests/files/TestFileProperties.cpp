@@ -78,6 +78,20 @@ private slots:
         QCOMPARE(missing.shown("Lab_permessi"), QString());
     }
 
+    // The shell helper opens the dialog modally over its parent and returns once it is closed.
+    void showFileProperties()
+    {
+        QWidget parent;
+        QString shownName;
+        test::whenModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<TFrmProperties*>(modal))
+                shownName = dialog->shown("Lab_nome");
+            modal->close();
+        });
+        ShowFileProperties(m_file, m_language, &parent);
+        QCOMPARE(shownName, QStringLiteral("Relazione annuale.txt"));
+    }
+
     // A drop gives its local files in order and leaves out everything else.
     void droppedFiles()
     {

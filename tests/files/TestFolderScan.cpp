@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@ struct ScanResult
     QStringList folders;
     int folderCount = -1;
     bool aborted = false;
+    bool offThread = false; // a report reached its receiver on another thread than the scan object's
 };
 
 // Runs one scan to its end and collects its reports as the window would receive them.
@@ -41,11 +43,14 @@ ScanResult runScan(FolderScan& scan, const QString& root, FolderScan::Kind kind)
     ScanResult result;
     QObject context;
     QObject::connect(&scan, &FolderScan::fileFound, &context, [&](const QString& path, qint64 size) {
+        result.offThread |= QThread::currentThread() != scan.thread();
         result.files.append(QDir(root).relativeFilePath(path));
         result.sizes.append(size);
     });
-    QObject::connect(&scan, &FolderScan::folderEntered, &context,
-                     [&](const QString& folder) { result.folders.append(QDir(root).relativeFilePath(folder)); });
+    QObject::connect(&scan, &FolderScan::folderEntered, &context, [&](const QString& folder) {
+        result.offThread |= QThread::currentThread() != scan.thread();
+        result.folders.append(QDir(root).relativeFilePath(folder));
+    });
     QSignalSpy finished(&scan, &FolderScan::finished);
     if (!scan.start(root, kind))
         return result;
@@ -128,6 +133,7 @@ private slots:
         QCOMPARE(result.folders, (QStringList{".", ".dotdir", "sub", "sub/deeper"}));
         QCOMPARE(result.folderCount, 4);
         QVERIFY(!result.aborted);
+        QVERIFY(!result.offThread);
         QVERIFY(!scan.running());
     }
 
