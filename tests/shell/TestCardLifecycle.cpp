@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "MainWindowFixture.h"
 #include "common/WidgetTestUtil.h"
 #include "ui/NivloEdit.h"
 #include "ui/VirtualKeyboard.h"
@@ -111,7 +112,7 @@ private slots:
         seams.clearClipboard = [] {};
         seams.splash = false;
         seams.updateCheck = false;
-        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams.xdgFolders = [] { return privateXdgFolders(); };
         seams.askSavePath = [&](const QString&) { return std::optional<QString>(card); };
         seams.askOpenPath = [&](const QString&) { return std::optional<QString>(card); };
         seams.askYesNo = [&](const QString& q) {
@@ -176,7 +177,7 @@ private slots:
         seams2.clearClipboard = [] {};
         seams2.splash = false;
         seams2.updateCheck = false;
-        seams2.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams2.xdgFolders = [] { return privateXdgFolders(); };
         seams2.askOpenPath = [&](const QString&) { return std::optional<QString>(card); };
         TFrmMain again(modulo2, programDir.path(), std::move(seams2));
         again.show();
@@ -235,7 +236,7 @@ void TestCardLifecycle::openOverANewCard()
     seams.clearClipboard = [] {};
     seams.splash = false;
     seams.updateCheck = false;
-    seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+    seams.xdgFolders = [] { return privateXdgFolders(); };
     seams.askSavePath = [&](const QString&) { return std::optional<QString>(card); };
     seams.askOpenPath = [&](const QString&) {
         ++openDialogs;

@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "MainWindowFixture.h"
 #include "common/WidgetTestUtil.h"
 #include "generator/Genera.h"
 #include "shell/CipherViewer.h"
@@ -45,38 +46,11 @@ using namespace tarvonel::testing;
 
 namespace {
 
-struct Fixture
+struct Fixture : MainWindowFixture
 {
-    QTemporaryDir programDir;
-    FakeSoundPlayer player;
-    FakeMessageBoxes boxes;
-    TModulo1 modulo;
-    std::unique_ptr<TFrmMain> window;
-    QStringList urls;
-    // The card file the card commands' file choices name.
-    QString cardPath;
-
     explicit Fixture(QStringList arguments = {})
+        : MainWindowFixture([&arguments](MainWindowSeams& seams) { seams.arguments = std::move(arguments); })
     {
-        modulo.keys.MakeRunSecret();
-        modulo.keys.MakeRecordKey();
-        MainWindowSeams seams;
-        seams.player = &player;
-        seams.boxes = &boxes;
-        seams.clearClipboard = [] {};
-        seams.splash = false;
-        seams.updateCheck = false;
-        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
-        seams.openUrl = [this](const QUrl& url) {
-            urls << url.toString();
-            return true;
-        };
-        seams.arguments = std::move(arguments);
-        cardPath = QDir(programDir.path()).filePath("Conti.ovn");
-        seams.askSavePath = [this](const QString&) { return std::optional<QString>(cardPath); };
-        seams.askOpenPath = [this](const QString&) { return std::optional<QString>(cardPath); };
-        seams.askYesNo = [](const QString&) { return false; };
-        window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
     }
 
     QString iniPath() const { return QDir(programDir.path()).filePath("Tarvonel.ini"); }
@@ -844,7 +818,7 @@ private slots:
         seams.clearClipboard = [] {};
         seams.splash = false;
         seams.updateCheck = false;
-        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams.xdgFolders = [] { return privateXdgFolders(); };
         TFrmMain window(modulo, "/nonexistent/program/folder", std::move(seams));
         window.show();
         QVERIFY(window.action("Linguaggio")->isEnabled());

@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "MainWindowFixture.h"
 #include "common/WidgetTestUtil.h"
 #include "ui/NivloEdit.h"
 #include "shell/DataModule.h"
@@ -46,7 +47,7 @@ struct Fixture
         seams.clearClipboard = [] {};
         seams.splash = false;
         seams.updateCheck = false;
-        seams.xdgFolders = [] { return desktop::XdgFolders{QDir::tempPath() + "/tarvonel-xdg/data", QDir::tempPath() + "/tarvonel-xdg/config", QDir::tempPath() + "/tarvonel-xdg/desktop"}; };
+        seams.xdgFolders = [] { return privateXdgFolders(); };
         seams.askSavePath = [this](const QString&) { return std::optional<QString>(card); };
         seams.askYesNo = [](const QString&) { return false; };
         window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));

@@ -1,6 +1,7 @@
 #include "shell/Tips.h"
 
 #include "LanguageFakes.h"
+#include "MainWindowFixture.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 
@@ -237,21 +238,8 @@ void TestTips::tipButtons()
 
     const QString path = m_dir->filePath(QStringLiteral("Tips.ini"));
     QVERIFY(writeBytes(path, "[Tips]\r\n0=zero\r\n1=uno\r\n2=due\r\n3=tre\r\n[TipIndex]\r\nTipIndex=0\r\n"));
-    FakeSoundPlayer player;
-    FakeMessageBoxes boxes;
-    TModulo1 modulo;
-    modulo.keys.MakeRunSecret();
-    modulo.keys.MakeRecordKey();
-    MainWindowSeams seams;
-    seams.player = &player;
-    seams.boxes = &boxes;
-    seams.clearClipboard = [] {};
-    seams.splash = false;
-    seams.updateCheck = false;
-    const QString xdg = m_dir->filePath(QStringLiteral("xdg"));
-    seams.xdgFolders = [xdg] { return desktop::XdgFolders{xdg + "/data", xdg + "/config", xdg + "/desktop"}; };
-    seams.openUrl = [](const QUrl&) { return true; };
-    TFrmMain window(modulo, m_dir->path(), std::move(seams));
+    MainWindowFixture f({}, m_dir->path());
+    TFrmMain& window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

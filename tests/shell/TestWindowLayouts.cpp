@@ -1,4 +1,5 @@
 #include "LanguageFakes.h"
+#include "MainWindowFixture.h"
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
 #include "records/Apri.h"
@@ -36,33 +37,7 @@ const QSet<QString> kOverlays = {
     QStringLiteral("Image5"),
 };
 
-struct Fixture
-{
-    QTemporaryDir programDir;
-    QTemporaryDir xdg;
-    FakeSoundPlayer player;
-    FakeMessageBoxes boxes;
-    TModulo1 modulo;
-    std::unique_ptr<TFrmMain> window;
-
-    Fixture()
-    {
-        modulo.keys.MakeRunSecret();
-        modulo.keys.MakeRecordKey();
-        MainWindowSeams seams;
-        seams.player = &player;
-        seams.boxes = &boxes;
-        seams.clearClipboard = [] {};
-        seams.splash = false;
-        seams.updateCheck = false;
-        seams.xdgFolders = [this] {
-            return desktop::XdgFolders{xdg.filePath("data"), xdg.filePath("config"), xdg.filePath("desktop")};
-        };
-        seams.askYesNo = [](const QString&) { return false; };
-        seams.askSavePath = [this](const QString&) { return std::optional<QString>(programDir.filePath("Conti.ovn")); };
-        window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
-    }
-};
+using Fixture = MainWindowFixture;
 
 // Collects the layout faults of every window looked at, and saves what each one shows.
 class Looker
@@ -243,7 +218,7 @@ private slots:
             d->findChild<QPushButton*>("SbOk")->click();
         });
         window.action("Salvaconnome")->trigger();
-        QVERIFY(QFileInfo::exists(f.programDir.filePath("Conti.ovn")));
+        QVERIFY(QFileInfo::exists(f.cardPath));
         window.BloccoExecute();
         QVERIFY(window.state().Lab_lok);
         QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "shell/LanguageFakes.h"
+#include "shell/MainWindowFixture.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 #include "ui/Icons.h"
@@ -47,30 +47,7 @@ int clearlyDifferentPixels(const QImage& a, const QImage& b)
     return count;
 }
 
-struct MainWindow
-{
-    QTemporaryDir programDir;
-    FakeSoundPlayer player;
-    FakeMessageBoxes boxes;
-    TModulo1 modulo;
-    std::unique_ptr<TFrmMain> window;
-
-    MainWindow()
-    {
-        modulo.keys.MakeRunSecret();
-        modulo.keys.MakeRecordKey();
-        MainWindowSeams seams;
-        seams.player = &player;
-        seams.boxes = &boxes;
-        seams.clearClipboard = [] {};
-        seams.splash = false;
-        seams.updateCheck = false;
-        const QString xdg = programDir.path() + QStringLiteral("/xdg");
-        seams.xdgFolders = [xdg] { return desktop::XdgFolders{xdg + "/data", xdg + "/config", xdg + "/desktop"}; };
-        seams.openUrl = [](const QUrl&) { return true; };
-        window = std::make_unique<TFrmMain>(modulo, programDir.path(), std::move(seams));
-    }
-};
+using MainWindow = testing::MainWindowFixture;
 
 } // namespace
 
