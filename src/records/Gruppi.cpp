@@ -257,9 +257,7 @@ void TFrmGruppi::Edit1Enter()
 {
     const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
     const QString hint = text(428, QStringLiteral("Digitare il nominativo seguito dal tasto Invio"));
-    // Pack texts are shown as text, never as markup.
-    QToolTip::showText(Edit1->mapToGlobal(QPoint(0, Edit1->height())),
-                       QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), hint.toHtmlEscaped()), Edit1);
+    showFieldToolTip(Edit1, title, hint);
 }
 
 void TFrmGruppi::SbOkClick()

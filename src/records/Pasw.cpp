@@ -882,10 +882,7 @@ void TFrmPasw::showFieldHint(QWidget* field)
         hint = QStringLiteral("Digitare la username per la password da archiviare");
     }
     const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
-    // Pack texts are shown as text, never as markup.
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
-                       QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text(index, hint).toHtmlEscaped()),
-                       field);
+    showFieldToolTip(field, title, text(index, hint));
 }
 
 void TFrmPasw::mousePressEvent(QMouseEvent* event)

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 
@@ -101,6 +103,7 @@ private slots:
     void nameFieldKeepsNoControlCharacters_data();
     void nameFieldKeepsNoControlCharacters();
     void firstLetterBecomesCapitalKeepingTheCaret();
+    void nameFieldShowsItsTypingHint();
 };
 
 void TestGruppi::initTestCase()
@@ -380,6 +383,24 @@ void TestGruppi::firstLetterBecomesCapitalKeepingTheCaret()
         QCOMPARE(f.field()->text(), QStringLiteral("AxBc"));
         QCOMPARE(f.field()->cursorPosition(), 2);
     });
+}
+
+// The name field's balloon, with its title and hint, is still up once the editor has settled its
+// focus (a balloon shown during the focus change would be hidden by it).
+void TestGruppi::nameFieldShowsItsTypingHint()
+{
+    EditorFixture f;
+    QString balloon;
+    f.open(Mode::NewGroup, 0, [&] {
+        QTRY_VERIFY(f.field()->hasFocus());
+        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QTest::qWait(50);
+        balloon = QToolTip::text();
+        f.editor->reject();
+    });
+    QTextDocument shown;
+    shown.setHtml(balloon);
+    QCOMPARE(shown.toPlainText(), QStringLiteral("Premere Esc per annullare la digitazione\nDigitare il nominativo seguito dal tasto Invio"));
 }
 
 QTEST_MAIN(TestGruppi)

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -151,6 +153,8 @@ class TestPasw : public QObject
     Q_OBJECT
 
 private slots:
+    void fieldsShowTheirTypingHints_data();
+    void fieldsShowTheirTypingHints();
     void initTestCase();
     void newRecordWithOnlyAFiveCharacterPassword();
     void minimumLength_data();
@@ -597,6 +601,36 @@ void TestPasw::keyboardLiesOverTheRecordFields()
         QVERIFY(!r.editor->virtualKeyboard()->isVisible());
         QCOMPARE(r.editor->size(), size);
     }));
+}
+
+// Each field's balloon, with its title and hint, is still up once the focus has settled on it (a
+// balloon shown during the focus change would be hidden by it).
+void TestPasw::fieldsShowTheirTypingHints_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("identifier") << "EdIdent" << "Digitare un identificativo per la password da archiviare";
+    QTest::newRow("web site") << "EdSito" << "Digitare il link del sito web alla password da archiviare";
+    QTest::newRow("user name") << "EdUser" << "Digitare la username per la password da archiviare";
+}
+
+void TestPasw::fieldsShowTheirTypingHints()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, hint);
+    Rig r;
+    QString balloon;
+    r.open(false, [&] {
+        QLineEdit* edit = r.field(qPrintable(field));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QTest::qWait(50);
+        balloon = QToolTip::text();
+    });
+    QTextDocument shown;
+    shown.setHtml(balloon);
+    QCOMPARE(shown.toPlainText(), QStringLiteral("Premere Esc per annullare la digitazione\n") + hint);
 }
 
 QTEST_MAIN(TestPasw)
