@@ -3,6 +3,7 @@
 #include "ArchiveTestSupport.h"
 #include "archive/ArchiveError.h"
 #include "archive/ZipForge.h"
+#include "common/LargestAllocation.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -11,48 +12,9 @@
 #include <bzlib.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The largest single allocation through operator new since the last reset: what sizes from a block
-// header make the reader allocate.
-namespace {
-std::atomic<std::size_t> g_largestAllocation{0};
-}
-
-void* operator new(std::size_t size)
-{
-    std::size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
-    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
 using namespace tarvonel;
 using namespace archivetest;
+using tarvonel::test::g_largestAllocation;
 
 namespace {
 

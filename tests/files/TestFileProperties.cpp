@@ -124,19 +124,13 @@ private slots:
     {
         QFETCH(double, scale);
         QFETCH(QString, file);
-        const QFont original = QApplication::font();
-        QFont larger = original;
-        larger.setPointSizeF(original.pointSizeF() * scale);
-        QApplication::setFont(larger);
-        {
-            TFrmProperties dialog(m_file, m_language);
-            dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            QVERIFY(test::saveScreenshot(&dialog, file));
-            const QStringList faults = test::LayoutCheck().faults(&dialog);
-            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-        }
-        QApplication::setFont(original);
+        const test::ScaledApplicationFont font(scale);
+        TFrmProperties dialog(m_file, m_language);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(test::saveScreenshot(&dialog, file));
+        const QStringList faults = test::LayoutCheck().faults(&dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

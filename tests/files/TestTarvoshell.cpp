@@ -135,23 +135,17 @@ private slots:
     {
         QFETCH(double, scale);
         QFETCH(QString, file);
-        const QFont original = QApplication::font();
-        QFont larger = original;
-        larger.setPointSizeF(original.pointSizeF() * scale);
-        QApplication::setFont(larger);
-        {
-            TFrmShell picker(m_program, m_language);
-            picker.setPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
-            picker.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&picker));
-            // The model sorts the folders it gathers a moment later; the picture is better taken after.
-            auto* tree = picker.findChild<QTreeView*>(QStringLiteral("ShellTreeView1"));
-            (void)QTest::qWaitFor([tree] { return sortedUnderRoot(tree); }, 5000);
-            QVERIFY(test::saveScreenshot(&picker, file));
-            const QStringList faults = test::LayoutCheck().faults(&picker);
-            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-        }
-        QApplication::setFont(original);
+        const test::ScaledApplicationFont font(scale);
+        TFrmShell picker(m_program, m_language);
+        picker.setPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // The model sorts the folders it gathers a moment later; the picture is better taken after.
+        auto* tree = picker.findChild<QTreeView*>(QStringLiteral("ShellTreeView1"));
+        (void)QTest::qWaitFor([tree] { return sortedUnderRoot(tree); }, 5000);
+        QVERIFY(test::saveScreenshot(&picker, file));
+        const QStringList faults = test::LayoutCheck().faults(&picker);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

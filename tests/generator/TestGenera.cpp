@@ -545,30 +545,24 @@ private slots:
     {
         QFETCH(double, scale);
         QFETCH(QString, file);
-        const QFont original = QApplication::font();
-        QFont larger = original;
-        larger.setPointSizeF(original.pointSizeF() * scale);
-        QApplication::setFont(larger);
-        {
-            GeneraRig rig;
-            auto w = std::make_unique<TFrmGenera>(rig.host());
-            w->show();
-            for (int set = 2; set <= 5; ++set)
-                setBox(*w, set)->click();
-            part<QCheckBox>(*w, "Cb7")->setChecked(true);
-            part<QSpinBox>(*w, "Spn_Max")->setValue(24);
-            for (int i = 0; i < 4; ++i)
-                click(*w, "SbGen");
-            auto* box = part<TPasswordBox>(*w, "Edit1");
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-            QVERIFY(test::saveScreenshot(w.get(), file));
-            const QStringList faults = test::LayoutCheck().faults(w.get());
-            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-            if (scale == 1.0)
-                QCOMPARE(w->size(), QSize(814, 576));
-        }
-        QApplication::setFont(original);
+        const test::ScaledApplicationFont font(scale);
+        GeneraRig rig;
+        auto w = std::make_unique<TFrmGenera>(rig.host());
+        w->show();
+        for (int set = 2; set <= 5; ++set)
+            setBox(*w, set)->click();
+        part<QCheckBox>(*w, "Cb7")->setChecked(true);
+        part<QSpinBox>(*w, "Spn_Max")->setValue(24);
+        for (int i = 0; i < 4; ++i)
+            click(*w, "SbGen");
+        auto* box = part<TPasswordBox>(*w, "Edit1");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(test::saveScreenshot(w.get(), file));
+        const QStringList faults = test::LayoutCheck().faults(w.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        if (scale == 1.0)
+            QCOMPARE(w->size(), QSize(814, 576));
     }
 };
 
