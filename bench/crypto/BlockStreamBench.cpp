@@ -1,5 +1,6 @@
 // Throughput of the block-cipher stream for each card cipher over one large random buffer, beside the
 // library's own CBC mode and the openssl command over the same bytes, key and initial vector.
+#include "../common/RunProcess.h"
 #include "crypto/BlockCipher.h"
 #include "crypto/BlockCipherStream.h"
 #include "crypto/BlockKey.h"
@@ -128,28 +129,7 @@ std::string hex(const std::uint8_t* data, std::size_t size)
     return out;
 }
 
-// Runs a command with standard output thrown away; false when it cannot start or does not exit with 0.
-bool runProcess(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using tarvonel::bench::runProcess;
 
 std::vector<std::string> opensslCommand(const std::string& keyHex, const std::string& ivHex, bool decrypt,
                                         const std::string& in, const std::string& out)

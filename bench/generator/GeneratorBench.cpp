@@ -1,6 +1,7 @@
 // Passwords per second of the generator, drawing from the system random source, for key 12345 at
 // length 24 and key 1 at length 10, beside `pwgen -s -y` making the same number of passwords of the
 // same length in the same run. Also the peak memory of the run.
+#include "../common/RunProcess.h"
 #include "generator/GenerationPipeline.h"
 #include "platform/RandomSource.h"
 
@@ -49,28 +50,7 @@ std::optional<double> bestRate(int count, const std::function<bool()>& run)
     return count / best;
 }
 
-// Runs a command with its standard output thrown away; false when it cannot start or fails.
-bool runProcess(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using tarvonel::bench::runProcess;
 
 double peakMiB()
 {
