@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace tarvonel::filelist {
+
+// How a row enters the file list.
+enum class AddWay { HandOff, Dialog, Drop, PlainScan };
+
+// The "DIMENSIONE" column: bytes/1024 as "<n>Kb" when bytes is a multiple of 1024, else with three
+// decimals and the given decimal point, rounding half away from zero (1000 gives "0,977Kb").
+QString SizeText(qint64 bytes, QChar decimalPoint);
+
+// The compression flag of a plain file ("Si"), by the way it was added; threshold in KB. A file whose
+// bare name Windows-1252 cannot hold is never compressed.
+bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double threshold);
+// The flag of an encrypted file: its path ends in "hkj.Criptato".
+bool EncryptedCompressionFlag(const QString& path);
+
+bool IsCardName(const QString& name);      // ends in "ovn"
+bool IsEncryptedName(const QString& name); // ends in "Criptato"
+bool IsDesktopIni(const QString& path);    // bare name "desktop.ini", without regard to case
+
+// The compression threshold of its options line; 7000 when the value is no number.
+double ThresholdOf(const QString& optionValue);
+
+// The bare names of the files below folder that match mask ("*.*" or "*.Criptato"), subfolders
+// included; symbolic links are never followed, hidden and unreadable folders are skipped.
+QStringList ListFolderFiles(const QString& folder, const QString& mask);
+// An encryption run marks a folder whose files, but "Thumbs.db" and "desktop.ini", are all encrypted.
+bool FolderFullyEncrypted(const QString& folder);
+// A decryption run takes the marker away unless an encrypted file found below keeps it.
+bool FolderMarkerToRemove(const QString& folder);
+
+} // namespace tarvonel::filelist
