@@ -1,1 +1,305 @@
 #pragma once
+
+#include "files/FileCipher.h"
+#include "files/FileListRules.h"
+#include "files/FolderScan.h"
+#include "platform/DesktopIntegration.h"
+#include "platform/RandomSource.h"
+#include "platform/SecureString.h"
+#include "ui/KeyFileDialogs.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarvonel {
+
+class BarChart;
+class LanguageTable;
+class OptionsFile;
+class StandardMessages;
+class StrengthBar;
+class TFrmShell;
+class TNivloEdit;
+class TVirtualKeyboard;
+
+// What the file-encryption window takes from the main window.
+struct FileEncryptionHost
+{
+    QString programDir;
+    OptionsFile& options;
+    const LanguageTable& language;
+    const StandardMessages& messages;
+    QStringList& fileHandOff; // `Memo2`: read and emptied at every showing
+    RandomSource* random = &systemRandom();
+    WordFileReader words = {}; // the chaff words of the key file
+    std::function<void()> beginModalDialog = [] {};
+    std::function<void()> endModalDialog = [] {};
+    std::function<void(int context)> showHelp = [](int) {};
+    // `TFrmMain.ApplyLanguage`: the language table reloaded.
+    std::function<void()> applyLanguage = [] {};
+    // Rates a password on the strength bar: its colour and its caption.
+    std::function<void(StrengthBar& bar, std::string_view password, int visibleLength)> showPasswordStrength = {};
+    // Opens the generator for this window; its "&Ok" fills both password fields through their own
+    // SetPlainText and calls PasswordHandedBack(). Empty: the generator button is disabled.
+    std::function<void()> openGenerator = {};
+    // Opens the address book; empty: its button is disabled.
+    std::function<void()> openAddressBook = {};
+    // Adds a row to the card's temporary password list (the path of the first file a password
+    // encrypted); empty: nothing keeps such a list.
+    std::function<void(const QString& path, const SecureString& password)> addTemporaryPassword = {};
+    // Registers the ".Criptato" file type for the user; failures are ignored.
+    std::function<void()> registerEncryptedFileType = [] {};
+    // The folder icon file, written first when it is missing; empty when there is none.
+    std::function<QString()> folderIconFile = [] { return QString(); };
+    // Runs `gio` for the folder markers; empty: the one found on the PATH.
+    desktop::ProcessRunner run = {};
+    // The system's text of an unexpected error, and the warning naming files a run could not delete.
+    std::function<void(const QString& text)> showError = {};
+    // Seams; empty: the real dialogs. chooseFiles gets the title and the filter, gives the chosen paths.
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& filter)> chooseFiles = {};
+    std::function<KeyFilePathDialog(QWidget* parent)> keyFileSaveDialog = {};
+    std::function<KeyFilePathDialog(QWidget* parent)> keyFileOpenDialog = {};
+    std::function<void(TFrmShell& picker)> showFolderPicker = {};
+    std::function<void(const QString& folder)> openFolder = {};
+    std::function<void(const QString& path)> showProperties = {};
+    // The password of the pre-compression archives; the program-wide setting when empty.
+    std::string archivePassword = {};
+};
+
+// The file-encryption window "Cifratura e compressione dei file...": one list of plain files to
+// encrypt or of encrypted files to decrypt, filled by the command line's hand-off, open dialogs,
+// drops and folder scans; the file password typed twice; the runs.
+class TFrmCifrafile : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 50;
+    static constexpr int kLimit = 40;     // characters of a password field
+    static constexpr int kMinimumLength = 5;
+
+    explicit TFrmCifrafile(FileEncryptionHost host, QWidget* parent = nullptr);
+    ~TFrmCifrafile() override;
+
+    // The list's commands.
+    void TbcfileClick();
+    void TbdefileClick();
+    void TbcdirClick();
+    void TbdedirClick();
+    void TbStopClick();
+    void TbTuttiClick();
+    void TbNotuttiClick();
+    void TbdirClick();
+    void TbFileClick();
+    void TbRubClick();
+    void TbAnnullaClick();
+    // Dropped paths, as the drop of the window takes them.
+    void AddDroppedNames(const QStringList& names);
+    // The runs.
+    void TbCifClick();
+    void TbDecifClick();
+    // The password of the generator is in both fields: rate it and enable the run of the mode.
+    void PasswordHandedBack();
+    void EvaluatePasswordStrength();
+
+    // What the tests and the generator's hand-back look at.
+    QTreeWidget* fileList() const { return Lw2; }
+    TNivloEdit* passwordField() const { return Edit1; }
+    TNivloEdit* verifyField() const { return Edit3; }
+    StrengthBar* strengthBar() const { return Pb4; }
+    TVirtualKeyboard* keyboard() const { return Panel1; }
+    BarChart* sizeChart() const { return Chart1; }
+    QString statusText() const;
+    bool decryptMode() const { return Lab_select; }
+    bool busy() const { return Lab_close; }
+    bool scanRunning() const;
+    const QStringList& listedFolders() const { return List_dir; }
+    // Whether a row is checked, and its texts by column (0 "ID" ... 5 "COMPRESSIONE").
+    int rowCount() const;
+    bool rowChecked(int row) const;
+    QString rowText(int row, int column) const;
+
+signals:
+    // A folder scan has delivered its finish (tests wait for it).
+    void scanFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row;
+
+    void buildWindow();
+    void applyTexts();
+    void FormShow();
+    void FormHide();
+    void ReadHandOffList();
+    void LoadCipherOptions();
+    void SaveCipherOptions();
+    void RegisterEncryptedFileType();
+    bool PrepareTempFolder();
+    void LockForRun();
+    void ResetAfterRun();
+    void ClearAfterRun();
+    void ClearListTools();
+    void EnableRowTools();
+    void DisableRowTools();
+    void ClearPasswordFields();
+    void SelectFirstRow();
+    void UpdateCheckedCount();
+    void ShowFileSizeChart();
+    void CbAlgChange(int index);
+    void Lw2Click();
+    void Lw2Change();
+    void Cb1Click();
+    void Edit1Changed();
+    void Edit1KeyUp();
+    void Edit1Enter();
+    void Edit3Changed();
+    void Edit3Enter();
+    void Edit1Escape();
+    void Edit3Escape();
+    bool Edit3Focused();
+    void Edit1Focused();
+    void SbVirtClick(bool down);
+    void SbSalvaClick();
+    void SbApriClick();
+    void SvandClick();
+    void Run(bool decrypt);
+    void MarkFoldersAfterRun(bool decrypt);
+
+    // Adds one file as a row; false when the path is refused (no regular file, already listed).
+    bool addFileRow(const QString& path, filelist::AddWay way, bool decrypt, bool byDialog);
+    void addScanRow(const QString& path, qint64 size);
+    void emptyList();
+    void startScan(const QString& folder, FolderScan::Kind kind);
+    void scanFolderEntered(const QString& folder);
+    void scanFinishedHandler(int folders, bool aborted);
+    bool takePassword(SecureString& password);
+    bool entriesAgree();
+    void refreshRunButtons();
+    void setStatus(const QString& text);
+    void showError(const QString& text);
+    void paintRows();
+    QString text(int index, const QString& italian) const;
+    QStringList chooseFiles(const QString& title, const QString& filter);
+
+    FileEncryptionHost m_host;
+    FolderScan m_scan;
+    QElapsedTimer m_scanClock;
+    int m_scanFolders = 0;
+    bool m_modal = false;
+    bool m_verifyActive = false; // `Lab_selezio`
+
+    // The list's companions and flags.
+    QStringList List_file;
+    QStringList List_dir;
+    bool Lab_select = false;  // the rows are encrypted files
+    bool Lab_shell = false;   // the count texts speak of encrypted files
+    bool Label_cifra = false; // a click on a row does not show its size chart
+    bool Lab_desktop = true;  // the rows were added as files (not by a scan)
+    QString Lab_cartella;
+    int Lab_icon = 0;
+    int Lab_numdir = 0;
+    bool Lab_start = true;    // no row is checked
+    bool Lab_close = false;   // a run or a scan is on
+    bool Lab_reg = false;
+    bool Lab_tempore = true;
+    int Lab_index = 0;
+    double m_threshold = 7000;
+    int m_level = 0;
+
+    // Controls.
+    QLabel* Label20;
+    QLabel* Label21;
+    QToolButton* Tbcfile;
+    QToolButton* Tbdefile;
+    QToolButton* Tbcdir;
+    QToolButton* Tbdedir;
+    QToolButton* TbRub;
+    QToolButton* TbStop;
+    QToolButton* TbAnnulla;
+    QToolButton* Tbdir;
+    QToolButton* TbFile;
+    QToolButton* TbNotutti;
+    QToolButton* TbTutti;
+    QToolButton* Tbcif;
+    QToolButton* TbDecif;
+    QWidget* ToolBar1;
+    QWidget* ToolBar2;
+    QTreeWidget* Lw2;
+    QCheckBox* Scroll;
+    TVirtualKeyboard* Panel1;
+    QWidget* m_listArea;
+    QWidget* m_options;
+    QLabel* Label3;
+    QComboBox* CbAlg;
+    QProgressBar* Pb3;
+    QLabel* Label4;
+    QComboBox* Cbx3;
+    QLabel* Label5;
+    QRadioButton* Rb1;
+    QRadioButton* Rb2;
+    QLabel* Label7;
+    QLabel* Label1;
+    QLabel* Lab_level;
+    QLabel* Label12;
+    QLabel* Lab_size;
+    QLabel* Lab_b;
+    QLabel* Lab_kb;
+    QLabel* Lab_mb;
+    QLabel* Lab_dif;
+    BarChart* Chart1;
+    QLabel* Label11;
+    QProgressBar* Pb1;
+    QLabel* Label9;
+    QProgressBar* Pb2;
+    QLabel* Label10;
+    QProgressBar* Pb5;
+    QLabel* Lab_Num;
+    QLabel* Lab_File;
+    QWidget* Panel2;
+    QLabel* Label8;
+    QLabel* Label22;
+    TNivloEdit* Edit1;
+    QLabel* Label23;
+    TNivloEdit* Edit3;
+    QCheckBox* Cb1;
+    QLabel* Label6;
+    StrengthBar* Pb4;
+    QLabel* Label17;
+    QPushButton* SbSalva;
+    QPushButton* SbVirt;
+    QPushButton* Svand;
+    QPushButton* SbApri;
+    QLabel* Label29;
+    QLabel* Image1;
+    QLabel* Lab_brut;
+    QPushButton* SbOk;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+    QLabel* StatusBar1;
+};
+
+} // namespace tarvonel
