@@ -117,6 +117,20 @@ QString threeDecimals(double value)
     return QLatin1Char(' ') + QLocale().toString(value, 'f', 3).remove(QLocale().groupSeparator());
 }
 
+// The program's staging folder "Temp"; empty without a program folder (nothing is staged then).
+std::string stagingRoot(const QString& programDir)
+{
+    if (programDir.isEmpty())
+        return {};
+    return localPath(QDir(programDir).filePath(QStringLiteral("Temp")));
+}
+
+void emptyStaging(const QString& programDir)
+{
+    if (const std::string root = stagingRoot(programDir); !root.empty())
+        EmptyStagingRoot(root);
+}
+
 QString twoDecimals(double value)
 {
     return QLatin1Char(' ') + QLocale().toString(value, 'f', 2).remove(QLocale().groupSeparator());
@@ -145,6 +159,8 @@ TFrmCifrafile::~TFrmCifrafile()
     SbVirt->removeEventFilter(this);
     Edit1->Wipe();
     Edit3->Wipe();
+    // Nothing staged outlives the program.
+    emptyStaging(m_host.programDir);
 }
 
 QString TFrmCifrafile::text(int index, const QString& italian) const
@@ -604,7 +620,7 @@ void TFrmCifrafile::FormHide()
     emptyList();
     List_dir.clear();
     setStatus(QString());
-    EmptyStagingRoot(localPath(QDir(m_host.programDir).filePath(QStringLiteral("Temp"))));
+    emptyStaging(m_host.programDir);
 }
 
 void TFrmCifrafile::closeEvent(QCloseEvent* event)
@@ -695,7 +711,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
 bool TFrmCifrafile::PrepareTempFolder()
 {
     std::string error;
-    const std::string root = localPath(QDir(m_host.programDir).filePath(QStringLiteral("Temp")));
+    const std::string root = stagingRoot(m_host.programDir);
     if (!EnsureStagingRoot(root, error)) {
         showError(QString::fromStdString(error));
         return false;
@@ -1685,7 +1701,7 @@ void TFrmCifrafile::Run(bool decrypt)
     Pb5->setRange(0, 100);
     Pb2->setRange(0, 100);
 
-    FileCipherEngine engine(localPath(QDir(m_host.programDir).filePath(QStringLiteral("Temp"))));
+    FileCipherEngine engine(stagingRoot(m_host.programDir));
     if (!m_host.archivePassword.empty())
         engine.SetArchivePassword(m_host.archivePassword);
     static constexpr TZFCompressionLevel kLevels[] = {clMax, clFastest, clNormal, clNone};
@@ -1770,7 +1786,7 @@ void TFrmCifrafile::Run(bool decrypt)
             break;
         }
         ResetAfterRun();
-        EmptyStagingRoot(localPath(QDir(m_host.programDir).filePath(QStringLiteral("Temp"))));
+        emptyStaging(m_host.programDir);
         return;
     }
 
@@ -1791,7 +1807,7 @@ void TFrmCifrafile::Run(bool decrypt)
         Lab_icon = 0;
     }
     ClearAfterRun();
-    EmptyStagingRoot(localPath(QDir(m_host.programDir).filePath(QStringLiteral("Temp"))));
+    emptyStaging(m_host.programDir);
 }
 
 void TFrmCifrafile::MarkFoldersAfterRun(bool decrypt)
