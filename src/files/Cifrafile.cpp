@@ -157,6 +157,8 @@ TFrmCifrafile::~TFrmCifrafile()
     Edit1->removeEventFilter(this);
     Edit3->removeEventFilter(this);
     SbVirt->removeEventFilter(this);
+    Lw2->viewport()->removeEventFilter(this);
+    Lw2->removeEventFilter(this);
     Edit1->Wipe();
     Edit3->Wipe();
     // Nothing staged outlives the program.
@@ -232,8 +234,6 @@ void TFrmCifrafile::buildWindow()
     Lw2->setColumnWidth(ColDate, 130);
     Lw2->setColumnWidth(ColCompression, 100);
     Lw2->setMinimumHeight(180);
-    Lw2->viewport()->installEventFilter(this);
-    Lw2->installEventFilter(this);
     Panel1 = new TVirtualKeyboard(virtualkeys::kRecordEditorCell, *m_host.random, stack);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     stack->addWidget(Lw2);
@@ -474,8 +474,11 @@ void TFrmCifrafile::buildWindow()
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
     connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    // The filters go on once every control they look at exists.
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
+    Lw2->viewport()->installEventFilter(this);
+    Lw2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmCifrafile::Edit1Changed);
     connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmCifrafile::Edit1KeyUp);
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmCifrafile::Edit1Enter);
