@@ -26,12 +26,16 @@ bool IsDesktopIni(const QString& path);    // bare name "desktop.ini", without r
 // The compression threshold of its options line; 7000 when the value is no number.
 double ThresholdOf(const QString& optionValue);
 
-// The bare names of the files below folder that match mask ("*.*" or "*.Criptato"), subfolders
-// included; symbolic links are never followed, hidden and unreadable folders are skipped.
+// The bare names of the entries below folder that are no folders and match mask ("*.*" every name,
+// "*.Criptato" the names ending so, case-sensitive): the folder's own first, in name order, then each
+// subfolder's the same way. Below folder, symbolic links are never followed (a link to a folder is
+// neither listed nor entered); hidden (dot) and unreadable folders are skipped; no folder is read twice.
 QStringList ListFolderFiles(const QString& folder, const QString& mask);
-// An encryption run marks a folder whose files, but "Thumbs.db" and "desktop.ini", are all encrypted.
+// An encryption run marks a folder whose files, but "Thumbs.db" and "desktop.ini", are all encrypted;
+// a folder with no other file is not marked.
 bool FolderFullyEncrypted(const QString& folder);
-// A decryption run takes the marker away unless an encrypted file found below keeps it.
+// A decryption run takes the marker away unless a name found with the mask "*.Criptato" does not end
+// in "Criptato"; as that mask is case-sensitive, no name does.
 bool FolderMarkerToRemove(const QString& folder);
 
 } // namespace tarvonel::filelist
