@@ -258,6 +258,7 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_apri = new TFrmApri(dialogHost(), this);
     m_gruppi = new TFrmGruppi(dialogHost(), this);
     wireRecordCommands();
+    wireFileEncryption();
 
     setCovered(true);
     RefreshCardSummary();
@@ -279,9 +280,7 @@ TFrmMain::~TFrmMain()
 void TFrmMain::FormCreate()
 {
     // The folder icon of the program folder; a folder that cannot be written never stops start-up.
-    const QString iconPath = QDir(m_programDir).filePath(QStringLiteral("Cifra.ico"));
-    if (!QFileInfo::exists(iconPath))
-        (void)WriteFolderIcon(iconPath, icons::large(30).pixmap(32, 32).toImage());
+    (void)folderIconFile();
 }
 
 QAction* TFrmMain::addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon)
@@ -391,12 +390,13 @@ void TFrmMain::buildActions()
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
         "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
         "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte",
-        "Analisischeda", "Blocco", "Vedicifratura", "Cifrafile", "Backup",
+        "Analisischeda", "Blocco", "Vedicifratura", "Backup",
     };
     for (const char* name : waiting)
         action(QString::fromLatin1(name))->setEnabled(false);
-    // The generator needs no card, only the end of start-up.
+    // The generator and file encryption need no card, only the end of start-up.
     action(QStringLiteral("Vandrel"))->setEnabled(false);
+    action(QStringLiteral("Cifrafile"))->setEnabled(false);
 
     connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
     // The card commands.
@@ -473,6 +473,7 @@ void TFrmMain::buildActions()
         prologue();
         ShowGenerator(generator::kNoCaller, {});
     });
+    connect(action(QStringLiteral("Cifrafile")), &QAction::triggered, this, &TFrmMain::CifrafileExecute);
     connect(action(QStringLiteral("Paginaweb")), &QAction::triggered, this, [this] { openWebAddress({}); });
     connect(action(QStringLiteral("Donazioni")), &QAction::triggered, this,
             [this] { openWebAddress(QStringLiteral("/index.php")); });
@@ -1123,11 +1124,13 @@ void TFrmMain::FormShow()
         // Without the splash the commands are there at once.
         if (!intro)
             enableCommands();
-        // A card named first on the command line is opened once the window is up; other files are
-        // for file encryption, which is not part of this build.
+        // A card named first on the command line is opened once the window is up; any other first
+        // name shows the file-encryption window, which takes the names from the hand-off list.
         if (!route.cardPath.isEmpty() && QFileInfo(route.cardPath).isFile()) {
             const QString card = route.cardPath;
             QTimer::singleShot(0, this, [this, card] { m_session->OpenRecentCard(card); });
+        } else if (route.openEncryption) {
+            QTimer::singleShot(0, this, &TFrmMain::ShowFileEncryption);
         }
     }
     ApplyLanguage();
@@ -1392,11 +1395,14 @@ void TFrmMain::showRecentMenu()
     fillRecentMenu(m_recent, actions);
 }
 
+desktop::XdgFolders TFrmMain::xdgFolders() const
+{
+    return m_seams.xdgFolders ? m_seams.xdgFolders() : desktop::XdgFolders::fromEnvironment();
+}
+
 void TFrmMain::registerCardExtension()
 {
-    const desktop::XdgFolders folders =
-        m_seams.xdgFolders ? m_seams.xdgFolders() : desktop::XdgFolders::fromEnvironment();
-    desktop::Associations associations(folders, QCoreApplication::applicationFilePath());
+    desktop::Associations associations(xdgFolders(), QCoreApplication::applicationFilePath());
     RegisterCardExtension(associations, m_options, [this] { return WriteOptionsFile(); }, m_state.Lab_reg);
 }
 
@@ -1408,6 +1414,7 @@ void TFrmMain::enableCommands()
     m_panel1->setEnabled(true);
     m_pageControl->setEnabled(true);
     action(QStringLiteral("Vandrel"))->setEnabled(true);
+    action(QStringLiteral("Cifrafile"))->setEnabled(true);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
@@ -1424,6 +1431,11 @@ void TFrmMain::enableCommands()
 
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
+    // A file-encryption run or folder scan is never cut: the close is refused while it is on.
+    if (fileEncryptionBusy()) {
+        event->ignore();
+        return;
+    }
     EnsureOptionsFile();
     m_sounds->PlayCloseProgramSound();
     const CloseDecision decision =
@@ -1674,6 +1686,9 @@ void TFrmMain::ShowGenerator(int callerCode, std::function<void(const SecureStri
     host.beginModalDialog = [this] { beginModalDialog(); };
     host.endModalDialog = [this] { endModalDialog(); };
     host.showHelp = [this](int context) { showHelp(context); };
+    // Opened from the file-encryption window, the generator's export never shows that window again.
+    if (callerCode != generator::kFileEncryption)
+        host.showFileEncryption = [this] { ShowFileEncryption(); };
     ShowFormModal<generator::TFrmGenera>(host);
 }
 
@@ -1929,7 +1944,7 @@ void TFrmMain::buildTray()
         {"Ripristina1", 222, "Riduci a icona", "view-restore", true},
         {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale", true},
         {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", true},
-        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", false},
+        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", true},
         {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", false},
         {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
         {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet", true},
@@ -1973,6 +1988,7 @@ void TFrmMain::buildTray()
         m_sounds->PlayTrayMenuSound();
         ShowGenerator(generator::kNoCaller, {});
     });
+    connect(tray("Cifrafile1"), &QAction::triggered, this, &TFrmMain::Cifrafile1Click);
     connect(tray("Opzioni1"), &QAction::triggered, this, [this] {
         m_sounds->PlayTrayMenuSound();
         OpzioniExecute();

@@ -42,6 +42,7 @@ class QTreeWidget;
 
 namespace tarvonel {
 
+class TFrmCifrafile;
 class TModulo1;
 
 // What the main window takes from the world; tests replace them.
@@ -154,6 +155,16 @@ public:
     // its "&Ok" are written first.
     void ShowGenerator(int callerCode, std::function<void(const SecureString&)> handBack);
 
+    // The file-encryption window, made once at start-up; the menu command (after the prologue) and the
+    // tray item (after its sound) show it modally. Showing it while it is up does nothing.
+    TFrmCifrafile* fileEncryptionWindow() const { return m_cifrafile; }
+    void CifrafileExecute();
+    void Cifrafile1Click();
+    void ShowFileEncryption();
+    // A close asked from outside (the update program's token): it waits until no file-encryption run
+    // or folder scan is on, then closes the window.
+    void closeWhenIdle();
+
     // Creates a window of the given class over the main window, shows it modally and frees it, also
     // when showing it raised an error (which then goes on to the caller).
     template <typename Window, typename... Args>
@@ -206,6 +217,12 @@ private:
     GroupCommandHost groupHost();
     void showTip(bool next);
     void registerCardExtension();
+    desktop::XdgFolders xdgFolders() const;
+    // The program folder's folder icon "Cifra.ico", written first when it is missing; empty when it
+    // cannot be written.
+    QString folderIconFile();
+    void wireFileEncryption();
+    bool fileEncryptionBusy() const;
     void buildTray();
     void lockCard();
     void ApplicationEvents1Minimize();
@@ -271,6 +288,7 @@ private:
     QTimer* m_timer2 = nullptr;
     class TNivloTest* m_nivloTest = nullptr;
     class TFrmPasw* m_pasw = nullptr;
+    TFrmCifrafile* m_cifrafile = nullptr;
     Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;

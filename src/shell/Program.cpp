@@ -58,7 +58,7 @@ int runProgram(int argc, char** argv)
     seams.arguments = arguments;
     TFrmMain main(modulo, QCoreApplication::applicationDirPath(), std::move(seams));
     QObject::connect(&instance, &SingleInstance::raiseRequested, &main, &TFrmMain::restoreProgram);
-    QObject::connect(&instance, &SingleInstance::closeRequested, &main, &QWidget::close);
+    QObject::connect(&instance, &SingleInstance::closeRequested, &main, &TFrmMain::closeWhenIdle);
     main.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
+#include "files/Cifrafile.h"
 #include "records/Apri.h"
 #include "records/Clipbo.h"
 #include "records/Salva.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,7 +50,7 @@ public:
     void look(QWidget* window, const QString& name)
     {
         QCoreApplication::processEvents();
-        for (const QString& fault : LayoutCheck(kOverlays).faults(window))
+        for (const QString& fault : LayoutCheck(kOverlays + m_windowOverlays).faults(window))
             m_faults << name + QStringLiteral(": ") + fault;
         saveScreenshot(window, QStringLiteral("layout-%1%2.png").arg(name, m_suffix));
     }
@@ -76,10 +78,13 @@ public:
     }
 
     // Opens a modal window through its command, looks at it and closes it; `prepare` acts on it first
-    // (opens its keyboard, or a window of its own to look at).
+    // (opens its keyboard, or a window of its own to look at). `overlays` are what this window lays
+    // over its own content.
     void lookAtModal(const std::function<void()>& open, const QString& name, bool tabs = true,
-                     const std::function<void(QWidget*)>& prepare = {})
+                     const std::function<void(QWidget*)>& prepare = {}, const QSet<QString>& overlays = {})
     {
+        const QSet<QString> outer = m_windowOverlays;
+        m_windowOverlays = overlays;
         bool seen = false;
         QTimer poll;
         poll.setInterval(10);
@@ -103,6 +108,7 @@ public:
         poll.start();
         open();
         poll.stop();
+        m_windowOverlays = outer;
         if (!seen)
             m_faults << name + QStringLiteral(": the window did not open");
     }
@@ -112,6 +118,7 @@ public:
 private:
     QString m_suffix;
     QStringList m_faults;
+    QSet<QString> m_windowOverlays;
 };
 
 void selectGroup(TFrmMain& window, const QString& name)
@@ -171,6 +178,29 @@ private slots:
         looker.lookAtModal([&] { window.action("Linguaggio")->trigger(); }, QStringLiteral("language"));
         looker.lookAtModal([&] { window.action("About")->trigger(); }, QStringLiteral("about"));
         looker.lookAtModal([&] { window.action("Vandrel")->trigger(); }, QStringLiteral("generator"));
+        // The file-encryption window, empty and with files listed; its virtual keyboard takes the
+        // list's place.
+        looker.lookAtModal([&] { window.action("Cifrafile")->trigger(); }, QStringLiteral("file-encryption"));
+        QTemporaryDir userFiles;
+        QStringList listed;
+        for (const char* name : {"relazione annuale.pdf", "foto delle vacanze.jpg"}) {
+            QFile file(userFiles.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("contenuto\n") > 0);
+            listed << file.fileName();
+        }
+        const auto listFiles = [&listed](QWidget* d) {
+            if (auto* files = qobject_cast<TFrmCifrafile*>(d))
+                files->AddDroppedNames(listed);
+        };
+        looker.lookAtModal([&] { window.action("Cifrafile")->trigger(); }, QStringLiteral("file-encryption-files"),
+                           false, listFiles);
+        looker.lookAtModal([&] { window.action("Cifrafile")->trigger(); }, QStringLiteral("file-encryption-keyboard"),
+                           false,
+                           [&](QWidget* d) {
+                               listFiles(d);
+                               d->findChild<QPushButton*>("SbVirt")->click();
+                           },
+                           {QStringLiteral("Panel1")});
         looker.lookAtModal(
             [&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); }, QStringLiteral("master-key"));
         const auto openKeyboard = [](QWidget* d) { d->findChild<QPushButton*>("SbVirt")->click(); };
