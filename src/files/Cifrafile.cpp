@@ -1177,7 +1177,7 @@ void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
         const QString finished = listtexts::ScanFinished(m_host.language, encrypted, Lab_numdir, rowCount(), seconds,
                                                           QLocale().decimalPoint().at(0));
-        setStatus(aborted ? listtexts::ScanAborted(m_host.language) + finished : finished);
+        setStatus(finished);
         Lab_shell = encrypted;
     }
     emit scanFinished();
