@@ -573,7 +573,8 @@ bool CardData::AddSearchResultNode(const std::vector<int>& hits, const LanguageT
     Lv_pas = hits;
     selectedRow = -1;
     Lab_abx = -1;
-    Lab_tutti = true;
+    // A search ends the show-all view; its hits are edited like a group's records.
+    Lab_tutti = false;
     return true;
 }
 

@@ -175,7 +175,7 @@ struct CardData
     int Lab_rig = 0;        // the visible row last selected
     SelectAfterFill Lab_Inser = SelectAfterFill::FirstRow;
     int Lab_record = 0;     // number of records before an insert
-    bool Lab_tutti = false; // the visible list shows all records or search hits, not one group
+    bool Lab_tutti = false; // the show-all view: the visible list shows every record of the card
     int Lab_start = 0;      // group index of the node last clicked
 
     RecordActions actions;

@@ -554,6 +554,7 @@ void TestCardData::searchResultNode()
 
     CardData card = bankCard();
     card.selectedGroup = 2;
+    card.Lab_tutti = true;
     const std::vector<GroupNode> tree = card.Tw2;
     const std::vector<int> icons = card.ListBox11;
 
@@ -563,7 +564,8 @@ void TestCardData::searchResultNode()
     QCOMPARE(card.SearchResultNodeIndex(), 3);
     QCOMPARE(card.selectedGroup, 3);
     QCOMPARE(card.Lv_pas, hits);
-    QVERIFY(card.Lab_tutti);
+    // A search ends the show-all view.
+    QVERIFY(!card.Lab_tutti);
     // The node is no group: the card's tree and icon lines, which a writer stores, are untouched.
     QCOMPARE(card.Tw2.size(), tree.size());
     QCOMPARE(card.ListBox11, icons);

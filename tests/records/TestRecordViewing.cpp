@@ -158,12 +158,12 @@ void TestRecordViewing::showAllSwitch()
     QCOMPARE(r.card.Lv_pas, r.rowsOfGroup(1));
     QVERIFY(r.card.actions.Inseriscipas && r.card.actions.Modipasw);
 
-    // Search hits are a view of their own: the switch leaves them for the group last chosen.
+    // A search ends the show-all view: the switch leaves its hits for every record.
     QVERIFY(r.card.AddSearchResultNode({2}));
     QVERIFY(r.viewing.VisualizzatutteExecute(false));
     QVERIFY(!r.card.HasSearchResultNode());
-    QVERIFY(!r.card.Lab_tutti);
-    QCOMPARE(r.card.Lv_pas, r.rowsOfGroup(1));
+    QVERIFY(r.card.Lab_tutti);
+    QCOMPARE(r.card.Lv_pas, (std::vector<int>{0, 1, 2, 3}));
 }
 
 void TestRecordViewing::showAllOnCoveredOrEmptyCardOnlyResetsTheClipboard_data()
@@ -208,7 +208,7 @@ void TestRecordViewing::recordPopup_data()
 
     QTest::newRow("group view, row selected") << "group" << 1 << true << true << true;
     QTest::newRow("show-all view: no modify or delete") << "all" << 1 << true << false << true;
-    QTest::newRow("search hits: no modify or delete") << "search" << 0 << true << false << false;
+    QTest::newRow("search hits: modify and delete as in a group") << "search" << 0 << true << true << false;
     QTest::newRow("no row selected: all off") << "group" << -1 << false << false << false;
 }
 
