@@ -357,6 +357,7 @@ void CardData::Clear()
     ListIndex.clear();
     Lv_pas.clear();
     Listalfa.clear();
+    Lista_alfa.clear();
     searchResultNode.reset();
     selectedGroup = -1;
     selectedRow = -1;

@@ -167,6 +167,7 @@ struct CardData
     std::vector<int> Lv_pas;    // the visible rows: index into Lv_pas1 per row
     std::vector<TemporaryPassword> Lv_list;
     QStringList Listalfa;
+    QStringList Lista_alfa; // the alphabet as last read from or written to the card file
     std::optional<SearchResultNode> searchResultNode;
 
     int selectedGroup = -1; // the selected node's group index; SearchResultNodeIndex() for the search node

@@ -1,0 +1,574 @@
+#include "Alfa.h"
+
+#include "card/CardData.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Sounds.h"
+#include "ui/WindowParts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace tarvonel {
+
+namespace {
+
+// The least size of the window; a larger font or a longer translation makes it larger.
+constexpr int kWidth = 559;
+constexpr int kHeight = 476;
+
+constexpr int kBandPicture = 11;
+constexpr int kTestPicture = 37;
+constexpr int kTestLength = 20;
+
+constexpr int kLettersGrid = 1;
+constexpr int kDigitsGrid = 2;
+
+// The question before the grids are cleared: the same fixed texts in every language.
+const char kClearTitle[] = "Tarvonel Ombrisca Ver 3.0";
+const char kClearQuestion[] = "Debbo cancellare i valori di questa lista dalle griglie?";
+
+// Room for any pool character or mark in a cell, at the window's font.
+QSize cellSize(const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (const QString& entry : SubstitutePool())
+        widest = std::max(widest, metrics.horizontalAdvance(ShownSubstitutes(entry)));
+    return {std::max(20, widest + 8), std::max(20, metrics.height() + 4)};
+}
+
+QTableWidget* makeGrid(QWidget* parent, const char* name, int columns, int rows, QSize cell)
+{
+    auto* grid = new QTableWidget(rows, columns, parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTabKeyNavigation(false);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setWordWrap(false);
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    grid->horizontalHeader()->setDefaultSectionSize(cell.width());
+    grid->verticalHeader()->setDefaultSectionSize(cell.height());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            grid->setItem(row, column, item);
+        }
+    }
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(columns * cell.width() + frame, rows * cell.height() + frame);
+    return grid;
+}
+
+QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::named(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A tool button shows its short hint as its caption.
+void setToolHint(QToolButton* button, const QString& hint)
+{
+    button->setText(hint.section(QLatin1Char('|'), 0, 0));
+    setHint(button, hint);
+}
+
+} // namespace
+
+TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmAlfa"));
+    const QSize cell = cellSize(fontMetrics());
+
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
+        picture->setPixmap(icons::large(kBandPicture).pixmap(32, 32));
+
+    Tb1 = makeToolButton(this, "Tb1", "system-run");
+    Tb2 = makeToolButton(this, "Tb2", "edit-undo");
+    Tb3 = makeToolButton(this, "Tb3", "edit-clear");
+    Tb4 = makeToolButton(this, "Tb4", "document-print-preview");
+
+    Label1 = makeLabel(this, "Label1");
+    Sg2 = makeGrid(this, "Sg2", kAlphabetLetters, 4, cell);
+    Label3 = makeLabel(this, "Label3");
+    Sg3 = makeGrid(this, "Sg3", kAlphabetDigits, 2, cell);
+
+    auto* test = new QFrame(this);
+    test->setObjectName(QStringLiteral("PnlTest"));
+    test->setFrameShape(QFrame::StyledPanel);
+    Image2 = makeLabel(test, "Image2");
+    Image2->setPixmap(icons::large(kTestPicture).pixmap(24, 24));
+    Image2->setFixedSize(28, 28);
+    Label5 = makeLabel(test, "Label5");
+    QFont bold = Label5->font();
+    bold.setBold(true);
+    Label5->setFont(bold);
+    Label4 = makeLabel(test, "Label4");
+    Edit1 = new QLineEdit(test);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(kTestLength);
+    Edit1->installEventFilter(this);
+    Label6 = makeLabel(test, "Label6");
+    Lant = makeLabel(test, "Lant");
+    Lant->setFrameShape(QFrame::StyledPanel);
+    Lant->setMinimumHeight(Edit1->sizeHint().height());
+    Lant->setMinimumWidth(fontMetrics().horizontalAdvance(QString(kTestLength + 2, QLatin1Char('W'))));
+
+    // The dialog has no status bar for the pool's hint: it stands above the pool as its caption.
+    LabPool = makeLabel(this, "LabPool");
+    Sg1 = makeGrid(this, "Sg1", kPoolColumns, kPoolRows, cell);
+    for (int column = 0; column < kPoolColumns; ++column) {
+        for (int row = 0; row < kPoolRows; ++row)
+            Sg1->item(row, column)->setText(ShownSubstitutes(SubstitutePool().at(kPoolRows * column + row)));
+    }
+    Sg1->setCurrentCell(-1, -1);
+
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+
+    auto* testLayout = new QGridLayout(test);
+    testLayout->setContentsMargins(kDialogSpacing, kDialogSpacing / 2, kDialogSpacing, kDialogSpacing);
+    testLayout->setHorizontalSpacing(kDialogSpacing);
+    testLayout->setVerticalSpacing(kDialogSpacing / 2);
+    auto* testTitle = new QHBoxLayout;
+    testTitle->setSpacing(6);
+    testTitle->addWidget(Image2);
+    testTitle->addWidget(Label5, 1);
+    testLayout->addLayout(testTitle, 0, 0, 1, 2);
+    testLayout->addWidget(Label4, 1, 0);
+    testLayout->addWidget(Edit1, 1, 1);
+    testLayout->addWidget(Label6, 2, 0);
+    testLayout->addWidget(Lant, 2, 1);
+    testLayout->setColumnStretch(1, 1);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(4);
+    for (QToolButton* button : {Tb1, Tb2, Tb3, Tb4})
+        tools->addWidget(button);
+    tools->addStretch(1);
+
+    auto* digits = new QVBoxLayout;
+    digits->setSpacing(4);
+    digits->addWidget(Label3);
+    digits->addWidget(Sg3);
+    digits->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(kDialogSpacing * 2);
+    middle->addLayout(digits);
+    middle->addWidget(test, 1);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(tools);
+    auto* letters = new QVBoxLayout;
+    letters->setSpacing(4);
+    letters->addWidget(Label1);
+    letters->addWidget(Sg2);
+    content->addLayout(letters);
+    content->addLayout(middle);
+    auto* pool = new QVBoxLayout;
+    pool->setSpacing(4);
+    pool->addWidget(LabPool);
+    pool->addWidget(Sg1, 0, Qt::AlignLeft);
+    content->addLayout(pool);
+    content->addStretch(1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+
+    connect(Tb1, &QToolButton::clicked, this, &TFrmAlfa::Tb1Click);
+    connect(Tb2, &QToolButton::clicked, this, &TFrmAlfa::RestoreStoredAlphabet);
+    connect(Tb3, &QToolButton::clicked, this, &TFrmAlfa::Tb3Click);
+    connect(Tb4, &QToolButton::clicked, this, &TFrmAlfa::Tb4Click);
+    connect(Sg1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int, int) { Sg1SelectCell(row, column); });
+    connect(Sg1, &QTableWidget::cellDoubleClicked, this, &TFrmAlfa::Sg1DblClick);
+    connect(Sg2, &QTableWidget::cellClicked, this, [this](int row, int) { SubstituteGridClick(kLettersGrid, row); });
+    connect(Sg3, &QTableWidget::cellClicked, this, [this](int row, int) { SubstituteGridClick(kDigitsGrid, row); });
+    connect(Sg2, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { SubstituteGridDblClick(kLettersGrid, row, column); });
+    connect(Sg3, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { SubstituteGridDblClick(kDigitsGrid, row, column); });
+    connect(Edit1, &QLineEdit::textChanged, this, &TFrmAlfa::Edit1Change);
+    connect(SbOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+
+    Tb2->setEnabled(false);
+    Tb3->setEnabled(false);
+    Tb4->setEnabled(false);
+    applyTexts();
+    fitDialogSize(this, QSize(kWidth, kHeight));
+}
+
+TFrmAlfa::~TFrmAlfa() = default;
+
+QString TFrmAlfa::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+TFrmAlfa::GridCell TFrmAlfa::gridCell(int cell) const
+{
+    if (cell < kAlphabetLetters)
+        return {Sg2, 1, cell};
+    if (cell < 2 * kAlphabetLetters)
+        return {Sg2, 3, cell - kAlphabetLetters};
+    return {Sg3, 1, cell - 2 * kAlphabetLetters};
+}
+
+int TFrmAlfa::cellAt(int grid, int row, int column) const
+{
+    if (grid == kLettersGrid && column >= 0 && column < kAlphabetLetters) {
+        if (row == 1)
+            return column;
+        if (row == 3)
+            return kAlphabetLetters + column;
+    }
+    if (grid == kDigitsGrid && row == 1 && column >= 0 && column < kAlphabetDigits)
+        return 2 * kAlphabetLetters + column;
+    return -1;
+}
+
+void TFrmAlfa::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmAlfa::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous()) {
+        FormHide();
+        emptyTest();
+    }
+    QDialog::hideEvent(event);
+}
+
+void TFrmAlfa::applyTexts()
+{
+    setWindowTitle(text(269, QStringLiteral("Crea alfabeto personale...")));
+    Label20->setText(text(270, QStringLiteral("Generazione alfabeto personale")));
+    Label21->setText(text(271, QStringLiteral("Crea alfabeto personalizzato per la stampa della scheda")));
+    Label1->setText(text(272, QStringLiteral("Lettere:")));
+    Label3->setText(m_host.language.isItalian() ? QStringLiteral("Numeri:") : text(273, {}) + QLatin1Char(':'));
+    Label5->setText(text(274, QStringLiteral("Test alfabeto")));
+    Label4->setText(text(275, QStringLiteral("Valore:")));
+    Label6->setText(text(276, QStringLiteral("Anteprima")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+
+    const QString poolHint = text(277, QStringLiteral("|Doppio click per selezionare ed inserire un valore"));
+    setHint(Sg1, poolHint);
+    LabPool->setText(poolHint.section(QLatin1Char('|'), 1));
+    // The hint has no short part: its text begins with two bars.
+    const QString cellHint = text(278, QStringLiteral("||Doppio click per cancellare il valore immesso manualmente"));
+    setHint(Sg2, cellHint.mid(1));
+    setHint(Sg3, cellHint.mid(1));
+    setToolHint(Tb1, text(280, QStringLiteral("Genera alfabeto|Consente la generazione automatica di un alfabeto "
+                                              "personale")));
+    setToolHint(Tb2, text(281, QStringLiteral("Ripristina alfabeto|Ripristina l'alfabeto memorizzato in archivio")));
+    setToolHint(Tb3, text(282, QStringLiteral("Pulisce le griglie|Consente la cancellazione dei valori all'interno "
+                                              "delle griglie")));
+    setToolHint(Tb4, text(283, QStringLiteral("Stampa alfabeto|Consente la stampa della matrice contenente "
+                                              "l'alfabeto personale")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+void TFrmAlfa::FormShow()
+{
+    applyTexts();
+    fitDialogSize(this, QSize(kWidth, kHeight));
+    setPrintEnabled(false);
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    LoadCurrentAlphabet();
+    FillGridHeadings();
+}
+
+void TFrmAlfa::FormHide()
+{
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+    QToolTip::hideText();
+    SaveAlphabetToMain();
+}
+
+void TFrmAlfa::LoadCurrentAlphabet()
+{
+    const QStringList& current = m_host.card.Listalfa;
+    const QStringList& stored = m_host.card.Lista_alfa;
+    if (!stored.isEmpty() && stored.join(QLatin1Char('\n')) != current.join(QLatin1Char('\n')))
+        Tb2->setEnabled(true);
+    m_stored = stored;
+    m_previewList = current;
+    if (!current.isEmpty()) {
+        m_previewList.append(QStringLiteral("  "));
+        setPrintEnabled(true);
+    }
+    m_cells = CellsOfAlphabet(current);
+    showCells();
+}
+
+void TFrmAlfa::FillGridHeadings()
+{
+    QFont bold = Sg2->font();
+    bold.setBold(true);
+    const QBrush heading = palette().button();
+    const auto fill = [&](QTableWidgetItem* item, QChar ch) {
+        item->setText(QString(ch));
+        item->setFont(bold);
+        item->setBackground(heading);
+    };
+    for (int i = 0; i < kAlphabetLetters; ++i) {
+        fill(Sg2->item(0, i), QChar(u'A' + i));
+        fill(Sg2->item(2, i), QChar(u'a' + i));
+    }
+    for (int i = 0; i < kAlphabetDigits; ++i)
+        fill(Sg3->item(0, i), QChar(u'0' + i));
+    Lsel = 0;
+}
+
+void TFrmAlfa::showCell(int cell)
+{
+    const GridCell at = gridCell(cell);
+    at.grid->item(at.row, at.column)->setText(ShownSubstitutes(m_cells[static_cast<std::size_t>(cell)]));
+}
+
+void TFrmAlfa::showCells()
+{
+    for (int cell = 0; cell < kAlphabetCells; ++cell)
+        showCell(cell);
+}
+
+void TFrmAlfa::setPrintEnabled(bool enabled)
+{
+    Tb4->setEnabled(enabled && static_cast<bool>(m_host.showReport));
+}
+
+void TFrmAlfa::CountSubstitutes()
+{
+    Label8 = 0;
+    setPrintEnabled(false);
+    Label8 = static_cast<int>(
+        std::count_if(m_cells.begin(), m_cells.end(), [](const QString& cell) { return !cell.isEmpty(); }));
+    if (Label8 == kAlphabetCells)
+        setPrintEnabled(true);
+    if (!m_stored.isEmpty())
+        Tb2->setEnabled(true);
+}
+
+void TFrmAlfa::BuildPreviewList()
+{
+    m_previewList = PreviewListOf(m_cells);
+    Edit1Change();
+}
+
+void TFrmAlfa::emptyTest()
+{
+    Edit1->clear();
+    Lant->clear();
+}
+
+void TFrmAlfa::Tb1Click()
+{
+    m_host.sounds.PlayAlphabetSound();
+    try {
+        m_cells = GenerateAlphabet(m_host.random);
+    } catch (const std::exception&) {
+        return; // no randomness: the grids stay as they were
+    }
+    showCells();
+    BuildPreviewList();
+    Lsel = 0;
+    setPrintEnabled(true);
+    Tb3->setEnabled(true);
+    // Restoring reads the stored alphabet, so it is offered only while there is one.
+    Tb2->setEnabled(!m_stored.isEmpty());
+    emptyTest();
+    Edit1->setFocus();
+}
+
+void TFrmAlfa::RestoreStoredAlphabet()
+{
+    // The card's changed state stays as it is: unsaved edits keep their save question.
+    m_cells = CellsOfAlphabet(m_stored);
+    showCells();
+    BuildPreviewList();
+    Tb2->setEnabled(false);
+    setPrintEnabled(true);
+    Lsel = 0;
+    emptyTest();
+    Edit1->setFocus();
+}
+
+void TFrmAlfa::Tb3Click()
+{
+    m_host.sounds.PlayMessageSound();
+    const QString title = QString::fromLatin1(kClearTitle);
+    const QString question = QString::fromLatin1(kClearQuestion);
+    bool ok = false;
+    if (m_host.confirmClear) {
+        ok = m_host.confirmClear(this, title, question);
+    } else {
+        QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        ok = box.exec() == QMessageBox::Ok;
+    }
+    if (!ok)
+        return;
+    m_cells = AlphabetCells();
+    showCells();
+    CountSubstitutes();
+    BuildPreviewList();
+    Lsel = 0;
+    Tb3->setEnabled(false);
+    emptyTest();
+}
+
+void TFrmAlfa::Tb4Click()
+{
+    if (!m_host.showReport)
+        return;
+    m_host.showReport(BuildAlphabetReport(m_cells, m_host.language, m_host.now()), this);
+}
+
+void TFrmAlfa::Sg1SelectCell(int row, int column)
+{
+    Lspia = false;
+    if (row < 0 || column < 0)
+        return;
+    const QString& value = SubstitutePool().at(kPoolRows * column + row);
+    for (int cell = 0; cell < kAlphabetCells; ++cell) {
+        if (m_cells[static_cast<std::size_t>(cell)] != value)
+            continue;
+        const GridCell at = gridCell(cell);
+        at.grid->setCurrentCell(at.row, at.column);
+        Lspia = true;
+    }
+}
+
+void TFrmAlfa::Sg1DblClick(int row, int column)
+{
+    // The cell is looked up again: a value assigned since it was selected is in use now.
+    Sg1SelectCell(row, column);
+    if (Lspia || row < 0 || column < 0)
+        return;
+    int target = -1;
+    if (Lsel == kLettersGrid && (Label2 == 1 || Label2 == 3))
+        target = cellAt(kLettersGrid, Sg2->currentRow(), Sg2->currentColumn());
+    else if (Lsel == kDigitsGrid && Label2 == 1)
+        target = cellAt(kDigitsGrid, Sg3->currentRow(), Sg3->currentColumn());
+    if (target < 0)
+        return;
+    m_cells[static_cast<std::size_t>(target)] = SubstitutePool().at(kPoolRows * column + row);
+    showCell(target);
+    CountSubstitutes();
+    BuildPreviewList();
+}
+
+void TFrmAlfa::SubstituteGridClick(int grid, int row)
+{
+    Label2 = row;
+    Lsel = grid;
+}
+
+void TFrmAlfa::SubstituteGridDblClick(int grid, int row, int column)
+{
+    const bool substituteRow = grid == kLettersGrid ? (Label2 == 1 || Label2 == 3) : Label2 == 1;
+    if (Lsel != grid || !substituteRow)
+        return;
+    const int cell = cellAt(grid, row, column);
+    if (cell < 0)
+        return;
+    m_cells[static_cast<std::size_t>(cell)].clear();
+    showCell(cell);
+    BuildPreviewList();
+    setPrintEnabled(false);
+}
+
+void TFrmAlfa::Edit1Change()
+{
+    Lant->setText(ShownSubstitutes(PreviewText(Edit1->text(), m_previewList)));
+}
+
+void TFrmAlfa::Edit1Enter()
+{
+    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     text(279, QStringLiteral("Digitare un valore per il test")));
+}
+
+void TFrmAlfa::SaveAlphabetToMain()
+{
+    const AlphabetWriteBack written = WriteBackAlphabet(m_cells, m_host.card.Listalfa, m_stored);
+    if (!written.written)
+        return;
+    Lsel = 0;
+    if (written.changed)
+        m_host.markChanged();
+    m_host.alphabetWritten();
+}
+
+bool TFrmAlfa::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            Edit1Enter();
+            break;
+        case QEvent::FocusOut:
+            emptyTest();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                emptyTest();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tarvonel
