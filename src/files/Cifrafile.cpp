@@ -773,6 +773,8 @@ void TFrmCifrafile::showError(const QString& message)
 
 void TFrmCifrafile::paintRows()
 {
+    // Painting is no change of a row's check.
+    const QSignalBlocker block(Lw2);
     const int rows = rowCount();
     for (int i = 0; i < rows; ++i) {
         QTreeWidgetItem* item = Lw2->topLevelItem(i);
@@ -864,8 +866,11 @@ void TFrmCifrafile::ReadHandOffList()
         Edit1->setFocus();
     }
     if (rowCount() > 0) {
+        // Every row starts checked; the status line stays empty after a hand-off.
         TbAnnulla->setEnabled(true);
-        UpdateCheckedCount();
+        Lab_start = false;
+        TbTutti->setEnabled(false);
+        TbNotutti->setEnabled(true);
     }
 }
 
@@ -1497,7 +1502,8 @@ void TFrmCifrafile::Edit3Enter()
         m_host.messages.ShowMsgNothingSelected();
         return;
     }
-    if (Edit3->Length() == 0)
+    // A masked verification field with nothing in it ends here; a plain one is compared.
+    if (Edit3->Length() == 0 && Edit3->IsMasked())
         return;
     if (!entriesAgree()) {
         m_host.messages.ShowMsgConfirmationMismatch();
@@ -1818,7 +1824,7 @@ void TFrmCifrafile::MarkFoldersAfterRun(bool decrypt)
     const QString icon = m_host.folderIconFile();
     if (icon.isEmpty())
         return;
-    FolderMarker marker(icon, m_host.run);
+    FolderMarker marker(icon, m_host.run, m_host.readOutput);
     if (Lab_desktop) {
         for (const QString& folder : List_dir) {
             QCoreApplication::processEvents();

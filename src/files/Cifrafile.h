@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QCheckBox;
@@ -68,6 +69,8 @@ struct FileEncryptionHost
     std::function<QString()> folderIconFile = [] { return QString(); };
     // Runs `gio` for the folder markers; empty: the one found on the PATH.
     desktop::ProcessRunner run = {};
+    // Reads what `gio` answers (the folder's icon before a marker is removed); empty: the real one.
+    std::function<std::optional<QByteArray>(const QString& program, const QStringList& arguments)> readOutput = {};
     // The system's text of an unexpected error, and the warning naming files a run could not delete.
     std::function<void(const QString& text)> showError = {};
     // Seams; empty: the real dialogs. chooseFiles gets the title and the filter, gives the chosen paths.
