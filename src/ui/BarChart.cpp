@@ -24,12 +24,15 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent)
 void BarChart::setBars(QList<Bar> bars)
 {
     m_bars = std::move(bars);
+    // The least size follows the texts shown.
+    updateGeometry();
     update();
 }
 
 void BarChart::clear()
 {
     m_bars.clear();
+    updateGeometry();
     update();
 }
 
@@ -41,12 +44,21 @@ void BarChart::setScale(double top)
 
 int BarChart::labelBand() const
 {
-    return fontMetrics().height() + 4;
+    const bool labelled =
+        std::any_of(m_bars.begin(), m_bars.end(), [](const Bar& bar) { return !bar.label.isEmpty(); });
+    return labelled || m_bars.isEmpty() ? fontMetrics().height() + 4 : 4;
+}
+
+int BarChart::valueBand() const
+{
+    const bool valued =
+        std::any_of(m_bars.begin(), m_bars.end(), [](const Bar& bar) { return !bar.valueText.isEmpty(); });
+    return valued ? fontMetrics().height() + 2 : 0;
 }
 
 QRect BarChart::plotRect() const
 {
-    return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin - labelBand());
+    return rect().adjusted(kMargin, kMargin + valueBand(), -kMargin, -kMargin - labelBand());
 }
 
 QRect BarChart::slotRect(int index) const
@@ -57,7 +69,7 @@ QRect BarChart::slotRect(int index) const
         return {};
     const int left = plot.left() + plot.width() * index / count;
     const int right = plot.left() + plot.width() * (index + 1) / count;
-    return QRect(left, plot.top(), right - left, plot.height() + labelBand());
+    return QRect(left, plot.top() - valueBand(), right - left, valueBand() + plot.height() + labelBand());
 }
 
 QRect BarChart::barRect(int index) const
@@ -78,18 +90,29 @@ QRect BarChart::barRect(int index) const
     return QRect(slot.left() + (slot.width() - width) / 2, plot.bottom() + 1 - height, width, height);
 }
 
+QRect BarChart::valueRect(int index) const
+{
+    const QRect slot = slotRect(index);
+    if (slot.isEmpty() || m_bars[index].valueText.isEmpty())
+        return {};
+    const QRect bar = barRect(index);
+    const int foot = bar.isEmpty() ? plotRect().bottom() : bar.top() - 1;
+    return QRect(slot.left(), foot + 1 - valueBand(), slot.width(), valueBand());
+}
+
 QSize BarChart::sizeHint() const
 {
-    return {200, 120};
+    return QSize(200, 120).expandedTo(minimumSizeHint());
 }
 
 QSize BarChart::minimumSizeHint() const
 {
     int widest = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (const Bar& bar : m_bars)
-        widest = std::max(widest, fontMetrics().horizontalAdvance(bar.label));
+        widest = std::max(
+            {widest, fontMetrics().horizontalAdvance(bar.label), fontMetrics().horizontalAdvance(bar.valueText)});
     const int columns = std::max<int>(1, static_cast<int>(m_bars.size()));
-    return {2 * kMargin + columns * (widest + 4), 2 * kMargin + labelBand() + 20};
+    return {2 * kMargin + columns * (widest + 4), 2 * kMargin + valueBand() + labelBand() + 20};
 }
 
 void BarChart::paintEvent(QPaintEvent*)
@@ -106,7 +129,7 @@ void BarChart::paintEvent(QPaintEvent*)
         const Bar& bar = m_bars[i];
         const QRect drawn = barRect(i);
         if (!drawn.isEmpty()) {
-            painter.setPen(bar.colour.darker(150));
+            painter.setPen(outlineColour());
             painter.setBrush(bar.colour);
             painter.drawRect(drawn.adjusted(0, 0, -1, -1));
         }
@@ -114,6 +137,8 @@ void BarChart::paintEvent(QPaintEvent*)
         const QRect label(slot.left(), plot.bottom() + 2, slot.width(), labelBand() - 2);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(label, Qt::AlignCenter, bar.label);
+        if (const QRect value = valueRect(i); !value.isEmpty())
+            painter.drawText(value, Qt::AlignHCenter | Qt::AlignBottom, bar.valueText);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/BarChart.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QTest>
 
@@ -10,6 +11,16 @@ namespace {
 QImage shown(BarChart& chart)
 {
     return chart.grab().toImage();
+}
+
+// Pixels of a rectangle that differ from the chart's base colour.
+int inkIn(const QImage& image, const QRect& area, const QColor& base)
+{
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            inked += image.pixelColor(x, y) != base ? 1 : 0;
+    return inked;
 }
 
 } // namespace
@@ -117,6 +128,90 @@ private slots:
                 inked += image.pixelColor(x, y) != chart.palette().color(QPalette::Base) ? 1 : 0;
         QVERIFY(inked > 10);
         QVERIFY(chart.minimumSizeHint().height() > chart.fontMetrics().height());
+    }
+
+    // Longer texts make the chart's least size larger, and a layout that holds it takes that up.
+    void leastSizeFollowsTheTexts()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* chart = new BarChart(&window);
+        layout->addWidget(chart);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int before = layout->minimumSize().width();
+        const QString name = QStringLiteral("Sottogruppi e altro");
+        chart->setBars({{name, 1, Qt::red, QStringLiteral("1")}, {name, 2, Qt::blue, QStringLiteral("2")}});
+        QCoreApplication::processEvents();
+        QVERIFY(chart->minimumSizeHint().width() >= 2 * chart->fontMetrics().horizontalAdvance(name));
+        QVERIFY(layout->minimumSize().width() > before);
+        QVERIFY(layout->minimumSize().width() >= chart->minimumSizeHint().width());
+        QVERIFY(chart->sizeHint().width() >= chart->minimumSizeHint().width());
+    }
+
+    // A cream bar on the white base still shows: its outline is dark, its inside keeps its colour.
+    void outlineOfAPaleBar()
+    {
+        BarChart chart;
+        chart.resize(240, 160);
+        QPalette palette = chart.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        chart.setPalette(palette);
+        const QColor cream(0xFF, 0xFB, 0xF0);
+        chart.setBars({{QStringLiteral("Password"), 3, cream}});
+        const QImage image = shown(chart);
+        const QRect bar = chart.barRect(0);
+        QCOMPARE(image.pixelColor(bar.center()), cream);
+        for (const QPoint& edge : {QPoint(bar.left(), bar.center().y()), QPoint(bar.right(), bar.center().y()),
+                                   QPoint(bar.center().x(), bar.top())}) {
+            const QColor c = image.pixelColor(edge);
+            QVERIFY2(c.lightness() < 100,
+                     qPrintable(QStringLiteral("edge %1,%2 is %3").arg(edge.x()).arg(edge.y()).arg(c.name())));
+        }
+    }
+
+    // Value texts stand over their bars, inside the chart also for the tallest bar, and over the base
+    // line where a bar has no height; a chart of zeros draws no bar and still shows its texts.
+    void valueTexts_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("three heights") << QList<double>{8, 45, 5.5};
+        QTest::newRow("one zero") << QList<double>{0, 4};
+        QTest::newRow("all zero") << QList<double>{0, 0, 0};
+    }
+    void valueTexts()
+    {
+        QFETCH(QList<double>, values);
+        BarChart chart;
+        chart.resize(260, 170);
+        QFont font = chart.font();
+        font.setPixelSize(14);
+        chart.setFont(font);
+        QList<BarChart::Bar> bars;
+        for (double v : values)
+            bars.append({QString(), v, Qt::red, QString::number(v)});
+        chart.setBars(bars);
+        const QImage image = shown(chart);
+        const QColor base = chart.palette().color(QPalette::Base);
+        for (int i = 0; i < values.size(); ++i) {
+            const QRect value = chart.valueRect(i);
+            QVERIFY(!value.isEmpty());
+            QVERIFY(chart.rect().contains(value));
+            QVERIFY(chart.slotRect(i).contains(value));
+            const QRect bar = chart.barRect(i);
+            if (values[i] > 0) {
+                QCOMPARE(value.bottom(), bar.top() - 1);
+            } else {
+                QVERIFY(bar.isEmpty());
+                QCOMPARE(value.bottom(), chart.plotRect().bottom());
+            }
+            QVERIFY2(inkIn(image, value, base) > 10, qPrintable(QString::number(i)));
+        }
+        // No label under the bars: the band under the base line is a thin margin only.
+        QVERIFY(chart.rect().bottom() - chart.plotRect().bottom() < chart.fontMetrics().height());
+        // The plot leaves room over the tallest bar for its text.
+        QVERIFY(chart.plotRect().top() >= chart.fontMetrics().height());
+        QVERIFY(chart.minimumSizeHint().height() > 2 * chart.fontMetrics().height());
     }
 };
 
