@@ -1,0 +1,249 @@
+#include "Global.h"
+
+#include "AnalysisGrid.h"
+#include "card/CardData.h"
+#include "card/KeyStore.h"
+#include "platform/Cp1252.h"
+#include "ui/BarChart.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/StrengthBar.h"
+#include "ui/WindowParts.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr int kGridColumns = 4;
+constexpr int kGridRows = 4;
+constexpr int kMostSecureRow = 1;
+constexpr int kLeastSecureRow = 2;
+constexpr int kDifferenceRow = 3;
+
+} // namespace
+
+TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmGlobal"));
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
+
+    Sg2 = makeAnalysisGrid(this, "Sg2", kGridColumns, kGridRows);
+    Label4 = makeLabel(this, "Label4");
+    Pb4 = new StrengthBar(this);
+    Pb4->setObjectName(QStringLiteral("Pb4"));
+    Pb4->setRange(0, 100);
+    Pb4->setValue(0);
+    Chart1 = new BarChart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setMinimumHeight(150);
+
+    SbVis = makeButton(this, "SbVis", kShowPicture);
+    SbVis->setCheckable(true);
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addWidget(Sg2, 0, Qt::AlignLeft);
+    auto* score = new QHBoxLayout;
+    score->setSpacing(kDialogSpacing);
+    score->addWidget(Label4);
+    score->addWidget(Pb4, 1);
+    content->addLayout(score);
+    content->addWidget(Chart1, 1);
+    content->addLayout(makeButtonRow({SbClose, SbHelp}, {SbVis}));
+
+    connect(SbVis, &QPushButton::toggled, this, &TFrmGlobal::SbVisClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+
+    applyTexts();
+    fitGrid(Sg2);
+    fitDialogSize(this, QSize(460, 0));
+}
+
+TFrmGlobal::~TFrmGlobal()
+{
+    showSubstitutes();
+}
+
+QString TFrmGlobal::cell(int row, int column) const
+{
+    return gridText(Sg2, row, column);
+}
+
+QString TFrmGlobal::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+void TFrmGlobal::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmGlobal::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmGlobal::FormShow()
+{
+    applyTexts();
+    Image1->setPixmap(icons::named("security-medium").pixmap(32, 32));
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    try {
+        ComputeGlobalSecurity();
+    } catch (...) {
+        // Nothing to show beyond what was filled; the window stays without a message.
+    }
+    fitGrid(Sg2);
+    fitDialogSize(this, QSize(460, 0));
+}
+
+void TFrmGlobal::FormHide()
+{
+    // The passwords shown leave the grid with the window.
+    const QSignalBlocker block(SbVis);
+    SbVis->setChecked(false);
+    showSubstitutes();
+    applyRevealCaption(false);
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+}
+
+void TFrmGlobal::ComputeGlobalSecurity()
+{
+    Chart1->clear();
+    m_security = tarvonel::ComputeGlobalSecurity(m_host.card.Lv_pas1, QLocale().decimalPoint());
+    SbVis->setEnabled(m_security.has_value());
+    if (!m_security)
+        return;
+    const GlobalSecurity& g = *m_security;
+    const auto& records = m_host.card.Lv_pas1;
+    auto fillRow = [&](int row, int record, int score) {
+        const TPasswordRecord& r = records[static_cast<std::size_t>(record)];
+        setGridText(Sg2, row, 1, r.IDENTIFICATIVO);
+        setGridText(Sg2, row, 2, r.PAROLA);
+        setGridText(Sg2, row, 3, QString::number(score));
+    };
+    fillRow(kMostSecureRow, g.Labind1, g.highest);
+    fillRow(kLeastSecureRow, g.Labind, g.lowest);
+    setGridText(Sg2, kDifferenceRow, 3, QString::number(g.Label1));
+    // The substitute words are taken once, here: the toggle puts these back, whatever it showed.
+    Label3 = gridText(Sg2, kMostSecureRow, 2);
+    Label5 = gridText(Sg2, kLeastSecureRow, 2);
+
+    Label4->setText(label4Caption() + QLatin1Char(' ') + g.average + QStringLiteral(" %"));
+    Pb4->setValue(g.position);
+    Pb4->setEndColour(BandColour(g.band));
+
+    auto bar = [](long long value, QRgb colour) {
+        return BarChart::Bar{QString(), static_cast<double>(value), QColor::fromRgb(colour), QString::number(value)};
+    };
+    Chart1->setBars({bar(g.highest, kChartSkyBlue), bar(g.lowest, kChartYellow), bar(g.Label1, kChartRed)});
+}
+
+void TFrmGlobal::SbVisClick(bool down)
+{
+    if (!down || !m_security) {
+        showSubstitutes();
+        applyRevealCaption(false);
+        return;
+    }
+    try {
+        const auto& records = m_host.card.Lv_pas1;
+        const auto plain = [&](int record) {
+            const SecureString password =
+                m_host.keys.DecryptWithRecordKey(records[static_cast<std::size_t>(record)].PASSWORD);
+            return cp1252::toUnicode(password.view());
+        };
+        const QString least = plain(m_security->Labind);
+        const QString most = plain(m_security->Labind1);
+        setGridText(Sg2, kLeastSecureRow, 2, least);
+        setGridText(Sg2, kMostSecureRow, 2, most);
+        applyRevealCaption(true);
+    } catch (...) {
+        // A password that does not decrypt shows nothing: the button goes back up.
+        const QSignalBlocker block(SbVis);
+        SbVis->setChecked(false);
+        showSubstitutes();
+        applyRevealCaption(false);
+    }
+    fitGrid(Sg2);
+    fitDialogSize(this, QSize(460, 0));
+}
+
+void TFrmGlobal::showSubstitutes()
+{
+    if (!m_security)
+        return;
+    setGridText(Sg2, kMostSecureRow, 2, Label3);
+    setGridText(Sg2, kLeastSecureRow, 2, Label5);
+}
+
+void TFrmGlobal::applyRevealCaption(bool down)
+{
+    setCaption(SbVis, down ? text(417, QStringLiteral("Sostituisci")) : text(416, QStringLiteral("Visualizza")));
+    SbVis->setIcon(icons::small(down ? kReplacePicture : kShowPicture));
+}
+
+QString TFrmGlobal::label4Caption() const
+{
+    const QString caption = QLatin1Char(' ') + text(410, QStringLiteral("Sicurezza globale archivio"));
+    return m_host.language.isItalian() ? caption : caption + QLatin1Char(':');
+}
+
+void TFrmGlobal::applyTexts()
+{
+    setWindowTitle(text(409, QStringLiteral("Sicurezza archivio")));
+    setCaption(Label20, text(410, QStringLiteral("Sicurezza globale archivio")));
+    setCaption(Label21, text(411, QStringLiteral("Analisi password meno è più sicura")));
+    const QString password = BlankCapitalised(text(204, QStringLiteral("Password")));
+    setGridText(Sg2, 0, 0, password + QStringLiteral(" + % - %"));
+    setGridText(Sg2, 0, 1, BlankCapitalised(text(584, QStringLiteral("Identificativo"))));
+    setGridText(Sg2, 0, 2, password);
+    setGridText(Sg2, 0, 3, QStringLiteral(" V%"));
+    setGridText(Sg2, kMostSecureRow, 0, QLatin1Char(' ') + text(414, QStringLiteral("Password più sicura")));
+    setGridText(Sg2, kLeastSecureRow, 0, QLatin1Char(' ') + text(413, QStringLiteral("Password meno sicura")));
+    setGridText(Sg2, kDifferenceRow, 0, QLatin1Char(' ') + text(415, QStringLiteral("Differenza dei valori")));
+    if (!m_security)
+        Label4->setText(label4Caption());
+    // The toggle keeps one width for both its captions, with room to spare around the longer one.
+    int widest = 0;
+    for (const QString& caption : {text(416, QStringLiteral("Visualizza")), text(417, QStringLiteral("Sostituisci"))}) {
+        setCaption(SbVis, caption);
+        widest = std::max(widest, SbVis->sizeHint().width());
+    }
+    SbVis->setMinimumWidth(widest + 8);
+    applyRevealCaption(SbVis->isChecked());
+    setHint(SbVis, text(418, QStringLiteral("Visualizza / Sostituisce password|Visualizza / sostituisce le "
+                                            "password in esame")));
+    setCaption(SbClose, text(231, QStringLiteral("&Chiudi")));
+    setCaption(SbHelp, text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+} // namespace tarvonel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "AnalysisHost.h"
+#include "CardAnalysis.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace tarvonel {
+
+class BarChart;
+class StrengthBar;
+
+// The card-wide security "Sicurezza archivio": the most and the least secure record of the card, the
+// difference of their scores and the card's average score, with a toggle that shows the two records'
+// passwords in place of their substitute words. Made for one showing; the card needs a record.
+class TFrmGlobal : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 43;
+    static constexpr int kShowPicture = 70;     // SbVis up: "Visualizza"
+    static constexpr int kReplacePicture = 111; // SbVis down: "Sostituisci"
+
+    explicit TFrmGlobal(AnalysisHost host, QWidget* parent = nullptr);
+    ~TFrmGlobal() override;
+
+    QTableWidget* grid() const { return Sg2; }
+    BarChart* chart() const { return Chart1; }
+    StrengthBar* scoreBar() const { return Pb4; }
+    QLabel* summaryLabel() const { return Label4; }
+    QPushButton* revealButton() const { return SbVis; }
+    // Row 1 (most secure), 2 (least secure), 3 (difference); row 0 holds the headings.
+    QString cell(int row, int column) const;
+    const std::optional<GlobalSecurity>& security() const { return m_security; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void FormShow();
+    void FormHide();
+    void ComputeGlobalSecurity();
+    void SbVisClick(bool down);
+    void showSubstitutes();
+    void applyTexts();
+    void applyRevealCaption(bool down);
+    QString label4Caption() const;
+    QString text(int index, const QString& italian) const;
+
+    AnalysisHost m_host;
+    bool m_modal = false;
+    std::optional<GlobalSecurity> m_security;
+    // The substitute words of rows 1 and 2, taken when the window is shown.
+    QString Label3;
+    QString Label5;
+
+    QLabel* Label20;
+    QLabel* Label21;
+    QLabel* Image1;
+    QTableWidget* Sg2;
+    QLabel* Label4;
+    StrengthBar* Pb4;
+    BarChart* Chart1;
+    QPushButton* SbVis;
+    QPushButton* SbClose;
+    QPushButton* SbHelp;
+};
+
+} // namespace tarvonel

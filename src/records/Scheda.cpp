@@ -1,0 +1,175 @@
+#include "Scheda.h"
+
+#include "AnalysisGrid.h"
+#include "card/CardData.h"
+#include "card/KeyStore.h"
+#include "ui/BarChart.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/WindowParts.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr int kGridRows = 10;
+
+} // namespace
+
+TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmScheda"));
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
+    Image1->setPixmap(icons::named("x-office-document").pixmap(32, 32));
+
+    Sg2 = makeAnalysisGrid(this, "Sg2", 2, kGridRows);
+    Chart1 = new BarChart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(kDialogSpacing);
+    body->addWidget(Sg2, 0, Qt::AlignTop);
+    body->addWidget(Chart1, 1);
+    content->addLayout(body, 1);
+    content->addLayout(makeButtonRow({SbClose, SbHelp}));
+
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+
+    applyTexts();
+    fitGrid(Sg2);
+    fitDialogSize(this, QSize());
+}
+
+QString TFrmScheda::cell(int row, int column) const
+{
+    return gridText(Sg2, row, column);
+}
+
+QString TFrmScheda::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+QString TFrmScheda::spaced(int index, const QString& italian) const
+{
+    return QLatin1Char(' ') + text(index, italian);
+}
+
+void TFrmScheda::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmScheda::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmScheda::FormShow()
+{
+    Chart1->clear();
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+    applyTexts();
+    // As many digits as the held Master Key has characters in the form it is held in: the
+    // placeholder neither shows nor measures the key itself.
+    Lab_mas.clear();
+    try {
+        const std::size_t length = m_host.keys.MasterKey().size();
+        for (std::size_t i = 0; i < length; ++i)
+            Lab_mas += QChar(u'0' + static_cast<char16_t>(m_host.random.uniform(10)));
+    } catch (...) {
+        // No random digits to be had: the row stays empty, the rest of the summary is shown.
+        Lab_mas.clear();
+    }
+    m_counts = CountCard(m_host.card);
+    fillGrid();
+    try {
+        fillChart();
+    } catch (...) {
+        Chart1->clear();
+    }
+    fitGrid(Sg2);
+    fitDialogSize(this, QSize());
+}
+
+void TFrmScheda::FormHide()
+{
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+}
+
+void TFrmScheda::applyTexts()
+{
+    const LanguageTable& t = m_host.language;
+    setWindowTitle(text(629, QStringLiteral("Riepilogo scheda")));
+    setCaption(Label20, text(630, QStringLiteral("Riepilogo argomenti")));
+    setCaption(Label21, text(631, QStringLiteral("Caratteristiche operative")));
+    setGridText(Sg2, 0, 0, t.isItalian() ? QStringLiteral("REFERENZE") : spaced(632, {}));
+    setGridText(Sg2, 0, 1, t.isItalian() ? QStringLiteral("DESCRIZIONE") : spaced(633, {}));
+    setGridText(Sg2, 1, 0, spaced(634, QStringLiteral("Percorso file")));
+    setGridText(Sg2, 2, 0, spaced(635, QStringLiteral("Protezione scheda")));
+    setGridText(Sg2, 3, 0, spaced(625, QStringLiteral("Master Key")));
+    setGridText(Sg2, 4, 0, spaced(212, QStringLiteral("Voci nella scheda")));
+    setGridText(Sg2, 5, 0, spaced(179, QStringLiteral("Gruppi")));
+    setGridText(Sg2, 6, 0, spaced(203, QStringLiteral("Sottogruppi")));
+    setGridText(Sg2, 7, 0, BlankCapitalised(text(204, QStringLiteral("Password"))));
+    setGridText(Sg2, 8, 0, spaced(636, QStringLiteral("Alfabeto personalizzato")));
+    setGridText(Sg2, 9, 0, spaced(639, QStringLiteral("Archivi cifrati")));
+    setCaption(SbClose, text(231, QStringLiteral("&Chiudi")));
+    setCaption(SbHelp, text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+}
+
+void TFrmScheda::fillGrid()
+{
+    setGridText(Sg2, 1, 1, m_host.cardPath());
+    setGridText(Sg2, 2, 1, CardCipherDescription(m_host.cardCipher()));
+    setGridText(Sg2, 3, 1, Lab_mas);
+    setGridText(Sg2, 4, 1, QString::number(m_counts.Lab_voci));
+    setGridText(Sg2, 5, 1, QString::number(m_counts.Lab_pad));
+    setGridText(Sg2, 6, 1, QString::number(m_counts.Lab_fil));
+    setGridText(Sg2, 7, 1, QString::number(m_counts.Lab_pas));
+    setGridText(Sg2, 8, 1,
+                m_host.card.Listalfa.isEmpty() ? text(638, QStringLiteral(" Non attivo nella scheda"))
+                                               : spaced(637, QStringLiteral("Attivo nella scheda")));
+    setGridText(Sg2, 9, 1, text(640, QStringLiteral(" Protocollo Orvane Ship su file di testo codificato")));
+}
+
+void TFrmScheda::fillChart()
+{
+    const bool italian = m_host.language.isItalian();
+    auto bar = [](const QString& name, int value, QRgb colour) {
+        return BarChart::Bar{name, static_cast<double>(value), QColor::fromRgb(colour), QString::number(value)};
+    };
+    Chart1->setBars({bar(text(201, QStringLiteral("Voci")), m_counts.Lab_voci, kChartSkyBlue),
+                     bar(text(202, QStringLiteral("Gruppi")), m_counts.Lab_pad, kChartYellow),
+                     bar(text(203, QStringLiteral("Sottogruppi")), m_counts.Lab_fil, kChartRed),
+                     bar(text(204, QStringLiteral("Password")), m_counts.Lab_pas, italian ? kChartCream : kChartLime)});
+}
+
+} // namespace tarvonel
