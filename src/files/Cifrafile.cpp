@@ -12,6 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/NivloEdit.h"
 #include "ui/OptionsFile.h"
+#include "ui/PasswordPair.h"
 #include "ui/StrengthBar.h"
 #include "ui/VirtualKeyboard.h"
 #include "ui/WindowParts.h"
@@ -1405,21 +1406,15 @@ bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
 void TFrmCifrafile::Edit1Focused()
 {
     m_verifyActive = false;
-    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
+    EnterSecretField(Edit1, m_host.language);
 }
 
 bool TFrmCifrafile::Edit3Focused()
 {
     // The password comes first: the verification takes no focus while it is too short.
-    if (Edit1->Length() < kMinimumLength) {
-        Edit1->setFocus();
-        Edit1->end(false);
+    if (!EnterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
         return false;
-    }
     m_verifyActive = true;
-    showFieldToolTip(Edit3, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(350, QStringLiteral("Confermare la password di verifica seguita dal tasto invio")));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/OptionsFile.h"
+#include "ui/PasswordPair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,21 +297,15 @@ void TFrmSalva::Edit1Focused()
 {
     // The keyboard types into the field the user was last in.
     m_verifyActive = false;
-    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
+    EnterSecretField(Edit1, m_host.language);
 }
 
 bool TFrmSalva::Edit3Focused()
 {
     // The key comes first: the verification field takes no focus while the key is too short.
-    if (Edit1->Length() < kMinimumLength) {
-        Edit1->setFocus();
-        Edit1->end(false);
+    if (!EnterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
         return false;
-    }
     m_verifyActive = true;
-    showFieldToolTip(Edit3, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(350, QStringLiteral("Confermare la password di verifica seguita dal tasto invio")));
     return true;
 }
 

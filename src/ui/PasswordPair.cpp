@@ -1,0 +1,37 @@
+#include "PasswordPair.h"
+
+#include "LanguageMap.h"
+#include "LanguageTable.h"
+#include "NivloEdit.h"
+
+namespace tarvonel {
+
+namespace {
+
+QString escapeTitle(const LanguageTable& language)
+{
+    return language.text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
+}
+
+} // namespace
+
+void EnterSecretField(TNivloEdit* secret, const LanguageTable& language)
+{
+    showFieldToolTip(secret, escapeTitle(language),
+                     language.text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
+}
+
+bool EnterVerificationField(TNivloEdit* secret, TNivloEdit* verification, int minimumLength,
+                            const LanguageTable& language)
+{
+    if (secret->Length() < minimumLength) {
+        secret->setFocus();
+        secret->end(false);
+        return false;
+    }
+    showFieldToolTip(verification, escapeTitle(language),
+                     language.text(350, QStringLiteral("Confermare la password di verifica seguita dal tasto invio")));
+    return true;
+}
+
+} // namespace tarvonel
