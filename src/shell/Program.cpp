@@ -2,7 +2,8 @@
 
 #include "DataModule.h"
 #include "Main.h"
-#include "SingleInstance.h"
+#include "UpdateStop.h"
+#include "common/SingleInstance.h"
 
 #include "platform/ProcessGuard.h"
 
@@ -58,7 +59,8 @@ int runProgram(int argc, char** argv)
     seams.arguments = arguments;
     TFrmMain main(modulo, QCoreApplication::applicationDirPath(), std::move(seams));
     QObject::connect(&instance, &SingleInstance::raiseRequested, &main, &TFrmMain::restoreProgram);
-    QObject::connect(&instance, &SingleInstance::closeRequested, &main, &TFrmMain::closeWhenIdle);
+    // The update program's close request is answered busy or closing on its own connection.
+    instance.setCloseHandling(updateCloseHandling(main));
     main.show();
     return QApplication::exec();
 }

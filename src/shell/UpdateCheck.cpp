@@ -1,6 +1,6 @@
 #include "UpdateCheck.h"
 
-#include "platform/Cp1252.h"
+#include "common/NetworkRequest.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -11,99 +11,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
-#include <string_view>
-
 namespace tarvonel {
-
-namespace {
-
-bool isTime(const QString& text, const QLocale& locale)
-{
-    for (const QString& format : {locale.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm"),
-                                  QStringLiteral("H:mm:ss"), QStringLiteral("H.mm"), QStringLiteral("H.mm.ss")}) {
-        if (locale.toTime(text, format).isValid())
-            return true;
-    }
-    return QTime::fromString(text, Qt::ISODate).isValid();
-}
-
-std::optional<QDate> isoDay(const QString& text, const QLocale& locale)
-{
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[T ](.+))?$"));
-    const QRegularExpressionMatch match = iso.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
-        return std::nullopt;
-    if (match.hasCaptured(2) && !isTime(match.captured(2), locale))
-        return std::nullopt;
-    return day;
-}
-
-std::optional<QDate> localeDay(const QString& text, const QLocale& locale)
-{
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    QStringList formats{shortFormat};
-    const bool twoDigitYear = !shortFormat.contains(QLatin1String("yyyy")) && shortFormat.contains(QLatin1String("yy"));
-    if (twoDigitYear) {
-        QString fourDigits = shortFormat;
-        fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        formats << fourDigits;
-    }
-    for (const QString& format : formats) {
-        // A two-digit year is of this century: Qt reads it as 19yy.
-        const auto fixCentury = [&](QDate day) {
-            return format == shortFormat && twoDigitYear && day.year() < 2000 ? day.addYears(100) : day;
-        };
-        if (const QDate day = locale.toDate(text, format); day.isValid())
-            return fixCentury(day);
-        // Or the date, a blank and a time; the date format may hold blanks of its own.
-        for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0;
-             blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
-            const QDate day = locale.toDate(text.left(blank), format);
-            if (day.isValid() && isTime(text.mid(blank + 1).trimmed(), locale))
-                return fixCentury(day);
-        }
-    }
-    return std::nullopt;
-}
-
-QByteArray firstLineOf(const QByteArray& body)
-{
-    qsizetype end = body.size();
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        if (body[i] == '\n' || body[i] == '\r') {
-            end = i;
-            break;
-        }
-    }
-    QByteArray line = body.left(end);
-    if (line.startsWith("\xEF\xBB\xBF"))
-        line.remove(0, 3);
-    return line;
-}
-
-} // namespace
-
-std::optional<QDate> releaseDay(const QString& firstLine, const QLocale& locale)
-{
-    const QString text = firstLine.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    if (const auto day = isoDay(text, locale))
-        return day;
-    return localeDay(text, locale);
-}
-
-bool isNewerRelease(const QString& firstLine, const QDate& programDay, const QLocale& locale)
-{
-    const std::optional<QDate> day = releaseDay(firstLine, locale);
-    return day && programDay.isValid() && *day > programDay;
-}
 
 bool startDetachedProgram(const QString& program)
 {
@@ -156,7 +66,7 @@ void CheckForUpdates::start()
     if (programDay.isValid())
         m_labTarvo = m_seams.locale.toString(programDay, QLocale::ShortFormat);
 
-    QUrl url = m_seams.server;
+    const QUrl url = m_seams.server;
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
@@ -164,21 +74,8 @@ void CheckForUpdates::start()
         QTimer::singleShot(0, this, [this] { conclude(Outcome::Failed); });
         return;
     }
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QLatin1String(kReleaseDescriptorPath));
-    url.setQuery(QString());
-    url.setFragment(QString());
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(m_seams.timeout.count()));
-    request.setMaximumRedirectsAllowed(m_seams.maximumRedirects);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tarvonel/3.0"));
+    const QNetworkRequest request = makeDownloadRequest(serverFileUrl(url, kReleaseDescriptorPath), m_seams.timeout,
+                                                        m_seams.maximumRedirects);
 
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(m_seams.maximumBytes + 1);
@@ -224,9 +121,8 @@ void CheckForUpdates::onFinished()
         return;
     }
 
-    const QByteArray line = firstLineOf(m_body);
+    m_labSito = readReleaseDescriptor(m_body).firstLine;
     m_body.clear();
-    m_labSito = cp1252::toUnicode(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     const QDate programDay = QFileInfo(m_executablePath).lastModified().date();
     if (!programDay.isValid()) {
         conclude(Outcome::Failed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReleaseRule.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QNetworkReply>
@@ -10,7 +12,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 class QNetworkAccessManager;
 
@@ -18,20 +19,10 @@ class QWidget;
 
 namespace tarvonel {
 
-// The release descriptor's path on the update server.
-inline constexpr char kReleaseDescriptorPath[] = "/download/Update/Data.txt";
 // The update program, beside the main program.
 inline constexpr char kUpdaterName[] = "Updater";
 // The question is always in Italian.
 inline constexpr char kUpdateQuestion[] = "Attenzione: sono disponibili nuovi aggiornamenti. Aggiornare Tarvonel?";
-
-// The day named by the first line of the release descriptor: ISO "yyyy-MM-dd" first, then the locale's
-// short date format (with a two-digit year taken as 20yy), each optionally followed by a blank (or "T"
-// for ISO) and a time. Anything else names no day.
-std::optional<QDate> releaseDay(const QString& firstLine, const QLocale& locale);
-// A release is newer when its day is later than the day of the program's file; a time on the first
-// line never makes the same day newer.
-bool isNewerRelease(const QString& firstLine, const QDate& programDay, const QLocale& locale);
 
 // Starts a program detached, with no arguments and no shell; true when it started.
 using UpdaterLauncher = std::function<bool(const QString& program)>;

@@ -4,7 +4,7 @@
 // "probe program" runs the program's own start (whose instance key is this executable) and, when
 // it returns, prints "dumpable D core SOFT HARD" as the process then stands.
 #include "shell/Program.h"
-#include "shell/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -172,8 +172,6 @@ class TestUpdateCheck : public QObject
 
 private slots:
     void initTestCase();
-    void releaseRule_data();
-    void releaseRule();
     void check_data();
     void check();
     void checkRunsOnce();
@@ -209,48 +207,6 @@ std::unique_ptr<QTemporaryDir> TestUpdateCheck::programFolder(bool withUpdater)
             return nullptr;
     }
     return dir;
-}
-
-void TestUpdateCheck::releaseRule_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<bool>("newer");
-
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QDate none;
-    QTest::newRow("same day") << "2024-05-10" << kItalian << kProgramDay << false;
-    QTest::newRow("the day after") << "2024-05-11" << kItalian << QDate(2024, 5, 11) << true;
-    QTest::newRow("earlier") << "2024-05-09" << kItalian << QDate(2024, 5, 9) << false;
-    QTest::newRow("a year earlier, later month") << "2023-12-31" << kItalian << QDate(2023, 12, 31) << false;
-    QTest::newRow("same day with a time") << "2024-05-10 23:59" << kItalian << kProgramDay << false;
-    QTest::newRow("same day with an ISO time") << "2024-05-10T23:59:59" << kItalian << kProgramDay << false;
-    QTest::newRow("day after with a time") << "2024-05-11 00:01:00" << kItalian << QDate(2024, 5, 11) << true;
-    QTest::newRow("blanks around") << "  2024-05-11 \t" << kItalian << QDate(2024, 5, 11) << true;
-    QTest::newRow("short date, two-digit year") << "11/05/24" << kItalian << QDate(2024, 5, 11) << true;
-    QTest::newRow("short date, four-digit year") << "11/05/2024" << kItalian << QDate(2024, 5, 11) << true;
-    QTest::newRow("short date, same day with a time") << "10/05/24 18:30" << kItalian << kProgramDay << false;
-    QTest::newRow("short date with a dotted time") << "10/05/2024 18.30.00" << kItalian << kProgramDay << false;
-    QTest::newRow("US short date") << "5/11/24" << us << QDate(2024, 5, 11) << true;
-    QTest::newRow("US reading of an Italian date") << "13/05/24" << us << none << false;
-    QTest::newRow("HTML") << "<!DOCTYPE html><html><body>2099-01-01</body></html>" << kItalian << none << false;
-    QTest::newRow("empty") << "" << kItalian << none << false;
-    QTest::newRow("garbage") << "aggiornamento disponibile" << kItalian << none << false;
-    QTest::newRow("no such day") << "2024-02-30" << kItalian << none << false;
-    QTest::newRow("no such month") << "2024-13-01" << kItalian << none << false;
-    QTest::newRow("date then garbage") << "2099-01-01 domani" << kItalian << none << false;
-    QTest::newRow("short date then garbage") << "01/01/99 xyz" << kItalian << none << false;
-}
-
-void TestUpdateCheck::releaseRule()
-{
-    QFETCH(QString, line);
-    QFETCH(QLocale, locale);
-    QFETCH(QDate, day);
-    QFETCH(bool, newer);
-    QCOMPARE(releaseDay(line, locale).value_or(QDate()), day);
-    QCOMPARE(isNewerRelease(line, kProgramDay, locale), newer);
 }
 
 void TestUpdateCheck::check_data()

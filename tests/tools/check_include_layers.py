@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a source folder includes a folder above it, or a feature folder includes another feature.
 
-The floors, from the bottom: platform, crypto, archive; card; ui; the feature folders (records,
-generator, files, contacts, backup), which reach each other only through host interfaces; shell and
-updater, side by side on top. Usage: check_include_layers.py SRC_DIR
+The floors, from the bottom: platform, crypto, archive; card and common (what the two programs share);
+ui; the feature folders (records, generator, files, contacts, backup), which reach each other only
+through host interfaces; shell and updater, side by side on top. Usage: check_include_layers.py SRC_DIR
 """
 import os
 import re
@@ -11,7 +11,7 @@ import sys
 
 FLOOR = {
     'platform': 0, 'crypto': 1, 'archive': 2,
-    'card': 3,
+    'card': 3, 'common': 3,
     'ui': 4,
     'records': 5, 'generator': 5, 'files': 5, 'contacts': 5, 'backup': 5,
     'shell': 6, 'updater': 6,

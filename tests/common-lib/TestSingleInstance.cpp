@@ -1,7 +1,9 @@
-#include "shell/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <csignal>
 
@@ -45,6 +50,28 @@ bool waitForLine(QProcess& process, const QByteArray& line)
             return true;
     }
     return false;
+}
+
+// The lines a program answers to "close" on one connection, until the connection ends or
+// timeoutMs passes; events run meanwhile, so an instance in this process answers too.
+QList<QByteArray> closeAnswers(const QString& socketPath, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(2000))
+        return {"no connection"};
+    socket.write("close\n");
+    QList<QByteArray> lines;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(20);
+        while (socket.canReadLine())
+            lines << socket.readLine().trimmed();
+        if (socket.state() != QLocalSocket::ConnectedState && !socket.canReadLine())
+            break;
+    }
+    return lines;
 }
 
 } // namespace
@@ -204,28 +231,72 @@ private slots:
         QCOMPARE(later.acquire(), SingleInstance::Outcome::Alone);
     }
 
-    // The program's own start: the process is undumpable and writes no core file before it hands
-    // over to the running instance (found through the desktop's runtime folder).
-    void programStartMakesTheProcessUndumpable()
+    // The close request: "busy" at once and at every interval while the program is busy, then
+    // "closing" once its close path has let it go, or "refused" when that path keeps it open.
+    void closeRequestIsAnswered_data()
     {
-        QTemporaryDir runtime;
-        const QString programKey = QFileInfo(QStringLiteral(PROBE_PATH)).canonicalFilePath();
-        QProcess first;
-        first.start(QStringLiteral(PROBE_PATH), {programKey, runtime.path(), QStringLiteral("hold")});
-        QVERIFY(waitForLine(first, "held"));
+        QTest::addColumn<int>("busyTicks");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QList<QByteArray>>("answers");
+        QTest::newRow("idle, closes") << 0 << true << QList<QByteArray>{"closing"};
+        QTest::newRow("idle, refuses") << 0 << false << QList<QByteArray>{"refused"};
+        QTest::newRow("busy twice, then closes") << 2 << true << QList<QByteArray>{"busy", "busy", "closing"};
+        QTest::newRow("busy once, then refuses") << 1 << false << QList<QByteArray>{"busy", "refused"};
+    }
+    void closeRequestIsAnswered()
+    {
+        QFETCH(int, busyTicks);
+        QFETCH(bool, closes);
+        QFETCH(QList<QByteArray>, answers);
+        QTemporaryDir folder;
+        SingleInstance instance(QStringLiteral("/opt/Close/Tarvonel"), folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
+        int asked = 0;
+        int closed = 0;
+        instance.setCloseHandling({[&] { return asked++ < busyTicks; }, [&] {
+                                       ++closed;
+                                       return closes;
+                                   }});
+        QCOMPARE(closeAnswers(instance.socketPath(), 10000), answers);
+        QCOMPARE(closed, 1);
+    }
 
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(PROBE_PATH), {QStringLiteral("program")});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(QString::fromLatin1(program.readAllStandardOutput()).trimmed(), QString("dumpable 0 core 0 0"));
-        QVERIFY(waitForLine(first, "raised"));
-        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
-        first.waitForFinished(5000);
+    // The close path asks its own question in a nested event loop: the updater goes on hearing
+    // "busy" meanwhile, never silence that would look like a hung program.
+    void closePathQuestionKeepsAnswering()
+    {
+        QTemporaryDir folder;
+        SingleInstance instance(QStringLiteral("/opt/Question/Tarvonel"), folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
+        instance.setCloseHandling({[] { return false; }, [] {
+                                       QEventLoop question;
+                                       QTimer::singleShot(3 * SingleInstance::kBusyIntervalMs + 300, &question,
+                                                          &QEventLoop::quit);
+                                       question.exec();
+                                       return true;
+                                   }});
+        const QList<QByteArray> answers = closeAnswers(instance.socketPath(), 15000);
+        QVERIFY2(answers.size() >= 3, answers.join(' ').constData());
+        QCOMPARE(answers.back(), QByteArray("closing"));
+        QVERIFY(std::all_of(answers.begin(), answers.end() - 1, [](const QByteArray& a) { return a == "busy"; }));
+    }
+
+    // A second close request while the first is in the program's close path is told "busy".
+    void secondCloseDuringTheCloseIsBusy()
+    {
+        QTemporaryDir folder;
+        SingleInstance instance(QStringLiteral("/opt/Twice/Tarvonel"), folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
+        QList<QByteArray> second;
+        instance.setCloseHandling({[] { return false; }, [&] {
+                                       second = closeAnswers(instance.socketPath(), 1500);
+                                       return false;
+                                   }});
+        const QList<QByteArray> first = closeAnswers(instance.socketPath(), 10000);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(first.back(), QByteArray("refused"));
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(second.front(), QByteArray("busy"));
     }
 
     void listenerTakesOnlyItsTokens_data()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 namespace tarvonel {
@@ -15,6 +18,17 @@ namespace tarvonel {
 // sends "raise" to it and ends. The listener takes only the fixed requests "raise" and "close" (the
 // updater's close request). Nothing outside the private folder is ever used, so another user's lock
 // or socket of the same name can neither stop the program nor receive its requests.
+//
+// The close request of the update program, on one connection:
+//   updater -> program   "close\n"
+//   program -> updater   "busy\n"     at once and then every kBusyIntervalMs while the program cannot
+//                                     close yet (a question or modal dialog is open, a run is on, or
+//                                     its own close path is still asking about a changed card)
+//                        "closing\n"  its close was accepted: the process ends right after
+//                        "refused\n"  its close path was answered so that it stays open; the
+//                                     connection then ends
+// A program that sends no line for kAnswerTimeoutMs is not answering (hung). Only one line is read
+// from the updater; the program sends nothing else.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -38,7 +52,23 @@ public:
     // Absolute path of the socket; empty when there is no private runtime folder.
     QString socketPath() const { return m_socketPath; }
 
+    static constexpr int kBusyIntervalMs = 1000;
+    static constexpr int kAnswerTimeoutMs = 5000;
+
+    // How the program answers a close request: busy() is asked before the close and at every busy
+    // interval; close() runs the program's close path (it may ask its own questions meanwhile) and
+    // tells whether the program is now ending. Without them a close request is idle at once and
+    // closeRequested() is emitted, the program taken to be closing.
+    struct CloseHandling
+    {
+        std::function<bool()> busy;
+        std::function<bool()> close;
+    };
+    void setCloseHandling(CloseHandling handling) { m_closeHandling = std::move(handling); }
+
     static QString serverNameFor(const QString& key);
+    // The lock file beside the socket at socketPath.
+    static QString lockPathFor(const QString& socketPath) { return socketPath + QStringLiteral(".lock"); }
     // Sends a token to the listener at socketPath, only when that socket is this user's own.
     static bool sendRequest(const QString& socketPath, const QByteArray& token, int timeoutMs = 2000);
 
@@ -49,12 +79,15 @@ signals:
 private:
     Outcome runAlone(const QString& why);
     void onNewConnection();
+    void answerClose(QLocalSocket* socket);
 
     QString m_socketPath;
     QString m_lockPath;
     QString m_error;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    CloseHandling m_closeHandling;
+    bool m_closing = false;
 };
 
 } // namespace tarvonel

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ SingleInstance::SingleInstance(const QString& key, const QString& runtimeFolder,
     }
     const QString base = QDir(QDir(folder).absolutePath()).filePath(serverNameFor(key));
     m_socketPath = base;
-    m_lockPath = base + QStringLiteral(".lock");
+    m_lockPath = lockPathFor(base);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -129,7 +130,8 @@ void SingleInstance::onNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QLocalSocket> guard(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
-            if (!guard)
+            // One request a connection; what follows it is not read.
+            if (!guard || guard->property("taken").toBool())
                 return;
             if (!guard->canReadLine()) {
                 if (guard->bytesAvailable() > kMaxToken)
@@ -137,13 +139,59 @@ void SingleInstance::onNewConnection()
                 return;
             }
             const QByteArray token = guard->readLine(kMaxToken + 2).trimmed();
-            guard->disconnectFromServer();
-            if (token == "raise")
+            guard->setProperty("taken", true);
+            if (token == "raise") {
+                guard->disconnectFromServer();
                 emit raiseRequested();
-            else if (token == "close")
-                emit closeRequested();
+            } else if (token == "close") {
+                answerClose(guard);
+            } else {
+                guard->disconnectFromServer();
+            }
         });
     }
+}
+
+void SingleInstance::answerClose(QLocalSocket* socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    const auto say = [guard](const char* line) {
+        if (!guard || guard->state() != QLocalSocket::ConnectedState)
+            return;
+        guard->write(line);
+        guard->flush();
+    };
+    // While the program is busy, or already in its close path (whose questions run their own event
+    // loop), the updater hears "busy" at every interval.
+    auto* heartbeat = new QTimer(socket);
+    heartbeat->setInterval(kBusyIntervalMs);
+    const auto tick = [this, guard, heartbeat, say] {
+        if (!guard)
+            return;
+        const bool busy = m_closing || (m_closeHandling.busy && m_closeHandling.busy());
+        if (busy) {
+            say("busy\n");
+            return;
+        }
+        // The heartbeat goes on while the close path runs: its questions are a nested event loop.
+        m_closing = true;
+        bool closing = true;
+        if (m_closeHandling.close) {
+            closing = m_closeHandling.close();
+        } else {
+            emit closeRequested();
+        }
+        m_closing = closing;
+        if (!guard)
+            return;
+        heartbeat->stop();
+        say(closing ? "closing\n" : "refused\n");
+        if (guard)
+            guard->disconnectFromServer();
+    };
+    connect(heartbeat, &QTimer::timeout, this, tick);
+    heartbeat->start();
+    tick();
 }
 
 } // namespace tarvonel
