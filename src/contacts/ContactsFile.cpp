@@ -241,7 +241,9 @@ bool writeContactsFile(const QString& programDir, const QString& path, const std
                        const FileWriter& writer)
 {
     const std::string folder = localPath(contactsFolder(programDir));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(folder.c_str(), &info) != 0) {
         if (::mkdir(folder.c_str(), 0700) != 0)
             return false;

@@ -72,7 +72,8 @@ QString SummaryOf(const LanguageTable& language, int rows, const QStringList& si
 
 QString ScanAborted(const LanguageTable& language)
 {
-    return language.isItalian() ? QStringLiteral("Ricerca annullata: ") : language.text(363, QString()) + QLatin1Char(' ');
+    return language.isItalian() ? QStringLiteral("Ricerca annullata: ")
+                                : language.text(363, QString()) + QLatin1Char(' ');
 }
 
 QString ScanFinished(const LanguageTable& language, int folders, int files, double seconds, QChar decimalPoint)
@@ -86,7 +87,8 @@ QString ScanFinished(const LanguageTable& language, int folders, int files, doub
             .arg(time);
     return language.text(361, QString()) + QStringLiteral(": ") + QString::number(folders) + QStringLiteral("   ") +
            language.text(617, QString()) + QStringLiteral(": ") + QString::number(files) + QStringLiteral("  ") +
-           language.text(618, QString()) + QStringLiteral(": ") + time + QLatin1Char(' ') + language.text(198, QString());
+           language.text(618, QString()) + QStringLiteral(": ") + time + QLatin1Char(' ') +
+           language.text(198, QString());
 }
 
 } // namespace tarvonel::sendlist

@@ -14,7 +14,6 @@
 using namespace tarvonel;
 using contacts::Contact;
 
-
 namespace {
 
 QString fixture(const char* name)
@@ -35,7 +34,9 @@ std::string plainText(const QString& path)
 
 int modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -108,11 +109,15 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("addresses");
         QTest::newRow("address line before the first name")
-            << "address-first.lxd" << "VERDI LUCA" << 0 << QStringList{"luca@verdi.it", "", ""};
+            << "address-first.lxd"
+            << "VERDI LUCA" << 0 << QStringList{"luca@verdi.it", "", ""};
         QTest::newRow("@x, trimmed address, empty line, fourth address ignored")
-            << "odd-lines.lxd" << "NERI PIA" << 0 << QStringList{"pia@neri.it", "due@neri.it", "tre@neri.it"};
-        QTest::newRow("CR only") << "cr-only.lxd" << "GIALLI ADA" << 0 << QStringList{"ada@gialli.it", "", ""};
-        QTest::newRow("LF only") << "lf-only.lxd" << "GIALLI ADA" << 0 << QStringList{"ada@gialli.it", "", ""};
+            << "odd-lines.lxd"
+            << "NERI PIA" << 0 << QStringList{"pia@neri.it", "due@neri.it", "tre@neri.it"};
+        QTest::newRow("CR only") << "cr-only.lxd"
+                                 << "GIALLI ADA" << 0 << QStringList{"ada@gialli.it", "", ""};
+        QTest::newRow("LF only") << "lf-only.lxd"
+                                 << "GIALLI ADA" << 0 << QStringList{"ada@gialli.it", "", ""};
     }
 
     void readingRules()
@@ -193,9 +198,8 @@ private slots:
             file.write(bytes.substr(0, bytes.size() / 2));
             return false;
         };
-        QVERIFY(!contacts::writeContactsFile(program, path, {make("ROSSI MARIO", 95, "mario@rossi.it"),
-                                                             make("RUSSO EVA", 0, "eva@russo.it")},
-                                             failing));
+        QVERIFY(!contacts::writeContactsFile(
+            program, path, {make("ROSSI MARIO", 95, "mario@rossi.it"), make("RUSSO EVA", 0, "eva@russo.it")}, failing));
         QCOMPARE(readBytes(path), before);
         QCOMPARE(QDir(contacts::contactsFolder(program)).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Utr.lxd")});
@@ -210,11 +214,13 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("ASCII") << "rossi mario" << "ROSSI MARIO";
+        QTest::newRow("ASCII") << "rossi mario"
+                               << "ROSSI MARIO";
         QTest::newRow("accented") << QString::fromUtf8("è perché") << QString::fromUtf8("È PERCHÉ");
         QTest::newRow("sharp s and micro stay") << QString::fromUtf8("straße µ") << QString::fromUtf8("STRAßE µ");
         QTest::newRow("y diaeresis has its capital") << QString::fromUtf8("ÿ") << QString::fromUtf8("Ÿ");
-        QTest::newRow("CR, LF and TAB dropped") << "a\tb\r\nc" << "ABC";
+        QTest::newRow("CR, LF and TAB dropped") << "a\tb\r\nc"
+                                                << "ABC";
     }
 
     void nameText()
@@ -268,8 +274,8 @@ private slots:
 
     void order()
     {
-        std::vector<Contact> list{make("bianchi", 0, "b@x.it"), make("ROSSI", 0, "r@x.it"), make("BIANCHI", 0, "c@x.it"),
-                                  make("ALFA", 0, "a@x.it")};
+        std::vector<Contact> list{make("bianchi", 0, "b@x.it"), make("ROSSI", 0, "r@x.it"),
+                                  make("BIANCHI", 0, "c@x.it"), make("ALFA", 0, "a@x.it")};
         contacts::sortContacts(list);
         QStringList names;
         for (const Contact& c : list)

@@ -22,7 +22,8 @@ bool writeFakeXdgEmail(const QString& folder, int code)
         return false;
     script.write("#!/bin/sh\n"
                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
-                 "exit " + QByteArray::number(code) + "\n");
+                 "exit " +
+                 QByteArray::number(code) + "\n");
     script.close();
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -84,46 +85,82 @@ private slots:
         QTest::addColumn<QStringList>("arguments"); // empty: nothing is launched
 
         const QStringList three{"/home/u/a.Criptato", "/home/u/b.Criptato", "/home/u/c.Criptato"};
-        QTest::newRow("everything")
-            << "mario@rossi.it" << "File" << "Ecco i file" << three << QStringList{}
-            << QStringList{"to=mario@rossi.it", "subject=File", "body=Ecco i file", "attachment0=/home/u/a.Criptato",
-                           "attachment1=/home/u/b.Criptato", "attachment2=/home/u/c.Criptato"}
-            << QStringList{"--utf8", "--subject", "File", "--body", "Ecco i file", "--attach", "/home/u/a.Criptato",
-                           "--attach", "/home/u/b.Criptato", "--attach", "/home/u/c.Criptato", "mailto:mario@rossi.it"};
+        QTest::newRow("everything") << "mario@rossi.it"
+                                    << "File"
+                                    << "Ecco i file" << three << QStringList{}
+                                    << QStringList{"to=mario@rossi.it",
+                                                   "subject=File",
+                                                   "body=Ecco i file",
+                                                   "attachment0=/home/u/a.Criptato",
+                                                   "attachment1=/home/u/b.Criptato",
+                                                   "attachment2=/home/u/c.Criptato"}
+                                    << QStringList{"--utf8",
+                                                   "--subject",
+                                                   "File",
+                                                   "--body",
+                                                   "Ecco i file",
+                                                   "--attach",
+                                                   "/home/u/a.Criptato",
+                                                   "--attach",
+                                                   "/home/u/b.Criptato",
+                                                   "--attach",
+                                                   "/home/u/c.Criptato",
+                                                   "mailto:mario@rossi.it"};
         QTest::newRow("second file removed: the rest renumbered")
-            << "mario@rossi.it" << "File" << "" << three << QStringList{"/home/u/b.Criptato"}
+            << "mario@rossi.it"
+            << "File"
+            << "" << three << QStringList{"/home/u/b.Criptato"}
             << QStringList{"to=mario@rossi.it", "subject=File", "attachment0=/home/u/a.Criptato",
                            "attachment1=/home/u/c.Criptato"}
-            << QStringList{"--utf8", "--subject", "File", "--attach", "/home/u/a.Criptato", "--attach",
-                           "/home/u/c.Criptato", "mailto:mario@rossi.it"};
+            << QStringList{"--utf8",
+                           "--subject",
+                           "File",
+                           "--attach",
+                           "/home/u/a.Criptato",
+                           "--attach",
+                           "/home/u/c.Criptato",
+                           "mailto:mario@rossi.it"};
         QTest::newRow("empty subject left out")
-            << "mario@rossi.it" << "" << "Ciao" << QStringList{} << QStringList{}
-            << QStringList{"to=mario@rossi.it", "body=Ciao"}
+            << "mario@rossi.it"
+            << ""
+            << "Ciao" << QStringList{} << QStringList{} << QStringList{"to=mario@rossi.it", "body=Ciao"}
             << QStringList{"--utf8", "--body", "Ciao", "mailto:mario@rossi.it"};
         QTest::newRow("empty recipient: no address")
-            << "" << "File" << "" << QStringList{"/home/u/a.Criptato"} << QStringList{}
+            << ""
+            << "File"
+            << "" << QStringList{"/home/u/a.Criptato"} << QStringList{}
             << QStringList{"subject=File", "attachment0=/home/u/a.Criptato"}
             << QStringList{"--utf8", "--subject", "File", "--attach", "/home/u/a.Criptato"};
         QTest::newRow("signs of the address percent-encoded")
-            << "a+b/c{d}@x.it" << "" << "" << QStringList{} << QStringList{} << QStringList{"to=a+b/c{d}@x.it"}
+            << "a+b/c{d}@x.it"
+            << ""
+            << "" << QStringList{} << QStringList{} << QStringList{"to=a+b/c{d}@x.it"}
             << QStringList{"--utf8", "mailto:a%2Bb%2Fc%7Bd%7D@x.it"};
         QTest::newRow("a subject that looks like an option stays a value")
-            << "" << "--attach=/etc/shadow" << "" << QStringList{} << QStringList{}
-            << QStringList{"subject=--attach=/etc/shadow"} << QStringList{"--utf8", "--subject", "--attach=/etc/shadow"};
+            << ""
+            << "--attach=/etc/shadow"
+            << "" << QStringList{} << QStringList{} << QStringList{"subject=--attach=/etc/shadow"}
+            << QStringList{"--utf8", "--subject", "--attach=/etc/shadow"};
 
-        const QStringList hostileAddresses{"a@x.it,b@y.it", "a@x.it?attach=/etc/passwd", "-a@x.it", "a b@x.it",
-                                           "<a@x.it>", "a;b@x.it", "a\"b@x.it", "a\\b@x.it", "a&b@x.it",
-                                           "a%0Ab@x.it", "a\nb@x.it", "mario"};
+        const QStringList hostileAddresses{"a@x.it,b@y.it", "a@x.it?attach=/etc/passwd",
+                                           "-a@x.it",       "a b@x.it",
+                                           "<a@x.it>",      "a;b@x.it",
+                                           "a\"b@x.it",     "a\\b@x.it",
+                                           "a&b@x.it",      "a%0Ab@x.it",
+                                           "a\nb@x.it",     "mario"};
         for (const QString& address : hostileAddresses)
             QTest::newRow(qPrintable(QStringLiteral("hostile address %1").arg(QString(address).replace('\n', "\\n"))))
-                << address << "" << "" << QStringList{"/home/u/a.Criptato"} << QStringList{}
+                << address << ""
+                << "" << QStringList{"/home/u/a.Criptato"} << QStringList{}
                 << QStringList{"to=" + address, "attachment0=/home/u/a.Criptato"} << QStringList{};
         const QStringList hostilePaths{"/home/u/it's.Criptato", "/home/u/a,b.Criptato", "/home/u/a\nb.Criptato",
                                        "/home/u/a\tb.Criptato", "relative/a.Criptato"};
         for (const QString& path : hostilePaths)
             QTest::newRow(qPrintable(QStringLiteral("hostile path %1").arg(QString(path).replace('\n', "\\n"))))
-                << "mario@rossi.it" << "" << "" << QStringList{path} << QStringList{}
-                << QStringList{"to=mario@rossi.it", "attachment0=" + path} << QStringList{};
+                << "mario@rossi.it"
+                << ""
+                << "" << QStringList{path} << QStringList{} << QStringList{"to=mario@rossi.it", "attachment0=" + path}
+                << QStringList{};
     }
 
     void sendRequestToArguments()
@@ -149,8 +186,12 @@ private slots:
         QTemporaryDir bin;
         QVERIFY(writeFakeXdgEmail(bin.path(), 0));
         const PathOverride path(bin.path().toLocal8Bit() + ":/usr/bin:/bin");
-        const QStringList arguments{"--utf8", "--subject", "Oggetto con 'apici' e $HOME", "--attach",
-                                    "/home/u/a b.Criptato", "mailto:mario@rossi.it"};
+        const QStringList arguments{"--utf8",
+                                    "--subject",
+                                    "Oggetto con 'apici' e $HOME",
+                                    "--attach",
+                                    "/home/u/a b.Criptato",
+                                    "mailto:mario@rossi.it"};
         QCOMPARE(launch(arguments), std::optional(mail::LaunchOutcome::Started));
         // Every argument arrives as it was, none read by a shell.
         QCOMPARE(recordedArguments(bin.path()), arguments);

@@ -50,12 +50,12 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("sizes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two files of 2 Kb") << 2 << QStringList{"2Kb", "2Kb"}
-                                           << "File selezionati: 2   Dimensione:  4 Kb |  0,00 Mb ";
-        QTest::newRow("none ticked of three") << 3 << QStringList{}
-                                              << "File selezionati: 3   Dimensione:  0 Kb |  0,00 Mb ";
-        QTest::newRow("half a Kb rounds up") << 1 << QStringList{"1,500Kb"}
-                                             << "File selezionati: 1   Dimensione:  2 Kb |  0,00 Mb ";
+        QTest::newRow("two files of 2 Kb")
+            << 2 << QStringList{"2Kb", "2Kb"} << "File selezionati: 2   Dimensione:  4 Kb |  0,00 Mb ";
+        QTest::newRow("none ticked of three")
+            << 3 << QStringList{} << "File selezionati: 3   Dimensione:  0 Kb |  0,00 Mb ";
+        QTest::newRow("half a Kb rounds up")
+            << 1 << QStringList{"1,500Kb"} << "File selezionati: 1   Dimensione:  2 Kb |  0,00 Mb ";
         QTest::newRow("a Mb and more") << 2 << QStringList{"1024Kb", "512Kb"}
                                        << "File selezionati: 2   Dimensione:  1536 Kb |  1,50 Mb ";
     }

@@ -1,0 +1,326 @@
+#include "Inviafile.h"
+
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/WindowParts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr int kFilePicture = 109;
+constexpr int kContactPicture = 95;
+
+QPushButton* addressButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    button->setPalette(palette);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
+    return button;
+}
+
+} // namespace
+
+TFrmInvia::TFrmInvia(QString programDir, const LanguageTable& language, const StandardMessages& messages,
+                     MessageBoxPresenter& boxes, mail::MailLauncher launcher, QWidget* parent)
+    : QDialog(parent), m_programDir(std::move(programDir)), m_language(language), m_messages(messages), m_boxes(boxes),
+      m_launch(launcher ? std::move(launcher) : mail::xdgEmailLauncher())
+{
+    setObjectName(QStringLiteral("FrmInvia"));
+    setModal(true);
+    buildWindow();
+    applyTexts();
+}
+
+QString TFrmInvia::text(int index, const QString& italian) const
+{
+    return m_language.text(index, italian);
+}
+
+void TFrmInvia::buildWindow()
+{
+    Label5 = makeLabel(this, "Label5");
+    Label1 = makeLabel(this, "Label1");
+    Label2 = makeLabel(this, "Label2");
+    Label3 = makeLabel(this, "Label3");
+    Label4 = makeLabel(this, "Label4");
+    Cmb_nomi = new QComboBox(this);
+    Cmb_nomi->setObjectName(QStringLiteral("Cmb_nomi"));
+    SbUno = addressButton(this, "SbUno", QStringLiteral("1"));
+    SbDue = addressButton(this, "SbDue", QStringLiteral("2"));
+    SbTre = addressButton(this, "SbTre", QStringLiteral("3"));
+    EdInd = new QLineEdit(this);
+    EdInd->setObjectName(QStringLiteral("EdInd"));
+    EdOg = new QLineEdit(this);
+    EdOg->setObjectName(QStringLiteral("EdOg"));
+    EdMes = new QLineEdit(this);
+    EdMes->setObjectName(QStringLiteral("EdMes"));
+    List_Invia = new QListWidget(this);
+    List_Invia->setObjectName(QStringLiteral("List_Invia"));
+    List_Invia->setMinimumHeight(80);
+    SbDel = makeButton(this, "SbDel", 78);
+    SbRip = makeButton(this, "SbRip", 111);
+    SbClose = makeButton(this, "SbClose", 98);
+    SbInvia = makeButton(this, "SbInvia", 63);
+    SbDel->setEnabled(false);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(kDialogSpacing);
+    grid->setVerticalSpacing(kDialogSpacing);
+    grid->addWidget(Label5, 0, 0);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(4);
+    nameRow->addWidget(Cmb_nomi, 1);
+    for (QPushButton* button : {SbUno, SbDue, SbTre})
+        nameRow->addWidget(button);
+    grid->addLayout(nameRow, 0, 1);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(EdInd, 1, 1);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(EdOg, 2, 1);
+    grid->addWidget(Label3, 3, 0);
+    grid->addWidget(EdMes, 3, 1);
+    grid->addWidget(Label4, 4, 0, Qt::AlignTop);
+    grid->addWidget(List_Invia, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    layout->setSpacing(kDialogSpacing);
+    layout->addLayout(grid, 1);
+    layout->addLayout(makeButtonRow({SbInvia, SbClose}, {SbDel, SbRip}));
+
+    for (QLineEdit* field : {EdOg, EdMes})
+        field->installEventFilter(this);
+    connect(Cmb_nomi, qOverload<int>(&QComboBox::activated), this, &TFrmInvia::Cmb_nomiChange);
+    connect(SbUno, &QPushButton::clicked, this, &TFrmInvia::SbUnoClick);
+    connect(SbDue, &QPushButton::clicked, this, &TFrmInvia::SbDueClick);
+    connect(SbTre, &QPushButton::clicked, this, &TFrmInvia::SbTreClick);
+    connect(EdOg, &QLineEdit::textEdited, this, [this] { firstLetterUpper(EdOg); });
+    connect(EdMes, &QLineEdit::textEdited, this, [this] { firstLetterUpper(EdMes); });
+    connect(List_Invia, &QListWidget::itemClicked, this, [this] {
+        if (List_Invia->count() > 0)
+            SbDel->setEnabled(true);
+    });
+    connect(SbDel, &QPushButton::clicked, this, &TFrmInvia::SbDelClick);
+    connect(SbRip, &QPushButton::clicked, this, &TFrmInvia::SbRipClick);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(SbInvia, &QPushButton::clicked, this, &TFrmInvia::SbInviaClick);
+}
+
+void TFrmInvia::applyTexts()
+{
+    setWindowTitle(text(397, QStringLiteral("Invio lista file cifrati...")));
+    Label5->setText(text(432, QStringLiteral("Nominativo:")));
+    Label1->setText(text(433, QStringLiteral("Destinatario:")));
+    Label2->setText(text(434, QStringLiteral("Oggetto:")));
+    Label3->setText(text(435, QStringLiteral("Messaggio:")));
+    Label4->setText(text(436, QStringLiteral("Allegati:")));
+    SbDel->setText(text(440, QStringLiteral("&Cancella")));
+    SbRip->setText(text(441, QStringLiteral("&Ripristina")));
+    SbClose->setText(text(442, QStringLiteral("&Annulla")));
+    SbInvia->setText(text(443, QStringLiteral("&Invia")));
+    setHint(SbUno, text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
+    setHint(SbDue, text(438, QStringLiteral("Indirizzo mail due|Inserisce il secondo indirizzo mail")));
+    setHint(SbTre, text(439, QStringLiteral("Indirizzo mail tre|Inserisce il terzo indirizzo mail")));
+    setHint(SbDel,
+            text(445, QStringLiteral("Cancella file cifrato|Cancella il file cifrato selezionato nella lista invio")));
+    setHint(SbRip, text(446, QStringLiteral("Ripristina lista|Ripristina l'intera lista dei file cifrati")));
+    setHint(SbClose,
+            text(444, QStringLiteral("Annulla procedura|Annulla procedura in corso e chiude la finestra attiva")));
+    setHint(SbInvia, text(431, QStringLiteral("Invia lista file|Invia la lista dei file cifrati")));
+    // The row's buttons keep room for their captions when the dialog is at its least width.
+    for (QPushButton* button : {SbDel, SbRip, SbClose, SbInvia})
+        button->setMinimumWidth(button->sizeHint().width() + 8);
+    fitDialogSize(this, QSize(kWidth, kHeight));
+}
+
+void TFrmInvia::HandOver(const QString& name, const QString& address, const QStringList& files)
+{
+    Lab_nome = name;
+    EdInd->setText(address);
+    ListBox1 = files;
+    fillList(files);
+}
+
+void TFrmInvia::fillList(const QStringList& files)
+{
+    List_Invia->clear();
+    for (const QString& path : files)
+        new QListWidgetItem(icons::small(kFilePicture), path, List_Invia);
+    SbDel->setEnabled(false);
+}
+
+QStringList TFrmInvia::attachments() const
+{
+    QStringList paths;
+    for (int i = 0; i < List_Invia->count(); ++i)
+        paths.append(List_Invia->item(i)->text());
+    return paths;
+}
+
+void TFrmInvia::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    applyTexts();
+    LoadContacts();
+    EdOg->setFocus();
+}
+
+void TFrmInvia::LoadContacts()
+{
+    List_nomi.clear();
+    Cmb_nomi->clear();
+    Lw2.clear();
+    const QDir folder(contacts::contactsFolder(m_programDir));
+    List_nomi = folder.entryList({QStringLiteral("*.lxd")}, QDir::Files, QDir::Name);
+    for (const QString& name : List_nomi) {
+        const contacts::ReadResult read = contacts::readContactsFile(folder.filePath(name));
+        for (const contacts::Contact& contact : read.contacts) {
+            Cmb_nomi->addItem(icons::small(kContactPicture), contact.name);
+            Lw2.push_back(contact);
+        }
+    }
+    int chosen = -1;
+    for (int i = 0; i < Cmb_nomi->count(); ++i) {
+        if (Cmb_nomi->itemText(i) == Lab_nome)
+            chosen = i;
+    }
+    Cmb_nomi->setCurrentIndex(chosen);
+    showAddressesOf(Cmb_nomi->currentText());
+}
+
+void TFrmInvia::showAddressesOf(const QString& name)
+{
+    for (const contacts::Contact& contact : Lw2) {
+        if (contact.name != name)
+            continue;
+        SbUno->setEnabled(!contact.addresses[0].isEmpty());
+        SbDue->setEnabled(!contact.addresses[1].isEmpty());
+        SbTre->setEnabled(!contact.addresses[2].isEmpty());
+    }
+}
+
+void TFrmInvia::Cmb_nomiChange()
+{
+    const QString name = Cmb_nomi->currentText();
+    for (const contacts::Contact& contact : Lw2) {
+        if (contact.name == name)
+            EdInd->setText(contact.addresses[0]);
+    }
+    showAddressesOf(name);
+    EdOg->setFocus();
+}
+
+void TFrmInvia::setAddress(int index)
+{
+    const QString name = Cmb_nomi->currentText();
+    for (const contacts::Contact& contact : Lw2) {
+        if (contact.name == name)
+            EdInd->setText(contact.addresses[static_cast<std::size_t>(index)]);
+    }
+    EdOg->setFocus();
+}
+
+void TFrmInvia::SbUnoClick()
+{
+    setAddress(0);
+}
+
+void TFrmInvia::SbDueClick()
+{
+    setAddress(1);
+}
+
+void TFrmInvia::SbTreClick()
+{
+    setAddress(2);
+}
+
+void TFrmInvia::firstLetterUpper(QLineEdit* field)
+{
+    const QString typed = field->text();
+    if (typed.isEmpty())
+        return;
+    const QChar upper = typed.at(0).toUpper();
+    if (upper == typed.at(0))
+        return;
+    const int caret = field->cursorPosition();
+    field->setText(upper + typed.mid(1));
+    field->setCursorPosition(caret);
+}
+
+bool TFrmInvia::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == EdOg || watched == EdMes) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        static_cast<QLineEdit*>(watched)->clear();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmInvia::SbDelClick()
+{
+    delete List_Invia->currentItem();
+    SbDel->setEnabled(List_Invia->count() > 0 && List_Invia->currentItem());
+}
+
+void TFrmInvia::SbRipClick()
+{
+    fillList(ListBox1);
+}
+
+void TFrmInvia::SbInviaClick()
+{
+    if (m_beforeSend)
+        m_beforeSend();
+    const QStringList request =
+        mail::MailRequestList(EdInd->text(), EdOg->text(), EdMes->text(), attachments(), [](const QString& path) {
+            const QFileInfo info(path);
+            return info.isFile();
+        });
+    const mail::MailArguments built = mail::BuildMailArguments(request);
+    if (built.error == mail::ArgumentsError::BadAddress) {
+        m_messages.ShowMsgCheckEmailAddresses();
+        return;
+    }
+    if (built.error == mail::ArgumentsError::BadAttachment) {
+        m_messages.ShowMsgFileNotAccepted();
+        return;
+    }
+    SbInvia->setEnabled(false);
+    QPointer<TFrmInvia> self(this);
+    m_launch(built.arguments, [self](mail::LaunchOutcome outcome) {
+        if (!self)
+            return;
+        self->SbInvia->setEnabled(true);
+        if (outcome != mail::LaunchOutcome::Started)
+            self->m_boxes.show(MessageType::Error, mail::MailErrorCaption(), mail::MailErrorText());
+        emit self->mailHandedOn(outcome);
+    });
+}
+
+} // namespace tarvonel

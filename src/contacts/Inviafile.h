@@ -1,0 +1,108 @@
+#pragma once
+
+#include "contacts/ContactsFile.h"
+#include "contacts/Mail.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tarvonel {
+
+class LanguageTable;
+class MessageBoxPresenter;
+class StandardMessages;
+
+// The send window "Invio lista file cifrati...": the recipient (a contact of any letter and one of its
+// addresses, or an address typed), the subject, a one-line message and the files to attach, handed to
+// the desktop's mail client.
+class TFrmInvia : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 472;
+    static constexpr int kHeight = 310;
+
+    TFrmInvia(QString programDir, const LanguageTable& language, const StandardMessages& messages,
+              MessageBoxPresenter& boxes, mail::MailLauncher launcher, QWidget* parent = nullptr);
+
+    // What the address book hands over before every showing: the contact, the address and the files.
+    void HandOver(const QString& name, const QString& address, const QStringList& files);
+    // Runs before a mail is handed on (the address book's Lab_close back to "0").
+    void setBeforeSend(std::function<void()> before) { m_beforeSend = std::move(before); }
+
+    void SbUnoClick();
+    void SbDueClick();
+    void SbTreClick();
+    void SbDelClick();
+    void SbRipClick();
+    void SbInviaClick();
+    void Cmb_nomiChange();
+
+    // What the tests look at.
+    QComboBox* contactCombo() const { return Cmb_nomi; }
+    QLineEdit* recipientField() const { return EdInd; }
+    QLineEdit* subjectField() const { return EdOg; }
+    QLineEdit* messageField() const { return EdMes; }
+    QListWidget* attachmentList() const { return List_Invia; }
+    QStringList attachments() const;
+
+signals:
+    // The hand-off has ended, with or without the error box.
+    void mailHandedOn(mail::LaunchOutcome outcome);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void applyTexts();
+    void LoadContacts();
+    void showAddressesOf(const QString& name);
+    void setAddress(int index);
+    void firstLetterUpper(QLineEdit* field);
+    void fillList(const QStringList& files);
+    QString text(int index, const QString& italian) const;
+
+    QString m_programDir;
+    const LanguageTable& m_language;
+    const StandardMessages& m_messages;
+    MessageBoxPresenter& m_boxes;
+    mail::MailLauncher m_launch;
+    std::function<void()> m_beforeSend;
+
+    QString Lab_nome;
+    QStringList List_nomi;
+    std::vector<contacts::Contact> Lw2; // the contact table
+    QStringList ListBox1;               // the files as handed over
+
+    QLabel* Label5 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Cmb_nomi = nullptr;
+    QPushButton* SbUno = nullptr;
+    QPushButton* SbDue = nullptr;
+    QPushButton* SbTre = nullptr;
+    QLineEdit* EdInd = nullptr;
+    QLineEdit* EdOg = nullptr;
+    QLineEdit* EdMes = nullptr;
+    QListWidget* List_Invia = nullptr;
+    QPushButton* SbDel = nullptr;
+    QPushButton* SbRip = nullptr;
+    QPushButton* SbClose = nullptr;
+    QPushButton* SbInvia = nullptr;
+};
+
+} // namespace tarvonel

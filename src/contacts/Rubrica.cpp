@@ -1,0 +1,1302 @@
+#include "Rubrica.h"
+
+#include "contacts/Inviafile.h"
+#include "contacts/SendList.h"
+#include "platform/Cp1252.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/OptionsFile.h"
+#include "ui/Sounds.h"
+#include "ui/WindowParts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+namespace tarvonel {
+
+namespace {
+
+using contacts::Contact;
+
+enum SendColumn { ColId = 0, ColName, ColPath, ColSize, ColDate, ColCompression, SendColumnCount };
+
+constexpr int kScanPicture = 109;
+constexpr int kContactPicture = 95;
+const QColor kOddRowColour(233, 243, 243);
+const QColor kYellow(255, 255, 0);
+
+bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
+}
+
+// What a contact's fields accept, typed, pasted or dropped alike: control characters (CR, LF and TAB
+// among them) are dropped, a character Windows-1252 cannot hold refuses the edit with a beep. The name
+// is upper-cased character by character and never begins with "@".
+class ContactFieldValidator final : public QValidator
+{
+public:
+    ContactFieldValidator(bool name, QObject* parent) : QValidator(parent), m_name(name) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        QString out;
+        out.reserve(input.size());
+        int caret = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar ch = input.at(i);
+            if (isControl(ch)) {
+                if (i < pos)
+                    --caret;
+                continue;
+            }
+            if (!cp1252::canEncode(ch)) {
+                QApplication::beep();
+                return Invalid;
+            }
+            out.append(ch);
+        }
+        if (m_name) {
+            out = contacts::contactNameText(out);
+            if (out.startsWith(QLatin1Char('@'))) {
+                QApplication::beep();
+                return Invalid;
+            }
+        }
+        input = out;
+        pos = caret;
+        return Acceptable;
+    }
+
+private:
+    bool m_name;
+};
+
+QToolButton* makeTool(QWidget* parent, const char* name, const char* theme)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::named(theme));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton* addressButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    button->setPalette(palette);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
+    return button;
+}
+
+QLineEdit* makeField(QWidget* parent, const char* name, bool contactName)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setValidator(new ContactFieldValidator(contactName, field));
+    return field;
+}
+
+void setFieldColour(QLineEdit* field, const QColor& colour)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, colour.isValid() ? colour : QApplication::palette().color(QPalette::Base));
+    field->setPalette(palette);
+}
+
+bool questionBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString dateText(const QDateTime& time)
+{
+    const QLocale locale;
+    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time.time(), QStringLiteral("hh:mm:ss"));
+}
+
+// Column widths of at least `least`, wider where a caption or the dates need more room.
+void fitColumns(QTreeWidget* list, std::initializer_list<int> least)
+{
+    const QFontMetrics header(list->header()->font());
+    int column = 0;
+    for (int width : least) {
+        list->setColumnWidth(column, std::max(width, header.horizontalAdvance(list->headerItem()->text(column)) + 24));
+        ++column;
+    }
+}
+
+QChar decimalPoint()
+{
+    return QLocale().decimalPoint().at(0);
+}
+
+} // namespace
+
+TFrmRubrica::TFrmRubrica(AddressBookHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("FrmRubrica"));
+    setModal(true);
+    setAcceptDrops(true);
+    if (!m_host.writeFile)
+        m_host.writeFile = contacts::privateFileWriter();
+    m_invia = std::make_unique<TFrmInvia>(m_host.programDir, m_host.language, m_host.messages, m_host.boxes,
+                                          m_host.launchMail, this);
+    m_invia->setBeforeSend([this] {
+        if (!TbStop->isEnabled())
+            Lab_close = false;
+    });
+    buildWindow();
+    applyTexts();
+}
+
+TFrmRubrica::~TFrmRubrica()
+{
+    for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
+        field->removeEventFilter(this);
+    Lw2->viewport()->removeEventFilter(this);
+    if (Lab_close && m_host.startScan)
+        m_host.stopScan();
+}
+
+QString TFrmRubrica::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+void TFrmRubrica::buildWindow()
+{
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
+        picture->setPixmap(icons::named("x-office-address-book").pixmap(32, 32));
+
+    // The contact editor.
+    Gb1 = new QGroupBox(this);
+    Gb1->setObjectName(QStringLiteral("Gb1"));
+    ToolBar1 = new QWidget(Gb1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    Tb1 = makeTool(ToolBar1, "Tb1", "document-save");
+    Tb2 = makeTool(ToolBar1, "Tb2", "document-edit");
+    Tb3 = makeTool(ToolBar1, "Tb3", "edit-delete");
+    auto* bar1 = new QHBoxLayout(ToolBar1);
+    bar1->setContentsMargins(0, 0, 0, 0);
+    bar1->setSpacing(2);
+    for (QToolButton* button : {Tb1, Tb2, Tb3})
+        bar1->addWidget(button);
+    bar1->addStretch(1);
+    Label1 = makeLabel(Gb1, "Label1");
+    Label4 = makeLabel(Gb1, "Label4");
+    Label5 = makeLabel(Gb1, "Label5");
+    Label6 = makeLabel(Gb1, "Label6");
+    Edit7 = makeField(Gb1, "Edit7", true);
+    setFieldColour(Edit7, QColor(224, 224, 224));
+    EdUno = makeField(Gb1, "EdUno", false);
+    Edue = makeField(Gb1, "Edue", false);
+    Edtre = makeField(Gb1, "Edtre", false);
+    SbUno = addressButton(Gb1, "SbUno", QStringLiteral("1"));
+    Sbdue = addressButton(Gb1, "Sbdue", QStringLiteral("2"));
+    Sbtre = addressButton(Gb1, "Sbtre", QStringLiteral("3"));
+    auto* editor = new QGridLayout(Gb1);
+    editor->setHorizontalSpacing(kDialogSpacing);
+    editor->setVerticalSpacing(4);
+    editor->addWidget(ToolBar1, 0, 0, 1, 3);
+    editor->addWidget(Label1, 1, 0);
+    editor->addWidget(Edit7, 1, 1, 1, 2);
+    editor->addWidget(Label4, 2, 0);
+    editor->addWidget(EdUno, 2, 1);
+    editor->addWidget(SbUno, 2, 2);
+    editor->addWidget(Label5, 3, 0);
+    editor->addWidget(Edue, 3, 1);
+    editor->addWidget(Sbdue, 3, 2);
+    editor->addWidget(Label6, 4, 0);
+    editor->addWidget(Edtre, 4, 1);
+    editor->addWidget(Sbtre, 4, 2);
+    editor->setColumnStretch(1, 1);
+
+    // The note beside it.
+    auto* note = new QWidget(this);
+    note->setObjectName(QStringLiteral("Pnl_note"));
+    Label2 = makeLabel(note, "Label2");
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Label3 = makeLabel(note, "Label3");
+    auto* noteRows = new QVBoxLayout(note);
+    noteRows->setContentsMargins(0, 0, 0, 0);
+    noteRows->setSpacing(4);
+    noteRows->addWidget(Label2);
+    noteRows->addWidget(Label3);
+    noteRows->addStretch(1);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(kDialogSpacing);
+    upper->addWidget(Gb1, 1);
+    upper->addWidget(note);
+
+    // The letter tabs and the contacts of the letter.
+    FTSet = new QTabBar(this);
+    FTSet->setObjectName(QStringLiteral("FTSet"));
+    FTSet->setExpanding(false);
+    FTSet->setUsesScrollButtons(true);
+    FTSet->setDrawBase(true);
+    QFont tabFont(QStringLiteral("Arial"));
+    tabFont.setPointSizeF(font().pointSizeF());
+    FTSet->setFont(tabFont);
+    FTSet->setCursor(Qt::PointingHandCursor);
+    {
+        const QSignalBlocker block(FTSet);
+        for (char16_t c = u'A'; c <= u'Z'; ++c) {
+            const int index = FTSet->addTab(QStringLiteral(" ") + QChar(c));
+            FTSet->setTabTextColor(index, Qt::blue);
+        }
+    }
+    Lw2 = new QTreeWidget(this);
+    Lw2->setObjectName(QStringLiteral("Lw2"));
+    Lw2->setColumnCount(4);
+    Lw2->setRootIsDecorated(false);
+    Lw2->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lw2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lw2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lw2->header()->setSectionsClickable(false);
+    Lw2->header()->setStretchLastSection(true);
+    Lw2->setColumnWidth(0, 315);
+    for (int c = 1; c < 4; ++c)
+        Lw2->setColumnWidth(c, 178);
+    Lw2->setMinimumHeight(130);
+
+    // The send list.
+    ToolBar2 = new QWidget(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    TbOpen = makeTool(ToolBar2, "TbOpen", "document-open");
+    TbCart = makeTool(ToolBar2, "TbCart", "folder-open");
+    TbStop = makeTool(ToolBar2, "TbStop", "process-stop");
+    TbAnnulla = makeTool(ToolBar2, "TbAnnulla", "edit-clear");
+    TbTutti = makeTool(ToolBar2, "TbTutti", "edit-select-all");
+    TbNotutti = makeTool(ToolBar2, "TbNotutti", "edit-select-none");
+    Tbdir = makeTool(ToolBar2, "Tbdir", "folder");
+    TbFile = makeTool(ToolBar2, "TbFile", "document-properties");
+    TbInvia = makeTool(ToolBar2, "TbInvia", "mail-send");
+    Lab_indLabel = makeLabel(ToolBar2, "Lab_ind");
+    Lab_indLabel->setAlignment(Qt::AlignCenter);
+    QPalette grey = Lab_indLabel->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    Lab_indLabel->setPalette(grey);
+    auto* bar2 = new QHBoxLayout(ToolBar2);
+    bar2->setContentsMargins(0, 0, 0, 0);
+    bar2->setSpacing(2);
+    for (QToolButton* button : {TbOpen, TbCart, TbStop, TbAnnulla, TbTutti, TbNotutti, Tbdir, TbFile})
+        bar2->addWidget(button);
+    bar2->addWidget(Lab_indLabel, 1);
+    bar2->addWidget(TbInvia);
+    Lw3 = new QTreeWidget(this);
+    Lw3->setObjectName(QStringLiteral("Lw3"));
+    Lw3->setColumnCount(SendColumnCount);
+    Lw3->setRootIsDecorated(false);
+    Lw3->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lw3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lw3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lw3->setSortingEnabled(false);
+    Lw3->header()->setSectionsClickable(false);
+    Lw3->header()->setStretchLastSection(true);
+    Lw3->setColumnWidth(ColId, 44);
+    Lw3->setColumnWidth(ColName, 225);
+    Lw3->setColumnWidth(ColPath, 300);
+    Lw3->setColumnWidth(ColSize, 90);
+    Lw3->setColumnWidth(ColDate, 130);
+    Lw3->setMinimumHeight(130);
+
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+    StatusBar1 = makeLabel(this, "StatusBar1");
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() + 6);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(upper);
+    auto* book = new QVBoxLayout;
+    book->setSpacing(0);
+    book->addWidget(FTSet);
+    book->addWidget(Lw2, 1);
+    content->addLayout(book, 1);
+    content->addWidget(ToolBar2);
+    content->addWidget(Lw3, 1);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+    content->addWidget(StatusBar1);
+
+    connect(FTSet, &QTabBar::currentChanged, this, &TFrmRubrica::FTSetChange);
+    connect(Edit7, &QLineEdit::textChanged, this, &TFrmRubrica::Edit7Change);
+    connect(EdUno, &QLineEdit::textChanged, this, &TFrmRubrica::EdUnoChange);
+    connect(Edue, &QLineEdit::textChanged, this, &TFrmRubrica::EdueChange);
+    connect(Edtre, &QLineEdit::textChanged, this, &TFrmRubrica::EdtreChange);
+    connect(Tb1, &QToolButton::clicked, this, &TFrmRubrica::Tb1Click);
+    connect(Tb2, &QToolButton::clicked, this, &TFrmRubrica::Tb2Click);
+    connect(Tb3, &QToolButton::clicked, this, &TFrmRubrica::Tb3Click);
+    connect(Lw2, &QTreeWidget::itemClicked, this, &TFrmRubrica::Lw2Click);
+    connect(SbUno, &QPushButton::clicked, this, &TFrmRubrica::SbUnoClick);
+    connect(Sbdue, &QPushButton::clicked, this, &TFrmRubrica::SbdueClick);
+    connect(Sbtre, &QPushButton::clicked, this, &TFrmRubrica::SbtreClick);
+    connect(TbOpen, &QToolButton::clicked, this, &TFrmRubrica::TbOpenClick);
+    connect(TbCart, &QToolButton::clicked, this, &TFrmRubrica::TbCartClick);
+    connect(TbStop, &QToolButton::clicked, this, &TFrmRubrica::TbStopClick);
+    connect(TbTutti, &QToolButton::clicked, this, &TFrmRubrica::TbTuttiClick);
+    connect(TbNotutti, &QToolButton::clicked, this, &TFrmRubrica::TbNotuttiClick);
+    connect(Tbdir, &QToolButton::clicked, this, &TFrmRubrica::TbdirClick);
+    connect(TbFile, &QToolButton::clicked, this, &TFrmRubrica::TbFileClick);
+    connect(TbAnnulla, &QToolButton::clicked, this, &TFrmRubrica::TbAnnullaClick);
+    connect(TbInvia, &QToolButton::clicked, this, &TFrmRubrica::TbInviaClick);
+    connect(Lw3, &QTreeWidget::itemClicked, this, &TFrmRubrica::Lw3Click);
+    connect(Lw3, &QTreeWidget::itemChanged, this, &TFrmRubrica::Lw3Click);
+    connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
+        field->installEventFilter(this);
+
+    for (QWidget* control :
+         {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),
+          static_cast<QWidget*>(SbUno), static_cast<QWidget*>(Sbdue), static_cast<QWidget*>(Sbtre),
+          static_cast<QWidget*>(TbStop), static_cast<QWidget*>(TbAnnulla), static_cast<QWidget*>(TbTutti),
+          static_cast<QWidget*>(TbNotutti), static_cast<QWidget*>(Tbdir), static_cast<QWidget*>(TbFile),
+          static_cast<QWidget*>(TbInvia)})
+        control->setEnabled(false);
+    TbCart->setEnabled(static_cast<bool>(m_host.pickFolder) && static_cast<bool>(m_host.startScan));
+}
+
+void TFrmRubrica::applyTexts()
+{
+    const bool italian = m_host.language.isItalian();
+    // A label text of the table with the literal's ending appended.
+    auto with = [&](int index, const QString& literal, const QString& ending) {
+        return italian ? literal : text(index, literal) + ending;
+    };
+    setWindowTitle(text(590, QStringLiteral("Rubrica personale")));
+    Label20->setText(text(591, QStringLiteral("Rubrica dei contatti")));
+    Label21->setText(text(592, QStringLiteral("Spedisci file cifrati con la rubrica dei contatti")));
+    Gb1->setTitle(with(596, QStringLiteral("Inserimento e modifica contatto..."), QStringLiteral("...")));
+    Label1->setText(with(432, QStringLiteral("Nominativo:"), QStringLiteral(":")));
+    Label4->setText(with(597, QStringLiteral("Primo indirizzo mail:"), QStringLiteral(":")));
+    Label5->setText(with(598, QStringLiteral("Secondo indirizzo mail:"), QStringLiteral(":")));
+    Label6->setText(with(599, QStringLiteral("Terzo indirizzo mail:"), QStringLiteral(":")));
+    Label2->setText(text(600, QStringLiteral("Tarvonel rubrica:")));
+    setCaption(Label3, text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
+                                                "di posta elettronica per ogni utente archiviato e\n"
+                                                "dialoga, se correttamente configurati, con tutti i\n"
+                                                "client di posta elettronica. E' possibile inviare i\n"
+                                                "file cifrati tramite la procedura del programma!")));
+    Lw2->setHeaderLabels({text(432, QStringLiteral("NOMINATIVO")).toUpper(),
+                          text(597, QStringLiteral("PRIMO INDIRIZZO MAIL")).toUpper(),
+                          text(598, QStringLiteral("SECONDO INDIRIZZO MAIL")).toUpper(),
+                          text(599, QStringLiteral("TERZO INDIRIZZO MAIL")).toUpper()});
+    Lw3->setHeaderLabels({QStringLiteral("ID"), text(336, QStringLiteral("NOME FILE")),
+                          text(337, QStringLiteral("PERCORSO")), text(338, QStringLiteral("DIMENSIONE")),
+                          text(339, QStringLiteral("DATA")), text(340, QStringLiteral("COMPRESSIONE"))});
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(Tb1, text(593, QStringLiteral("Salva contatto|Salva nuovo contatto o eventuali modifiche")));
+    setHint(Tb2, text(594, QStringLiteral("Modifica contatto|Modifica il contatto selezionato")));
+    setHint(Tb3, text(595, QStringLiteral("Elimina contatto|Elimina il contatto selezionato")));
+    setHint(SbUno, text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
+    setHint(Sbdue, text(438, QStringLiteral("Indirizzo mail due|Inserisce il secondo indirizzo mail")));
+    setHint(Sbtre, text(439, QStringLiteral("Indirizzo mail tre|Inserisce il terzo indirizzo mail")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    setHint(SbHelp,
+            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    setHint(TbOpen,
+            text(602, QStringLiteral("Crea lista file|Crea la lista dei file da inviare con la posta elettronica")));
+    setHint(TbCart,
+            text(603, QStringLiteral("Sfoglia per cartelle|Sfoglia le cartelle ed imposta il percorso di ricerca "
+                                     "per i file cifrati")));
+    setHint(TbStop,
+            text(604, QStringLiteral("Interrompe scansione|Interrompe la scansione sul percorso specificato alla "
+                                     "ricerca dei file cifrati")));
+    setHint(TbAnnulla,
+            text(605, QStringLiteral("Annulla procedura|Annulla la procedura di creazione lista file cifrati")));
+    setHint(TbTutti, text(606, QStringLiteral("Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei "
+                                              "file cifrati")));
+    setHint(TbNotutti,
+            text(607, QStringLiteral("Annulla selezione|Annulla la selezione di tutti i record presenti nella "
+                                     "tabella dei file cifrati")));
+    setHint(Tbdir, text(608, QStringLiteral("Visualizza cartella|Visualizza il contenuto della cartella che ospita il "
+                                            "file in esame")));
+    setHint(TbFile, text(609, QStringLiteral("Caratteristiche file|Visualizza le caratteristiche del file in esame")));
+    setHint(TbInvia, text(610, QStringLiteral("Invia lista|Invia la lista dei file cifrati")));
+    fitColumns(Lw2, {315, 178, 178, 178});
+    const int dateWidth =
+        QFontMetrics(Lw3->font()).horizontalAdvance(dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) + 16;
+    fitColumns(Lw3, {44, 225, 300, 90, dateWidth, 100});
+    fitDialogSize(this, QSize(kWidth, kHeight));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and closing
+
+void TFrmRubrica::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmRubrica::FormShow()
+{
+    applyTexts();
+    for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
+        field->clear();
+    emptySendList();
+    for (QToolButton* button : {TbStop, TbAnnulla, TbTutti, TbNotutti, Tbdir, TbFile, TbInvia, Tb1})
+        button->setEnabled(false);
+    // The file is the list: showing the letter again reads what every change wrote.
+    {
+        const QSignalBlocker block(FTSet);
+        FTSet->setCurrentIndex(0);
+    }
+    FTSetChange(0);
+    Edit7->setFocus();
+    LoadCompressionThreshold();
+}
+
+void TFrmRubrica::hideEvent(QHideEvent* event)
+{
+    setStatus(QString());
+    QDialog::hideEvent(event);
+}
+
+void TFrmRubrica::closeEvent(QCloseEvent* event)
+{
+    if (Lab_close) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmRubrica::reject()
+{
+    if (Lab_close)
+        return;
+    QDialog::reject();
+}
+
+void TFrmRubrica::LoadCompressionThreshold()
+{
+    OptionsFile& options = m_host.options;
+    (void)options.load();
+    const int threshold = options.readInt(QStringLiteral("TarvoFileSizeCompression"), 7000);
+    m_threshold = threshold;
+    Lab_Size = QLatin1Char(' ') + QString::number(threshold);
+}
+
+QString TFrmRubrica::statusText() const
+{
+    return StatusBar1->text();
+}
+
+void TFrmRubrica::setStatus(const QString& status)
+{
+    StatusBar1->setText(status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Letters and contacts
+
+void TFrmRubrica::clearEditor()
+{
+    for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
+        field->clear();
+}
+
+void TFrmRubrica::FTSetChange(int index)
+{
+    if (index < 0 || index > 25)
+        return;
+    clearEditor();
+    Lab_ind.clear();
+    Lab_indLabel->clear();
+    for (QWidget* control : {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),
+                             static_cast<QWidget*>(SbUno), static_cast<QWidget*>(Sbdue), static_cast<QWidget*>(Sbtre),
+                             static_cast<QWidget*>(TbInvia)})
+        control->setEnabled(false);
+    Lab_Mod = false;
+    m_editedId = 0;
+    Lab_Set = QChar(u'a' + index);
+    loadLetter();
+    if (!m_contacts.empty()) {
+        Lw2->setCurrentItem(Lw2->topLevelItem(0));
+        ShowContactAddresses();
+        Tb2->setEnabled(true);
+        Tb3->setEnabled(!m_readFailed);
+        if (sendRowCount() > 0)
+            UpdateSendButton();
+    }
+}
+
+void TFrmRubrica::loadLetter()
+{
+    const contacts::ReadResult read =
+        contacts::readContactsFile(contacts::contactsFilePath(m_host.programDir, Lab_Set.at(0)));
+    m_readFailed = read.error != contacts::ReadError::None && read.error != contacts::ReadError::Missing;
+    m_contacts = read.contacts;
+    contacts::sortContacts(m_contacts);
+    m_ids.clear();
+    for (std::size_t i = 0; i < m_contacts.size(); ++i)
+        m_ids.push_back(m_nextId++);
+    showContacts();
+    // A file read in part is never written over: the letter keeps it as it is.
+    if (m_readFailed)
+        m_host.messages.ShowMsgCannotOpenFile();
+}
+
+void TFrmRubrica::showContacts()
+{
+    static const QColor kColumnColours[4] = {QColor(204, 204, 255), QColor(204, 255, 204), QColor(255, 204, 204),
+                                             QColor(255, 255, 204)};
+    Lw2->clear();
+    for (const Contact& contact : m_contacts) {
+        auto* item = new QTreeWidgetItem(Lw2);
+        item->setText(0, contact.name);
+        for (int c = 0; c < 3; ++c)
+            item->setText(c + 1, contact.addresses[static_cast<std::size_t>(c)]);
+        item->setIcon(0, icons::small(kContactPicture));
+        for (int c = 0; c < 4; ++c)
+            item->setBackground(c, kColumnColours[c]);
+    }
+    Lw2->viewport()->setCursor(m_contacts.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+int TFrmRubrica::selectedContact() const
+{
+    QTreeWidgetItem* item = Lw2->currentItem();
+    if (!item || !item->isSelected())
+        return -1;
+    const int row = Lw2->indexOfTopLevelItem(item);
+    return row >= 0 && row < static_cast<int>(m_contacts.size()) ? row : -1;
+}
+
+void TFrmRubrica::Edit7Change(const QString& typed)
+{
+    if (typed.isEmpty()) {
+        for (QLineEdit* field : {EdUno, Edue, Edtre})
+            field->clear();
+        Tb1->setEnabled(false);
+        if (m_contacts.empty()) {
+            Tb2->setEnabled(false);
+            Tb3->setEnabled(false);
+        }
+        Lab_Mod = false;
+        m_editedId = 0;
+        return;
+    }
+    if (typed.size() == 1 && typed.at(0) >= QLatin1Char('A') && typed.at(0) <= QLatin1Char('Z')) {
+        const int index = typed.at(0).unicode() - u'A';
+        if (FTSet->currentIndex() != index) {
+            // The tab change empties the editor; the typed letter goes back in.
+            FTSet->setCurrentIndex(index);
+            Edit7->setText(typed);
+            Edit7->setCursorPosition(1);
+        }
+    }
+}
+
+void TFrmRubrica::EdUnoChange()
+{
+    setFieldColour(EdUno, QColor());
+    if (EdUno->text().isEmpty()) {
+        Tb1->setEnabled(false);
+        Edue->clear();
+        Edtre->clear();
+    } else {
+        Tb1->setEnabled(!m_readFailed);
+    }
+}
+
+void TFrmRubrica::EdueChange()
+{
+    setFieldColour(Edue, QColor());
+    if (Edue->text().isEmpty())
+        Edtre->clear();
+}
+
+void TFrmRubrica::EdtreChange()
+{
+    setFieldColour(Edtre, QColor());
+}
+
+bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (field == Edit7 || field == EdUno || field == Edue || field == Edtre)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            field->clear();
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            QLineEdit* instead = nullptr;
+            if (field != Edit7 && Edit7->text().isEmpty())
+                instead = Edit7;
+            else if (field == Edue && EdUno->text().isEmpty())
+                instead = EdUno;
+            else if (field == Edtre && Edue->text().isEmpty())
+                instead = Edue;
+            if (instead)
+                instead->setFocus();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFrmRubrica::writeLetter(const std::vector<Contact>& contacts)
+{
+    const QString path = contacts::contactsFilePath(m_host.programDir, Lab_Set.at(0));
+    if (contacts.empty()) {
+        if (!QFileInfo::exists(path))
+            return true;
+        return QFile::remove(path);
+    }
+    return contacts::writeContactsFile(m_host.programDir, path, contacts, m_host.writeFile);
+}
+
+void TFrmRubrica::afterFailedWrite()
+{
+    // The list shows what the file holds, which is what it held before.
+    loadLetter();
+    m_host.messages.ShowMsgOperationFailed();
+}
+
+void TFrmRubrica::Tb1Click()
+{
+    if (m_readFailed || EdUno->text().isEmpty())
+        return;
+    const QString name = Edit7->text();
+    // Step 2: every address typed must be a plain address.
+    bool failed = false;
+    const std::array<QLineEdit*, 3> fields{EdUno, Edue, Edtre};
+    for (QLineEdit* field : fields) {
+        if (!field->text().isEmpty() && !contacts::isPlainMailAddress(field->text())) {
+            setFieldColour(field, kYellow);
+            failed = true;
+        }
+    }
+    if (failed) {
+        m_host.messages.ShowMsgCheckEmailAddresses();
+        return;
+    }
+    if (!contacts::isStorableName(name)) {
+        m_host.messages.ShowMsgValueRequired();
+        Edit7->setFocus();
+        return;
+    }
+    Contact added;
+    added.name = name;
+    for (std::size_t i = 0; i < 3; ++i)
+        added.addresses[i] = fields[i]->text();
+
+    std::vector<Contact> next = m_contacts;
+    std::vector<quint64> ids = m_ids;
+    if (!Lab_Mod) {
+        for (const Contact& contact : m_contacts) {
+            if (contact.name != added.name || contact.addresses[0] != added.addresses[0])
+                continue;
+            m_host.sounds.PlayMessageSound();
+            const QString question =
+                text(651, QStringLiteral("Attenzione: contatto già presente in archivio. Debbo continuare?"));
+            const bool yes = m_host.confirmDuplicate ? m_host.confirmDuplicate(question)
+                                                     : questionBox(this, QMessageBox::Question, question);
+            if (!yes)
+                return;
+        }
+    } else {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] == m_editedId) {
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
+                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    // The saved contact is written with 0, every other one with the list's picture.
+    for (Contact& contact : next)
+        contact.icon = contacts::kListIcon;
+    added.icon = contacts::kSavedIcon;
+    next.push_back(added);
+    ids.push_back(m_nextId++);
+    std::vector<std::size_t> order(next.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return contacts::nameLess(next[a].name, next[b].name); });
+    std::vector<Contact> sorted;
+    std::vector<quint64> sortedIds;
+    for (std::size_t i : order) {
+        sorted.push_back(next[i]);
+        sortedIds.push_back(ids[i]);
+    }
+    if (!writeLetter(sorted)) {
+        afterFailedWrite();
+        return;
+    }
+    m_contacts = std::move(sorted);
+    m_ids = std::move(sortedIds);
+    showContacts();
+    Lab_Mod = false;
+    m_editedId = 0;
+    clearEditor();
+    for (QToolButton* button : {Tb1, Tb2, Tb3})
+        button->setEnabled(false);
+}
+
+void TFrmRubrica::Tb2Click()
+{
+    const int row = selectedContact();
+    if (row < 0)
+        return;
+    const Contact contact = m_contacts[static_cast<std::size_t>(row)];
+    const quint64 id = m_ids[static_cast<std::size_t>(row)];
+    Edit7->setText(contact.name);
+    EdUno->setText(contact.addresses[0]);
+    Edue->setText(contact.addresses[1]);
+    Edtre->setText(contact.addresses[2]);
+    m_editedId = id;
+    Lab_Mod = true;
+}
+
+void TFrmRubrica::Tb3Click()
+{
+    const int row = selectedContact();
+    if (row < 0 || m_readFailed)
+        return;
+    const std::size_t at = static_cast<std::size_t>(row);
+    m_host.sounds.PlayMessageSound();
+    const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
+                                                          : text(612, QString()) + QLatin1Char(' ')) +
+                             m_contacts[at].name + QLatin1Char('?');
+    const bool yes =
+        m_host.confirmDelete ? m_host.confirmDelete(question) : questionBox(this, QMessageBox::Warning, question);
+    if (!yes)
+        return;
+    std::vector<Contact> next = m_contacts;
+    std::vector<quint64> ids = m_ids;
+    next.erase(next.begin() + row);
+    ids.erase(ids.begin() + row);
+    // A delete writes every remaining contact with the list's picture.
+    for (Contact& contact : next)
+        contact.icon = contacts::kListIcon;
+    if (!writeLetter(next)) {
+        afterFailedWrite();
+        return;
+    }
+    m_contacts = std::move(next);
+    m_ids = std::move(ids);
+    showContacts();
+    if (!m_contacts.empty())
+        Lw2->setCurrentItem(Lw2->topLevelItem(0));
+    Tb2->setEnabled(false);
+    Tb3->setEnabled(false);
+    ShowContactAddresses();
+}
+
+void TFrmRubrica::Lw2Click()
+{
+    if (selectedContact() < 0)
+        return;
+    ShowContactAddresses();
+    Tb2->setEnabled(true);
+    Tb3->setEnabled(!m_readFailed);
+}
+
+void TFrmRubrica::ShowContactAddresses()
+{
+    for (QPushButton* button : {SbUno, Sbdue, Sbtre})
+        button->setEnabled(false);
+    const int row = selectedContact();
+    if (row < 0)
+        return;
+    const Contact& contact = m_contacts[static_cast<std::size_t>(row)];
+    SbUno->setEnabled(!contact.addresses[0].isEmpty());
+    Sbdue->setEnabled(!contact.addresses[1].isEmpty());
+    Sbtre->setEnabled(!contact.addresses[2].isEmpty());
+    Lab_ind = contact.addresses[0];
+    Lab_indLabel->setText(Lab_ind);
+    if (sendRowCount() > 0)
+        UpdateSendButton();
+}
+
+void TFrmRubrica::SbUnoClick()
+{
+    if (const int row = selectedContact(); row >= 0) {
+        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[0];
+        Lab_indLabel->setText(Lab_ind);
+    }
+    if (sendRowCount() > 0)
+        UpdateSendButton();
+}
+
+void TFrmRubrica::SbdueClick()
+{
+    if (const int row = selectedContact(); row >= 0) {
+        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[1];
+        Lab_indLabel->setText(Lab_ind);
+    }
+    if (sendRowCount() > 0)
+        UpdateSendButton();
+}
+
+void TFrmRubrica::SbtreClick()
+{
+    if (const int row = selectedContact(); row >= 0) {
+        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[2];
+        Lab_indLabel->setText(Lab_ind);
+    }
+    if (sendRowCount() > 0)
+        UpdateSendButton();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The send list
+
+int TFrmRubrica::sendRowCount() const
+{
+    return Lw3->topLevelItemCount();
+}
+
+int TFrmRubrica::checkedRowCount() const
+{
+    int checked = 0;
+    for (int i = 0; i < sendRowCount(); ++i) {
+        if (Lw3->topLevelItem(i)->checkState(ColId) == Qt::Checked)
+            ++checked;
+    }
+    return checked;
+}
+
+void TFrmRubrica::UpdateSendButton()
+{
+    if (Lab_close)
+        return;
+    if (!m_contacts.empty())
+        TbInvia->setEnabled(true);
+    if (checkedRowCount() == 0) {
+        TbInvia->setEnabled(false);
+        TbNotutti->setEnabled(false);
+    }
+}
+
+void TFrmRubrica::ShowListSummary()
+{
+    QStringList sizes;
+    for (int i = 0; i < sendRowCount(); ++i)
+        sizes.append(Lw3->topLevelItem(i)->text(ColSize));
+    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+}
+
+void TFrmRubrica::ShowCheckedSummary()
+{
+    QStringList sizes;
+    for (int i = 0; i < sendRowCount(); ++i) {
+        const QTreeWidgetItem* item = Lw3->topLevelItem(i);
+        if (item->checkState(ColId) == Qt::Checked)
+            sizes.append(item->text(ColSize));
+    }
+    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+    UpdateSendButton();
+}
+
+void TFrmRubrica::emptySendList()
+{
+    const QSignalBlocker block(Lw3);
+    Lw3->clear();
+    List_file.clear();
+    Lw3->viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void TFrmRubrica::paintSendRows()
+{
+    const QSignalBlocker block(Lw3);
+    for (int i = 0; i < sendRowCount(); ++i) {
+        QTreeWidgetItem* item = Lw3->topLevelItem(i);
+        const QBrush brush = (i % 2 == 1) ? QBrush(kOddRowColour) : QBrush();
+        for (int c = 0; c < SendColumnCount; ++c)
+            item->setBackground(c, brush);
+    }
+    Lw3->viewport()->setCursor(sendRowCount() > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
+{
+    if (!sendlist::IsEncryptedName(path) || !isRegularFile(path))
+        return true;
+    const QFileInfo info(path);
+    const QString full = info.absoluteFilePath();
+    if (way != RowWay::Scan) {
+        for (const QString& listed : List_file) {
+            if (listed.compare(full, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    QFile probe(full);
+    if (!probe.open(QIODevice::ReadOnly))
+        return false;
+    probe.close();
+    const qint64 size = info.size();
+    const bool compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(size, m_threshold)
+                                              : sendlist::CompressionFlagByName(full);
+    const QSignalBlocker block(Lw3);
+    auto* item = new QTreeWidgetItem(Lw3);
+    item->setText(ColId, way == RowWay::Scan ? QString() : QStringLiteral(" "));
+    item->setText(ColName, info.fileName());
+    item->setText(ColPath, full);
+    item->setText(ColSize, sendlist::SizeText(size, decimalPoint()));
+    item->setText(ColDate, dateText(info.lastModified()));
+    item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
+    if (way == RowWay::Scan || !m_host.fileIcon)
+        item->setIcon(ColId, icons::small(kScanPicture));
+    else
+        item->setIcon(ColId, m_host.fileIcon(full));
+    item->setCheckState(ColId, way == RowWay::Scan ? Qt::Unchecked : Qt::Checked);
+    if (way != RowWay::Scan)
+        List_file.append(full);
+    return true;
+}
+
+void TFrmRubrica::TbOpenClick()
+{
+    if (Lab_close)
+        return;
+    setStatus(QString());
+    Lab_cartella.clear();
+    const QString title = text(613, QStringLiteral("Crea la lista invio per i file cifrati"));
+    const QString filter = QStringLiteral("Tarvonel File Criptato (*.Criptato)");
+    QStringList chosen;
+    if (m_host.chooseFiles) {
+        chosen = m_host.chooseFiles(this, title, filter);
+    } else {
+        QFileDialog dialog(this, title, QString(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setDefaultSuffix(QStringLiteral("Criptato"));
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles();
+    }
+    if (!chosen.isEmpty()) {
+        emptySendList();
+        bool unreadable = false;
+        for (const QString& path : chosen)
+            unreadable = !addSendRow(path, RowWay::Dialog) || unreadable;
+        paintSendRows();
+        if (unreadable)
+            m_host.messages.ShowMsgCannotOpenFile();
+    }
+    if (sendRowCount() > 0) {
+        ShowListSummary();
+        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        if (!Lab_ind.isEmpty())
+            UpdateSendButton();
+        for (QToolButton* button : {TbAnnulla, TbNotutti, Tbdir, TbFile})
+            button->setEnabled(true);
+    }
+}
+
+void TFrmRubrica::TbCartClick()
+{
+    if (Lab_close || !m_host.pickFolder)
+        return;
+    setStatus(QString());
+    QPointer<TFrmRubrica> self(this);
+    m_host.pickFolder(this, text(614, QStringLiteral("Selezionare la cartella con i file cifrati:")),
+                      [self](const QString& folder) {
+                          if (!self)
+                              return;
+                          self->Lab_cartella = folder;
+                          self->startScan(folder);
+                      });
+}
+
+void TFrmRubrica::lockForScan(bool locked)
+{
+    for (QWidget* control : {ToolBar1, static_cast<QWidget*>(Gb1), static_cast<QWidget*>(TbOpen),
+                             static_cast<QWidget*>(TbCart), static_cast<QWidget*>(Lw3)})
+        control->setEnabled(!locked);
+    if (locked) {
+        for (QToolButton* button : {Tbdir, TbFile, TbInvia, TbAnnulla})
+            button->setEnabled(false);
+    } else {
+        TbCart->setEnabled(static_cast<bool>(m_host.pickFolder) && static_cast<bool>(m_host.startScan));
+    }
+    TbStop->setEnabled(locked);
+}
+
+void TFrmRubrica::startScan(const QString& folder)
+{
+    if (Lab_close || !m_host.startScan)
+        return;
+    Lab_close = true;
+    lockForScan(true);
+    m_scanFolders = 0;
+    emptySendList();
+    m_scanClock.start();
+    QPointer<TFrmRubrica> self(this);
+    SendListScanReports reports;
+    reports.folderEntered = [self](const QString& entered) {
+        if (self)
+            self->scanFolderEntered(entered);
+    };
+    reports.fileFound = [self](const QString& path, qint64 size) {
+        if (self)
+            self->scanFileFound(path, size);
+    };
+    reports.finished = [self](int folders, bool aborted) {
+        if (self)
+            self->scanFinishedHandler(folders, aborted);
+    };
+    if (!m_host.startScan(folder, std::move(reports))) {
+        // Nothing runs: the window is free again at once.
+        Lab_close = false;
+        lockForScan(false);
+        emit scanFinished();
+    }
+}
+
+void TFrmRubrica::scanFolderEntered(const QString& folder)
+{
+    ++m_scanFolders;
+    setStatus(folder);
+}
+
+void TFrmRubrica::scanFileFound(const QString& path, qint64)
+{
+    // A file that went away or cannot be read is left out; the scan goes on.
+    (void)addSendRow(path, RowWay::Scan);
+}
+
+void TFrmRubrica::scanFinishedHandler(int folders, bool aborted)
+{
+    m_scanFolders = std::max(m_scanFolders, folders);
+    setStatus(QString());
+    Lab_close = false;
+    if (aborted)
+        setStatus(sendlist::ScanAborted(m_host.language));
+    lockForScan(false);
+    paintSendRows();
+    if (sendRowCount() > 0) {
+        const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
+        setStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, sendRowCount(), seconds, decimalPoint()));
+        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        for (QToolButton* button : {TbTutti, Tbdir, TbFile, TbAnnulla})
+            button->setEnabled(true);
+        TbInvia->setEnabled(false);
+    }
+    emit scanFinished();
+}
+
+void TFrmRubrica::TbStopClick()
+{
+    if (m_host.stopScan)
+        m_host.stopScan();
+}
+
+void TFrmRubrica::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Lab_close && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFrmRubrica::dropEvent(QDropEvent* event)
+{
+    if (Lab_close) {
+        event->ignore();
+        return;
+    }
+    QStringList names;
+    if (m_host.droppedFiles) {
+        names = m_host.droppedFiles(event->mimeData());
+    } else {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile())
+                names.append(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+    AddDroppedNames(names);
+}
+
+void TFrmRubrica::AddDroppedNames(const QStringList& names)
+{
+    if (Lab_close)
+        return;
+    emptySendList();
+    if (names.size() == 1) {
+        const QFileInfo info(names.first());
+        if (info.isDir() && !info.isSymLink()) {
+            // A refused folder ("/", the system trees, the program folder) starts no scan.
+            Lab_cartella = info.absoluteFilePath();
+            setStatus(QString());
+            startScan(Lab_cartella);
+            return;
+        }
+    }
+    bool unreadable = false;
+    for (const QString& name : names)
+        unreadable = !addSendRow(name, RowWay::Drop) || unreadable;
+    paintSendRows();
+    if (unreadable)
+        m_host.messages.ShowMsgCannotOpenFile();
+    if (sendRowCount() > 0) {
+        ShowListSummary();
+        TbAnnulla->setEnabled(true);
+        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        for (QToolButton* button : {TbNotutti, Tbdir, TbFile})
+            button->setEnabled(true);
+    }
+}
+
+void TFrmRubrica::Lw3Click()
+{
+    if (Lab_close)
+        return;
+    const QTreeWidgetItem* item = Lw3->currentItem();
+    if (!item) {
+        Tbdir->setEnabled(false);
+        TbFile->setEnabled(false);
+        return;
+    }
+    ShowCheckedSummary();
+    if (item->checkState(ColId) == Qt::Checked)
+        TbNotutti->setEnabled(true);
+    else
+        TbTutti->setEnabled(true);
+    Tbdir->setEnabled(true);
+    TbFile->setEnabled(true);
+    UpdateSendButton();
+}
+
+void TFrmRubrica::TbTuttiClick()
+{
+    if (sendRowCount() == 0)
+        return;
+    {
+        const QSignalBlocker block(Lw3);
+        for (int i = 0; i < sendRowCount(); ++i)
+            Lw3->topLevelItem(i)->setCheckState(ColId, Qt::Checked);
+    }
+    ShowCheckedSummary();
+    TbNotutti->setEnabled(true);
+    TbTutti->setEnabled(false);
+}
+
+void TFrmRubrica::TbNotuttiClick()
+{
+    {
+        const QSignalBlocker block(Lw3);
+        for (int i = 0; i < sendRowCount(); ++i)
+            Lw3->topLevelItem(i)->setCheckState(ColId, Qt::Unchecked);
+    }
+    setStatus(QString());
+    TbTutti->setEnabled(true);
+    TbNotutti->setEnabled(false);
+    TbInvia->setEnabled(false);
+}
+
+void TFrmRubrica::TbdirClick()
+{
+    const QTreeWidgetItem* item = Lw3->currentItem();
+    if (!item)
+        return;
+    const QString folder = QFileInfo(item->text(ColPath)).absolutePath();
+    if (m_host.openFolder)
+        m_host.openFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TFrmRubrica::TbFileClick()
+{
+    const QTreeWidgetItem* item = Lw3->currentItem();
+    if (!item || !m_host.showProperties)
+        return;
+    try {
+        m_host.showProperties(this, item->text(ColPath));
+    } catch (...) {
+        // The properties are shown only; nothing of the list depends on them.
+    }
+}
+
+void TFrmRubrica::TbAnnullaClick()
+{
+    if (TbStop->isEnabled())
+        return;
+    Lab_close = false;
+    if (sendRowCount() == 0)
+        return;
+    emptySendList();
+    setStatus(QString());
+    for (QToolButton* button : {TbAnnulla, TbTutti, TbNotutti, TbFile, Tbdir, TbInvia})
+        button->setEnabled(false);
+}
+
+void TFrmRubrica::TbInviaClick()
+{
+    const int row = selectedContact();
+    if (row < 0 || Lab_close)
+        return;
+    QStringList files;
+    for (int i = 0; i < sendRowCount(); ++i) {
+        const QTreeWidgetItem* item = Lw3->topLevelItem(i);
+        if (item->checkState(ColId) == Qt::Checked)
+            files.append(item->text(ColPath));
+    }
+    m_invia->HandOver(m_contacts[static_cast<std::size_t>(row)].name, Lab_ind, files);
+    m_invia->exec();
+}
+
+} // namespace tarvonel

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "contacts/ContactsFile.h"
+#include "contacts/Mail.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarvonel {
+
+class EventSounds;
+class LanguageTable;
+class MessageBoxPresenter;
+class OptionsFile;
+class StandardMessages;
+class TFrmInvia;
+
+// The reports of one folder scan of the send list, each delivered on the GUI thread in the order found;
+// finished comes after the last of them.
+struct SendListScanReports
+{
+    std::function<void(const QString& folder)> folderEntered;
+    std::function<void(const QString& path, qint64 size)> fileFound;
+    std::function<void(int folders, bool aborted)> finished;
+};
+
+// What the address book takes from the main window; the folder picker, the scan, drops, file icons and
+// properties are the file-encryption feature's, handed over here.
+struct AddressBookHost
+{
+    QString programDir;
+    OptionsFile& options;
+    const LanguageTable& language;
+    const StandardMessages& messages;
+    const EventSounds& sounds;
+    MessageBoxPresenter& boxes; // the mail error box
+    std::function<void(int context)> showHelp = [](int) {};
+    // Yes/No questions after the message sound: the duplicate question (confirmation icon) and the
+    // delete question (warning icon); true for Yes. Empty: message boxes.
+    std::function<bool(const QString& question)> confirmDuplicate = {};
+    std::function<bool(const QString& question)> confirmDelete = {};
+    // The open dialog: the chosen paths (title, filter, default suffix). Empty: the file dialog.
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& filter)> chooseFiles = {};
+    // Shows the folder picker (caller "b") with the prompt; a folder accepted there goes to onFolder,
+    // which starts the scan. Empty: the scan button is disabled.
+    std::function<void(QWidget* parent, const QString& prompt, std::function<void(const QString& folder)> onFolder)>
+        pickFolder = {};
+    // Starts a scan for "*.Criptato" below the folder, subfolders included; false when nothing started
+    // (a scan runs, or the folder is refused: "/", the system trees, the program folder). stopScan
+    // asks the running one to end. Empty: no scans.
+    std::function<bool(const QString& folder, SendListScanReports reports)> startScan = {};
+    std::function<void()> stopScan = [] {};
+    // The local files of a drop, in the order given. Empty: the drop's local file URLs.
+    std::function<QStringList(const QMimeData* data)> droppedFiles = {};
+    // A file's own small icon; empty: picture 109.
+    std::function<QIcon(const QString& path)> fileIcon = {};
+    // The file's properties over parent; the folder in the desktop's file manager.
+    std::function<void(QWidget* parent, const QString& path)> showProperties = {};
+    std::function<void(const QString& folder)> openFolder = {};
+    // Writes a contacts file as a whole; empty: atomically, 0600.
+    contacts::FileWriter writeFile = {};
+    // Hands the mail to the desktop's client; empty: xdg-email on the PATH.
+    mail::MailLauncher launchMail = {};
+};
+
+// The address book "Rubrica personale": the contacts of one letter (editor, letter tabs, list), and the
+// send list of encrypted files that "Invia lista" hands to the send window with the chosen contact.
+class TFrmRubrica : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 11;
+    static constexpr int kWidth = 878;
+    static constexpr int kHeight = 659;
+
+    explicit TFrmRubrica(AddressBookHost host, QWidget* parent = nullptr);
+    ~TFrmRubrica() override;
+
+    // The contact editor and list.
+    void Tb1Click();
+    void Tb2Click();
+    void Tb3Click();
+    void Lw2Click();
+    void SbUnoClick();
+    void SbdueClick();
+    void SbtreClick();
+    // The send list.
+    void TbOpenClick();
+    void TbCartClick();
+    void TbStopClick();
+    void TbTuttiClick();
+    void TbNotuttiClick();
+    void TbdirClick();
+    void TbFileClick();
+    void TbAnnullaClick();
+    void TbInviaClick();
+    void Lw3Click();
+    void AddDroppedNames(const QStringList& names);
+
+    // What the tests look at.
+    QTabBar* tabs() const { return FTSet; }
+    QTreeWidget* contactList() const { return Lw2; }
+    QTreeWidget* sendList() const { return Lw3; }
+    TFrmInvia* sendWindow() const { return m_invia.get(); }
+    QString letter() const { return Lab_Set; }
+    QString recipient() const { return Lab_ind; }
+    QString statusText() const;
+    bool busy() const { return Lab_close; }
+    // The letter's file could not be read: save and delete are off for it.
+    bool letterLocked() const { return m_readFailed; }
+    const std::vector<contacts::Contact>& contactsShown() const { return m_contacts; }
+
+signals:
+    void scanFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void applyTexts();
+    void FormShow();
+    void FTSetChange(int index);
+    void Edit7Change(const QString& typed);
+    void EdUnoChange();
+    void EdueChange();
+    void EdtreChange();
+    void ShowContactAddresses();
+    void LoadCompressionThreshold();
+    void UpdateSendButton();
+    void ShowListSummary();
+    void ShowCheckedSummary();
+    void loadLetter();
+    void showContacts();
+    bool writeLetter(const std::vector<contacts::Contact>& contacts);
+    void afterFailedWrite();
+    void refreshLetterTools();
+    int selectedContact() const;
+    void clearEditor();
+
+    // The send list's rows and scans.
+    enum class RowWay { Dialog, Drop, Scan };
+    bool addSendRow(const QString& path, RowWay way);
+    void emptySendList();
+    void paintSendRows();
+    void lockForScan(bool locked);
+    void startScan(const QString& folder);
+    void scanFolderEntered(const QString& folder);
+    void scanFileFound(const QString& path, qint64 size);
+    void scanFinishedHandler(int folders, bool aborted);
+    int sendRowCount() const;
+    int checkedRowCount() const;
+
+    void setStatus(const QString& text);
+    QString text(int index, const QString& italian) const;
+
+    AddressBookHost m_host;
+    std::unique_ptr<TFrmInvia> m_invia;
+
+    // The letter shown and its contacts, in list order.
+    QString Lab_Set = QStringLiteral("a");
+    bool Lab_Mod = false;
+    std::vector<contacts::Contact> m_contacts;
+    std::vector<quint64> m_ids; // one per contact, so that the edited one is found again
+    quint64 m_nextId = 1;
+    quint64 m_editedId = 0;
+    bool m_readFailed = false;
+    bool m_settingName = false;
+    QString Lab_ind;
+    double m_threshold = 7000;
+    QString Lab_Size;
+    bool Lab_close = false;
+    QString Lab_cartella;
+    QStringList List_file;
+    int m_scanFolders = 0;
+    QElapsedTimer m_scanClock;
+
+    // Controls.
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QGroupBox* Gb1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* EdUno = nullptr;
+    QLineEdit* Edue = nullptr;
+    QLineEdit* Edtre = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* Tb1 = nullptr;
+    QToolButton* Tb2 = nullptr;
+    QToolButton* Tb3 = nullptr;
+    QPushButton* SbUno = nullptr;
+    QPushButton* Sbdue = nullptr;
+    QPushButton* Sbtre = nullptr;
+    QTabBar* FTSet = nullptr;
+    QTreeWidget* Lw2 = nullptr;
+    QWidget* ToolBar2 = nullptr;
+    QToolButton* TbOpen = nullptr;
+    QToolButton* TbCart = nullptr;
+    QToolButton* TbStop = nullptr;
+    QToolButton* TbAnnulla = nullptr;
+    QToolButton* TbTutti = nullptr;
+    QToolButton* TbNotutti = nullptr;
+    QToolButton* Tbdir = nullptr;
+    QToolButton* TbFile = nullptr;
+    QToolButton* TbInvia = nullptr;
+    QLabel* Lab_indLabel = nullptr;
+    QTreeWidget* Lw3 = nullptr;
+    QPushButton* SbOk = nullptr;
+    QPushButton* SbClose = nullptr;
+    QPushButton* SbHelp = nullptr;
+    QLabel* StatusBar1 = nullptr;
+};
+
+} // namespace tarvonel
