@@ -20,7 +20,7 @@
 // failures as values with a status text; nothing throws out.
 //
 // Files on the update server, below Endpoints::base:
-//   /download/Update/Data.txt           release descriptor: line 1 the release day, then the notes
+//   /download/Update/Data.txt           release descriptor (common/ReleaseRule.h: kReleaseDescriptorPath)
 //   /download/Update/Tarvonel.manifest  the manifest (below), at most 64 KiB
 //   /download/Update/Tarvonel.sig       Ed25519 signature of the manifest's bytes, exactly 64 bytes
 //   /download/Update/Tarvonel.rar       the ZIP archive of the release's files (no password)
@@ -58,7 +58,6 @@ inline constexpr char kStagingFolderName[] = ".Updater-staging";
 inline constexpr char kBackupFolderName[] = ".Updater-backup";
 inline constexpr char kJournalName[] = ".Updater-journal";
 
-inline constexpr char kDescriptorPath[] = "/download/Update/Data.txt";
 inline constexpr char kManifestPath[] = "/download/Update/Tarvonel.manifest";
 inline constexpr char kSignaturePath[] = "/download/Update/Tarvonel.sig";
 inline constexpr char kArchivePath[] = "/download/Update/Tarvonel.rar";
@@ -76,14 +75,14 @@ enum class Failure {
     Unreachable,      // no connection, refused, a network error
     NotFound,         // an HTTP status other than 200
     TimedOut,
-    Oversized,        // more bytes than the cap
-    NoOffer,          // the descriptor names no newer release
-    BadManifest,      // not the canonical format, or a path refused by its rules
-    BadSignature,     // short, long or not verifying under the key
-    NotNewer,         // the signed release number is not above the installed one
-    WrongDay,         // the signed date is not the offered day
-    ArchiveMismatch,  // size or SHA-256 differ from the manifest
-    EntryMismatch,    // an extra, missing or different entry, or an entry the archive refused
+    Oversized,       // more bytes than the cap
+    NoOffer,         // the descriptor names no newer release
+    BadManifest,     // not the canonical format, or a path refused by its rules
+    BadSignature,    // short, long or not verifying under the key
+    NotNewer,        // the signed release number is not above the installed one
+    WrongDay,        // the signed date is not the offered day
+    ArchiveMismatch, // size or SHA-256 differ from the manifest
+    EntryMismatch,   // an extra, missing or different entry, or an entry the archive refused
     Cancelled,
     WriteFailed, // the staging folder or a step of the install could not be written
     RolledBack,  // an install failed and every step was undone
@@ -105,8 +104,8 @@ std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, 
 
 struct Endpoints
 {
-    QUrl base;                                   // https, or http only for 127.0.0.1
-    std::chrono::milliseconds timeout{30000};    // per request, counted from its start
+    QUrl base;                                // https, or http only for 127.0.0.1
+    std::chrono::milliseconds timeout{30000}; // per request, counted from its start
 };
 
 // True for an https URL with a host, or an http URL whose host is 127.0.0.1.
@@ -147,7 +146,7 @@ struct Manifest
     quint64 releaseNumber = 0;
     QDate releaseDate;
     quint64 archiveSize = 0;
-    QByteArray archiveSha256; // 32 bytes
+    QByteArray archiveSha256;        // 32 bytes
     std::vector<ManifestFile> files; // sorted by path
 };
 
@@ -191,10 +190,10 @@ class FileOps
 {
 public:
     virtual ~FileOps() = default;
-    virtual bool Rename(const QString& from, const QString& to);   // replaces "to"; never across folders' devices
-    virtual bool MakeFolder(const QString& path);                  // one level, 0755
+    virtual bool Rename(const QString& from, const QString& to); // replaces "to"; never across folders' devices
+    virtual bool MakeFolder(const QString& path, quint32 mode);  // one level
     virtual bool RemoveFile(const QString& path);
-    virtual bool RemoveFolder(const QString& path);                // empty folders only
+    virtual bool RemoveFolder(const QString& path); // empty folders only
     virtual bool SyncFolder(const QString& path);
     virtual bool WriteFileAtomically(const QString& path, const QByteArray& bytes); // the journal
 };

@@ -1,0 +1,113 @@
+#include "updater/core/Detail.h"
+
+#include "common/NetworkRequest.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace tarvonel::update::detail {
+
+Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, qint64 cap,
+                        const std::function<void(QByteArrayView)>& onChunk, const Cancelled& cancelled)
+{
+    Download result;
+    if (!IsAllowedServer(url)) {
+        result.failure = Failure::BadServer;
+        return result;
+    }
+
+    QNetworkAccessManager network;
+    const QNetworkRequest request = makeDownloadRequest(url, timeout);
+
+    QEventLoop loop;
+    QPointer<QNetworkReply> reply = network.get(request);
+    reply->setReadBufferSize(qMin<qint64>(cap + 1, 1 << 20));
+    bool oversized = false;
+    bool timedOut = false;
+    bool wasCancelled = false;
+
+    const auto take = [&] {
+        // The body of an error answer is neither kept nor counted.
+        if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            reply->readAll();
+            return;
+        }
+        while (reply && !oversized && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(qMin<qint64>(reply->bytesAvailable(), cap + 1 - result.body.size()));
+            if (chunk.isEmpty())
+                break;
+            result.body += chunk;
+            if (result.body.size() > cap) {
+                oversized = true;
+                reply->abort();
+                return;
+            }
+            if (onChunk)
+                onChunk(chunk);
+        }
+    };
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && length.isValid() && length.toLongLong() > cap) {
+            oversized = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        if (reply)
+            reply->abort();
+    });
+    deadline.start(timeout);
+    QTimer poll;
+    if (cancelled) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!wasCancelled && cancelled()) {
+                wasCancelled = true;
+                if (reply)
+                    reply->abort();
+            }
+        });
+        poll.start(50);
+    }
+
+    if (reply && !reply->isFinished())
+        loop.exec();
+    deadline.stop();
+    poll.stop();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!oversized && reply->error() == QNetworkReply::NoError && status == 200)
+        take();
+    if (oversized)
+        result.failure = Failure::Oversized;
+    else if (wasCancelled)
+        result.failure = Failure::Cancelled;
+    else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError ||
+             reply->error() == QNetworkReply::TimeoutError)
+        result.failure = Failure::TimedOut;
+    else if (status != 0 && status != 200)
+        result.failure = Failure::NotFound;
+    else if (reply->error() != QNetworkReply::NoError)
+        result.failure = Failure::Unreachable;
+    else if (status != 200)
+        result.failure = Failure::NotFound;
+    if (result.failure != Failure::None)
+        result.body.clear();
+    reply->disconnect();
+    delete reply;
+    return result;
+}
+
+} // namespace tarvonel::update::detail

@@ -1,0 +1,335 @@
+#include "updater/core/Detail.h"
+#include "updater/core/UpdateCore.h"
+
+#include "archive/ArchiveFile.h"
+#include "common/NetworkRequest.h"
+#include "common/ReleaseRule.h"
+#include "archive/ZipDirectory.h"
+#include "archive/ZipForge.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSet>
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <string_view>
+
+namespace tarvonel::update {
+
+namespace {
+
+QString Status(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+VerifiedRelease Refused(Failure failure)
+{
+    VerifiedRelease release;
+    release.failure = failure;
+    release.status = StatusText(failure);
+    return release;
+}
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The archive's entries against the manifest: each listed file exactly once by its exact name, no
+// other file, folder entries only for folders of listed files, nothing encrypted.
+bool EntriesMatch(const QString& archivePath, const Manifest& manifest)
+{
+    QSet<QByteArray> wanted;
+    QSet<QByteArray> folders;
+    for (const ManifestFile& file : manifest.files) {
+        const QByteArray path = file.path.toLatin1();
+        wanted.insert(path);
+        for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1))
+            folders.insert(path.left(slash));
+    }
+    try {
+        ArchiveFile archive = ArchiveFile::OpenRead(QFile::encodeName(archivePath).toStdString(), false);
+        TZFDirManager directory(archive);
+        if (!directory.ReadDirectory())
+            return false;
+        QSet<QByteArray> seen;
+        QSet<QByteArray> seenFolders;
+        for (std::size_t i = 0; i < directory.Directory().Count(); ++i) {
+            const TDirItem& item = directory.Directory().Address(i);
+            if (item.name.empty() || (item.centralHeader.flags & 1) != 0)
+                return false;
+            // An entry made on Unix names its file type: only files and folders are installed.
+            const std::uint32_t type = (item.centralHeader.externalAttributes >> 16) & S_IFMT;
+            if ((item.centralHeader.versionMadeBy >> 8) == 3 && type != 0 && type != S_IFREG && type != S_IFDIR)
+                return false;
+            QByteArray name = QByteArray::fromStdString(item.name);
+            const bool folder = (item.centralHeader.externalAttributes & 0x10) != 0 || name.endsWith('/');
+            if (folder) {
+                if (name.endsWith('/'))
+                    name.chop(1);
+                if (!folders.contains(name) || seenFolders.contains(name))
+                    return false;
+                seenFolders.insert(name);
+                continue;
+            }
+            if (!wanted.contains(name) || seen.contains(name))
+                return false;
+            seen.insert(name);
+        }
+        return seen.size() == wanted.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The extracted tree holds exactly the listed files, with their sizes and hashes, and their folders.
+bool TreeMatches(const QString& root, const Manifest& manifest)
+{
+    QSet<QString> folders;
+    for (const ManifestFile& file : manifest.files) {
+        for (qsizetype slash = file.path.indexOf(QLatin1Char('/')); slash >= 0;
+             slash = file.path.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(file.path.left(slash));
+        const QString path = root + QLatin1Char('/') + file.path;
+        quint64 size = 0;
+        if (!IsRegularFile(path) || detail::Sha256OfFile(path, &size) != file.sha256 || size != file.size)
+            return false;
+    }
+    qsizetype items = 0;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++items;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            return false;
+        if (info.isDir() && !folders.contains(QDir(root).relativeFilePath(info.filePath())))
+            return false;
+    }
+    return items == qsizetype(manifest.files.size()) + folders.size();
+}
+
+QString StagingOf(const QString& programDir)
+{
+    return programDir + QLatin1Char('/') + QLatin1String(kStagingFolderName);
+}
+
+} // namespace
+
+QString StatusText(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return {};
+    case Failure::NotProgramFolder:
+        return Status("AGGIORNAMENTO NON RIUSCITO: CARTELLA DEL PROGRAMMA NON VALIDA");
+    case Failure::BadServer:
+        return Status("AGGIORNAMENTO NON RIUSCITO: INDIRIZZO DEL SERVER NON SICURO");
+    case Failure::Unreachable:
+        return Status("AGGIORNAMENTO NON RIUSCITO: SERVER NON RAGGIUNGIBILE");
+    case Failure::NotFound:
+        return Status("AGGIORNAMENTO NON RIUSCITO: FILE NON TROVATO SUL SERVER");
+    case Failure::TimedOut:
+        return Status("AGGIORNAMENTO NON RIUSCITO: TEMPO DI ATTESA SCADUTO");
+    case Failure::Oversized:
+        return Status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER TROPPO GRANDE");
+    case Failure::NoOffer:
+        return Status("NON SONO DISPONIBILI NUOVI AGGIORNAMENTI");
+    case Failure::BadManifest:
+        return Status("AGGIORNAMENTO RIFIUTATO: ELENCO DEI FILE NON VALIDO");
+    case Failure::BadSignature:
+        return Status("AGGIORNAMENTO RIFIUTATO: FIRMA NON VALIDA");
+    case Failure::NotNewer:
+        return Status("AGGIORNAMENTO RIFIUTATO: LA VERSIONE NON È PIÙ RECENTE DI QUELLA INSTALLATA");
+    case Failure::WrongDay:
+        return Status("AGGIORNAMENTO RIFIUTATO: LA DATA FIRMATA NON È QUELLA ANNUNCIATA");
+    case Failure::ArchiveMismatch:
+        return Status("AGGIORNAMENTO RIFIUTATO: ARCHIVIO ALTERATO");
+    case Failure::EntryMismatch:
+        return Status("AGGIORNAMENTO RIFIUTATO: CONTENUTO DELL'ARCHIVIO NON CONFORME");
+    case Failure::Cancelled:
+        return Status("AGGIORNAMENTO ANNULLATO");
+    case Failure::WriteFailed:
+        return Status("AGGIORNAMENTO NON RIUSCITO: SCRITTURA NELLA CARTELLA DEL PROGRAMMA NON RIUSCITA");
+    case Failure::RolledBack:
+        return Status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINATA L'INSTALLAZIONE PRECEDENTE");
+    case Failure::RollBackFailed:
+        return Status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
+    }
+    return {};
+}
+
+std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, QString* status)
+{
+    const auto refuse = [&](Failure failure) -> std::optional<InstalledProgram> {
+        if (status)
+            *status = StatusText(failure);
+        return std::nullopt;
+    };
+    const QString dir = QDir::cleanPath(QDir(programDir).absolutePath());
+    const QString mainProgram = dir + QLatin1Char('/') + QLatin1String(kMainProgramName);
+    if (!IsRegularFile(mainProgram))
+        return refuse(Failure::NotProgramFolder);
+    InstalledProgram installed;
+    installed.programDir = dir;
+    installed.programDay = QFileInfo(mainProgram).lastModified().date();
+
+    QFile record(dir + QLatin1Char('/') + QLatin1String(kReleaseRecordName));
+    if (record.exists()) {
+        if (!record.open(QIODevice::ReadOnly))
+            return refuse(Failure::NotProgramFolder);
+        const QByteArray text = record.read(32);
+        bool ok = false;
+        installed.releaseNumber = text.endsWith('\n') ? text.chopped(1).toULongLong(&ok) : 0;
+        if (!ok || text.size() < 2 || text.front() < '0' || text.front() > '9')
+            return refuse(Failure::NotProgramFolder);
+    }
+    if (status)
+        status->clear();
+    return installed;
+}
+
+bool IsAllowedServer(const QUrl& base)
+{
+    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty())
+        return false;
+    if (base.scheme() == QLatin1String("https"))
+        return true;
+    return base.scheme() == QLatin1String("http") && QHostAddress(base.host()) == QHostAddress::LocalHost;
+}
+
+ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& installed, const QLocale& locale)
+{
+    ReleaseOffer offer;
+    const detail::Download download = detail::DownloadCapped(serverFileUrl(endpoints.base, kReleaseDescriptorPath),
+                                                             endpoints.timeout, kMaximumDescriptorBytes);
+    offer.failure = download.failure;
+    offer.reached = download.failure == Failure::None || download.failure == Failure::NotFound ||
+                    download.failure == Failure::Oversized;
+    if (download.failure != Failure::None)
+        return offer;
+
+    const ReleaseDescriptor descriptor = readReleaseDescriptor(download.body);
+    offer.firstLine = descriptor.firstLine;
+    if (!isNewerRelease(descriptor.firstLine, installed.programDay, locale)) {
+        offer.failure = Failure::NoOffer;
+        return offer;
+    }
+    offer.offered = true;
+    offer.day = releaseDay(descriptor.firstLine, locale).value_or(QDate());
+    offer.notes = descriptor.notes.join(QLatin1Char('\n'));
+    return offer;
+}
+
+VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const InstalledProgram& installed,
+                                     const ReleaseOffer& offer, const PublicKey& key, const Progress& progress,
+                                     const Cancelled& cancelled)
+{
+    if (!IsAllowedServer(endpoints.base))
+        return Refused(Failure::BadServer);
+    if (!ReadInstalledProgram(installed.programDir))
+        return Refused(Failure::NotProgramFolder);
+    // An install that did not finish is rolled back before anything new is fetched.
+    if (QFileInfo::exists(installed.programDir + QLatin1Char('/') + QLatin1String(kJournalName)))
+        return Refused(Failure::WriteFailed);
+
+    const detail::Download manifestBytes = detail::DownloadCapped(
+        serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, kMaximumManifestBytes, {}, cancelled);
+    if (manifestBytes.failure != Failure::None)
+        return Refused(manifestBytes.failure);
+    const detail::Download signature = detail::DownloadCapped(serverFileUrl(endpoints.base, kSignaturePath),
+                                                              endpoints.timeout, kSignatureBytes, {}, cancelled);
+    if (signature.failure != Failure::None)
+        return Refused(signature.failure);
+    // Nothing of the manifest is read before its signature holds.
+    if (!VerifyManifestSignature(manifestBytes.body, signature.body, key))
+        return Refused(Failure::BadSignature);
+    std::optional<Manifest> manifest = ParseManifest(manifestBytes.body);
+    if (!manifest)
+        return Refused(Failure::BadManifest);
+    if (manifest->releaseNumber <= installed.releaseNumber)
+        return Refused(Failure::NotNewer);
+    if (!offer.day.isValid() || manifest->releaseDate != offer.day)
+        return Refused(Failure::WrongDay);
+
+    const qint64 total = static_cast<qint64>(manifest->archiveSize);
+    detail::Sha256 hash;
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+    const detail::Download archive = detail::DownloadCapped(
+        serverFileUrl(endpoints.base, kArchivePath), endpoints.timeout, total,
+        [&](QByteArrayView chunk) {
+            hash.Update(chunk);
+            done += chunk.size();
+            if (progress)
+                progress(done, total);
+        },
+        cancelled);
+    if (archive.failure != Failure::None)
+        return Refused(archive.failure);
+    if (archive.body.size() != total || hash.Final() != manifest->archiveSha256)
+        return Refused(Failure::ArchiveMismatch);
+
+    // Verified: only now is anything written, and only into the staging folder.
+    VerifiedRelease release;
+    release.programDir = installed.programDir;
+    release.stagingDir = StagingOf(installed.programDir);
+    release.manifest = std::move(*manifest);
+    const auto fail = [&](Failure failure) {
+        DiscardVerifiedRelease(release);
+        return Refused(failure);
+    };
+    DiscardVerifiedRelease(release);
+    const QByteArray staging = QFile::encodeName(release.stagingDir);
+    const QByteArray files = QFile::encodeName(release.stagingDir + QStringLiteral("/files"));
+    if (::mkdir(staging.constData(), 0700) != 0 || ::mkdir(files.constData(), 0700) != 0)
+        return fail(Failure::WriteFailed);
+    const QString archivePath = release.stagingDir + QStringLiteral("/Tarvonel.rar");
+    if (!tryWriteFileAtomically(
+            QFile::encodeName(archivePath).toStdString(),
+            std::string_view(archive.body.constData(), static_cast<std::size_t>(archive.body.size())),
+            AtomicFile::Mode::Private))
+        return fail(Failure::WriteFailed);
+    if (cancelled && cancelled())
+        return fail(Failure::Cancelled);
+    if (!EntriesMatch(archivePath, release.manifest))
+        return fail(Failure::EntryMismatch);
+    try {
+        TZipForge zip;
+        zip.SetName("Compressor");
+        zip.SetFileName(QFile::encodeName(archivePath).toStdString());
+        zip.SetPassword({});
+        zip.SetNoQuestions(true);
+        zip.SetBaseDir(files.toStdString());
+        zip.Options().SetAttributes = false;
+        zip.OpenArchive(fmOpenRead);
+        const TZFExtractResult extracted = zip.ExtractFiles("*.*", 63, "");
+        zip.CloseArchive();
+        if (!extracted.AllExtracted())
+            return fail(Failure::EntryMismatch);
+    } catch (const std::exception&) {
+        return fail(Failure::EntryMismatch);
+    }
+    if (!TreeMatches(release.stagingDir + QStringLiteral("/files"), release.manifest))
+        return fail(Failure::EntryMismatch);
+    QFile::remove(archivePath);
+    return release;
+}
+
+void DiscardVerifiedRelease(const VerifiedRelease& release)
+{
+    if (!release.stagingDir.isEmpty())
+        QDir(release.stagingDir).removeRecursively();
+}
+
+} // namespace tarvonel::update

@@ -1,0 +1,382 @@
+#include "updater/core/Detail.h"
+#include "updater/core/UpdateCore.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace tarvonel::update {
+
+namespace {
+
+constexpr char kJournalHeader[] = "TARVONEL-JOURNAL 1";
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+enum class Kind { Missing, File, Folder, Other };
+
+Kind KindOf(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(Native(path).constData(), &info) != 0)
+        return Kind::Missing;
+    if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
+        return Kind::File;
+    return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+QString ParentOf(const QString& relative)
+{
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : relative.left(slash);
+}
+
+// What an install does, as the journal records it: the program folders it creates (outermost first)
+// and each file it puts in place, with whether an old file was there to move aside.
+struct Plan
+{
+    enum class State { Install, Commit };
+    State state = State::Install;
+    QStringList folders;
+    struct Item
+    {
+        QString path;
+        bool hadOld = false;
+    };
+    QList<Item> items;
+};
+
+QByteArray JournalBytes(const Plan& plan)
+{
+    QByteArray out = QByteArray(kJournalHeader) + '\n';
+    out += plan.state == Plan::State::Commit ? "state commit\n" : "state install\n";
+    for (const QString& folder : plan.folders)
+        out += "folder " + folder.toLatin1() + '\n';
+    for (const Plan::Item& item : plan.items)
+        out += (item.hadOld ? "file old " : "file new ") + item.path.toLatin1() + '\n';
+    out += "end\n";
+    return out;
+}
+
+std::optional<Plan> ParseJournal(const QByteArray& bytes)
+{
+    if (!bytes.endsWith('\n'))
+        return std::nullopt;
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    if (lines.size() < 3 || lines.front() != kJournalHeader || lines.back() != "end")
+        return std::nullopt;
+    Plan plan;
+    if (lines[1] == "state commit")
+        plan.state = Plan::State::Commit;
+    else if (lines[1] != "state install")
+        return std::nullopt;
+    for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        QString path;
+        if (line.startsWith("folder ")) {
+            path = QString::fromLatin1(line.mid(7));
+            if (!plan.items.isEmpty())
+                return std::nullopt;
+            plan.folders << path;
+        } else if (line.startsWith("file old ") || line.startsWith("file new ")) {
+            path = QString::fromLatin1(line.mid(9));
+            plan.items.append({path, line.startsWith("file old ")});
+        } else {
+            return std::nullopt;
+        }
+        // The journal never leads outside the program folder.
+        if (!detail::IsPlainRelativePath(path))
+            return std::nullopt;
+    }
+    return plan;
+}
+
+class Installer
+{
+public:
+    Installer(QString programDir, FileOps& ops) : m_dir(std::move(programDir)), m_ops(ops) {}
+
+    QString Target(const QString& relative) const { return m_dir + QLatin1Char('/') + relative; }
+    QString Backup(const QString& relative) const { return BackupDir() + QLatin1Char('/') + relative; }
+    QString BackupDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kBackupFolderName); }
+    QString StagingDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kStagingFolderName); }
+    QString Staged(const QString& relative) const { return StagingDir() + QStringLiteral("/files/") + relative; }
+    QString Journal() const { return m_dir + QLatin1Char('/') + QLatin1String(kJournalName); }
+
+    bool WriteJournal(const Plan& plan) { return m_ops.WriteFileAtomically(Journal(), JournalBytes(plan)); }
+
+    // Makes the folders below root that lead to relative's parent, as the installer's own (0700).
+    bool MakeBackupFolders(const QString& relative)
+    {
+        const QStringList steps = ParentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder = BackupDir();
+        for (const QString& step : steps) {
+            folder += QLatin1Char('/') + step;
+            if (KindOf(folder) == Kind::Folder)
+                continue;
+            if (!m_ops.MakeFolder(folder, 0700))
+                return false;
+        }
+        return true;
+    }
+
+    bool SyncParents(const QList<Plan::Item>& items)
+    {
+        std::set<QString> folders{m_dir};
+        for (const Plan::Item& item : items) {
+            folders.insert(QFileInfo(Target(item.path)).path());
+            if (item.hadOld && KindOf(BackupDir()) == Kind::Folder)
+                folders.insert(QFileInfo(Backup(item.path)).path());
+        }
+        bool ok = true;
+        for (const QString& folder : folders) {
+            if (KindOf(folder) == Kind::Folder)
+                ok = m_ops.SyncFolder(folder) && ok;
+        }
+        return ok;
+    }
+
+    // Carries out the plan's steps; false at the first that fails.
+    bool Apply(const Plan& plan)
+    {
+        if (!m_ops.MakeFolder(BackupDir(), 0700))
+            return false;
+        for (const QString& folder : plan.folders) {
+            if (!m_ops.MakeFolder(Target(folder), 0755) || !m_ops.SyncFolder(QFileInfo(Target(folder)).path()))
+                return false;
+        }
+        for (const Plan::Item& item : plan.items) {
+            if (item.hadOld) {
+                if (!MakeBackupFolders(item.path) || !m_ops.Rename(Target(item.path), Backup(item.path)))
+                    return false;
+            }
+            if (!m_ops.Rename(Staged(item.path), Target(item.path)))
+                return false;
+            if (!m_ops.SyncFolder(QFileInfo(Target(item.path)).path()))
+                return false;
+        }
+        return SyncParents(plan.items);
+    }
+
+    // Undoes every step the plan may have taken, in reverse; repeating it is harmless.
+    bool Undo(const Plan& plan)
+    {
+        bool ok = true;
+        for (qsizetype i = plan.items.size() - 1; i >= 0; --i) {
+            const Plan::Item& item = plan.items[i];
+            if (item.hadOld && KindOf(Backup(item.path)) != Kind::Missing)
+                ok = m_ops.Rename(Backup(item.path), Target(item.path)) && ok;
+            else if (!item.hadOld && KindOf(Target(item.path)) == Kind::File)
+                ok = m_ops.RemoveFile(Target(item.path)) && ok;
+        }
+        ok = SyncParents(plan.items) && ok;
+        if (!ok)
+            return false;
+        for (qsizetype i = plan.folders.size() - 1; i >= 0; --i) {
+            if (KindOf(Target(plan.folders[i])) == Kind::Folder)
+                ok = m_ops.RemoveFolder(Target(plan.folders[i])) && ok;
+        }
+        return ok && Finish();
+    }
+
+    // Removes the backup, the staging folder and, last, the journal.
+    bool Finish()
+    {
+        if (KindOf(BackupDir()) != Kind::Missing && !QDir(BackupDir()).removeRecursively())
+            return false;
+        if (KindOf(StagingDir()) != Kind::Missing && !QDir(StagingDir()).removeRecursively())
+            return false;
+        if (KindOf(Journal()) != Kind::Missing && !m_ops.RemoveFile(Journal()))
+            return false;
+        return m_ops.SyncFolder(m_dir);
+    }
+
+private:
+    QString m_dir;
+    FileOps& m_ops;
+};
+
+InstallResult Result(Failure failure)
+{
+    return {failure, StatusText(failure)};
+}
+
+bool SetMode(const QString& path, quint32 mode)
+{
+    return ::chmod(Native(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool SetModified(const QString& path, const QDate& day)
+{
+    const qint64 seconds = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    return ::utimensat(AT_FDCWD, Native(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+} // namespace
+
+bool FileOps::Rename(const QString& from, const QString& to)
+{
+    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
+}
+
+bool FileOps::MakeFolder(const QString& path, quint32 mode)
+{
+    return ::mkdir(Native(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool FileOps::RemoveFile(const QString& path)
+{
+    return ::unlink(Native(path).constData()) == 0;
+}
+
+bool FileOps::RemoveFolder(const QString& path)
+{
+    return ::rmdir(Native(path).constData()) == 0;
+}
+
+bool FileOps::SyncFolder(const QString& path)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool FileOps::WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return tryWriteFileAtomically(Native(path).toStdString(),
+                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                  AtomicFile::Mode::Private);
+}
+
+FileOps& SystemFileOps()
+{
+    static FileOps ops;
+    return ops;
+}
+
+InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops)
+{
+    if (!release.ok())
+        return Result(release.failure);
+    const auto refuse = [&](Failure failure) {
+        DiscardVerifiedRelease(release);
+        return Result(failure);
+    };
+    const std::optional<InstalledProgram> installed = ReadInstalledProgram(release.programDir);
+    if (!installed || installed->programDir != release.programDir)
+        return refuse(Failure::NotProgramFolder);
+    Installer installer(release.programDir, ops);
+    if (release.stagingDir != installer.StagingDir() || KindOf(installer.StagingDir()) != Kind::Folder ||
+        KindOf(installer.Journal()) != Kind::Missing || KindOf(installer.BackupDir()) != Kind::Missing)
+        return refuse(Failure::WriteFailed);
+
+    // The staged files are the installer's own until they are renamed: modes, times and the release
+    // record are settled there first.
+    const Manifest& manifest = release.manifest;
+    const QString record = installer.Staged(QLatin1String(kReleaseRecordName));
+    if (!tryWriteFileAtomically(Native(record).toStdString(),
+                                QByteArray::number(manifest.releaseNumber).append('\n').toStdString()) ||
+        !SetMode(record, 0644))
+        return refuse(Failure::WriteFailed);
+    for (const ManifestFile& file : manifest.files) {
+        if (!SetMode(installer.Staged(file.path), file.mode))
+            return refuse(Failure::WriteFailed);
+    }
+    // The main program's time is the release day, so the same release is not offered again.
+    if (!SetModified(installer.Staged(QLatin1String(kMainProgramName)), manifest.releaseDate))
+        return refuse(Failure::WriteFailed);
+
+    Plan plan;
+    QStringList paths{QLatin1String(kReleaseRecordName)};
+    for (const ManifestFile& file : manifest.files)
+        paths << file.path;
+    for (const QString& path : std::as_const(paths)) {
+        QString folder;
+        for (const QString& step : ParentOf(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            folder += (folder.isEmpty() ? QString() : QStringLiteral("/")) + step;
+            switch (KindOf(installer.Target(folder))) {
+            case Kind::Folder:
+                break;
+            case Kind::Missing:
+                if (!plan.folders.contains(folder))
+                    plan.folders << folder;
+                break;
+            default:
+                // A file or a symlink where a folder must be: nothing outside the program folder is
+                // ever reached through it.
+                return refuse(Failure::WriteFailed);
+            }
+        }
+        const Kind kind = KindOf(installer.Target(path));
+        if (kind == Kind::Folder || kind == Kind::Other)
+            return refuse(Failure::WriteFailed);
+        plan.items.append({path, kind == Kind::File});
+    }
+
+    if (!installer.WriteJournal(plan))
+        return refuse(Failure::WriteFailed);
+    bool done = installer.Apply(plan);
+    if (done) {
+        plan.state = Plan::State::Commit;
+        done = installer.WriteJournal(plan);
+    }
+    if (!done) {
+        plan.state = Plan::State::Install;
+        return Result(installer.Undo(plan) ? Failure::RolledBack : Failure::RollBackFailed);
+    }
+    // Committed: a failed clean-up is finished at the next start.
+    installer.Finish();
+    return Result(Failure::None);
+}
+
+bool RollBackPendingInstall(const QString& programDir, QString* status, FileOps& ops)
+{
+    const auto report = [&](bool ok, const char* text) {
+        if (status)
+            *status = QString::fromUtf8(text);
+        return ok;
+    };
+    Installer installer(QDir::cleanPath(QDir(programDir).absolutePath()), ops);
+    if (KindOf(installer.Journal()) == Kind::Missing) {
+        const bool leftovers =
+            KindOf(installer.StagingDir()) != Kind::Missing || KindOf(installer.BackupDir()) != Kind::Missing;
+        if (!leftovers)
+            return report(true, "");
+        const bool removed = installer.Finish();
+        return report(removed, removed ? "" : "AGGIORNAMENTO NON RIUSCITO: CARTELLA DI LAVORO NON RIMOVIBILE");
+    }
+    QFile journal(installer.Journal());
+    std::optional<Plan> plan;
+    if (journal.open(QIODevice::ReadOnly))
+        plan = ParseJournal(journal.read(kMaximumManifestBytes * 2));
+    journal.close();
+    if (!plan)
+        return report(false, "AGGIORNAMENTO NON RIUSCITO: REGISTRO DELL'INSTALLAZIONE ILLEGGIBILE");
+    if (plan->state == Plan::State::Commit) {
+        const bool finished = installer.Finish();
+        return report(finished, finished ? "AGGIORNAMENTO PRECEDENTE CONCLUSO"
+                                         : "AGGIORNAMENTO NON RIUSCITO: CARTELLA DI LAVORO NON RIMOVIBILE");
+    }
+    const bool undone = installer.Undo(*plan);
+    return report(undone, undone
+                              ? "INSTALLAZIONE INTERROTTA: RIPRISTINATA LA VERSIONE PRECEDENTE"
+                              : "AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
+}
+
+} // namespace tarvonel::update

@@ -1,0 +1,589 @@
+#include "updater/core/UpdateCore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarvonel::update;
+
+namespace {
+
+const QString kData = QStringLiteral(TARVONEL_TEST_DATA "/updater");
+const QDate kReleaseDay(2025, 3, 14);
+const QDate kInstalledDay(2025, 3, 1);
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes, int mode = 0644)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+}
+
+void SetDay(const QString& path, const QDate& day)
+{
+    const time_t seconds = static_cast<time_t>(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch());
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+int ModeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Every file below root with its bytes, mode and time, every folder with its mode: the state an
+// update that is refused or undone must leave exactly as it found it.
+QByteArray TreeHash(const QString& root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        QString line = relative + QLatin1Char(' ') + QString::number(ModeOf(info.filePath()), 8);
+        if (info.isSymLink())
+            line += QStringLiteral(" link ") + info.symLinkTarget();
+        else if (info.isFile())
+            line += QStringLiteral(" file %1 %2")
+                        .arg(QString::fromLatin1(
+                            QCryptographicHash::hash(ReadFile(info.filePath()), QCryptographicHash::Sha256).toHex()))
+                        .arg(info.lastModified().toMSecsSinceEpoch());
+        entries << line;
+    }
+    entries.sort();
+    return QCryptographicHash::hash(entries.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+PublicKey TestKey()
+{
+    return PublicKeyFromHex(ReadFile(kData + QStringLiteral("/test-key.public")).trimmed().toStdString()).value();
+}
+
+// An installation of release 5: the two programs, shipped data, and the user's own files.
+void MakeInstallation(const QString& dir)
+{
+    WriteFile(dir + QStringLiteral("/Tarvonel"), "#!/bin/sh\necho old Tarvonel\n", 0755);
+    WriteFile(dir + QStringLiteral("/Updater"), "#!/bin/sh\necho old Updater\n", 0755);
+    WriteFile(dir + QStringLiteral("/Tips.ini"), "[Tips]\r\nTip1=Old tip\r\n");
+    WriteFile(dir + QStringLiteral("/Tarvonel.ini"), "user options\r\n", 0600);
+    WriteFile(dir + QStringLiteral("/Schede/mia.ovn"), "a card\r\n", 0600);
+    WriteFile(dir + QStringLiteral("/Tarvonel.release"), "5\n");
+    SetDay(dir + QStringLiteral("/Tarvonel"), kInstalledDay);
+}
+
+// Serves the files of one release folder at /download/Update/ on 127.0.0.1, one answer per
+// connection; a path can be made to answer 404, to hang, or to carry other bytes.
+class ReleaseServer : public QObject
+{
+public:
+    explicit ReleaseServer(const QString& folder) : m_folder(folder)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &ReleaseServer::accept);
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    ~ReleaseServer() override
+    {
+        m_server.close();
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_sockets)) {
+            if (socket)
+                socket->abort();
+        }
+    }
+
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    void setNotFound(const QString& name) { m_notFound << name; }
+    void setHang(const QString& name) { m_hang << name; }
+    void setBody(const QString& name, const QByteArray& body) { m_bodies[name] = body; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            m_sockets << socket;
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        }
+    }
+
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
+        request.clear();
+        const QString prefix = QStringLiteral("/download/Update/");
+        const QString name =
+            QString::fromLatin1(path).startsWith(prefix) ? QString::fromLatin1(path).mid(prefix.size()) : QString();
+        if (m_hang.contains(name))
+            return;
+        QByteArray body;
+        QByteArray status = "200 OK";
+        if (m_bodies.contains(name))
+            body = m_bodies[name];
+        else if (!name.isEmpty() && !m_notFound.contains(name) &&
+                 QFileInfo(m_folder + QLatin1Char('/') + name).isFile())
+            body = ReadFile(m_folder + QLatin1Char('/') + name);
+        else {
+            status = "404 Not Found";
+            body = "not here";
+        }
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QString m_folder;
+    QTcpServer m_server;
+    QStringList m_notFound;
+    QStringList m_hang;
+    QHash<QString, QByteArray> m_bodies;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+ReleaseOffer OfferOf(const QDate& day)
+{
+    ReleaseOffer offer;
+    offer.reached = true;
+    offer.offered = true;
+    offer.day = day;
+    return offer;
+}
+
+// Fails the n-th call of one operation, or ends the process there (a crash in the middle).
+class FaultyOps : public FileOps
+{
+public:
+    enum class Op { Rename, MakeFolder, SyncFolder, Journal };
+    enum class Fault { Fail, CrashBefore, CrashAfter };
+    FaultyOps(Op op, int at, Fault fault = Fault::Fail) : m_op(op), m_at(at), m_fault(fault) {}
+
+    bool Rename(const QString& from, const QString& to) override
+    {
+        return Step(Op::Rename, [&] { return FileOps::Rename(from, to); });
+    }
+    bool MakeFolder(const QString& path, quint32 mode) override
+    {
+        return Step(Op::MakeFolder, [&] { return FileOps::MakeFolder(path, mode); });
+    }
+    bool SyncFolder(const QString& path) override
+    {
+        return Step(Op::SyncFolder, [&] { return FileOps::SyncFolder(path); });
+    }
+    bool WriteFileAtomically(const QString& path, const QByteArray& bytes) override
+    {
+        return Step(Op::Journal, [&] { return FileOps::WriteFileAtomically(path, bytes); });
+    }
+    int calls(Op op) const { return m_calls.value(int(op)); }
+
+private:
+    template <typename F> bool Step(Op op, F real)
+    {
+        const int call = ++m_calls[int(op)];
+        if (op != m_op || call != m_at)
+            return real();
+        if (m_fault == Fault::Fail)
+            return false;
+        if (m_fault == Fault::CrashBefore)
+            ::_exit(9);
+        real();
+        ::_exit(9);
+    }
+
+    Op m_op;
+    int m_at;
+    Fault m_fault;
+    QHash<int, int> m_calls;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(FaultyOps::Op)
+Q_DECLARE_METATYPE(FaultyOps::Fault)
+
+class TestUpdateCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void allowedServers_data();
+    void allowedServers();
+    void offerFollowsTheReleaseRule_data();
+    void offerFollowsTheReleaseRule();
+    void validReleaseInstalls();
+    void refusedReleaseLeavesTheFolder_data();
+    void refusedReleaseLeavesTheFolder();
+    void folderWithoutMainProgramIsRefused();
+    void failureAtOneStepUndoesEveryStep_data();
+    void failureAtOneStepUndoesEveryStep();
+    void crashedInstallIsRolledBackAtTheNextStart_data();
+    void crashedInstallIsRolledBackAtTheNextStart();
+    void signingToolSignsAReleaseTheCoreVerifies();
+
+private:
+    VerifiedRelease FetchValid(const QString& fixture = QStringLiteral("valid"));
+
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_dir;
+    std::unique_ptr<ReleaseServer> m_server;
+};
+
+void TestUpdateCore::init()
+{
+    m_server.reset();
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    m_dir = m_temp->path() + QStringLiteral("/Tarvonel");
+    MakeInstallation(m_dir);
+}
+
+VerifiedRelease TestUpdateCore::FetchValid(const QString& fixture)
+{
+    m_server = std::make_unique<ReleaseServer>(kData + QStringLiteral("/releases/") + fixture);
+    const std::optional<InstalledProgram> installed = ReadInstalledProgram(m_dir);
+    if (!installed)
+        return {};
+    return FetchVerifiedRelease({m_server->base()}, *installed, OfferOf(kReleaseDay), TestKey());
+}
+
+void TestUpdateCore::allowedServers_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://updates.example.org/base" << true;
+    QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080" << true;
+    QTest::newRow("http elsewhere") << "http://updates.example.org" << false;
+    QTest::newRow("http on localhost by name") << "http://localhost:8080" << false;
+    QTest::newRow("ftp") << "ftp://updates.example.org" << false;
+    QTest::newRow("no host") << "https:///download" << false;
+}
+
+void TestUpdateCore::allowedServers()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(IsAllowedServer(QUrl(url)), allowed);
+}
+
+void TestUpdateCore::offerFollowsTheReleaseRule_data()
+{
+    QTest::addColumn<QByteArray>("descriptor");
+    QTest::addColumn<QDate>("programDay");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("next day, notes in Windows-1252")
+        << QByteArray("2025-03-14\r\nNovit\xe0 6\r\nAltro\r\n") << QDate(2025, 3, 13) << true
+        << QString::fromUtf8("Novità 6\nAltro");
+    QTest::newRow("same day") << QByteArray("2025-03-14\r\nNote\r\n") << QDate(2025, 3, 14) << false << QString();
+    QTest::newRow("same day with a time")
+        << QByteArray("2025-03-14 18:30\r\n") << QDate(2025, 3, 14) << false << QString();
+    QTest::newRow("earlier day") << QByteArray("2025-03-01\r\n") << QDate(2025, 3, 14) << false << QString();
+    QTest::newRow("one line only") << QByteArray("2025-03-15") << QDate(2025, 3, 14) << true << QString();
+    QTest::newRow("no date") << QByteArray("nuova versione\r\n") << QDate(2025, 3, 14) << false << QString();
+}
+
+void TestUpdateCore::offerFollowsTheReleaseRule()
+{
+    QFETCH(QByteArray, descriptor);
+    QFETCH(QDate, programDay);
+    QFETCH(bool, offered);
+    QFETCH(QString, notes);
+    ReleaseServer server(m_dir);
+    server.setBody(QStringLiteral("Data.txt"), descriptor);
+    InstalledProgram installed{m_dir, 5, programDay};
+    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    QVERIFY(offer.reached);
+    QCOMPARE(offer.offered, offered);
+    QCOMPARE(offer.notes, notes);
+    QCOMPARE(offer.failure, offered ? Failure::None : Failure::NoOffer);
+    if (offered)
+        QVERIFY(offer.day > programDay);
+}
+
+void TestUpdateCore::validReleaseInstalls()
+{
+    m_server = std::make_unique<ReleaseServer>(kData + QStringLiteral("/releases/valid"));
+    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    QCOMPARE(installed.releaseNumber, quint64(5));
+    QCOMPARE(installed.programDay, kInstalledDay);
+    const QLocale locale(QLocale::Italian, QLocale::Italy);
+    const ReleaseOffer offer = FetchOffer({m_server->base()}, installed, locale);
+    QVERIFY(offer.offered);
+    QCOMPARE(offer.day, kReleaseDay);
+    QCOMPARE(offer.notes, QString::fromUtf8("Novità della versione 6\nCorrezioni varie"));
+
+    QList<qint64> progress;
+    const VerifiedRelease release = FetchVerifiedRelease({m_server->base()}, installed, offer, TestKey(),
+                                                         [&](qint64 done, qint64) { progress << done; });
+    QVERIFY2(release.ok(), qPrintable(release.status));
+    QCOMPARE(progress.back(), ReadFile(kData + QStringLiteral("/releases/valid/Tarvonel.rar")).size());
+    const InstallResult result = InstallRelease(release);
+    QVERIFY2(result.ok(), qPrintable(result.status));
+
+    const QString source = kData + QStringLiteral("/release-folder/");
+    for (const QString& name : {QStringLiteral("Tarvonel"), QStringLiteral("Updater"), QStringLiteral("Tips.ini"),
+                                QStringLiteral("Dizionari/Italiano/ItA.lxd")})
+        QCOMPARE(ReadFile(m_dir + QLatin1Char('/') + name), ReadFile(source + name));
+    QCOMPARE(ModeOf(m_dir + QStringLiteral("/Tarvonel")), 0755);
+    QCOMPARE(ModeOf(m_dir + QStringLiteral("/Updater")), 0755);
+    QCOMPARE(ModeOf(m_dir + QStringLiteral("/Tips.ini")), 0644);
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel.ini")), QByteArray("user options\r\n"));
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Schede/mia.ovn")), QByteArray("a card\r\n"));
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel.release")), QByteArray("6\n"));
+    for (const char* own : {kStagingFolderName, kBackupFolderName, kJournalName})
+        QVERIFY(!QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(own)));
+
+    // The same release is not offered again, nor taken if it were.
+    const InstalledProgram after = ReadInstalledProgram(m_dir).value();
+    QCOMPARE(after.releaseNumber, quint64(6));
+    QCOMPARE(after.programDay, kReleaseDay);
+    QVERIFY(!FetchOffer({m_server->base()}, after, locale).offered);
+    QCOMPARE(FetchVerifiedRelease({m_server->base()}, after, offer, TestKey()).failure, Failure::NotNewer);
+}
+
+void TestUpdateCore::refusedReleaseLeavesTheFolder_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("notFound");
+    QTest::addColumn<QString>("hang");
+    QTest::addColumn<QString>("oversized");
+    QTest::addColumn<bool>("releaseKey");
+    QTest::addColumn<Failure>("failure");
+    const QString none;
+    const auto row = [&](const char* name, const char* fixture, Failure failure) {
+        QTest::newRow(name) << QString::fromLatin1(fixture) << none << none << none << false << failure;
+    };
+    row("one bit of the manifest", "manifest-bit", Failure::BadSignature);
+    row("one bit of the signature", "signature-bit", Failure::BadSignature);
+    row("one bit of the archive", "archive-bit", Failure::ArchiveMismatch);
+    row("signed with another key", "wrong-key", Failure::BadSignature);
+    QTest::newRow("test release under the release key")
+        << "valid" << none << none << none << true << Failure::BadSignature;
+    row("short signature", "short-signature", Failure::BadSignature);
+    row("equal release number", "equal-release", Failure::NotNewer);
+    row("older release number", "older-release", Failure::NotNewer);
+    row("signed day is not the offered day", "wrong-day", Failure::WrongDay);
+    row("manifest with CR LF", "crlf-manifest", Failure::BadManifest);
+    row("extra entry", "extra-entry", Failure::EntryMismatch);
+    row("missing entry", "missing-entry", Failure::EntryMismatch);
+    row("different entry", "different-entry", Failure::EntryMismatch);
+    row("entry onto Tarvonel.ini", "entry-onto-ini", Failure::EntryMismatch);
+    row("entry into Schede", "entry-into-schede", Failure::BadManifest);
+    row("entry with ..", "hostile-dotdot", Failure::EntryMismatch);
+    row("absolute entry", "hostile-absolute", Failure::EntryMismatch);
+    row("entry with backslashes", "hostile-backslash", Failure::EntryMismatch);
+    row("entry with a nested ..", "hostile-nested-dotdot", Failure::EntryMismatch);
+    row("symlink entry", "hostile-symlink", Failure::EntryMismatch);
+    row("entry given twice", "hostile-duplicate", Failure::EntryMismatch);
+    QTest::newRow("manifest 404") << "valid"
+                                  << "Tarvonel.manifest" << none << none << false << Failure::NotFound;
+    QTest::newRow("signature 404") << "valid"
+                                   << "Tarvonel.sig" << none << none << false << Failure::NotFound;
+    QTest::newRow("archive 404") << "valid"
+                                 << "Tarvonel.rar" << none << none << false << Failure::NotFound;
+    QTest::newRow("manifest hangs") << "valid" << none << "Tarvonel.manifest" << none << false << Failure::TimedOut;
+    QTest::newRow("archive hangs") << "valid" << none << "Tarvonel.rar" << none << false << Failure::TimedOut;
+    QTest::newRow("oversized manifest") << "valid" << none << none << "Tarvonel.manifest" << false
+                                        << Failure::Oversized;
+    QTest::newRow("oversized signature") << "valid" << none << none << "Tarvonel.sig" << false << Failure::Oversized;
+    QTest::newRow("oversized archive") << "valid" << none << none << "Tarvonel.rar" << false << Failure::Oversized;
+}
+
+void TestUpdateCore::refusedReleaseLeavesTheFolder()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, notFound);
+    QFETCH(QString, hang);
+    QFETCH(QString, oversized);
+    QFETCH(bool, releaseKey);
+    QFETCH(Failure, failure);
+
+    const QString folder = kData + QStringLiteral("/releases/") + fixture;
+    QVERIFY(QFileInfo(folder).isDir());
+    ReleaseServer server(folder);
+    if (!notFound.isEmpty())
+        server.setNotFound(notFound);
+    if (!hang.isEmpty())
+        server.setHang(hang);
+    if (!oversized.isEmpty()) {
+        const QByteArray bytes = ReadFile(folder + QLatin1Char('/') + oversized);
+        server.setBody(oversized, oversized == QLatin1String("Tarvonel.manifest")
+                                      ? QByteArray(kMaximumManifestBytes + 1, 'x')
+                                      : bytes + QByteArray(1, 'x'));
+    }
+    const QByteArray before = TreeHash(m_dir);
+    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    Endpoints endpoints{server.base()};
+    endpoints.timeout = std::chrono::milliseconds(400);
+    const VerifiedRelease release =
+        FetchVerifiedRelease(endpoints, installed, OfferOf(kReleaseDay), releaseKey ? ReleasePublicKey() : TestKey());
+    QCOMPARE(release.failure, failure);
+    QCOMPARE(release.status, StatusText(failure));
+    QVERIFY(!release.status.isEmpty());
+    QVERIFY(!release.status.contains(QLatin1String("COMPLETATA")));
+    QCOMPARE(InstallRelease(release).failure, failure);
+    QCOMPARE(TreeHash(m_dir), before);
+}
+
+void TestUpdateCore::folderWithoutMainProgramIsRefused()
+{
+    const VerifiedRelease release = FetchValid();
+    QVERIFY(release.ok());
+    QVERIFY(QFile::remove(m_dir + QStringLiteral("/Tarvonel")));
+    QVERIFY(!ReadInstalledProgram(m_dir));
+    QCOMPARE(InstallRelease(release).failure, Failure::NotProgramFolder);
+    QVERIFY(!QFileInfo::exists(release.stagingDir));
+    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/Tarvonel")));
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tips.ini")), QByteArray("[Tips]\r\nTip1=Old tip\r\n"));
+
+    const QByteArray before = TreeHash(m_dir);
+    InstalledProgram installed{m_dir, 5, kInstalledDay};
+    QCOMPARE(FetchVerifiedRelease({m_server->base()}, installed, OfferOf(kReleaseDay), TestKey()).failure,
+             Failure::NotProgramFolder);
+    QCOMPARE(TreeHash(m_dir), before);
+}
+
+void TestUpdateCore::failureAtOneStepUndoesEveryStep_data()
+{
+    QTest::addColumn<FaultyOps::Op>("op");
+    QTest::addColumn<int>("at");
+    // Five files (four of the release and the release record), four with an old file: nine renames.
+    for (int k = 1; k <= 9; ++k)
+        QTest::addRow("rename %d of 9", k) << FaultyOps::Op::Rename << k;
+    for (int k = 1; k <= 3; ++k)
+        QTest::addRow("folder %d", k) << FaultyOps::Op::MakeFolder << k;
+    for (int k = 1; k <= 3; ++k)
+        QTest::addRow("folder sync %d", k) << FaultyOps::Op::SyncFolder << k;
+    QTest::newRow("journal") << FaultyOps::Op::Journal << 1;
+    QTest::newRow("commit") << FaultyOps::Op::Journal << 2;
+}
+
+void TestUpdateCore::failureAtOneStepUndoesEveryStep()
+{
+    QFETCH(FaultyOps::Op, op);
+    QFETCH(int, at);
+    const QByteArray before = TreeHash(m_dir);
+    const VerifiedRelease release = FetchValid();
+    QVERIFY2(release.ok(), qPrintable(release.status));
+    FaultyOps ops(op, at);
+    const InstallResult result = InstallRelease(release, ops);
+    QCOMPARE(result.failure, op == FaultyOps::Op::Journal && at == 1 ? Failure::WriteFailed : Failure::RolledBack);
+    QVERIFY(!result.status.contains(QLatin1String("COMPLETATA")));
+    QCOMPARE(TreeHash(m_dir), before);
+}
+
+void TestUpdateCore::crashedInstallIsRolledBackAtTheNextStart_data()
+{
+    QTest::addColumn<FaultyOps::Op>("op");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<FaultyOps::Fault>("fault");
+    QTest::addColumn<bool>("installed");
+    for (int k = 1; k <= 9; ++k) {
+        QTest::addRow("before rename %d", k) << FaultyOps::Op::Rename << k << FaultyOps::Fault::CrashBefore << false;
+        QTest::addRow("after rename %d", k) << FaultyOps::Op::Rename << k << FaultyOps::Fault::CrashAfter << false;
+    }
+    QTest::newRow("before the commit") << FaultyOps::Op::Journal << 2 << FaultyOps::Fault::CrashBefore << false;
+    QTest::newRow("after the commit") << FaultyOps::Op::Journal << 2 << FaultyOps::Fault::CrashAfter << true;
+}
+
+void TestUpdateCore::crashedInstallIsRolledBackAtTheNextStart()
+{
+    QFETCH(FaultyOps::Op, op);
+    QFETCH(int, at);
+    QFETCH(FaultyOps::Fault, fault);
+    QFETCH(bool, installed);
+    const QByteArray before = TreeHash(m_dir);
+    const VerifiedRelease release = FetchValid();
+    QVERIFY2(release.ok(), qPrintable(release.status));
+    m_server.reset();
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FaultyOps ops(op, at, fault);
+        InstallRelease(release, ops);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 9);
+    QVERIFY(QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(kJournalName)));
+
+    QString text;
+    QVERIFY2(RollBackPendingInstall(m_dir, &text), qPrintable(text));
+    QVERIFY(!text.isEmpty());
+    for (const char* own : {kStagingFolderName, kBackupFolderName, kJournalName})
+        QVERIFY(!QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(own)));
+    if (installed) {
+        QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel")),
+                 ReadFile(kData + QStringLiteral("/release-folder/Tarvonel")));
+        QCOMPARE(ReadInstalledProgram(m_dir)->releaseNumber, quint64(6));
+    } else {
+        QCOMPARE(TreeHash(m_dir), before);
+    }
+    // A second start finds nothing to do.
+    QVERIFY(RollBackPendingInstall(m_dir));
+}
+
+void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()
+{
+    const QString output = m_temp->path() + QStringLiteral("/server");
+    QProcess tool;
+    tool.start(QStringLiteral(TARVONEL_SIGN_TOOL),
+               {QStringLiteral("sign"), kData + QStringLiteral("/test-key.private"),
+                kData + QStringLiteral("/release-folder"), QStringLiteral("6"), QStringLiteral("2025-03-14"), output});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    ReleaseServer server(output);
+    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    QVERIFY(offer.offered);
+    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    QVERIFY2(release.ok(), qPrintable(release.status));
+    QVERIFY(InstallRelease(release).ok());
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Dizionari/Italiano/ItA.lxd")),
+             ReadFile(kData + QStringLiteral("/release-folder/Dizionari/Italiano/ItA.lxd")));
+    QCOMPARE(ModeOf(m_dir + QStringLiteral("/Updater")), 0755);
+
+    // The same release under the build's own key is refused.
+    MakeInstallation(m_dir);
+    QCOMPARE(
+        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), offer, ReleasePublicKey()).failure,
+        Failure::BadSignature);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateCore)
+#include "TestUpdateCore.moc"
