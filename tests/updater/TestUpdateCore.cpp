@@ -245,6 +245,7 @@ private slots:
     void refusedReleaseLeavesTheFolder_data();
     void refusedReleaseLeavesTheFolder();
     void folderWithoutMainProgramIsRefused();
+    void cancelledDownloadLeavesTheFolder();
     void failureAtOneStepUndoesEveryStep_data();
     void failureAtOneStepUndoesEveryStep();
     void crashedInstallIsRolledBackAtTheNextStart_data();
@@ -471,6 +472,19 @@ void TestUpdateCore::folderWithoutMainProgramIsRefused()
     InstalledProgram installed{m_dir, 5, kInstalledDay};
     QCOMPARE(FetchVerifiedRelease({m_server->base()}, installed, OfferOf(kReleaseDay), TestKey()).failure,
              Failure::NotProgramFolder);
+    QCOMPARE(TreeHash(m_dir), before);
+}
+
+void TestUpdateCore::cancelledDownloadLeavesTheFolder()
+{
+    ReleaseServer server(kData + QStringLiteral("/releases/valid"));
+    server.setHang(QStringLiteral("Tarvonel.rar"));
+    const QByteArray before = TreeHash(m_dir);
+    int polls = 0;
+    const VerifiedRelease release =
+        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey(), {},
+                             [&] { return ++polls > 3; });
+    QCOMPARE(release.failure, Failure::Cancelled);
     QCOMPARE(TreeHash(m_dir), before);
 }
 

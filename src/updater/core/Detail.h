@@ -48,9 +48,12 @@ struct Download
 };
 
 // One GET of url, in memory, blocking in a local event loop. More than cap bytes (announced or
-// received) is Oversized; the timeout counts from the start; an HTTP status other than 200 is NotFound.
-// onChunk sees every chunk as it arrives; cancelled is polled while the transfer runs.
-Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, qint64 cap,
+// received) is Oversized; an HTTP status other than 200 is NotFound. The timeout ends a transfer that
+// stays silent that long and, with Deadline::Whole, also one that has not ended that long after its
+// start (small files that must not trickle in). onChunk sees every chunk as it arrives; cancelled is
+// polled while the transfer runs.
+enum class Deadline { Whole, Silence };
+Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline deadline, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk = {}, const Cancelled& cancelled = {});
 
 } // namespace tarvonel::update::detail

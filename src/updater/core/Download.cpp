@@ -11,7 +11,7 @@
 
 namespace tarvonel::update::detail {
 
-Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, qint64 cap,
+Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline whole, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk, const Cancelled& cancelled)
 {
     Download result;
@@ -69,7 +69,8 @@ Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, qint
         if (reply)
             reply->abort();
     });
-    deadline.start(timeout);
+    if (whole == Deadline::Whole)
+        deadline.start(timeout);
     QTimer poll;
     if (cancelled) {
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -210,8 +210,9 @@ bool IsAllowedServer(const QUrl& base)
 ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& installed, const QLocale& locale)
 {
     ReleaseOffer offer;
-    const detail::Download download = detail::DownloadCapped(serverFileUrl(endpoints.base, kReleaseDescriptorPath),
-                                                             endpoints.timeout, kMaximumDescriptorBytes);
+    const detail::Download download =
+        detail::DownloadCapped(serverFileUrl(endpoints.base, kReleaseDescriptorPath), endpoints.timeout,
+                               detail::Deadline::Whole, kMaximumDescriptorBytes);
     offer.failure = download.failure;
     offer.reached = download.failure == Failure::None || download.failure == Failure::NotFound ||
                     download.failure == Failure::Oversized;
@@ -242,12 +243,14 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
     if (QFileInfo::exists(installed.programDir + QLatin1Char('/') + QLatin1String(kJournalName)))
         return Refused(Failure::WriteFailed);
 
-    const detail::Download manifestBytes = detail::DownloadCapped(
-        serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, kMaximumManifestBytes, {}, cancelled);
+    const detail::Download manifestBytes =
+        detail::DownloadCapped(serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, detail::Deadline::Whole,
+                               kMaximumManifestBytes, {}, cancelled);
     if (manifestBytes.failure != Failure::None)
         return Refused(manifestBytes.failure);
-    const detail::Download signature = detail::DownloadCapped(serverFileUrl(endpoints.base, kSignaturePath),
-                                                              endpoints.timeout, kSignatureBytes, {}, cancelled);
+    const detail::Download signature =
+        detail::DownloadCapped(serverFileUrl(endpoints.base, kSignaturePath), endpoints.timeout,
+                               detail::Deadline::Whole, kSignatureBytes, {}, cancelled);
     if (signature.failure != Failure::None)
         return Refused(signature.failure);
     // Nothing of the manifest is read before its signature holds.
@@ -267,7 +270,7 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
     if (progress)
         progress(0, total);
     const detail::Download archive = detail::DownloadCapped(
-        serverFileUrl(endpoints.base, kArchivePath), endpoints.timeout, total,
+        serverFileUrl(endpoints.base, kArchivePath), endpoints.timeout, detail::Deadline::Silence, total,
         [&](QByteArrayView chunk) {
             hash.Update(chunk);
             done += chunk.size();

@@ -104,8 +104,10 @@ std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, 
 
 struct Endpoints
 {
-    QUrl base;                                // https, or http only for 127.0.0.1
-    std::chrono::milliseconds timeout{30000}; // per request, counted from its start
+    QUrl base; // https, or http only for 127.0.0.1
+    // The descriptor, the manifest and the signature must arrive within it from their start; the
+    // archive may take longer, but may not stay silent that long.
+    std::chrono::milliseconds timeout{30000};
 };
 
 // True for an https URL with a host, or an http URL whose host is 127.0.0.1.
