@@ -5,16 +5,24 @@
 #include "DataModule.h"
 #include "Dictionary.h"
 #include "ShellIntegration.h"
+#include "contacts/Rubrica.h"
 #include "files/Cifrafile.h"
+#include "files/FolderScan.h"
+#include "files/ShellHelpers.h"
+#include "files/Tarvoshell.h"
 #include "generator/Genera.h"
 #include "records/StrengthDisplay.h"
 #include "records/StrengthEvaluator.h"
 #include "ui/Icons.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
+
+#include <memory>
 
 namespace tarvonel {
 
@@ -70,8 +78,62 @@ void TFrmMain::wireFileEncryption()
     host.showError = [this](const QString& text) {
         m_seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
     };
+    // The address book is made at its first use, as a child of the file-encryption window that opens
+    // it (which has begun the modal state already); its folder scan is a child of the address book.
+    struct AddressBook
+    {
+        TFrmRubrica* window = nullptr;
+        FolderScan* scan = nullptr;
+    };
+    auto book = std::make_shared<AddressBook>();
+    host.openAddressBook = [this, book] {
+        if (!book->window) {
+            AddressBookHost books{m_programDir, m_options, m_language, *m_messages, *m_sounds, *m_seams.boxes};
+            books.showHelp = [this](int context) { showHelp(context); };
+            books.pickFolder = [this](QWidget* parent, const QString& prompt,
+                                      std::function<void(const QString&)> onFolder) {
+                TFrmShell picker(m_programDir, m_language, parent);
+                picker.Lab_form = QStringLiteral("b");
+                picker.setPrompt(prompt);
+                picker.setFolderHandler(std::move(onFolder));
+                picker.exec();
+            };
+            books.startScan = [book](const QString& folder, SendListScanReports reports) {
+                FolderScan* scan = book->scan;
+                if (!scan)
+                    return false;
+                QObject::disconnect(scan, nullptr, nullptr, nullptr);
+                QObject::connect(scan, &FolderScan::folderEntered, scan, reports.folderEntered);
+                QObject::connect(scan, &FolderScan::fileFound, scan, reports.fileFound);
+                QObject::connect(scan, &FolderScan::finished, scan, reports.finished);
+                return scan->start(folder, FolderScan::Kind::Encrypted);
+            };
+            books.stopScan = [book] {
+                if (book->scan)
+                    book->scan->cancel();
+            };
+            books.droppedFiles = [](const QMimeData* data) {
+                const TDropFiles files(data);
+                QStringList names;
+                for (int i = 0; i < files.GetCount(); ++i)
+                    names.append(files.GetFileName(i));
+                return names;
+            };
+            books.fileIcon = [](const QString& path) { return SmallFileIcon(path); };
+            books.showProperties = [this](QWidget* parent, const QString& path) {
+                ShowFileProperties(path, m_language, parent);
+            };
+            books.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+            QWidget* parent = m_cifrafile ? static_cast<QWidget*>(m_cifrafile) : this;
+            book->window = new TFrmRubrica(std::move(books), parent);
+            book->scan = new FolderScan(m_programDir, book->window);
+        }
+        book->window->exec();
+    };
     m_cifrafile = new TFrmCifrafile(std::move(host), this);
 }
+
+
 
 QString TFrmMain::folderIconFile()
 {

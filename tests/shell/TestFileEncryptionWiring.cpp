@@ -195,6 +195,39 @@ private slots:
         QVERIFY(tray->isEnabled());
     }
 
+    // "Rubrica e invio file" opens the address book over the file-encryption window, the same one at
+    // every use, and the file-encryption window stays up behind it.
+    void addressBookOpensFromTheWindow()
+    {
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        int books = 0;
+        QWidget* first = nullptr;
+        bool sameBook = false;
+        bool fileWindowBehind = false;
+        whenModalNamed("FrmCifrafile", [&](QWidget* d) {
+            auto* window = asFileWindow(d);
+            auto* button = window->findChild<QToolButton*>("TbRub");
+            QVERIFY(button && button->isEnabled());
+            for (int visit = 0; visit < 2; ++visit) {
+                whenModalNamed("FrmRubrica", [&](QWidget* book) {
+                    ++books;
+                    sameBook = first == nullptr || first == book;
+                    first = book;
+                    fileWindowBehind = window->isVisible() && book->parentWidget() == window;
+                    book->close();
+                });
+                button->click();
+            }
+            closeFileWindow(window);
+        });
+        f.window->action("Cifrafile")->trigger();
+        QCOMPARE(books, 2);
+        QVERIFY(sameBook);
+        QVERIFY(fileWindowBehind);
+    }
+
     // The command line: a first name that is not a card shows the window over the named files, which
     // keeps the plain files and leaves the card out; a card named first opens the card instead.
     void commandLineShowsTheWindowForFiles_data()
