@@ -229,6 +229,22 @@ bool OptionsFile::replaceLine(int n, const QString& text)
     return true;
 }
 
+bool OptionsFile::appendLine(const QString& text)
+{
+    if (lineCount() == 0 || !isStorableLine(text))
+        return false;
+    m_lines.append(text);
+    return true;
+}
+
+bool OptionsFile::removeLine(int n)
+{
+    if (n <= kLastFixedLine || n >= lineCount())
+        return false;
+    m_lines.removeAt(n);
+    return true;
+}
+
 std::optional<QString> OptionsFile::value(const QString& key) const
 {
     const QString wanted = trimBlanks(key);

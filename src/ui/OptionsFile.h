@@ -71,6 +71,10 @@ public:
     // Puts text at line n, which must exist. Refused (false, nothing changed) when the text holds CR
     // or LF, which would shift every later line, or a character Windows-1252 cannot hold.
     [[nodiscard]] bool replaceLine(int n, const QString& text);
+    // Adds a line after the last one (a backup archive path), under the rule of replaceLine().
+    [[nodiscard]] bool appendLine(const QString& text);
+    // Removes line n, which must lie after the fixed lines (a backup archive path).
+    [[nodiscard]] bool removeLine(int n);
 
     // Profile reading over the lines held. Only lines of the section "[Tarvonel]" (any case) count; a
     // line is a setting when it holds "=": the key is the text before the first "=", the value the
