@@ -1,0 +1,771 @@
+#include "Backup.h"
+
+#include "platform/SecureString.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "ui/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/NivloEdit.h"
+#include "ui/OptionsFile.h"
+#include "ui/WindowParts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tarvonel {
+
+namespace {
+
+const QString kBandTitle = QStringLiteral("Tarvonel Backup Wizard");
+
+// The welcome text with a line break after each of its first three sentences.
+QString brokenAfterSentences(QString text)
+{
+    int breaks = 0;
+    for (qsizetype i = 0; i + 1 < text.size() && breaks < 3; ++i) {
+        if ((text[i] == u'.' || text[i] == u'!' || text[i] == u'?') && text[i + 1] == u' ') {
+            text[i + 1] = u'\n';
+            ++breaks;
+        }
+    }
+    return text;
+}
+
+QLabel* makeInfo(QWidget* parent, const char* name)
+{
+    QLabel* label = makeLabel(parent, name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TFrmBackup::TFrmBackup(BackupHost host, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host)), Compressor(*m_host.random)
+{
+    setObjectName(QStringLiteral("FrmBackup"));
+    Compressor.SetName("Compressor");
+    buildWindow();
+    applyTexts();
+    // `FormCreate`: page 1, and the window takes dropped files.
+    setAcceptDrops(static_cast<bool>(m_host.droppedFiles));
+    showPage(1);
+    Compressor.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
+        Pb1->setValue((Pb1->value() + 1) % (Pb1->maximum() + 1));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
+
+TFrmBackup::~TFrmBackup()
+{
+    Edit1->removeEventFilter(this);
+    Edit3->removeEventFilter(this);
+    ComboBox1->removeEventFilter(this);
+    Edit1->Wipe();
+}
+
+QString TFrmBackup::text(int index, const QString& italian) const
+{
+    return m_host.language.text(index, italian);
+}
+
+void TFrmBackup::buildWindow()
+{
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
+        picture->setPixmap(icons::large(21).pixmap(32, 32));
+
+    Image2 = makeLabel(this, "Image2");
+    Image2->setFixedSize(56, 56);
+    Image2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pages"));
+
+    // Page 1: the action.
+    auto* page1 = new QWidget(m_pages);
+    page1->setObjectName(QStringLiteral("TabSheet1"));
+    Lab_info = makeInfo(page1, "Lab_info");
+    Rb1 = new QRadioButton(page1);
+    Rb1->setObjectName(QStringLiteral("Rb1"));
+    Rb1->setChecked(true);
+    Rb2 = new QRadioButton(page1);
+    Rb2->setObjectName(QStringLiteral("Rb2"));
+    auto* rows1 = new QVBoxLayout(page1);
+    rows1->setContentsMargins(0, 0, 0, 0);
+    rows1->setSpacing(kDialogSpacing);
+    rows1->addWidget(Lab_info);
+    rows1->addSpacing(kDialogSpacing);
+    rows1->addWidget(Rb1);
+    rows1->addWidget(Rb2);
+    rows1->addStretch(1);
+
+    // Page 2: the archive.
+    auto* page2 = new QWidget(m_pages);
+    page2->setObjectName(QStringLiteral("TabSheet2"));
+    Lab_info2 = makeInfo(page2, "Lab_info2");
+    ComboBox1 = new QComboBox(page2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMinimumWidth(280);
+    Sbdir = makeButton(page2, "Sbdir", 104);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(kDialogSpacing);
+    pathRow->addWidget(ComboBox1, 1);
+    pathRow->addWidget(Sbdir);
+    auto* rows2 = new QVBoxLayout(page2);
+    rows2->setContentsMargins(0, 0, 0, 0);
+    rows2->setSpacing(kDialogSpacing);
+    rows2->addWidget(Lab_info2);
+    rows2->addSpacing(kDialogSpacing);
+    rows2->addLayout(pathRow);
+    rows2->addStretch(1);
+
+    // Page 3: level or folder, extension, password, progress.
+    auto* page3 = new QWidget(m_pages);
+    page3->setObjectName(QStringLiteral("TabSheet3"));
+    Lab_info3 = makeInfo(page3, "Lab_info3");
+    Gb_comp = new QGroupBox(page3);
+    Gb_comp->setObjectName(QStringLiteral("Gb_comp"));
+    Label1 = makeLabel(Gb_comp, "Label1");
+    Lab_level = makeLabel(Gb_comp, "Lab_level");
+    Edit3 = new QLineEdit(Gb_comp);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    SbSfo = makeButton(Gb_comp, "SbSfo", 104);
+    auto* choice = new QHBoxLayout(Gb_comp);
+    choice->setSpacing(kDialogSpacing);
+    choice->addWidget(Label1);
+    choice->addWidget(Lab_level, 1);
+    choice->addWidget(Edit3, 1);
+    choice->addWidget(SbSfo);
+
+    Gb_ext = new QGroupBox(page3);
+    Gb_ext->setObjectName(QStringLiteral("Gb_ext"));
+    Rbzip = new QRadioButton(QStringLiteral("ZIP"), Gb_ext);
+    Rbzip->setObjectName(QStringLiteral("Rbzip"));
+    Rbzip->setChecked(true);
+    Rbarj = new QRadioButton(QStringLiteral("RAR"), Gb_ext);
+    Rbarj->setObjectName(QStringLiteral("Rbarj"));
+    auto* extRow = new QHBoxLayout(Gb_ext);
+    extRow->setSpacing(kDialogSpacing);
+    extRow->addWidget(Rbzip);
+    extRow->addWidget(Rbarj);
+    Label2 = makeLabel(Gb_ext, "Label2", QStringLiteral("Archivio:"));
+    Lab_archive = new QLineEdit(Gb_ext);
+    Lab_archive->setObjectName(QStringLiteral("Lab_archive"));
+    Lab_archive->setReadOnly(true);
+    Lab_archive->setFocusPolicy(Qt::NoFocus);
+    extRow->addSpacing(kDialogSpacing);
+    extRow->addWidget(Label2);
+    extRow->addWidget(Lab_archive, 1);
+
+    Gb_pass = new QGroupBox(page3);
+    Gb_pass->setObjectName(QStringLiteral("Gb_pass"));
+    Label3 = makeLabel(Gb_pass, "Label3");
+    Edit1 = new TNivloEdit(*m_host.random, Gb_pass);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->SetFixedKey();
+    Edit1->SetLimit(kLimit);
+    // Entering the field keeps the clipboard; a click and every key release empty it.
+    Edit1->SetClipboardClearing(TNivloEdit::ClearOnClick | TNivloEdit::ClearOnKeyRelease);
+    Label4 = makeLabel(Gb_pass, "Label4", QStringLiteral("Max 40 chr"));
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), Gb_pass);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    QFont bold = Cb1->font();
+    bold.setBold(true);
+    Cb1->setFont(bold);
+    Cb1->setChecked(true);
+    Lab_weak = makeLabel(Gb_pass, "Lab_weak");
+    Lab_weak->setWordWrap(true);
+    auto* passRows = new QGridLayout(Gb_pass);
+    passRows->setHorizontalSpacing(kDialogSpacing);
+    passRows->setVerticalSpacing(4);
+    passRows->addWidget(Label3, 0, 0);
+    passRows->addWidget(Edit1, 0, 1);
+    passRows->addWidget(Label4, 0, 2);
+    passRows->addWidget(Cb1, 1, 1, 1, 2);
+    passRows->addWidget(Lab_weak, 2, 0, 1, 3);
+    passRows->setColumnStretch(1, 1);
+
+    Pb1 = new QProgressBar(page3);
+    Pb1->setObjectName(QStringLiteral("Pb1"));
+    Pb1->setRange(0, 100);
+    Pb1->setValue(0);
+    Pb1->setTextVisible(false);
+    Pb1->setFixedHeight(12);
+
+    auto* rows3 = new QVBoxLayout(page3);
+    rows3->setContentsMargins(0, 0, 0, 0);
+    rows3->setSpacing(kDialogSpacing);
+    rows3->addWidget(Lab_info3);
+    rows3->addWidget(Gb_comp);
+    rows3->addWidget(Gb_ext);
+    rows3->addWidget(Gb_pass);
+    rows3->addWidget(Pb1);
+    rows3->addStretch(1);
+    for (QGroupBox* box : {Gb_comp, Gb_ext, Gb_pass})
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    m_pages->addWidget(page1);
+    m_pages->addWidget(page2);
+    m_pages->addWidget(page3);
+
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+    SbInd = makeButton(this, "SbInd", 0);
+    SbInd->setIcon(icons::named("go-previous"));
+    SbAvan = makeButton(this, "SbAvan", 0);
+    SbAvan->setIcon(icons::named("go-next"));
+    SbFine = makeDialogButton(this, "SbFine", DialogButton::Ok);
+    SbAn = makeDialogButton(this, "SbAn", DialogButton::Close);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(2 * kDialogSpacing);
+    middle->addWidget(Image2, 0, Qt::AlignTop);
+    middle->addWidget(m_pages, 1);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(middle, 1);
+    content->addLayout(makeButtonRow({SbInd, SbAvan, SbFine, SbAn}, {SbHelp}));
+
+    connect(SbAvan, &QPushButton::clicked, this, &TFrmBackup::SbAvanClick);
+    connect(SbInd, &QPushButton::clicked, this, &TFrmBackup::SbIndClick);
+    connect(SbFine, &QPushButton::clicked, this, &TFrmBackup::SbFineClick);
+    connect(SbAn, &QPushButton::clicked, this, &TFrmBackup::SbAnClick);
+    connect(Sbdir, &QPushButton::clicked, this, &TFrmBackup::SbdirClick);
+    connect(SbSfo, &QPushButton::clicked, this, &TFrmBackup::SbSfoClick);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(Cb1, &QCheckBox::clicked, this, &TFrmBackup::Cb1Click);
+    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmBackup::Edit1Enter);
+    connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::updateArchiveLabel);
+    Edit1->installEventFilter(this);
+    Edit3->installEventFilter(this);
+    ComboBox1->installEventFilter(this);
+}
+
+void TFrmBackup::applyTexts()
+{
+    setWindowTitle(text(241, QStringLiteral("Backup delle schede in archivio...")));
+    Label20->setText(kBandTitle);
+    Label21->setText(text(242, QStringLiteral("Backup e ripristino delle schede memorizzate in archivio")));
+    Rb1->setText(text(244, QStringLiteral("Crea un archivio di backup")));
+    Rb2->setText(text(245, QStringLiteral("Estrai da un archivio di backup")));
+    Sbdir->setText(text(251, QStringLiteral("&Sfoglia...")));
+    SbSfo->setText(text(251, QStringLiteral("&Sfoglia...")));
+    setHint(ComboBox1,
+            text(252, QStringLiteral("|Inserire il valore desiderato tramite drag and drop dalla shell di Windows")));
+    Gb_ext->setTitle(text(262, QStringLiteral("Estensione")));
+    Label3->setText(text(260, QStringLiteral("Password archivio:")));
+    Lab_weak->setText(
+        QString::fromUtf8("La password dell'archivio usa la cifratura tradizionale di ZIP: una protezione "
+                          "debole, che non regge a un attacco deciso. Le schede restano cifrate con la "
+                          "loro Master Key."));
+    SbInd->setText(text(246, QStringLiteral("&Indietro")));
+    SbAvan->setText(text(247, QStringLiteral("&Avanti")));
+    SbAn->setText(text(248, QStringLiteral("A&nnulla")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    SbFine->setText(text(263, QStringLiteral("&Fine")));
+    setHint(SbHelp, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale"));
+    // A button with a picture keeps room on both sides of its text.
+    for (QPushButton* button : {Sbdir, SbSfo, SbHelp, SbInd, SbAvan, SbFine, SbAn}) {
+        button->setMinimumWidth(0);
+        button->setMinimumWidth(button->sizeHint().width() + kDialogSpacing);
+    }
+    Lab_info->setText(brokenAfterSentences(text(
+        243, QString::fromUtf8("Benvenuti nella procedura guidata di Tarvonel Backup Wizard. Selezionare l'azione da "
+                               "intraprendere: creare un archivio nuovo oppure estrarre tutti i file da un archivio "
+                               "di backup già esistente. Una volta selezionata l'azione confermare col pulsante "
+                               "Avanti!"))));
+    fitDialogSize(this, QSize(600, 470));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and hiding
+
+void TFrmBackup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmBackup::hideEvent(QHideEvent* event)
+{
+    FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFrmBackup::FormShow()
+{
+    applyTexts();
+    LoadBackupOptions();
+    LoadRecentArchives();
+    if (!m_modal) {
+        m_modal = true;
+        m_host.beginModalDialog();
+    }
+}
+
+void TFrmBackup::FormHide()
+{
+    QToolTip::hideText();
+    SaveBackupOptions();
+    if (m_modal) {
+        m_modal = false;
+        m_host.endModalDialog();
+    }
+}
+
+void TFrmBackup::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmBackup::SbAnClick()
+{
+    if (!m_busy)
+        reject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+void TFrmBackup::LoadBackupOptions()
+{
+    OptionsFile& options = m_host.options;
+    (void)options.ensureExists();
+    (void)options.load();
+    const bool zip = options.readString(QStringLiteral("TarvoBackupFileExtensionZip"), QStringLiteral("True")) ==
+                     QLatin1String("True");
+    (zip ? Rbzip : Rbarj)->setChecked(true);
+    const int level = options.readInt(QStringLiteral("TarvoBackupCompressionLevelAlgorithm"), 0);
+    m_level = backup::CompressionLevelOf(level);
+    Lab_level->setText(backup::CompressionLevelText(m_host.language, level));
+    bool masked = options.readString(QStringLiteral("TarvoBackupNivloAlgorithmActive"), QStringLiteral("True")) ==
+                  QLatin1String("True");
+    const bool control = options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
+                         QLatin1String("True");
+    Cb1->setEnabled(control);
+    if (!control)
+        masked = false;
+    Cb1->setChecked(masked);
+    Edit1->SetMasked(masked);
+}
+
+void TFrmBackup::LoadRecentArchives()
+{
+    ComboBox1->clear();
+    if (m_host.options.lineCount() == 0)
+        return;
+    const QString typed = ComboBox1->currentText();
+    ComboBox1->addItems(backup::LoadRecentArchives(m_host.options));
+    ComboBox1->setEditText(typed);
+    (void)m_host.options.save();
+}
+
+void TFrmBackup::SaveBackupOptions()
+{
+    OptionsFile& options = m_host.options;
+    if (options.lineCount() == 0)
+        (void)options.load();
+    if (options.lineCount() == 0)
+        return;
+    const auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    bool ok = options.replaceLine(99, QStringLiteral("TarvoBackupFileExtensionZip = ") + flag(Rbzip->isChecked()));
+    ok = options.replaceLine(100, QStringLiteral("TarvoBackupNivloAlgorithmActive = ") + flag(Cb1->isChecked())) && ok;
+    if (ok)
+        (void)options.save();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+int TFrmBackup::currentPage() const
+{
+    return m_pages->currentIndex() + 1;
+}
+
+bool TFrmBackup::createMode() const
+{
+    return Rb1->isChecked();
+}
+
+QString TFrmBackup::levelText() const
+{
+    return Lab_level->text();
+}
+
+QString TFrmBackup::archiveFile() const
+{
+    const QString path = backup::ResolvePath(Label7, m_host.homeFolder);
+    if (path.isEmpty())
+        return {};
+    return createMode() ? backup::ArchiveFileName(path, Rbzip->isChecked()) : path;
+}
+
+void TFrmBackup::showPage(int page)
+{
+    m_pages->setCurrentIndex(page - 1);
+    static const char* const pictures[] = {"system-run", "drive-harddisk", "document-save"};
+    Image2->setPixmap(icons::named(pictures[page - 1]).pixmap(48, 48));
+    const bool last = page == 3;
+    SbAvan->setVisible(!last);
+    SbFine->setVisible(last);
+    SbInd->setEnabled(page > 1);
+    if (page == 1)
+        Page1Show();
+    else if (page == 2)
+        Lab_info2->setText(createMode()
+                               ? text(249, QString::fromUtf8("Inserire adesso il nome dell'archivio e della "
+                                                             "cartella che ospiterà l'archivio medesimo. "
+                                                             "E'possibile selezionare la cartella ospitante "
+                                                             "tramite il pulsante Sfoglia oppure, se "
+                                                             "conosciuto, digitare l'intero percorso seguito "
+                                                             "dal nome dell'archivio che si intende creare!"))
+                               : text(250, QString::fromUtf8("Indicare l'archivio di backup dal quale estrarre "
+                                                             "i file. Utilizzare il pulsante Sfoglia per "
+                                                             "individuare il percorso esatto all'interno del "
+                                                             "proprio sistema oppure cliccare sull'apposita "
+                                                             "casella di riepilogo all'interno della quale "
+                                                             "vengono memorizzati i percorsi dei file!")));
+    else
+        Page3Show();
+    // The wrapped texts of the page need their own height.
+    fitDialogSize(this, QSize(600, 470));
+}
+
+void TFrmBackup::Page1Show()
+{
+    ComboBox1->setEditText(QString());
+}
+
+void TFrmBackup::Page3Show()
+{
+    const bool create = createMode();
+    // The full path is shown, and kept, before anything is written.
+    Label7 = backup::ResolvePath(ComboBox1->currentText().trimmed(), m_host.homeFolder);
+    ComboBox1->setEditText(Label7);
+    Lab_info3->setText(
+        create ? text(257, QString::fromUtf8("Selezionare adesso l'estensione da associare al nuovo archivio ed "
+                                             "immettere, se lo si ritiene necessario, una password a tutela dei dati "
+                                             "che verranno successivamente compressi. Il nuovo file sarà compatibile "
+                                             "con i più diffusi programmi di compressione!"))
+               : text(256, QString::fromUtf8("Indicare la cartella dove debbono essere estratti i file contenuti "
+                                             "nell'archivio selezionato. Se il percorso non è conosciuto si può "
+                                             "utilizzare il pulsante Sfoglia e completare la procedura cliccando sul "
+                                             "pulsante Fine!")));
+    Label1->setText(create ? text(258, QStringLiteral("Livello compressione:"))
+                           : text(259, QStringLiteral("Selezionare cartella:")));
+    Gb_comp->setTitle(create ? text(261, QStringLiteral("Compressione")) : QString());
+    Lab_level->setVisible(create);
+    Edit3->setVisible(!create);
+    SbSfo->setVisible(!create);
+    Gb_ext->setEnabled(create);
+    Lab_weak->setVisible(create);
+    if (!create && Edit3->text().isEmpty())
+        Edit3->setText(QDir(m_host.programDir).filePath(QStringLiteral("Schede")));
+    Pb1->setValue(0);
+    updateArchiveLabel();
+    Edit1->setFocus();
+}
+
+void TFrmBackup::updateArchiveLabel()
+{
+    const QString file = archiveFile();
+    Lab_archive->setText(file);
+    Lab_archive->setCursorPosition(static_cast<int>(file.size()));
+}
+
+void TFrmBackup::SbAvanClick()
+{
+    const int page = currentPage();
+    if (page == 1 && createMode()) {
+        const QString title = text(264, QStringLiteral("Selezionare i file per il backup delle schede"));
+        const QString filter = QStringLiteral("Orvane Ship File *.ovn) (*.ovn)");
+        const QString folder = QDir(m_host.programDir).filePath(QStringLiteral("Schede"));
+        const QStringList chosen = m_host.chooseCards ? m_host.chooseCards(this, title, filter, folder)
+                                                      : QFileDialog::getOpenFileNames(this, title, folder, filter);
+        QStringList refused;
+        for (const QString& file : chosen) {
+            const QString path = QFileInfo(file).absoluteFilePath();
+            const auto listed = [&](const QString& card) { return backup::EqualWithoutCase(card, path); };
+            if (std::any_of(m_cards.begin(), m_cards.end(), listed))
+                continue;
+            // Two cards of one name would be one entry of the archive: the second is refused.
+            const auto sameName = [&](const QString& card) { return backup::SameCardName(card, path); };
+            if (std::any_of(m_cards.begin(), m_cards.end(), sameName)) {
+                refused.append(path);
+                continue;
+            }
+            m_cards.append(path);
+        }
+        if (!refused.isEmpty())
+            warn(QString::fromUtf8("Attenzione: una scheda con lo stesso nome è già stata scelta; queste schede non "
+                                   "entrano nel backup:\n") +
+                 refused.join(QLatin1Char('\n')));
+        if (m_cards.isEmpty())
+            return;
+        m_history.push_back(page);
+        showPage(2);
+        ComboBox1->setEditText(backup::DefaultArchiveName(m_cards.first()));
+        return;
+    }
+    if (page == 1) {
+        m_history.push_back(page);
+        showPage(2);
+        return;
+    }
+    if (page == 2 && !ComboBox1->currentText().trimmed().isEmpty()) {
+        m_history.push_back(page);
+        showPage(3);
+    }
+}
+
+void TFrmBackup::SbIndClick()
+{
+    if (m_busy || m_history.empty() || currentPage() == 1)
+        return;
+    const int page = m_history.back();
+    m_history.pop_back();
+    showPage(page);
+    if (!Label7.isEmpty())
+        ComboBox1->setEditText(Label7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing the archive and the folder
+
+void TFrmBackup::SbdirClick()
+{
+    const bool create = createMode();
+    const QString current = ComboBox1->currentText().trimmed();
+    if (!current.isEmpty() && !current.contains(QLatin1Char('/')))
+        Label8 = current;
+    const QString title = create ? text(266, QStringLiteral("Selezionare la cartella ed il nome per il nuovo archivio"))
+                                 : text(268, QStringLiteral("Selezionare l'archivio da cui estrarre i file"));
+    const QString filter = create ? text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)")
+                                  : text(267, QStringLiteral("Archivi compressi")) + QStringLiteral(" (*.zip *.arj)");
+    QString chosen;
+    if (m_host.chooseArchive) {
+        chosen = m_host.chooseArchive(this, title, filter, !create);
+    } else {
+        QFileDialog dialog(this, title, QString(), filter);
+        dialog.setFileMode(create ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return;
+    if (!create) {
+        ComboBox1->setEditText(chosen);
+        return;
+    }
+    // The folder of the file chosen, with the remembered name; without one, the name the path held.
+    QString name = Label8;
+    if (name.isEmpty())
+        name = QFileInfo(current).fileName();
+    if (name.isEmpty())
+        name = QFileInfo(chosen).fileName();
+    ComboBox1->setEditText(QDir(QFileInfo(chosen).absolutePath()).filePath(name));
+}
+
+void TFrmBackup::SbSfoClick()
+{
+    std::optional<QString> folder;
+    if (m_host.chooseFolder) {
+        folder = m_host.chooseFolder(this);
+    } else {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, kBandTitle, Edit3->text(), QFileDialog::ShowDirsOnly);
+        if (!chosen.isEmpty())
+            folder = chosen;
+    }
+    if (!folder)
+        return;
+    if (folder->isEmpty()) {
+        if (m_host.beep)
+            m_host.beep();
+        else
+            QApplication::beep();
+        return;
+    }
+    Edit3->setText(*folder);
+}
+
+void TFrmBackup::DropFiles(const QStringList& names)
+{
+    if (!names.isEmpty())
+        ComboBox1->setEditText(names.last());
+}
+
+void TFrmBackup::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_host.droppedFiles && !m_busy && !m_host.droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFrmBackup::dropEvent(QDropEvent* event)
+{
+    if (!m_host.droppedFiles || m_busy)
+        return;
+    DropFiles(m_host.droppedFiles(event->mimeData()));
+    event->acceptProposedAction();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The password field and the balloons
+
+bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == Edit1)
+            showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                             text(240, QStringLiteral("Digitare la password seguita dal tasto Tab o Invio")));
+        else if (watched == Edit3)
+            showFieldToolTip(Edit3, kBandTitle,
+                             text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
+        else if (watched == ComboBox1)
+            showFieldToolTip(ComboBox1, kBandTitle,
+                             createMode()
+                                 ? text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
+                                 : text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmBackup::Cb1Click()
+{
+    Edit1->SetMasked(Cb1->isChecked());
+    Edit1->setFocus();
+    Edit1->end(false);
+}
+
+void TFrmBackup::Edit1Enter()
+{
+    SbFineClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finishing
+
+void TFrmBackup::SbFineClick()
+{
+    if (m_busy || currentPage() != 3)
+        return;
+    const QString archive = archiveFile();
+    if (archive.isEmpty())
+        return;
+    m_busy = true;
+    Pb1->setValue(0);
+    const bool done = createMode() ? backupCards(archive) : restoreCards(archive);
+    m_busy = false;
+    if (done)
+        accept();
+}
+
+bool TFrmBackup::backupCards(const QString& archive)
+{
+    SecureString password = Edit1->PlainText();
+    backup::BackupRequest request{m_cards, archive, password.view(), m_level};
+    const backup::BackupResult result = backup::CreateBackup(request, m_host.makeStagingFolder, Compressor);
+    password.wipe();
+    switch (result.error) {
+    case backup::BackupError::None:
+        break;
+    case backup::BackupError::MissingEntries:
+        warn(QString::fromUtf8("Attenzione: l'archivio non è stato scritto, perché queste schede non vi sarebbero "
+                               "entrate:\n") +
+             result.missing.join(QLatin1Char('\n')));
+        return false;
+    case backup::BackupError::Staging:
+    case backup::BackupError::CannotArchive:
+        m_host.messages.ShowMsgCannotOpenSelectedFile();
+        return false;
+    }
+    Pb1->setValue(Pb1->maximum());
+    if (m_host.options.lineCount() > 0) {
+        // A name that cannot be a line of the options file is archived all the same, only not listed.
+        (void)backup::AddRecentArchive(m_host.options, archive);
+        (void)m_host.options.save();
+    }
+    return true;
+}
+
+bool TFrmBackup::restoreCards(const QString& archive)
+{
+    SecureString password = Edit1->PlainText();
+    const QString folder = Edit3->text().trimmed();
+    const backup::RestoreRequest request{archive, backup::ResolvePath(folder, m_host.homeFolder), password.view(),
+                                         m_host.openCardPath()};
+    const backup::ReplaceQuestion ask = [this](const QString& existing) {
+        if (m_host.askReplace)
+            return m_host.askReplace(this, existing);
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, windowTitle(), QString::fromUtf8("La scheda \"%1\" esiste già. Sostituirla?").arg(existing),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll, QMessageBox::No);
+        switch (answer) {
+        case QMessageBox::Yes:
+            return backup::ReplaceAnswer::Yes;
+        case QMessageBox::YesToAll:
+            return backup::ReplaceAnswer::YesToAll;
+        case QMessageBox::NoToAll:
+            return backup::ReplaceAnswer::NoToAll;
+        default:
+            return backup::ReplaceAnswer::No;
+        }
+    };
+    const backup::RestoreResult result = backup::RestoreBackup(request, m_host.makeStagingFolder, Compressor, ask);
+    password.wipe();
+    switch (result.error) {
+    case backup::RestoreError::None:
+        break;
+    case backup::RestoreError::NoFolder:
+        m_host.messages.ShowMsgValueRequired();
+        Edit3->setFocus();
+        return false;
+    case backup::RestoreError::MissingFolder:
+    case backup::RestoreError::Staging:
+    case backup::RestoreError::CannotDecompress:
+        m_host.messages.ShowMsgCannotDecompress();
+        return false;
+    }
+    Pb1->setValue(Pb1->maximum());
+    if (!result.openCard.isEmpty())
+        warn(QString::fromUtf8("Attenzione: la scheda aperta in Tarvonel non è stata sostituita:\n") +
+             result.openCard.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TFrmBackup::warn(const QString& message)
+{
+    if (m_host.showWarning)
+        m_host.showWarning(message);
+    else
+        QMessageBox::warning(this, messageCaption(MessageType::Warning), message);
+}
+
+} // namespace tarvonel
