@@ -62,6 +62,11 @@ QString SingleInstance::serverNameFor(const QString& key)
     return QStringLiteral("tarvonel-") + QString::fromLatin1(hash);
 }
 
+bool SingleInstance::isOwnSocket(const QString& socketPath)
+{
+    return !socketPath.isEmpty() && socketFileAt(socketPath) == SocketFile::Own;
+}
+
 bool SingleInstance::sendRequest(const QString& socketPath, const QByteArray& token, int timeoutMs)
 {
     if (socketPath.isEmpty() || socketFileAt(socketPath) != SocketFile::Own)

@@ -69,6 +69,8 @@ public:
     static QString serverNameFor(const QString& key);
     // The lock file beside the socket at socketPath.
     static QString lockPathFor(const QString& socketPath) { return socketPath + QStringLiteral(".lock"); }
+    // True when socketPath is a socket of this user (not following a symbolic link).
+    static bool isOwnSocket(const QString& socketPath);
     // Sends a token to the listener at socketPath, only when that socket is this user's own.
     static bool sendRequest(const QString& socketPath, const QByteArray& token, int timeoutMs = 2000);
 
