@@ -61,6 +61,8 @@ bool CardSession::SaveNewCard(const SecureString& masterString)
         return false;
     }
     m_keys.DropPendingMasterKey();
+    // The alphabet window restores the alphabet as the card file holds it.
+    m_card.Lista_alfa = m_card.Listalfa;
     m_state.Lab_path = *path;
     m_state.Percorso = *path;
     m_state.Lab_Opcl = false;
@@ -92,6 +94,7 @@ bool CardSession::SaveCard()
         m_ui.showMessage(StandardMessage::OperationFailed);
         return false;
     }
+    m_card.Lista_alfa = m_card.Listalfa;
     m_keys.CommitPendingMasterKey();
     m_state.Lab_mod = CardMode::InFile;
     m_state.Lab_salvico = false;
@@ -224,6 +227,7 @@ TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
         return TFrmApri::OkOutcome::Retry;
     }
 
+    m_card.Lista_alfa = m_card.Listalfa;
     m_keys.CommitPendingMasterKey();
     m_state.Lab_Alg = static_cast<int>(cipher);
     m_state.Percorso = m_state.Lab_path;

@@ -1,5 +1,7 @@
 #include "CardSummary.h"
 
+#include "records/CardAnalysis.h"
+
 #include <cmath>
 
 namespace tarvonel {
@@ -59,17 +61,7 @@ CardSummary summarizeCard(const QString& cardPath, std::optional<qint64> fileSiz
     } else {
         s.label3 = QStringLiteral("Byte -");
     }
-    switch (cipher) {
-    case 1:
-        s.label4 = QStringLiteral(" Twofish 128 Bit Block Cipher using 256 Bit Key");
-        break;
-    case 2:
-        s.label4 = QStringLiteral(" Blowfish 64 Bit Block Cipher using 448 Bit Key");
-        break;
-    default:
-        s.label4 = QStringLiteral(" Rijndael 128 Bit Block Cipher using 256 Bit Key");
-        break;
-    }
+    s.label4 = CardCipherDescription(cipher);
     return s;
 }
 

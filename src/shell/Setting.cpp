@@ -74,7 +74,7 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
     CbAlg->setEditable(false);
     CbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
                      QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
-                     QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key")});
+                     QStringLiteral("Blowfish 64 Bit Block Cipher using 256 Bit Key")});
 
     Pb1->setRange(0, 100);
     Pb1->setValue(100);

@@ -20,7 +20,7 @@ private slots:
         QTest::newRow("Rijndael, two dots") << "/home/u/conti.2024.ovn" << 0 << "   conti.2024"
                                            << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
         QTest::newRow("Blowfish, no dot") << "/home/u/Banca" << 2 << "   "
-                                         << " Blowfish 64 Bit Block Cipher using 448 Bit Key";
+                                         << " Blowfish 64 Bit Block Cipher using 256 Bit Key";
         QTest::newRow("a dot in the folder only") << "/home/u.v/Banca" << 0 << "   "
                                                  << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
     }

@@ -491,7 +491,7 @@ void TestSetting::texts()
                             child<QPushButton>(window, "SbHelp")->toolTip()};
     QCOMPARE(shown, expected);
     QCOMPARE(child<QComboBox>(window, "CbAlg")->itemText(2),
-             QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key"));
+             QStringLiteral("Blowfish 64 Bit Block Cipher using 256 Bit Key"));
 }
 
 void TestSetting::help()
