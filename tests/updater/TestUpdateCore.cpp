@@ -251,6 +251,7 @@ private slots:
     void crashedInstallIsRolledBackAtTheNextStart_data();
     void crashedInstallIsRolledBackAtTheNextStart();
     void signingToolSignsAReleaseTheCoreVerifies();
+    void signingToolMakesKeyPairsAndRefusesUserData();
 
 private:
     VerifiedRelease FetchValid(const QString& fixture = QStringLiteral("valid"));
@@ -597,6 +598,47 @@ void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()
     QCOMPARE(
         FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), offer, ReleasePublicKey()).failure,
         Failure::BadSignature);
+}
+
+void TestUpdateCore::signingToolMakesKeyPairsAndRefusesUserData()
+{
+    const auto run = [](const QStringList& args, QByteArray* out = nullptr) {
+        QProcess tool;
+        tool.start(QStringLiteral(TARVONEL_SIGN_TOOL), args);
+        if (!tool.waitForFinished(60000))
+            return -1;
+        if (out)
+            *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    const QString key = m_temp->path() + QStringLiteral("/maker.key");
+    QByteArray printed;
+    QCOMPARE(run({QStringLiteral("keygen"), key}, &printed), 0);
+    QCOMPARE(ModeOf(key), 0600);
+    const std::optional<PublicKey> publicKey = PublicKeyFromHex(printed.trimmed().toStdString());
+    QVERIFY(publicKey);
+    const QByteArray keyBytes = ReadFile(key);
+    QVERIFY(run({QStringLiteral("keygen"), key}) != 0);
+    QCOMPARE(ReadFile(key), keyBytes);
+
+    // A release folder that holds user data is not signed.
+    const QString release = m_temp->path() + QStringLiteral("/release");
+    QVERIFY(QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), kData + QStringLiteral("/release-folder"), release}) == 0);
+    WriteFile(release + QStringLiteral("/Tarvonel.ini"), "options\r\n");
+    const QString output = m_temp->path() + QStringLiteral("/server");
+    const QStringList sign{QStringLiteral("sign"),       key,   release, QStringLiteral("6"),
+                           QStringLiteral("2025-03-14"), output};
+    QVERIFY(run(sign) != 0);
+    QVERIFY(!QFileInfo::exists(output + QStringLiteral("/Tarvonel.sig")));
+    QVERIFY(!QFileInfo::exists(output + QStringLiteral("/Tarvonel.rar")));
+
+    QVERIFY(QFile::remove(release + QStringLiteral("/Tarvonel.ini")));
+    QCOMPARE(run(sign), 0);
+    const QByteArray manifest = ReadFile(output + QStringLiteral("/Tarvonel.manifest"));
+    QVERIFY(VerifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), *publicKey));
+    QVERIFY(!VerifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), TestKey()));
+    QVERIFY(ReadFile(output + QStringLiteral("/Data.txt")).startsWith("2025-03-14\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCore)

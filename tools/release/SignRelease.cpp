@@ -174,6 +174,13 @@ int Sign(const QStringList& args)
     if (!QDir().mkpath(outputDir))
         return Fail(QStringLiteral("cannot create %1").arg(outputDir));
 
+    // The folder's files must keep the manifest's rules before anything is written.
+    Manifest draft = manifest;
+    draft.archiveSize = 1;
+    draft.archiveSha256 = QByteArray(32, '\0');
+    if (!ParseManifest(WriteManifest(draft), &reason))
+        return Fail(QStringLiteral("the release cannot be signed: %1").arg(reason));
+
     const QString archivePath = outputDir + QStringLiteral("/Tarvonel.rar");
     try {
         TZipForge zip;
