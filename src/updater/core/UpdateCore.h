@@ -212,14 +212,16 @@ struct InstallResult
 // Installs a verified release into its program folder: writes the journal atomically, moves each old
 // file aside into the backup folder and renames each new file (mode from the manifest, "Tarvonel"'s
 // modification time the release day at 00:00 local time) into place, syncing the folders; the release
-// record goes in the same way. On any error the journal undoes every step (RolledBack, or
-// RollBackFailed when even that failed: the journal then stays for the next start). On success the
-// backup, the staging folder and the journal go.
+// record goes in the same way. Refusals before the journal is written (a failed release, a folder
+// without "Tarvonel", a file or symlink where a folder must go or a folder where a file must go, the journal not
+// written) change nothing but removing the staging folder (WriteFailed, NotProgramFolder). After it,
+// any error has the journal undo every step (RolledBack, or RollBackFailed when even that failed: the
+// journal then stays for the next start). On success the backup, the staging folder and the journal go.
 InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops = SystemFileOps());
 
 // Run at every start of the update program, before anything else: a journal left by an install that
 // did not finish is rolled back (or, when that install had already committed, its clean-up finished);
-// a staging folder left without a journal is removed. True when the folder is clean afterwards (also
+// a staging or backup folder left without a journal is removed. True when the folder is clean afterwards (also
 // when there was nothing to do); status tells what was done or why it failed.
 bool RollBackPendingInstall(const QString& programDir, QString* status = nullptr, FileOps& ops = SystemFileOps());
 
