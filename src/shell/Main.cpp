@@ -18,6 +18,8 @@
 #include "records/GroupDrag.h"
 #include "records/Gruppi.h"
 #include "records/WebSite.h"
+#include "records/Search.h"
+#include "records/Stpasw.h"
 #include "DiskCardStorage.h"
 #include "CloseDecision.h"
 #include "CommandLine.h"
@@ -39,6 +41,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,6 +70,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace tarvonel {
 
@@ -258,6 +263,7 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_apri = new TFrmApri(dialogHost(), this);
     m_gruppi = new TFrmGruppi(dialogHost(), this);
     wireRecordCommands();
+    wireRecordTools();
     wireFileEncryption();
 
     setCovered(true);
@@ -383,13 +389,14 @@ void TFrmMain::buildActions()
         addAction(name, QString(), QString(), QIcon())->setVisible(false);
     action(QStringLiteral("Analisischeda"))->setVisible(false);
 
-    // Card, group and record commands wait for an open card; the windows of the tools that are not
-    // part of this build stay disabled rather than pretend to work.
+    // Card, group and record commands wait for an open card (the search, alphabet, print and analysis
+    // commands follow applyRecordToolCommands); the windows of the tools that are not part of this
+    // build stay disabled rather than pretend to work.
     static const char* const waiting[] = {
-        "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro", "Protetto",
+        "Chiudischeda", "Salvscheda", "Salvaconnome",
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
-        "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
-        "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte",
+        "Tuttepas", "Nascondi", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
+        "Parametri", "Cambiamaster", "Visualizzatutte",
         "Analisischeda", "Blocco", "Vedicifratura", "Backup",
     };
     for (const char* name : waiting)
@@ -587,8 +594,17 @@ void TFrmMain::buildMenus()
                               {"Modificagruppo1", "Modifica", true},
                               {"Cancellagruppo1", "Cancella", true},
                               {"trovapassword1", "Trovapas", true}});
+    // The group print items are the menu's own: they print what the record list shows.
     QMenu* printGroup = menu(groupMenu, "Stampagruppo1", QStringLiteral("Stampa gruppo"));
-    addPopupItems(printGroup, {{"In1", "Inchiaro", true}, {"Inmodalitprotetta1", "Protetto", false}});
+    for (const auto& [name, caption, picture, icon] :
+         {std::tuple{"In1", "In c&hiaro...", true, "document-print"},
+          std::tuple{"Inmodalitprotetta1", "In modo p&rotetto...", false, "document-print-preview"}}) {
+        auto* item = new QAction(icons::named(icon), QString::fromUtf8(caption), printGroup);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setProperty(kPictureProperty, picture);
+        item->setEnabled(false);
+        printGroup->addAction(item);
+    }
     addPopupItems(groupMenu, {{"Parametri1", "Parametri", true},
                               {"Crealfa1", "Crealfa", true},
                               {"-", "", false},
@@ -755,7 +771,7 @@ QWidget* TFrmMain::buildCardArea()
     connect(m_tw2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (isCovered())
             return;
-        m_sounds->PlayPopupMenuSound();
+        PopupActionBarEx1Popup();
         findChild<QMenu*>(QStringLiteral("PopupActionBarEx1"))->exec(m_tw2->viewport()->mapToGlobal(at));
     });
     m_pan1 = makeCover("Pan1", 48);
@@ -891,7 +907,7 @@ QTabWidget* TFrmMain::buildTabs()
     row(cgrid, 2, makeImage(ciphers, "Image16", small(12), 16),
         makeLabel(ciphers, "Label13", QStringLiteral("File cifrati e compressi")));
     auto* cipherNames = makeLabel(ciphers, "Lab_cifre",
-                                  QStringLiteral("Rijndael (AES) 256 bit  ·  Twofish 256 bit  ·  Blowfish 448 bit"));
+                                  QStringLiteral("Rijndael (AES) 256 bit  ·  Twofish 256 bit  ·  Blowfish 256 bit"));
     cgrid->addWidget(cipherNames, 3, 1);
     cgrid->setColumnStretch(1, 1);
     cgrid->setRowStretch(4, 1);
@@ -1603,6 +1619,7 @@ void TFrmMain::updateCardCommands()
     toolButton(QStringLiteral("Tb21"))->setEnabled(lockable);
     toolButton(QStringLiteral("Tb18"))->setEnabled(shown);
     action(QStringLiteral("Vedicifratura"))->setEnabled(shown && m_state.Lab_mod == CardMode::InFile);
+    applyRecordToolCommands();
 }
 
 void TFrmMain::clearClipboard()
@@ -1816,6 +1833,7 @@ void TFrmMain::applyRecordActions()
     }
     m_lvPas->setContextMenuPolicy(actions.PopupMenu1 ? Qt::CustomContextMenu : Qt::NoContextMenu);
     m_searchStack->setCurrentWidget(actions.Pan3 ? m_pan3 : static_cast<QWidget*>(m_edRic));
+    applyRecordToolCommands();
 }
 
 void TFrmMain::onGroupChanged()
@@ -2031,6 +2049,12 @@ void TFrmMain::watchForActivity(QWidget* widget)
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_edRic && m_search) {
+        if (event->type() == QEvent::KeyPress && !isCovered())
+            return EdRicKeyPress(static_cast<QKeyEvent*>(event)->key());
+        if (event->type() == QEvent::FocusIn)
+            ShowSearchFieldBalloon(m_edRic, m_language);
+    }
     if (event->type() == QEvent::MouseMove) {
         resetInactivity();
         // Over the group tree and the record list, status panel 2 shows where the mouse is.

@@ -11,6 +11,7 @@
 #include "records/ClipboardCopy.h"
 #include "records/GroupCommands.h"
 #include "records/RecordViewing.h"
+#include "records/ReportPreview.h"
 #include "Language.h"
 #include "ui/KeyboardLocks.h"
 #include "ui/LanguageTable.h"
@@ -42,8 +43,12 @@ class QTreeWidget;
 
 namespace tarvonel {
 
+class RecordSearch;
 class TFrmCifrafile;
+class TFrmScheda;
+class TFrmStpasw;
 class TModulo1;
+struct AnalysisHost;
 
 // What the main window takes from the world; tests replace them.
 struct MainWindowSeams
@@ -63,6 +68,7 @@ struct MainWindowSeams
     bool splash = true;                        // the start-up splash, when started without arguments
     bool updateCheck = true;                   // the start-up update check
     std::function<desktop::XdgFolders()> xdgFolders; // default: the user's desktop folders
+    PreviewRunner runPreview;                  // the print previews; default: their own exec()
 };
 
 // The main window: menus, tool bars, the card area, the tip panel, the six tabs and both status bars.
@@ -161,6 +167,10 @@ public:
     void CifrafileExecute();
     void Cifrafile1Click();
     void ShowFileEncryption();
+    // The group tree's pop-up menu is made ready to open: the list of the selected group is filled
+    // again (the search hits stay while the search result node is shown) and its items enabled.
+    void PopupActionBarEx1Popup();
+
     // A close asked from outside (the update program's token): it waits until no file-encryption run
     // or folder scan is on, then closes the window.
     void closeWhenIdle();
@@ -222,6 +232,16 @@ private:
     // cannot be written.
     QString folderIconFile();
     void wireFileEncryption();
+    // Search, personal alphabet, printing and the three analysis windows.
+    void wireRecordTools();
+    // The commands of those tools enabled by the card shown; all off under the cover or lock.
+    void applyRecordToolCommands();
+    // After a search: the tree with or without the search result node, the hits or the group's rows.
+    void showSearchView();
+    void CrealfaExecute();
+    // A key typed into the quick search box; true when it goes no further.
+    bool EdRicKeyPress(int key);
+    AnalysisHost analysisHost();
     bool fileEncryptionBusy() const;
     void buildTray();
     void lockCard();
@@ -289,6 +309,9 @@ private:
     class TNivloTest* m_nivloTest = nullptr;
     class TFrmPasw* m_pasw = nullptr;
     TFrmCifrafile* m_cifrafile = nullptr;
+    std::unique_ptr<RecordSearch> m_search;
+    std::unique_ptr<TFrmStpasw> m_stpasw;
+    TFrmScheda* m_scheda = nullptr;
     Sugnext m_tips;
     bool m_firstShowDone = false;
     QString m_trayHint;

@@ -218,6 +218,12 @@ private slots:
         addRecords(window, {{"Banca", "segreta1"}, {"Posta elettronica", "segreta2"}, {"Lavoro", "segreta3"}});
         window.recordList()->setCurrentItem(window.recordList()->topLevelItem(0));
         looker.lookAtTabs(&window, QStringLiteral("main-card"));
+        looker.lookAtModal([&] { window.action("Trovapas")->trigger(); }, QStringLiteral("search"));
+        looker.lookAtModal([&] { window.action("Riepilog")->trigger(); }, QStringLiteral("card-summary"));
+        looker.lookAtModal([&] { window.action("Sicarc")->trigger(); }, QStringLiteral("card-security"));
+        looker.lookAtModal([&] { window.action("Analipas")->trigger(); }, QStringLiteral("password-analysis"));
+        looker.lookAtModal([&] { window.action("Crealfa")->trigger(); }, QStringLiteral("personal-alphabet"), false,
+                           [](QWidget* d) { d->findChild<QAbstractButton*>("Tb1")->click(); });
         looker.lookAtModal([&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor"));
         looker.lookAtModal([&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor-again"), false,
                            [&](QWidget* d) {
