@@ -184,7 +184,8 @@ struct Rig
 };
 
 // The window over installation, reading fixture's release (or an address where nothing listens).
-std::unique_ptr<Rig> openWindow(const Installation& installation, const QString& fixture)
+std::unique_ptr<Rig> openWindow(const Installation& installation, const QString& fixture,
+                                const std::function<void(UpdaterSeams&)>& adjust = {})
 {
     auto rig = std::make_unique<Rig>();
     UpdaterSeams seams;
@@ -208,6 +209,8 @@ std::unique_ptr<Rig> openWindow(const Installation& installation, const QString&
         return true;
     };
     seams.locale = QLocale(QLocale::Italian, QLocale::Italy);
+    if (adjust)
+        adjust(seams);
     rig->window = std::make_unique<TFrmMain>(installation.folder(), std::move(seams));
     rig->window->show();
     return rig;
@@ -304,6 +307,22 @@ private slots:
         QCOMPARE(window.state().Lab_ag, QString("1"));
         QCOMPARE(window.state().Lab_sito, QString("2025-03-14"));
         QCOMPARE(window.state().Lab_exe, QString("01/03/25"));
+    }
+
+    // An install the start could not roll back: its status is shown, nothing is fetched or offered.
+    void unfinishedInstallOffersNothing()
+    {
+        Installation installation;
+        QVERIFY(installation.ready());
+        const QString status = QStringLiteral("AGGIORNAMENTO NON RIUSCITO: REGISTRO DELL'INSTALLAZIONE ILLEGGIBILE");
+        const auto rig = openWindow(installation, QStringLiteral("valid"),
+                                    [&](UpdaterSeams& seams) { seams.startFailure = status; });
+        TFrmMain& window = *rig->window;
+        QVERIFY(readDone(window));
+        QCOMPARE(textOf(&window, "Lab_spia"), status);
+        QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
+        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(rig->server->requests(), 0);
     }
 
     // The installed program is of the release day: nothing is offered, the button closes.

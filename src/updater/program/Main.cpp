@@ -179,6 +179,11 @@ void TFrmMain::ReadReleaseDescriptor()
     m_labSpia->setText(literal(texts::kNoRelease));
     m_sbProc->setText(literal(texts::kClose));
     m_state.Lab_ag = QStringLiteral("0");
+    if (!m_seams.startFailure.isEmpty()) {
+        showConnection(false);
+        m_labSpia->setText(m_seams.startFailure);
+        return;
+    }
 
     m_installed = ReadInstalledProgram(m_appFolder);
     if (!m_installed) {

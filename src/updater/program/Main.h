@@ -50,6 +50,9 @@ struct UpdaterSeams
     std::function<bool(const QString&)> launch;  // starts the main program; default: detached, no arguments
     QLocale locale = QLocale::system();
     FileOps* fileOps = nullptr;                  // default: the system's
+    // The status of an unfinished install that the start could not roll back: it is shown and
+    // nothing is fetched or offered, so nothing is installed over it.
+    QString startFailure;
 };
 
 // The update program's window `TFrmMain` (unit Main): the connection indicator, the notes, the status

@@ -37,10 +37,11 @@ int runUpdater(int argc, char** argv)
     // An install that did not finish is undone before anything else looks at the folder.
     const QString appFolder = QCoreApplication::applicationDirPath();
     QString status;
-    if (!RollBackPendingInstall(appFolder, &status))
-        qWarning("Updater: %s", qPrintable(status));
+    UpdaterSeams seams;
+    if (!RollBackPendingInstall(appFolder, &status) && ReadInstalledProgram(appFolder))
+        seams.startFailure = status.isEmpty() ? StatusText(Failure::RollBackFailed) : status;
 
-    TFrmMain window(appFolder);
+    TFrmMain window(appFolder, std::move(seams));
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
         window.showNormal();
         window.raise();
