@@ -397,13 +397,14 @@ void TFrmMain::buildActions()
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
         "Tuttepas", "Nascondi", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
         "Parametri", "Cambiamaster", "Visualizzatutte",
-        "Analisischeda", "Blocco", "Vedicifratura", "Backup",
+        "Analisischeda", "Blocco", "Vedicifratura",
     };
     for (const char* name : waiting)
         action(QString::fromLatin1(name))->setEnabled(false);
-    // The generator and file encryption need no card, only the end of start-up.
+    // The generator, file encryption and the backup wizard need no card, only the end of start-up.
     action(QStringLiteral("Vandrel"))->setEnabled(false);
     action(QStringLiteral("Cifrafile"))->setEnabled(false);
+    action(QStringLiteral("Backup"))->setEnabled(false);
 
     connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
     // The card commands.
@@ -481,6 +482,7 @@ void TFrmMain::buildActions()
         ShowGenerator(generator::kNoCaller, {});
     });
     connect(action(QStringLiteral("Cifrafile")), &QAction::triggered, this, &TFrmMain::CifrafileExecute);
+    connect(action(QStringLiteral("Backup")), &QAction::triggered, this, &TFrmMain::BackupExecute);
     connect(action(QStringLiteral("Paginaweb")), &QAction::triggered, this, [this] { openWebAddress({}); });
     connect(action(QStringLiteral("Donazioni")), &QAction::triggered, this,
             [this] { openWebAddress(QStringLiteral("/index.php")); });
@@ -1431,6 +1433,7 @@ void TFrmMain::enableCommands()
     m_pageControl->setEnabled(true);
     action(QStringLiteral("Vandrel"))->setEnabled(true);
     action(QStringLiteral("Cifrafile"))->setEnabled(true);
+    action(QStringLiteral("Backup"))->setEnabled(true);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
@@ -1963,7 +1966,7 @@ void TFrmMain::buildTray()
         {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale", true},
         {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", true},
         {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", true},
-        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", false},
+        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", true},
         {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
         {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet", true},
         {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "system-software-update", true},
@@ -2007,6 +2010,7 @@ void TFrmMain::buildTray()
         ShowGenerator(generator::kNoCaller, {});
     });
     connect(tray("Cifrafile1"), &QAction::triggered, this, &TFrmMain::Cifrafile1Click);
+    connect(tray("Backupdelleschedeinarchivio1"), &QAction::triggered, this, &TFrmMain::Backupdelleschedeinarchivio1Click);
     connect(tray("Opzioni1"), &QAction::triggered, this, [this] {
         m_sounds->PlayTrayMenuSound();
         OpzioniExecute();

@@ -167,6 +167,11 @@ public:
     void CifrafileExecute();
     void Cifrafile1Click();
     void ShowFileEncryption();
+    // The backup wizard, created for each use: the menu command and its tool button (after the
+    // prologue) and the tray item (after its sound) show it modally. It needs no card.
+    void BackupExecute();
+    void Backupdelleschedeinarchivio1Click();
+    void ShowBackup();
     // The group tree's pop-up menu is made ready to open: the list of the selected group is filled
     // again (the search hits stay while the search result node is shown) and its items enabled.
     void PopupActionBarEx1Popup();
