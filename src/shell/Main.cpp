@@ -390,8 +390,7 @@ void TFrmMain::buildActions()
     action(QStringLiteral("Analisischeda"))->setVisible(false);
 
     // Card, group and record commands wait for an open card (the search, alphabet, print and analysis
-    // commands follow applyRecordToolCommands); the windows of the tools that are not part of this
-    // build stay disabled rather than pretend to work.
+    // commands follow applyRecordToolCommands).
     static const char* const waiting[] = {
         "Chiudischeda", "Salvscheda", "Salvaconnome",
         "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
@@ -1825,7 +1824,8 @@ void TFrmMain::applyRecordActions()
     const RecordActions& actions = m_card.actions;
     for (const RecordActions::Field& field : RecordActions::Fields()) {
         const QString name = QString::fromLatin1(field.name);
-        // Record commands whose windows are not part of this build stay disabled.
+        // The commands wired elsewhere follow their own rules (applyRecordToolCommands, the group
+        // selection).
         if (!m_wiredRecordCommands.contains(name))
             continue;
         const bool enabled = actions.*field.member;
@@ -1977,7 +1977,6 @@ void TFrmMain::buildTray()
         act->setObjectName(QString::fromLatin1(item.name));
         act->setProperty("line", item.line);
         act->setProperty("italian", QString::fromUtf8(item.caption));
-        // The tools that are not part of this build stay disabled rather than pretend to work.
         act->setProperty("wired", item.wired);
         act->setProperty(kPictureProperty, true);
         act->setEnabled(false); // until start-up ends
