@@ -14,6 +14,9 @@ cmake -S . -B "$build" -G Ninja \
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The leak check at exit reads the dynamic TLS blocks of the libraries loaded at run time; those of the
+# print plugins are gone by then, and reading them crashes the checker now and then. Leaving that TLS
+# out keeps the leak check itself.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
