@@ -304,8 +304,18 @@ void TFrmCifrafile::buildWindow()
     options->addWidget(Lab_size, r++, 1);
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(kDialogSpacing);
-    for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
-        sizes->addWidget(label);
+    // Each size is followed by its unit while the chart of the selected file shows.
+    const char* const units[] = {"byte", "Kb", "Mb", "Kb \u00b1"};
+    const QList<QLabel*> values = {Lab_b, Lab_kb, Lab_mb, Lab_dif};
+    for (int i = 0; i < values.size(); ++i) {
+        auto* unit = makeLabel(m_options, QStringLiteral("Lab_unit%1").arg(i).toLatin1().constData(),
+                               QString::fromUtf8(units[i]));
+        unit->hide();
+        m_sizeUnits.append(unit);
+        sizes->addWidget(values[i]);
+        sizes->addWidget(unit);
+        sizes->addSpacing(kDialogSpacing);
+    }
     sizes->addStretch(1);
     options->addLayout(sizes, r++, 0, 1, 2);
     options->addWidget(Chart1, r++, 0, 1, 2);
@@ -600,6 +610,7 @@ void TFrmCifrafile::FormShow()
     Lab_File->clear();
     for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
         label->clear();
+    showSizeChart(false);
     TbAnnulla->setEnabled(false);
     m_verifyActive = false;
     Pb4->setCaption(QString());
@@ -1199,7 +1210,7 @@ void TFrmCifrafile::ClearListTools()
 {
     for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
         label->clear();
-    Chart1->hide();
+    showSizeChart(false);
     for (QToolButton* button : {TbStop, TbAnnulla, Tbdir, TbFile, TbNotutti, TbTutti, Tbcif, TbDecif})
         button->setEnabled(false);
 }
@@ -1360,7 +1371,14 @@ void TFrmCifrafile::ShowFileSizeChart()
     Chart1->setBars({{Lab_level->text().trimmed(), t, QColor(166, 202, 240)},
                      {Lab_kb->text().trimmed(), kb, QColor(Qt::yellow)},
                      {Lab_dif->text().trimmed(), difference, QColor(Qt::red)}});
-    Chart1->show();
+    showSizeChart(true);
+}
+
+void TFrmCifrafile::showSizeChart(bool shown)
+{
+    Chart1->setVisible(shown);
+    for (QLabel* unit : m_sizeUnits)
+        unit->setVisible(shown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1613,7 +1631,7 @@ void TFrmCifrafile::ResetAfterRun()
     for (QProgressBar* bar : {Pb1, Pb2, Pb5})
         bar->setValue(0);
     Scroll->setChecked(false);
-    Chart1->hide();
+    showSizeChart(false);
     for (QWidget* widget : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(CbAlg), static_cast<QWidget*>(Rb1),
                             static_cast<QWidget*>(Rb2), ToolBar1, ToolBar2, static_cast<QWidget*>(Lw2)})
         widget->setEnabled(true);

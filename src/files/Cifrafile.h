@@ -172,6 +172,7 @@ private:
     void SelectFirstRow();
     void UpdateCheckedCount();
     void ShowFileSizeChart();
+    void showSizeChart(bool shown);
     void CbAlgChange(int index);
     void Lw2Click();
     void Lw2Change();
@@ -273,6 +274,7 @@ private:
     QLabel* Lab_kb = nullptr;
     QLabel* Lab_mb = nullptr;
     QLabel* Lab_dif = nullptr;
+    QList<QLabel*> m_sizeUnits;
     BarChart* Chart1 = nullptr;
     QLabel* Label11 = nullptr;
     QProgressBar* Pb1 = nullptr;

@@ -508,6 +508,17 @@ private slots:
             shown.append(child<QLabel>(window.get(), name)->text());
         QCOMPARE(shown, labels);
         QVERIFY(window->sizeChart()->isVisible());
+        // Each size has its unit beside it while the chart shows, and neither stays once the list goes.
+        QStringList units;
+        for (const char* name : {"Lab_unit0", "Lab_unit1", "Lab_unit2", "Lab_unit3"}) {
+            QVERIFY2(child<QLabel>(window.get(), name)->isVisible(), name);
+            units.append(child<QLabel>(window.get(), name)->text());
+        }
+        QCOMPARE(units, (QStringList{"byte", "Kb", "Mb", QString::fromUtf8("Kb \u00b1")}));
+        tool(window.get(), "TbAnnulla")->click();
+        QVERIFY(!window->sizeChart()->isVisible());
+        for (const char* name : {"Lab_unit0", "Lab_unit1", "Lab_unit2", "Lab_unit3"})
+            QVERIFY2(!child<QLabel>(window.get(), name)->isVisible(), name);
     }
 
     // The status texts of the list, byte for byte.
