@@ -112,29 +112,17 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The three size labels: " 0.000" with the locale's decimal point.
-QString threeDecimals(double value)
+// The size labels: a blank and the value with the given decimals and the locale's decimal point
+// (" 0.000", " #0.00"), never a group separator.
+QString sizeLabel(double value, int decimals)
 {
-    return QLatin1Char(' ') + QLocale().toString(value, 'f', 3).remove(QLocale().groupSeparator());
-}
-
-// The program's staging folder "Temp"; empty without a program folder (nothing is staged then).
-std::string stagingRoot(const QString& programDir)
-{
-    if (programDir.isEmpty())
-        return {};
-    return localPath(QDir(programDir).filePath(QStringLiteral("Temp")));
+    return QLatin1Char(' ') + QLocale().toString(value, 'f', decimals).remove(QLocale().groupSeparator());
 }
 
 void emptyStaging(const QString& programDir)
 {
-    if (const std::string root = stagingRoot(programDir); !root.empty())
+    if (const std::string root = StagingRootOf(programDir); !root.empty())
         EmptyStagingRoot(root);
-}
-
-QString twoDecimals(double value)
-{
-    return QLatin1Char(' ') + QLocale().toString(value, 'f', 2).remove(QLocale().groupSeparator());
 }
 
 } // namespace
@@ -726,7 +714,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
 bool TFrmCifrafile::PrepareTempFolder()
 {
     std::string error;
-    const std::string root = stagingRoot(m_host.programDir);
+    const std::string root = StagingRootOf(m_host.programDir);
     if (!EnsureStagingRoot(root, error)) {
         showError(QString::fromStdString(error));
         return false;
@@ -805,35 +793,41 @@ void TFrmCifrafile::emptyList()
     Lw2Change();
 }
 
-bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bool byDialog)
+bool TFrmCifrafile::isListed(const QString& path) const
+{
+    return std::any_of(List_file.begin(), List_file.end(),
+                       [&path](const QString& listed) { return listed.compare(path, Qt::CaseInsensitive) == 0; });
+}
+
+void TFrmCifrafile::appendRow(const QString& path, qint64 size, bool compress, const QString& caption, int picture)
 {
     const QFileInfo info(path);
-    if (!isListableFile(path))
-        return false;
-    QString full = info.absoluteFilePath();
-    for (const QString& listed : List_file) {
-        if (listed.compare(full, Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    const qint64 size = info.size();
-    const bool compress = decrypt ? filelist::EncryptedCompressionFlag(full)
-                                  : filelist::PlainCompressionFlag(way, full, size, m_threshold);
     const QSignalBlocker block(Lw2);
     auto* item = new QTreeWidgetItem(Lw2);
-    const bool scanned = way == AddWay::PlainScan;
-    item->setText(ColId, byDialog ? QStringLiteral(" ") : QString());
+    item->setText(ColId, caption);
     item->setText(ColName, info.fileName());
-    item->setText(ColPath, full);
+    item->setText(ColPath, path);
     item->setText(ColSize, filelist::SizeText(size, QLocale().decimalPoint().at(0)));
     item->setText(ColDate, QLocale().toString(info.lastModified(), QLocale::ShortFormat));
     item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
     item->setCheckState(ColId, Qt::Checked);
     item->setData(ColId, Qt::UserRole, compress);
-    if (scanned)
-        item->setIcon(ColId, icons::small(kPlainScanPicture));
-    else
-        item->setIcon(ColId, SmallFileIcon(full));
-    item->setData(ColId, Qt::UserRole + 1, scanned ? kPlainScanPicture : -1);
+    item->setIcon(ColId, picture < 0 ? SmallFileIcon(path) : icons::small(picture));
+    item->setData(ColId, Qt::UserRole + 1, picture);
+}
+
+bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bool byDialog)
+{
+    if (!isListableFile(path))
+        return false;
+    const QFileInfo info(path);
+    const QString full = info.absoluteFilePath();
+    if (isListed(full))
+        return false;
+    const qint64 size = info.size();
+    const bool compress = decrypt ? filelist::EncryptedCompressionFlag(full)
+                                  : filelist::PlainCompressionFlag(way, full, size, m_threshold);
+    appendRow(full, size, compress, byDialog ? QStringLiteral(" ") : QString(), -1);
     List_file.append(full);
     const QString folder = info.absolutePath();
     if (!List_dir.contains(folder))
@@ -1043,10 +1037,7 @@ void TFrmCifrafile::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const TDropFiles files(event->mimeData());
-    QStringList names;
-    for (int i = 0; i < files.GetCount(); ++i)
-        names.append(files.GetFileName(i));
+    const QStringList names = TDropFiles(event->mimeData()).GetFileNames();
     event->acceptProposedAction();
     AddDroppedNames(names);
 }
@@ -1055,36 +1046,29 @@ void TFrmCifrafile::TbcdirClick()
 {
     if (Lab_close)
         return;
-    Lab_desktop = false;
     Lab_icon = 1;
     Lab_cartella.clear();
-    TFrmShell picker(m_host.programDir, m_host.language, this);
-    picker.setPrompt(text(366, QStringLiteral("Selezionare la cartella da cifrare:")));
-    picker.Lab_form = QStringLiteral("a");
-    picker.Lab_flag = QStringLiteral("0");
-    picker.setFolderHandler([this](const QString& folder) {
-        Lab_cartella = folder;
-        startScan(folder, FolderScan::Kind::Plain);
-    });
-    if (m_host.showFolderPicker)
-        m_host.showFolderPicker(picker);
-    else
-        picker.exec();
+    pickFolderToScan(text(366, QStringLiteral("Selezionare la cartella da cifrare:")), FolderScan::Kind::Plain);
 }
 
 void TFrmCifrafile::TbdedirClick()
 {
     if (Lab_close)
         return;
-    Lab_desktop = false;
     Lab_icon = 2;
+    pickFolderToScan(text(360, QStringLiteral("Selezionare la cartella da decifrare:")), FolderScan::Kind::Encrypted);
+}
+
+void TFrmCifrafile::pickFolderToScan(const QString& prompt, FolderScan::Kind kind)
+{
+    Lab_desktop = false;
     TFrmShell picker(m_host.programDir, m_host.language, this);
-    picker.setPrompt(text(360, QStringLiteral("Selezionare la cartella da decifrare:")));
+    picker.setPrompt(prompt);
     picker.Lab_form = QStringLiteral("a");
-    picker.Lab_flag = QStringLiteral("1");
-    picker.setFolderHandler([this](const QString& folder) {
+    picker.Lab_flag = kind == FolderScan::Kind::Plain ? QStringLiteral("0") : QStringLiteral("1");
+    picker.setFolderHandler([this, kind](const QString& folder) {
         Lab_cartella = folder;
-        startScan(folder, FolderScan::Kind::Encrypted);
+        startScan(folder, kind);
     });
     if (m_host.showFolderPicker)
         m_host.showFolderPicker(picker);
@@ -1137,29 +1121,11 @@ void TFrmCifrafile::scanFolderEntered(const QString& folder)
 void TFrmCifrafile::addScanRow(const QString& path, qint64 size)
 {
     const bool encrypted = m_scan.kind() == FolderScan::Kind::Encrypted;
-    if (!encrypted) {
-        if (filelist::IsCardName(path) || filelist::IsEncryptedName(path))
-            return;
-        for (const QString& listed : List_file) {
-            if (listed.compare(path, Qt::CaseInsensitive) == 0)
-                return;
-        }
-    }
-    const QFileInfo info(path);
-    const bool compress =
-        encrypted ? filelist::EncryptedCompressionFlag(path) : filelist::PlainCompressionFlag(AddWay::PlainScan, path, size, m_threshold);
-    const QSignalBlocker block(Lw2);
-    auto* item = new QTreeWidgetItem(Lw2);
-    item->setText(ColName, info.fileName());
-    item->setText(ColPath, path);
-    item->setText(ColSize, filelist::SizeText(size, QLocale().decimalPoint().at(0)));
-    item->setText(ColDate, QLocale().toString(info.lastModified(), QLocale::ShortFormat));
-    item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
-    item->setCheckState(ColId, Qt::Checked);
-    item->setData(ColId, Qt::UserRole, compress);
-    const int picture = encrypted ? kEncryptedScanPicture : kPlainScanPicture;
-    item->setIcon(ColId, icons::small(picture));
-    item->setData(ColId, Qt::UserRole + 1, picture);
+    if (!encrypted && (filelist::IsCardName(path) || filelist::IsEncryptedName(path) || isListed(path)))
+        return;
+    const bool compress = encrypted ? filelist::EncryptedCompressionFlag(path)
+                                    : filelist::PlainCompressionFlag(AddWay::PlainScan, path, size, m_threshold);
+    appendRow(path, size, compress, QString(), encrypted ? kEncryptedScanPicture : kPlainScanPicture);
     if (!encrypted)
         List_file.append(path);
 }
@@ -1219,13 +1185,6 @@ void TFrmCifrafile::EnableRowTools()
 {
     for (QToolButton* button : {TbNotutti, Tbdir, TbFile})
         button->setEnabled(true);
-}
-
-void TFrmCifrafile::DisableRowTools()
-{
-    for (QToolButton* button : {TbNotutti, Tbdir, TbFile})
-        button->setEnabled(false);
-    SbVirt->setChecked(false);
 }
 
 void TFrmCifrafile::ClearPasswordFields()
@@ -1360,13 +1319,13 @@ void TFrmCifrafile::ShowFileSizeChart()
     const qint64 n = info.size();
     const double kb = static_cast<double>(n) / 1024.0;
     Lab_b->setText(QStringLiteral(" %1").arg(n));
-    Lab_kb->setText(threeDecimals(kb));
-    Lab_mb->setText(threeDecimals(static_cast<double>(n) / 1048576.0));
+    Lab_kb->setText(sizeLabel(kb, 3));
+    Lab_mb->setText(sizeLabel(static_cast<double>(n) / 1048576.0, 3));
     const double t = m_threshold;
     if (t > kb)
-        Lab_dif->setText(twoDecimals(t - kb));
+        Lab_dif->setText(sizeLabel(t - kb, 2));
     else if (t < kb)
-        Lab_dif->setText(twoDecimals(kb - t));
+        Lab_dif->setText(sizeLabel(kb - t, 2));
     const double difference = std::fabs(t - kb);
     Chart1->setBars({{Lab_level->text().trimmed(), t, QColor(166, 202, 240)},
                      {Lab_kb->text().trimmed(), kb, QColor(Qt::yellow)},
@@ -1502,11 +1461,6 @@ void TFrmCifrafile::refreshRunButtons()
     if (Lab_close || rowCount() == 0 || !entriesAgree())
         return;
     (Lab_select ? TbDecif : Tbcif)->setEnabled(true);
-}
-
-void TFrmCifrafile::Edit3Changed()
-{
-    refreshRunButtons();
 }
 
 void TFrmCifrafile::Edit3Enter()
@@ -1723,7 +1677,7 @@ void TFrmCifrafile::Run(bool decrypt)
     Pb5->setRange(0, 100);
     Pb2->setRange(0, 100);
 
-    FileCipherEngine engine(stagingRoot(m_host.programDir));
+    FileCipherEngine engine(StagingRootOf(m_host.programDir));
     if (!m_host.archivePassword.empty())
         engine.SetArchivePassword(m_host.archivePassword);
     static constexpr TZFCompressionLevel kLevels[] = {clMax, clFastest, clNormal, clNone};

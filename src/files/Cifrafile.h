@@ -167,7 +167,6 @@ private:
     void ClearAfterRun();
     void ClearListTools();
     void EnableRowTools();
-    void DisableRowTools();
     void ClearPasswordFields();
     void SelectFirstRow();
     void UpdateCheckedCount();
@@ -180,7 +179,6 @@ private:
     void Edit1Changed();
     void Edit1KeyUp();
     void Edit1Enter();
-    void Edit3Changed();
     void Edit3Enter();
     void Edit1Escape();
     void Edit3Escape();
@@ -195,8 +193,14 @@ private:
 
     // Adds one file as a row; false when the path is refused (no regular file, already listed).
     bool addFileRow(const QString& path, filelist::AddWay way, bool decrypt, bool byDialog);
+    // Whether List_file holds the path, compared without regard to case.
+    bool isListed(const QString& path) const;
+    // One checked row; picture -1 shows the file's own icon.
+    void appendRow(const QString& path, qint64 size, bool compress, const QString& caption, int picture);
     void addScanRow(const QString& path, qint64 size);
     void emptyList();
+    // The folder picker; the folder chosen there is scanned.
+    void pickFolderToScan(const QString& prompt, FolderScan::Kind kind);
     void startScan(const QString& folder, FolderScan::Kind kind);
     void scanFolderEntered(const QString& folder);
     void scanFinishedHandler(int folders, bool aborted);

@@ -22,6 +22,7 @@ public:
     explicit TDropFiles(const QMimeData* data);
     int GetCount() const { return static_cast<int>(m_names.size()); }
     QString GetFileName(int index) const { return m_names.value(index); }
+    const QStringList& GetFileNames() const { return m_names; }
 
 private:
     QStringList m_names;

@@ -1,5 +1,8 @@
 #include "Staging.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,13 @@
 #include <vector>
 
 namespace tarvonel {
+
+std::string StagingRootOf(const QString& programDir)
+{
+    if (programDir.isEmpty())
+        return {};
+    return QFile::encodeName(QDir(programDir).filePath(QStringLiteral("Temp"))).toStdString();
+}
 
 namespace {
 

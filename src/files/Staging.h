@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string>
 
 namespace tarvonel {
+
+// The staging folder of a program folder: "Temp" below it, as a local path; empty without a program
+// folder (nothing is staged then).
+std::string StagingRootOf(const QString& programDir);
 
 // Makes the staging folder ("Temp" below the program folder) a real folder of the user's, mode 0700.
 // A symbolic link or a file in its place is removed (its target is never touched) and the folder

@@ -7,9 +7,6 @@
 #include "files/ShellHelpers.h"
 #include "files/Staging.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <memory>
 
 namespace tarvonel {
@@ -36,20 +33,13 @@ void TFrmMain::ShowBackup()
     host.openCardPath = [this] { return m_state.Lab_path; };
     // Each run stages its copies in a private folder of its own under "Temp", gone with the run.
     host.makeStagingFolder = [this](std::string& error) -> backup::StagingFolder {
-        const std::string root = QFile::encodeName(QDir(m_programDir).filePath(QStringLiteral("Temp"))).toStdString();
-        std::optional<RowStaging> staging = RowStaging::Make(root, error);
+        std::optional<RowStaging> staging = RowStaging::Make(StagingRootOf(m_programDir), error);
         if (!staging)
             return nullptr;
         auto holder = std::make_shared<RowStaging>(std::move(*staging));
         return backup::StagingFolder(holder, &holder->Path());
     };
-    host.droppedFiles = [](const QMimeData* data) {
-        const TDropFiles files(data);
-        QStringList names;
-        for (int i = 0; i < files.GetCount(); ++i)
-            names.append(files.GetFileName(i));
-        return names;
-    };
+    host.droppedFiles = [](const QMimeData* data) { return TDropFiles(data).GetFileNames(); };
     host.showWarning = [this](const QString& text) {
         m_seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
     };

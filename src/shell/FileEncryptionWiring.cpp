@@ -112,13 +112,7 @@ void TFrmMain::wireFileEncryption()
                 if (book->scan)
                     book->scan->cancel();
             };
-            books.droppedFiles = [](const QMimeData* data) {
-                const TDropFiles files(data);
-                QStringList names;
-                for (int i = 0; i < files.GetCount(); ++i)
-                    names.append(files.GetFileName(i));
-                return names;
-            };
+            books.droppedFiles = [](const QMimeData* data) { return TDropFiles(data).GetFileNames(); };
             books.fileIcon = [](const QString& path) { return SmallFileIcon(path); };
             books.showProperties = [this](QWidget* parent, const QString& path) {
                 ShowFileProperties(path, m_language, parent);

@@ -1442,7 +1442,7 @@ void TFrmMain::enableCommands()
     if (m_modalDepth == 0) {
         m_timer1->start();
         for (QAction* item : m_trayMenu->actions())
-            item->setEnabled(item->property("wired").toBool());
+            item->setEnabled(true);
     }
     m_timer4->start();
 }
@@ -1759,7 +1759,7 @@ void TFrmMain::endModalDialog()
     if (!m_state.Lab_status)
         m_timer1->start();
     for (QAction* item : m_trayMenu->actions())
-        item->setEnabled(item->property("wired").toBool());
+        item->setEnabled(true);
 }
 
 void TFrmMain::showHelp(int)
@@ -1959,25 +1959,23 @@ void TFrmMain::buildTray()
         int line;
         const char* caption;
         const char* icon;
-        bool wired;
     };
     static const Item items[] = {
-        {"Ripristina1", 222, "Riduci a icona", "view-restore", true},
-        {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale", true},
-        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run", true},
-        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic", true},
-        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk", true},
-        {"Opzioni1", 48, "Opzioni del programma...", "preferences-system", true},
-        {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet", true},
-        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "system-software-update", true},
-        {"ProfiloAboutTarvonel1", 58, "Profilo Abo&ut Tarvonel", "help-about", true},
+        {"Ripristina1", 222, "Riduci a icona", "view-restore"},
+        {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale"},
+        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run"},
+        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic"},
+        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk"},
+        {"Opzioni1", 48, "Opzioni del programma...", "preferences-system"},
+        {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet"},
+        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "system-software-update"},
+        {"ProfiloAboutTarvonel1", 58, "Profilo Abo&ut Tarvonel", "help-about"},
     };
     for (const Item& item : items) {
         QAction* act = m_trayMenu->addAction(icons::named(item.icon), QString::fromUtf8(item.caption));
         act->setObjectName(QString::fromLatin1(item.name));
         act->setProperty("line", item.line);
         act->setProperty("italian", QString::fromUtf8(item.caption));
-        act->setProperty("wired", item.wired);
         act->setProperty(kPictureProperty, true);
         act->setEnabled(false); // until start-up ends
         // Separators between the items, but not between the web site and the updates, nor at the end.

@@ -1,8 +1,8 @@
+#include "common/CloseAnswers.h"
 #include "common/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 
 namespace {
 
@@ -50,28 +51,6 @@ bool waitForLine(QProcess& process, const QByteArray& line)
             return true;
     }
     return false;
-}
-
-// The lines a program answers to "close" on one connection, until the connection ends or
-// timeoutMs passes; events run meanwhile, so an instance in this process answers too.
-QList<QByteArray> closeAnswers(const QString& socketPath, int timeoutMs)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(2000))
-        return {"no connection"};
-    socket.write("close\n");
-    QList<QByteArray> lines;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(20);
-        while (socket.canReadLine())
-            lines << socket.readLine().trimmed();
-        if (socket.state() != QLocalSocket::ConnectedState && !socket.canReadLine())
-            break;
-    }
-    return lines;
 }
 
 } // namespace

@@ -84,6 +84,17 @@ QStringList encryptedIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.Criptato")}, QDir::Files, QDir::Name);
 }
 
+// The rows of a case run in both list modes, masked and plain.
+void addModeAndMaskRows()
+{
+    QTest::addColumn<bool>("decrypt");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("encrypt, masked") << false << true;
+    QTest::newRow("encrypt, plain") << false << false;
+    QTest::newRow("decrypt, masked") << true << true;
+    QTest::newRow("decrypt, plain") << true << false;
+}
+
 // A test's own program folder with its options file, its message boxes and the window's seams.
 struct Rig
 {
@@ -163,6 +174,17 @@ struct Rig
     bool setOption(int n, const QString& text)
     {
         return options.load() && options.replaceLine(n, text) && options.save();
+    }
+    // Options line 22: whether the password fields start masked.
+    bool setMasked(bool masked)
+    {
+        return setOption(22, masked ? QStringLiteral("TarvoCifraNivloAlgorithmActive = True")
+                                    : QStringLiteral("TarvoCifraNivloAlgorithmActive = False"));
+    }
+    // The file a one-row list of the mode holds: a plain file to encrypt or an encrypted one.
+    QString modeFile(bool decrypt) const
+    {
+        return data + (decrypt ? QStringLiteral("/a.txt.Criptato") : QStringLiteral("/a.txt"));
     }
     // Line n of the options file as it stands on disk.
     QByteArray optionLine(int n) const
@@ -904,21 +926,15 @@ private slots:
     // differ disables it, and one that makes them agree again enables it.
     void runButtons_data()
     {
-        QTest::addColumn<bool>("decrypt");
-        QTest::addColumn<bool>("masked");
-        QTest::newRow("encrypt, masked") << false << true;
-        QTest::newRow("encrypt, plain") << false << false;
-        QTest::newRow("decrypt, masked") << true << true;
-        QTest::newRow("decrypt, plain") << true << false;
+        addModeAndMaskRows();
     }
     void runButtons()
     {
         QFETCH(bool, decrypt);
         QFETCH(bool, masked);
         Rig rig;
-        QVERIFY(rig.setOption(22, masked ? QStringLiteral("TarvoCifraNivloAlgorithmActive = True")
-                                         : QStringLiteral("TarvoCifraNivloAlgorithmActive = False")));
-        const QString file = rig.data + (decrypt ? QStringLiteral("/a.txt.Criptato") : QStringLiteral("/a.txt"));
+        QVERIFY(rig.setMasked(masked));
+        const QString file = rig.modeFile(decrypt);
         QVERIFY(writeFile(file, "x"));
         auto window = rig.open();
         QCOMPARE(window->passwordField()->IsMasked(), masked);
@@ -975,8 +991,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(bool, ran);
         Rig rig;
-        QVERIFY(rig.setOption(22, masked ? QStringLiteral("TarvoCifraNivloAlgorithmActive = True")
-                                         : QStringLiteral("TarvoCifraNivloAlgorithmActive = False")));
+        QVERIFY(rig.setMasked(masked));
         const QString file = rig.data + QStringLiteral("/a.txt");
         QVERIFY(writeFile(file, "contenuto"));
         auto window = rig.open();
@@ -1093,8 +1108,7 @@ private slots:
     {
         QFETCH(bool, masked);
         Rig rig;
-        QVERIFY(rig.setOption(22, masked ? QStringLiteral("TarvoCifraNivloAlgorithmActive = True")
-                                         : QStringLiteral("TarvoCifraNivloAlgorithmActive = False")));
+        QVERIFY(rig.setMasked(masked));
         const QString file = rig.data + QStringLiteral("/a.txt");
         QVERIFY(writeFile(file, "x"));
         auto window = rig.open();
@@ -1119,21 +1133,15 @@ private slots:
     // the mode, in masked and plain mode.
     void keyFileRoundTrip_data()
     {
-        QTest::addColumn<bool>("decrypt");
-        QTest::addColumn<bool>("masked");
-        QTest::newRow("encrypt, masked") << false << true;
-        QTest::newRow("encrypt, plain") << false << false;
-        QTest::newRow("decrypt, masked") << true << true;
-        QTest::newRow("decrypt, plain") << true << false;
+        addModeAndMaskRows();
     }
     void keyFileRoundTrip()
     {
         QFETCH(bool, decrypt);
         QFETCH(bool, masked);
         Rig rig;
-        QVERIFY(rig.setOption(22, masked ? QStringLiteral("TarvoCifraNivloAlgorithmActive = True")
-                                         : QStringLiteral("TarvoCifraNivloAlgorithmActive = False")));
-        const QString file = rig.data + (decrypt ? QStringLiteral("/a.txt.Criptato") : QStringLiteral("/a.txt"));
+        QVERIFY(rig.setMasked(masked));
+        const QString file = rig.modeFile(decrypt);
         QVERIFY(writeFile(file, "x"));
         rig.keyFilePath = rig.base + QStringLiteral("/chiavi/miascheda.qkf");
         QVERIFY(QDir().mkpath(rig.base + QStringLiteral("/chiavi")));

@@ -35,7 +35,7 @@ private slots:
         QTemporaryDir runtime;
         const QString programKey = QFileInfo(QStringLiteral(PROBE_PATH)).canonicalFilePath();
         QProcess first;
-        first.start(QStringLiteral(PROBE_PATH), {programKey, runtime.path(), QStringLiteral("hold")});
+        first.start(QStringLiteral(HOLD_PROBE_PATH), {programKey, runtime.path(), QStringLiteral("hold")});
         QVERIFY(waitForLine(first, "held"));
 
         QProcess program;

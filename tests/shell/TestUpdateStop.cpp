@@ -1,40 +1,15 @@
 #include "MainWindowFixture.h"
+#include "common/CloseAnswers.h"
 #include "shell/UpdateStop.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace tarvonel;
+using namespace tarvonel::test;
 using namespace tarvonel::testing;
-
-namespace {
-
-// The lines the main program answers to the update program's "close", until the connection ends.
-QList<QByteArray> closeAnswers(const QString& socketPath, int timeoutMs)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(2000))
-        return {"no connection"};
-    socket.write("close\n");
-    QList<QByteArray> lines;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(20);
-        while (socket.canReadLine())
-            lines << socket.readLine().trimmed();
-        if (socket.state() != QLocalSocket::ConnectedState && !socket.canReadLine())
-            break;
-    }
-    return lines;
-}
-
-} // namespace
 
 // The main program's side of the update program's close request.
 class TestUpdateStop : public QObject
