@@ -27,6 +27,7 @@ using Progress = std::function<void(std::uint64_t done)>;
 
 // Keys the cipher (256 bits, no initial vector) and computes the header; the chain is left reset.
 Header begin(TDCP_blockcipher& cipher, const BlockKey& key);
+// The header alone; the cipher is wiped at the end.
 Header keyCheckHeader(TDCP_blockcipher& cipher, const BlockKey& key);
 
 // Writes the header and the encrypted data; the cipher is wiped at the end, also on failure.
@@ -34,10 +35,12 @@ void encrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, Byte
              const Progress& progress = {});
 
 // Reads and checks the header, then writes the decrypted data. Returns false, writing nothing, when
-// the input is shorter than the header or the header is not this key's under this cipher.
+// the input is shorter than the header or the header is not this key's under this cipher. The cipher
+// is wiped at the end, also on failure.
 bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out,
              const Progress& progress = {});
 
+// encrypt and decrypt over memory, with the same wipe of the cipher on every way out.
 std::string encryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view plain);
 std::optional<SecureString> decryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view file);
 

@@ -1,4 +1,5 @@
 #include "crypto/BlockCipherStream.h"
+#include "crypto/Errors.h"
 #include "crypto/Sha1.h"
 #include "common/TestUtil.h"
 
@@ -23,7 +24,62 @@ BlockKey keyFrom(unsigned seed)
 const CardCipher kCiphers[] = {CardCipher::Rijndael, CardCipher::Twofish, CardCipher::Blowfish};
 const char* const kNames[] = {"Rijndael", "Twofish", "Blowfish"};
 
+// Serves the first bytes of a text, then fails as a disk read does.
+class ReadFailsAfter final : public ByteSource
+{
+public:
+    ReadFailsAfter(std::string_view data, std::size_t goodBytes) : m_data(data.substr(0, goodBytes)) {}
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override
+    {
+        if (m_pos == m_data.size())
+            throw IoError("Read error");
+        const std::size_t n = std::min(size, m_data.size() - m_pos);
+        std::memcpy(buffer, m_data.data() + m_pos, n);
+        m_pos += n;
+        return n;
+    }
+
+private:
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+// Takes a number of bytes, then fails as a full disk does.
+class WriteFailsAfter final : public ByteSink
+{
+public:
+    explicit WriteFailsAfter(std::size_t goodBytes) : m_left(goodBytes) {}
+    void write(const std::uint8_t*, std::size_t size) override
+    {
+        if (size > m_left)
+            throw IoError("Write error");
+        m_left -= size;
+    }
+
+private:
+    std::size_t m_left;
+};
+
+// Every way a run of the stream can end, well or badly.
+enum class StreamRun {
+    KeyCheckHeader,
+    EncryptBuffer,
+    Encrypt,
+    EncryptReadError,
+    EncryptWriteError,
+    DecryptBuffer,
+    DecryptBufferWrongKey,
+    DecryptBufferShort,
+    Decrypt,
+    DecryptWrongKey,
+    DecryptShort,
+    DecryptReadError,
+    DecryptWriteError,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(StreamRun)
 
 class TestBlockCipherStream : public QObject
 {
@@ -168,6 +224,107 @@ private slots:
         StringSink sink(out);
         QVERIFY_THROWS_EXCEPTION(IoError, blockstream::encrypt(*c, keyFrom(1), source, sink));
         QVERIFY(!c->Initialized());
+    }
+
+    void cipherIsWipedWhenDone_data()
+    {
+        QTest::addColumn<CardCipher>("cipher");
+        QTest::addColumn<StreamRun>("run");
+        const std::pair<const char*, StreamRun> runs[] = {
+            {"key-check header", StreamRun::KeyCheckHeader},
+            {"encrypt buffer", StreamRun::EncryptBuffer},
+            {"encrypt", StreamRun::Encrypt},
+            {"encrypt, read error", StreamRun::EncryptReadError},
+            {"encrypt, write error", StreamRun::EncryptWriteError},
+            {"decrypt buffer", StreamRun::DecryptBuffer},
+            {"decrypt buffer, another key", StreamRun::DecryptBufferWrongKey},
+            {"decrypt buffer, shorter than the header", StreamRun::DecryptBufferShort},
+            {"decrypt", StreamRun::Decrypt},
+            {"decrypt, another key", StreamRun::DecryptWrongKey},
+            {"decrypt, shorter than the header", StreamRun::DecryptShort},
+            {"decrypt, read error in the data", StreamRun::DecryptReadError},
+            {"decrypt, write error", StreamRun::DecryptWriteError},
+        };
+        for (int c = 0; c < 3; ++c) {
+            for (const auto& [name, run] : runs)
+                QTest::addRow("%s, %s", kNames[c], name) << kCiphers[c] << run;
+        }
+    }
+    void cipherIsWipedWhenDone()
+    {
+        QFETCH(CardCipher, cipher);
+        QFETCH(StreamRun, run);
+        const BlockKey key = keyFrom(21);
+        const std::string plain = patternBytes(3 * blockstream::kChunkSize + 5, 4);
+        const std::string file = blockstream::encryptBuffer(*makeBlockCipher(cipher), key, plain);
+
+        auto c = makeBlockCipher(cipher);
+        // Keyed before the run, so that a run that ends before keying the cipher itself shows too.
+        const BlockKey before = keyFrom(22);
+        c->Init(before.data(), 256);
+        std::string out;
+        StringSink sink(out);
+        MemorySource whole(file);
+        MemorySource short31(std::string_view(file).substr(0, 31));
+        MemorySource plainSource(plain);
+        const std::size_t afterFirstChunk = blockstream::kHeaderSize + blockstream::kChunkSize + 7;
+        switch (run) {
+        case StreamRun::KeyCheckHeader:
+            blockstream::keyCheckHeader(*c, key);
+            break;
+        case StreamRun::EncryptBuffer:
+            QCOMPARE(blockstream::encryptBuffer(*c, key, plain), file);
+            break;
+        case StreamRun::Encrypt:
+            blockstream::encrypt(*c, key, plainSource, sink);
+            QCOMPARE(out, file);
+            break;
+        case StreamRun::EncryptReadError: {
+            ReadFailsAfter source(plain, blockstream::kChunkSize + 7);
+            QVERIFY_THROWS_EXCEPTION(IoError, blockstream::encrypt(*c, key, source, sink));
+            break;
+        }
+        case StreamRun::EncryptWriteError: {
+            WriteFailsAfter failing(afterFirstChunk);
+            QVERIFY_THROWS_EXCEPTION(IoError, blockstream::encrypt(*c, key, plainSource, failing));
+            break;
+        }
+        case StreamRun::DecryptBuffer: {
+            const auto back = blockstream::decryptBuffer(*c, key, file);
+            QVERIFY(back);
+            QCOMPARE(std::string(back->view()), plain);
+            break;
+        }
+        case StreamRun::DecryptBufferWrongKey:
+            QVERIFY(!blockstream::decryptBuffer(*c, keyFrom(23), file));
+            break;
+        case StreamRun::DecryptBufferShort:
+            QVERIFY(!blockstream::decryptBuffer(*c, key, std::string_view(file).substr(0, 31)));
+            break;
+        case StreamRun::Decrypt:
+            QVERIFY(blockstream::decrypt(*c, key, whole, sink));
+            QCOMPARE(out, plain);
+            break;
+        case StreamRun::DecryptWrongKey:
+            QVERIFY(!blockstream::decrypt(*c, keyFrom(23), whole, sink));
+            break;
+        case StreamRun::DecryptShort:
+            QVERIFY(!blockstream::decrypt(*c, key, short31, sink));
+            break;
+        case StreamRun::DecryptReadError: {
+            ReadFailsAfter source(file, afterFirstChunk);
+            QVERIFY_THROWS_EXCEPTION(IoError, blockstream::decrypt(*c, key, source, sink));
+            break;
+        }
+        case StreamRun::DecryptWriteError: {
+            WriteFailsAfter failing(blockstream::kChunkSize + 7);
+            QVERIFY_THROWS_EXCEPTION(IoError, blockstream::decrypt(*c, key, whole, failing));
+            break;
+        }
+        }
+        QVERIFY(!c->Initialized());
+        std::uint8_t block[16] = {};
+        QVERIFY_THROWS_EXCEPTION(Exception, c->EncryptECB(block, block));
     }
 
     void knownHeaderForAbcde()
