@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSandbox sandbox("fuzz-unpack");
     const fs::path archive = sandbox.root / "archive.hkj";
     const fs::path target = sandbox.root / "target";
-    const fs::path work = sandbox.root / "work";
     {
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -39,16 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tarvonel::FileCipherEngine engine((sandbox.root / "Temp").string());
     const tarvonel::FileCryptResult result =
-        engine.UnpackPreCompressionArchive(archive.string(), target.string(), work.string());
+        engine.UnpackPreCompressionArchive(archive.string(), (target / "nota.txt").string());
 
-    const std::set<std::string> allowed{"archive.hkj", "target", "work"};
+    const std::set<std::string> allowed{"archive.hkj", "target"};
     for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.root))
         if (allowed.count(entry.path().filename().string()) == 0)
             stop("written outside the target", entry.path());
     std::size_t files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(target)) {
-        if (!entry.is_regular_file() || entry.is_symlink())
-            stop("not a regular file in the target", entry.path());
+        if (!entry.is_regular_file() || entry.is_symlink() || entry.path().filename() != "nota.txt")
+            stop("not the one regular file of its row in the target", entry.path());
         ++files;
     }
     if (files != (result ? 1u : 0u))

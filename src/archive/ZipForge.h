@@ -142,6 +142,10 @@ public:
     TZFExtractResult ExtractFiles(const std::string& fileMask, std::uint16_t searchAttr,
                                   const std::string& exclusionMask);
 
+    // Decodes entry index of an open archive into output; Ok only when the whole entry came out with
+    // its size and CRC. An index outside the directory raises the item-index error.
+    DecodeStatus ExtractItemToStream(std::size_t index, ByteSink& output);
+
     void BeginUpdate();
     // False when the batch was cancelled.
     bool EndUpdate();
@@ -170,7 +174,6 @@ private:
 
     void SelectEntries(const std::string& fileMask, std::uint16_t searchAttr, const std::string& exclusionMask);
     void ExtractItemToFile(std::size_t index, TZFExtractResult& result);
-    DecodeStatus ExtractItemToStream(std::size_t index, ByteSink& output);
     DecodeStatus DecodeEntry(std::size_t index, ByteSink& output);
     PasswordAnswer PromptArchivePassword(const std::string& entryName);
     const SecureString& ReadPassword() const { return m_hasTypedPassword ? m_typedPassword : m_password; }

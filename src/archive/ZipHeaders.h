@@ -24,6 +24,9 @@ constexpr std::uint32_t kAttrHidden = 0x02;
 constexpr std::uint32_t kAttrSystem = 0x04;
 constexpr std::uint32_t kAttrVolume = 0x08;
 constexpr std::uint32_t kAttrFolder = 0x10;
+// A file's archive attribute: set on every file that is written or changed, as the file systems that
+// keep it do.
+constexpr std::uint32_t kAttrArchive = 0x20;
 
 // Little-endian fields.
 inline std::uint16_t get16(const std::uint8_t* p)

@@ -2,14 +2,17 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/PathSafety.h"
+#include "archive/ZipCrypt.h"
 #include "archive/ZipDirectory.h"
+#include "archive/ZipHeaders.h"
 #include "card/KeyStore.h"
 #include "files/Staging.h"
+#include "platform/NewFile.h"
 #include "platform/Settings.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +40,11 @@ std::string BareName(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -204,23 +212,22 @@ private:
     std::thread m_helper;
 };
 
-// A temporary file that is closed and removed unless it was published.
-class Temporary
+// A file of the row's private staging folder, closed and removed unless kept.
+class StagingFile
 {
 public:
-    Temporary(FileOps& ops, std::string path, int fd) : m_ops(ops), m_path(std::move(path)), m_fd(fd) {}
-    ~Temporary()
+    StagingFile(FileOps& ops, std::string path, int fd) : m_ops(ops), m_path(std::move(path)), m_fd(fd) {}
+    ~StagingFile()
     {
         if (m_fd >= 0)
             m_ops.Close(m_fd);
         if (!m_path.empty())
             m_ops.Unlink(m_path);
     }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
 
     int Fd() const { return m_fd; }
-    const std::string& Path() const { return m_path; }
     // Syncs and closes the file, checking both; false with the system's text.
     bool Finish(std::string& systemText)
     {
@@ -235,8 +242,8 @@ public:
             systemText = std::strerror(closeError);
         return synced && closed;
     }
-    // The file now lives under its final name.
-    void Release() { m_path.clear(); }
+    // The file stays when the object goes (the staging folder still removes it).
+    void Keep() { m_path.clear(); }
 
 private:
     FileOps& m_ops;
@@ -244,13 +251,22 @@ private:
     int m_fd;
 };
 
-bool IsPlainEntryName(const std::string& name)
+// A sink that only keeps the CRC-32 and the count of what passes, for reading an entry back.
+class CheckSink final : public ByteSink
 {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        return false;
-    const auto steps = SafeEntryPath(name);
-    return steps && steps->size() == 1 && (*steps)[0] == name;
-}
+public:
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        m_crc = Crc32Update(m_crc, data, size);
+        m_size += size;
+    }
+    std::uint32_t Crc32() const { return ~m_crc; }
+    std::uint64_t Size() const { return m_size; }
+
+private:
+    std::uint32_t m_crc = 0xFFFFFFFFu;
+    std::uint64_t m_size = 0;
+};
 
 bool IsFileEntry(const TDirItem& item)
 {
@@ -260,6 +276,23 @@ bool IsFileEntry(const TDirItem& item)
     // Entries made on Unix keep the file type in the upper half.
     const std::uint32_t type = (attributes >> 16) & S_IFMT;
     return (item.centralHeader.versionMadeBy >> 8) != 3 || type == 0 || type == S_IFREG;
+}
+
+// The archive's one entry, when it has exactly one and that is a regular file with a plain name.
+std::optional<TDirItem> SoleFileEntry(const std::string& archivePath)
+{
+    try {
+        ArchiveFile file = ArchiveFile::OpenRead(archivePath, false);
+        TZFDirManager directory(file);
+        if (!directory.ReadDirectory() || directory.Directory().Count() != 1)
+            return std::nullopt;
+        const TDirItem& item = directory.Directory().Address(0);
+        if (!IsPlainStoredName(item.name) || !IsFileEntry(item))
+            return std::nullopt;
+        return item;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -349,6 +382,45 @@ std::unique_ptr<TDCP_blockcipher> DetectFileCipher(const blockstream::Header& he
     return nullptr;
 }
 
+std::optional<std::string> PreCompressionEntryName(std::string_view bareName)
+{
+    std::optional<std::string> name = Utf8ToCp1252(bareName);
+    if (!name || !IsPlainStoredName(*name) || name->front() == '.')
+        return std::nullopt;
+    // A drive-like start ("c:") is refused by every reader as a path that leaves its folder.
+    const auto first = static_cast<unsigned char>(name->front());
+    if (name->size() >= 2 && (*name)[1] == ':' && ((first | 0x20) >= 'a' && (first | 0x20) <= 'z'))
+        return std::nullopt;
+    for (const char ch : *name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        // Control characters, the C1 ones among them (the five bytes the code page leaves undefined).
+        if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
+            byte == 0x9D)
+            return std::nullopt;
+    }
+    return name;
+}
+
+bool IsPlainStoredName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string UnpackedName(const std::string& path)
+{
+    std::string output = DecryptedName(path);
+    if (!EndsWith(output, "hkj"))
+        return {};
+    output.resize(output.size() - 3);
+    if (EndsWith(output, "."))
+        output.pop_back();
+    const std::string bare = BareName(output);
+    if (bare.empty() || bare == "." || bare == ".." || output.back() == '/')
+        return {};
+    return output;
+}
+
 std::string DecryptedName(const std::string& path)
 {
     // Nine characters, not bytes: a UTF-8 character's continuation bytes go with it.
@@ -380,36 +452,27 @@ FileCryptResult FileCipherEngine::Fail(FileCryptError error, std::string systemT
     return result;
 }
 
-std::optional<int> FileCipherEngine::CreateTemporary(const std::string& folder, std::string& tempPath)
+void FileCipherEngine::RemoveLeftoversOnce(const std::string& folder)
 {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 12; ++i)
-            suffix += kDigits[m_random.uniform(36)];
-        tempPath = folder + "/.tarvonel-" + suffix + ".part";
-        const int fd = m_ops.CreateExclusive(tempPath);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
+    if (m_cleanedFolders.insert(folder).second)
+        RemoveNewFileLeftovers(folder);
 }
 
-FileCryptResult FileCipherEngine::CopyToTemporary(Input& input, const std::string& folder, std::string& tempPath)
+FileCryptResult FileCipherEngine::CopyForArchive(Input& input, const std::string& copyPath, std::uint32_t& crc)
 {
-    const auto fd = CreateTemporary(folder, tempPath);
-    if (!fd)
+    const int fd = m_ops.CreateExclusive(copyPath);
+    if (fd < 0)
         return Fail(FileCryptError::SystemError, std::strerror(errno));
-    Temporary temporary(m_ops, tempPath, *fd);
+    StagingFile copy(m_ops, copyPath, fd);
+    std::uint32_t running = 0xFFFFFFFFu;
     try {
-        FdSink sink(m_ops, *fd);
+        FdSink sink(m_ops, fd);
         ChunkBuffer chunk;
         for (;;) {
             const std::size_t got = readFully(input, chunk.data(), blockstream::kChunkSize);
             if (got == 0)
                 break;
+            running = Crc32Update(running, chunk.data(), got);
             sink.write(chunk.data(), got);
             if (got < blockstream::kChunkSize)
                 break;
@@ -420,20 +483,30 @@ FileCryptResult FileCipherEngine::CopyToTemporary(Input& input, const std::strin
     }
     if (!input.Unchanged())
         return Fail(FileCryptError::FilesInUse);
+    // The entry takes the plain file's time and read-only state, not the copy's.
+    const struct timespec times[2] = {input.opened.st_atim, input.opened.st_mtim};
+    if (::futimens(fd, times) != 0 || ((input.opened.st_mode & S_IWUSR) == 0 && ::fchmod(fd, 0400) != 0))
+        return Fail(FileCryptError::SystemError, std::strerror(errno));
     std::string systemText;
-    if (!temporary.Finish(systemText))
+    if (!copy.Finish(systemText))
         return Fail(FileCryptError::SystemError, systemText);
-    temporary.Release();
+    copy.Keep();
+    crc = ~running;
     return {};
 }
 
 void FileCipherEngine::DeleteInput(const Input& input, FileCryptResult& result)
 {
-    // Only the file that was read goes, never one that took its name meanwhile.
+    // Only the file that was read goes, never one that took its name meanwhile, nor one that was
+    // given a second name during the run (that name would keep the plain bytes).
     struct stat named
     {
     };
-    if (m_ops.Lstat(input.path, named) != 0 || !SameFile(input.opened, named) || m_ops.Unlink(input.path) != 0)
+    struct stat open
+    {
+    };
+    if (m_ops.Lstat(input.path, named) != 0 || !SameFile(input.opened, named) || named.st_nlink != 1 ||
+        m_ops.Fstat(input.fd, open) != 0 || open.st_nlink != 1 || m_ops.Unlink(input.path) != 0)
         result.notDeleted.push_back(input.path);
 }
 
@@ -459,37 +532,63 @@ bool FileCipherEngine::BuildPreCompressionArchive(const std::string& copyFolder,
     }
 }
 
+bool FileCipherEngine::VerifyPreCompressionArchive(const std::string& archivePath, const std::string& entryName,
+                                                   std::uint64_t size, std::uint32_t crc)
+{
+    const std::optional<TDirItem> item = SoleFileEntry(archivePath);
+    if (!item || item->name != entryName || item->centralHeader.uncompressedSize != size ||
+        item->centralHeader.crc32 != crc)
+        return false;
+    // The entry is read back whole, through the archive password, as the decryption will read it.
+    try {
+        TZipForge reader(m_random);
+        reader.SetNoQuestions(true);
+        reader.SetPassword(m_archivePassword.view());
+        reader.SetFileName(archivePath);
+        reader.OpenArchive(fmOpenRead);
+        CheckSink check;
+        const DecodeStatus status = reader.ExtractItemToStream(0, check);
+        reader.CloseArchive();
+        return status == DecodeStatus::Ok && check.Size() == size && check.Crc32() == crc;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::string_view password, int cipherIndex)
 {
     Input plain(m_ops, row.path);
     if (!plain.Open())
         return Fail(FileCryptError::CannotOpenSelectedFile);
+    RemoveLeftoversOnce(FolderOf(row.path));
 
+    // A name the archive cannot carry as it is goes without compression, never into an altered entry.
+    const std::string bare = BareName(row.path);
+    const std::optional<std::string> entryName = row.compress ? PreCompressionEntryName(bare) : std::nullopt;
     std::optional<RowStaging> staging;
     std::unique_ptr<Input> archive;
     Input* input = &plain;
     std::string outputName = row.path;
-    if (row.compress) {
+    if (entryName) {
         std::string systemText;
         staging = RowStaging::Make(m_stagingRoot, systemText);
         if (!staging)
             return Fail(FileCryptError::CannotOpenSelectedFile);
         const std::string copyFolder = staging->Path() + "/copy";
-        const std::string bare = BareName(row.path);
-        std::string copyTemp;
         if (::mkdir(copyFolder.c_str(), 0700) != 0)
             return Fail(FileCryptError::CannotOpenSelectedFile);
-        FileCryptResult copied = CopyToTemporary(plain, copyFolder, copyTemp);
-        if (!copied)
+        std::uint32_t crc = 0;
+        const FileCryptResult copied = CopyForArchive(plain, copyFolder + "/" + bare, crc);
+        if (!copied) {
+            RemoveTree(copyFolder);
             return copied.error == FileCryptError::FilesInUse ? copied : Fail(FileCryptError::CannotOpenSelectedFile);
-        if (m_ops.RenameNoReplace(copyTemp, copyFolder + "/" + bare) != 0) {
-            m_ops.Unlink(copyTemp);
-            return Fail(FileCryptError::CannotOpenSelectedFile);
         }
-        const std::string archivePath = staging->Path() + "/" + bare + std::string(kArchiveSuffix);
+        const std::string archivePath = staging->Path() + "/archivio" + std::string(kArchiveSuffix);
         const bool built = BuildPreCompressionArchive(copyFolder, archivePath);
+        // The plain copy goes as soon as it is archived.
         RemoveTree(copyFolder);
-        if (!built)
+        if (!built ||
+            !VerifyPreCompressionArchive(archivePath, *entryName, static_cast<std::uint64_t>(plain.opened.st_size), crc))
             return Fail(FileCryptError::CannotOpenSelectedFile);
         archive = std::make_unique<Input>(m_ops, archivePath);
         if (!archive->Open())
@@ -504,16 +603,14 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     };
     if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::OperationFailed);
-    std::string tempPath;
-    const auto fd = CreateTemporary(FolderOf(outputName), tempPath);
-    if (!fd)
+    NewFile output(m_ops, m_random);
+    if (!output.Create(FolderOf(outputName)))
         return Fail(FileCryptError::OperationFailed);
-    Temporary temporary(m_ops, tempPath, *fd);
 
     try {
         const BlockKey key = FileBlockKey(password);
         auto cipher = FileCipherOf(cipherIndex);
-        FdSink sink(m_ops, *fd);
+        FdSink sink(m_ops, output.Fd());
         blockstream::encrypt(*cipher, key, *input, sink, [this](std::uint64_t) {
             if (m_onChunk)
                 m_onChunk();
@@ -528,19 +625,12 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     struct stat named
     {
     };
-    if (row.compress && (m_ops.Lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
+    if (entryName && (m_ops.Lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
         return Fail(FileCryptError::FilesInUse);
 
-    std::string systemText;
-    if (!temporary.Finish(systemText))
-        return Fail(FileCryptError::SystemError, systemText);
-    if (m_ops.RenameNoReplace(tempPath, outputName) != 0)
-        return errno == EEXIST ? Fail(FileCryptError::OperationFailed)
-                               : Fail(FileCryptError::SystemError, std::strerror(errno));
-    temporary.Release();
-    if (m_ops.SyncFolder(FolderOf(outputName)) != 0)
-        return Fail(FileCryptError::SystemError, std::strerror(errno));
-
+    if (const int error = output.Publish(outputName); error != 0)
+        return error == EEXIST ? Fail(FileCryptError::OperationFailed)
+                               : Fail(FileCryptError::SystemError, std::strerror(error));
     FileCryptResult result;
     result.output = outputName;
     DeleteInput(plain, result);
@@ -552,17 +642,17 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     Input encrypted(m_ops, row.path);
     if (!encrypted.Open())
         return Fail(FileCryptError::CannotOpenFile);
+    RemoveLeftoversOnce(FolderOf(row.path));
 
-    const std::string bare = BareName(row.path);
-    const bool unpack = row.compress && bare.size() >= 12 && bare.compare(bare.size() - 12, 3, "hkj") == 0;
-    const std::string outputName = DecryptedName(row.path);
+    const bool unpack = row.compress && EndsWith(BareName(row.path), "hkj.Criptato");
+    const std::string outputName = unpack ? UnpackedName(row.path) : DecryptedName(row.path);
     if (outputName.empty())
-        return Fail(FileCryptError::CannotOpenDestination);
+        return Fail(unpack ? FileCryptError::CannotDecompress : FileCryptError::CannotOpenDestination);
     struct stat existing
     {
     };
-    if (!unpack && (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT))
-        return Fail(FileCryptError::CannotOpenDestination);
+    if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
+        return Fail(unpack ? FileCryptError::CannotDecompress : FileCryptError::CannotOpenDestination);
 
     blockstream::Header header{};
     std::unique_ptr<TDCP_blockcipher> cipher;
@@ -580,24 +670,30 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
         return Fail(FileCryptError::NoCipherMatches);
     WipeOnExit wipe{*cipher};
 
+    // A compressed row is decrypted into its private staging folder and unpacked from there.
     std::optional<RowStaging> staging;
-    std::string tempPath;
-    std::optional<int> fd;
+    std::optional<StagingFile> stagedArchive;
+    NewFile output(m_ops, m_random);
+    int fd = -1;
+    std::string archivePath;
     if (unpack) {
         std::string systemText;
         staging = RowStaging::Make(m_stagingRoot, systemText);
         if (!staging)
             return Fail(FileCryptError::SystemError, systemText);
-        fd = CreateTemporary(staging->Path(), tempPath);
+        archivePath = staging->Path() + "/archivio" + std::string(kArchiveSuffix);
+        fd = m_ops.CreateExclusive(archivePath);
+        if (fd < 0)
+            return Fail(FileCryptError::CannotOpenDestination);
+        stagedArchive.emplace(m_ops, archivePath, fd);
     } else {
-        fd = CreateTemporary(FolderOf(outputName), tempPath);
+        if (!output.Create(FolderOf(outputName)))
+            return Fail(FileCryptError::CannotOpenDestination);
+        fd = output.Fd();
     }
-    if (!fd)
-        return Fail(FileCryptError::CannotOpenDestination);
-    Temporary temporary(m_ops, tempPath, *fd);
 
     try {
-        FdSink sink(m_ops, *fd);
+        FdSink sink(m_ops, fd);
         ChunkBuffer chunk;
         for (;;) {
             const std::size_t got = readFully(encrypted, chunk.data(), blockstream::kChunkSize);
@@ -616,23 +712,19 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     }
     if (!encrypted.Unchanged())
         return Fail(FileCryptError::FilesInUse);
-    std::string systemText;
-    if (!temporary.Finish(systemText))
-        return Fail(FileCryptError::SystemError, systemText);
 
     FileCryptResult result;
     if (unpack) {
-        // The decrypted archive stays in the row's private folder and goes with it.
-        result = UnpackPreCompressionArchive(tempPath, FolderOf(row.path), staging->Path() + "/out");
+        std::string systemText;
+        if (!stagedArchive->Finish(systemText))
+            return Fail(FileCryptError::SystemError, systemText);
+        result = UnpackPreCompressionArchive(archivePath, outputName);
         if (!result)
             return result;
     } else {
-        if (m_ops.RenameNoReplace(tempPath, outputName) != 0)
-            return errno == EEXIST ? Fail(FileCryptError::CannotOpenDestination)
-                                   : Fail(FileCryptError::SystemError, std::strerror(errno));
-        temporary.Release();
-        if (m_ops.SyncFolder(FolderOf(outputName)) != 0)
-            return Fail(FileCryptError::SystemError, std::strerror(errno));
+        if (const int error = output.Publish(outputName); error != 0)
+            return error == EEXIST ? Fail(FileCryptError::CannotOpenDestination)
+                                   : Fail(FileCryptError::SystemError, std::strerror(error));
         result.output = outputName;
     }
     DeleteInput(encrypted, result);
@@ -640,79 +732,52 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
 }
 
 FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string& archivePath,
-                                                              const std::string& targetFolder,
-                                                              const std::string& workFolder)
+                                                              const std::string& targetPath)
 {
-    try {
-        ArchiveFile file = ArchiveFile::OpenRead(archivePath, false);
-        TZFDirManager directory(file);
-        if (!directory.ReadDirectory() || directory.Directory().Count() != 1)
-            return Fail(FileCryptError::CannotDecompress);
-        const TDirItem& item = directory.Directory().Address(0);
-        if (!IsPlainEntryName(item.name) || !IsFileEntry(item))
-            return Fail(FileCryptError::CannotDecompress);
-    } catch (const std::exception&) {
+    const std::optional<TDirItem> item = SoleFileEntry(archivePath);
+    if (!item)
         return Fail(FileCryptError::CannotDecompress);
-    }
-
-    if (::mkdir(workFolder.c_str(), 0700) != 0 && errno != EEXIST)
-        return Fail(FileCryptError::CannotDecompress);
-    try {
-        TZipForge compressor(m_random);
-        compressor.SetNoQuestions(true);
-        compressor.SetPassword(m_archivePassword.view());
-        compressor.SetFileName(archivePath);
-        compressor.Options().OverwriteMode = omNever;
-        compressor.Options().CreateDirs = false;
-        compressor.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
-            if (m_onArchiveProgress)
-                m_onArchiveProgress();
-        });
-        compressor.OpenArchive(fmOpenRead);
-        compressor.SetBaseDir(workFolder);
-        const TZFExtractResult extracted = compressor.ExtractFiles("*.*", 63, "");
-        compressor.CloseArchive();
-        if (!extracted.AllExtracted() || extracted.extracted != 1)
-            return Fail(FileCryptError::CannotDecompress);
-    } catch (const std::exception&) {
-        return Fail(FileCryptError::CannotDecompress);
-    }
-
-    std::vector<std::string> names;
-    if (DIR* folder = ::opendir(workFolder.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(folder);
-    }
-    if (names.size() != 1)
-        return Fail(FileCryptError::CannotDecompress);
-    const std::string target = targetFolder + "/" + names[0];
     struct stat existing
     {
     };
-    if (m_ops.Lstat(target, existing) == 0 || errno != ENOENT)
+    if (m_ops.Lstat(targetPath, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::CannotDecompress);
 
-    Input extracted(m_ops, workFolder + "/" + names[0]);
-    if (!extracted.Open())
+    NewFile output(m_ops, m_random);
+    if (!output.Create(FolderOf(targetPath)))
+        return Fail(FileCryptError::SystemError, std::strerror(errno));
+    try {
+        TZipForge reader(m_random);
+        reader.SetNoQuestions(true);
+        reader.SetPassword(m_archivePassword.view());
+        reader.SetFileName(archivePath);
+        reader.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
+            if (m_onArchiveProgress)
+                m_onArchiveProgress();
+        });
+        reader.OpenArchive(fmOpenRead);
+        FdSink sink(m_ops, output.Fd());
+        const DecodeStatus status = reader.ExtractItemToStream(0, sink);
+        sink.Flush();
+        reader.CloseArchive();
+        if (status != DecodeStatus::Ok)
+            return Fail(FileCryptError::CannotDecompress);
+    } catch (const IoError& error) {
+        return Fail(FileCryptError::SystemError, error.what());
+    } catch (const std::exception&) {
         return Fail(FileCryptError::CannotDecompress);
-    std::string tempPath;
-    FileCryptResult copied = CopyToTemporary(extracted, targetFolder, tempPath);
-    if (!copied)
-        return copied;
-    if (m_ops.RenameNoReplace(tempPath, target) != 0) {
-        const int error = errno;
-        m_ops.Unlink(tempPath);
+    }
+    // The file takes the entry's time and read-only state.
+    const std::uint32_t dos = std::uint32_t(item->centralHeader.date) << 16 | item->centralHeader.time;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {zip::TimeOfDosDateTime(dos), 0}};
+    ::futimens(output.Fd(), times);
+    if ((item->centralHeader.externalAttributes & 0x01) != 0)
+        ::fchmod(output.Fd(), 0400);
+    if (const int error = output.Publish(targetPath); error != 0)
         return error == EEXIST ? Fail(FileCryptError::CannotDecompress)
                                : Fail(FileCryptError::SystemError, std::strerror(error));
-    }
-    if (m_ops.SyncFolder(targetFolder) != 0)
-        return Fail(FileCryptError::SystemError, std::strerror(errno));
     FileCryptResult result;
-    result.output = target;
+    result.output = targetPath;
     return result;
 }
 

@@ -4,13 +4,14 @@
 #include "crypto/BlockCipher.h"
 #include "crypto/BlockCipherStream.h"
 #include "crypto/BlockKey.h"
-#include "files/FileOps.h"
+#include "platform/FileOps.h"
 #include "platform/RandomSource.h"
 #include "platform/SecureString.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,14 +59,29 @@ std::unique_ptr<TDCP_blockcipher> FileCipherOf(int index);
 // file's first 32 bytes. The matching cipher comes back keyed and reset; nothing when none matches.
 std::unique_ptr<TDCP_blockcipher> DetectFileCipher(const blockstream::Header& header, const BlockKey& key);
 
+// The entry name of a plain file in its pre-compression archive: the bare name (UTF-8) in
+// Windows-1252 bytes. Nothing when the archive cannot carry that name faithfully: a character the
+// code page cannot hold, a leading ".", a "/" or "\", a drive-like start ("c:"), a control character.
+// Such a file is encrypted without compression.
+std::optional<std::string> PreCompressionEntryName(std::string_view bareName);
+
+// A stored entry name that is one plain file name: not empty, not "." or "..", no "/", "\" or NUL.
+bool IsPlainStoredName(std::string_view name);
+
+// The name a compressed row unpacks to: the path less "hkj.Criptato" and the "." before it. Empty
+// when no usable file name is left.
+std::string UnpackedName(const std::string& path);
+
 // The name the decryption of an encrypted file writes: the path less its last nine characters.
 // Empty when that leaves no usable file name (nothing, or a name that is a folder).
 std::string DecryptedName(const std::string& path);
 
-// Encrypts and decrypts the rows of a run. Every output is written under a hidden temporary name
-// in its target folder, synced, closed and then published under its final name by a rename that
-// never replaces; only after that is the input deleted. Compression and unpacking happen in a
-// private folder per row under the staging folder, removed on every path.
+// Encrypts and decrypts the rows of a run. Every output is made as a NewFile in its target folder
+// (unnamed until complete, then named without replacing anything); only after that is the input
+// deleted, and only when it is still the file read and has no second name. Compression and unpacking
+// happen in a private folder per row under the staging folder, removed on every path; a compressed
+// row's archive is read back (one entry of the plain file's name, size and CRC) before anything is
+// published. Leftover temporaries of an earlier, killed run are removed from each row's folder.
 class FileCipherEngine
 {
 public:
@@ -91,22 +107,24 @@ public:
     // The archive of one plain file (already copied to copyFolder under its bare name) written as
     // archivePath. False when the archive component fails.
     bool BuildPreCompressionArchive(const std::string& copyFolder, const std::string& archivePath);
-    // Extracts the one file of a decrypted archive into targetFolder without replacing anything.
-    // The archive must hold exactly one regular-file entry with a plain name and open with the
-    // archive password; otherwise CannotDecompress and nothing is written into targetFolder.
-    // workFolder is an empty private folder to extract into first.
-    FileCryptResult UnpackPreCompressionArchive(const std::string& archivePath, const std::string& targetFolder,
-                                                const std::string& workFolder);
+    // The archive holds exactly one regular-file entry named entryName, of the size and CRC given,
+    // and that entry reads back whole through the archive password.
+    bool VerifyPreCompressionArchive(const std::string& archivePath, const std::string& entryName, std::uint64_t size,
+                                     std::uint32_t crc);
+    // Writes the one file of a decrypted archive as targetPath, without replacing anything; the
+    // name stored in the archive never chooses where. The archive must hold exactly one regular-file
+    // entry with a plain name and open with the archive password; otherwise CannotDecompress and
+    // nothing is written.
+    FileCryptResult UnpackPreCompressionArchive(const std::string& archivePath, const std::string& targetPath);
 
 private:
     struct Input;
     FileCryptResult Fail(FileCryptError error, std::string systemText = {}) const;
-    // A new hidden file of a random name in folder, mode 0600.
-    std::optional<int> CreateTemporary(const std::string& folder, std::string& tempPath);
-    // Copies an input, read to its end and unchanged, to a new temporary file in folder, synced and
-    // closed; its path on success.
-    FileCryptResult CopyToTemporary(Input& input, const std::string& folder, std::string& tempPath);
+    // Copies an input, read to its end and unchanged, to the new file copyPath with the input's time
+    // and read-only state, synced and closed; the CRC-32 of what was copied in crc.
+    FileCryptResult CopyForArchive(Input& input, const std::string& copyPath, std::uint32_t& crc);
     void DeleteInput(const Input& input, FileCryptResult& result);
+    void RemoveLeftoversOnce(const std::string& folder);
 
     std::string m_stagingRoot;
     FileOps& m_ops;
@@ -115,6 +133,7 @@ private:
     TZFCompressionLevel m_level = clMax;
     std::function<void()> m_onChunk;
     std::function<void()> m_onArchiveProgress;
+    std::set<std::string> m_cleanedFolders;
 };
 
 } // namespace tarvonel

@@ -1,6 +1,6 @@
 #include "FileListRules.h"
 
-#include "platform/Cp1252.h"
+#include "files/FileCipher.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -120,8 +120,8 @@ QString SizeText(qint64 bytes, QChar decimalPoint)
 
 bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double threshold)
 {
-    // The archive entry is named after the file in Windows-1252; a name it cannot hold is not archived.
-    if (!cp1252::fromUnicode(bareName(path)))
+    // The archive entry is named after the file; a name it cannot carry as it is goes uncompressed.
+    if (!PreCompressionEntryName(QFile::encodeName(bareName(path)).toStdString()))
         return false;
     const double kilobytes = static_cast<double>(bytes) / 1024.0;
     switch (way) {

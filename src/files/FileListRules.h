@@ -14,7 +14,7 @@ enum class AddWay { HandOff, Dialog, Drop, PlainScan };
 QString SizeText(qint64 bytes, QChar decimalPoint);
 
 // The compression flag of a plain file ("Si"), by the way it was added; threshold in KB. A file whose
-// bare name Windows-1252 cannot hold is never compressed.
+// bare name the archive cannot carry as it is (PreCompressionEntryName) is never compressed.
 bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double threshold);
 // The flag of an encrypted file: its path ends in "hkj.Criptato".
 bool EncryptedCompressionFlag(const QString& path);

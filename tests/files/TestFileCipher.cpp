@@ -1,10 +1,12 @@
 #include "files/FileCipher.h"
-#include "files/FileOps.h"
+#include "platform/FileOps.h"
 #include "files/Staging.h"
 #include "platform/Settings.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -80,22 +82,36 @@ QString known(const QString& cipher, int size)
     return kData + QStringLiteral("known-%1-%2.Criptato").arg(cipher).arg(size);
 }
 
-// Fails one call of the file layer as a test says, or changes the world at that moment.
+// Fails one call of the file layer as a test says, or changes the world at that moment. Every call
+// that names or removes a file, and every folder sync, is logged in order.
 class FaultyOps final : public FileOps
 {
 public:
     std::function<bool(int fd, void* buffer, std::size_t size, ssize_t& result)> onRead;
     std::function<bool(int fd, ssize_t& result)> onWrite;
+    std::function<void()> onSync;
     int syncErrno = 0;
     int closeErrno = 0;
+    int syncFolderErrno = 0;
+    bool noUnnamed = false; // as on a file system without O_TMPFILE
     std::function<void(const std::string& to)> beforeRename;
     std::string failUnlink;
     int creates = 0;
+    QStringList log;
 
     int CreateExclusive(const std::string& path) override
     {
         ++creates;
         return FileOps::CreateExclusive(path);
+    }
+    int CreateUnnamed(const std::string& folder) override
+    {
+        if (noUnnamed) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        ++creates;
+        return FileOps::CreateUnnamed(folder);
     }
     ssize_t Read(int fd, void* buffer, std::size_t size) override
     {
@@ -113,6 +129,8 @@ public:
     }
     int Sync(int fd) override
     {
+        if (onSync)
+            onSync();
         if (syncErrno != 0) {
             errno = syncErrno;
             return -1;
@@ -128,23 +146,78 @@ public:
         }
         return result;
     }
+    int LinkUnnamed(int fd, const std::string& path) override
+    {
+        if (beforeRename)
+            beforeRename(path);
+        log << "name " + QString::fromStdString(path);
+        return FileOps::LinkUnnamed(fd, path);
+    }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
         if (beforeRename)
             beforeRename(to);
+        log << "name " + QString::fromStdString(to);
         return FileOps::RenameNoReplace(from, to);
     }
     int Unlink(const std::string& path) override
     {
+        log << "unlink " + QString::fromStdString(path);
         if (path == failUnlink) {
             errno = EACCES;
             return -1;
         }
         return FileOps::Unlink(path);
     }
+    int SyncFolder(const std::string& folder) override
+    {
+        log << "sync folder " + QString::fromStdString(folder);
+        if (syncFolderErrno != 0) {
+            errno = syncFolderErrno;
+            return -1;
+        }
+        return FileOps::SyncFolder(folder);
+    }
 };
 
-enum class Fault { NoSpace, ReadError, ShortReads, SyncFails, CloseFails, OutputAppears, DeleteFails, InputChanges };
+// Every file below a folder, as paths relative to it, hidden ones too.
+QStringList tree(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The ZIP entries of an archive as Python's zipfile reads them: name (decoded as Windows-1252),
+// external attributes and DOS date and time, one line each.
+QString pythonEntries(const QString& archive)
+{
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, zipfile\n"
+                             "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                             "    name = i.filename.encode('cp437').decode('cp1252') if not i.flag_bits & 0x800 else i.filename\n"
+                             "    print(name, hex(i.external_attr), '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time)\n",
+                             archive});
+    python.waitForFinished();
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
+enum class Fault {
+    NoSpace,
+    ReadError,
+    ShortReads,
+    SyncFails,
+    CloseFails,
+    FolderSyncFails,
+    OutputAppears,
+    DeleteFails,
+    InputChanges
+};
 
 } // namespace
 
@@ -314,12 +387,11 @@ private slots:
         const QString archive = m_work + "/archivio.hkj";
         QVERIFY(files.BuildPreCompressionArchive(str(m_work + "/copy"), str(archive)));
         const QString password = QString::fromLatin1(settings::kArchivePassword);
-        if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
-            QProcess unzip;
-            unzip.start("unzip", {"-t", "-P", password, archive});
-            QVERIFY(unzip.waitForFinished());
-            QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
-        }
+        QVERIFY2(!QStandardPaths::findExecutable("unzip").isEmpty(), "unzip is installed by the set-up");
+        QProcess unzip;
+        unzip.start("unzip", {"-t", "-P", password, archive});
+        QVERIFY(unzip.waitForFinished());
+        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
         QProcess python;
         python.start("python3", {"-c",
                                  "import sys, zipfile\n"
@@ -409,6 +481,8 @@ private slots:
             QTest::addRow("%s short reads", way) << encrypt << Fault::ShortReads << -1;
             QTest::addRow("%s sync fails", way) << encrypt << Fault::SyncFails << int(FileCryptError::SystemError);
             QTest::addRow("%s close fails", way) << encrypt << Fault::CloseFails << int(FileCryptError::SystemError);
+            QTest::addRow("%s folder sync fails", way)
+                << encrypt << Fault::FolderSyncFails << int(FileCryptError::SystemError);
             QTest::addRow("%s output appears", way) << encrypt << Fault::OutputAppears << appeared;
             QTest::addRow("%s delete fails", way) << encrypt << Fault::DeleteFails << -1;
             QTest::addRow("%s input changes", way) << encrypt << Fault::InputChanges << int(FileCryptError::FilesInUse);
@@ -459,6 +533,9 @@ private slots:
         case Fault::CloseFails:
             ops.closeErrno = EIO;
             break;
+        case Fault::FolderSyncFails:
+            ops.syncFolderErrno = EIO;
+            break;
         case Fault::OutputAppears:
             ops.beforeRename = [&](const std::string& to) {
                 if (to == str(output))
@@ -496,6 +573,12 @@ private slots:
             return;
         }
         QCOMPARE(readAll(output), encrypt ? readAll(known("aes", 20000)) : pattern(20000));
+        // The input goes only once the output's name is on disk: named, then its folder synced.
+        const qsizetype named = ops.log.indexOf("name " + output);
+        const qsizetype synced = ops.log.indexOf("sync folder " + m_work + "/files");
+        const qsizetype removed = ops.log.indexOf("unlink " + input);
+        QVERIFY2(named >= 0 && synced > named, qPrintable(ops.log.join('\n')));
+        QVERIFY2(removed > synced, qPrintable(ops.log.join('\n')));
         if (fault == Fault::DeleteFails) {
             QCOMPARE(result.notDeleted, std::vector<std::string>{str(input)});
             QCOMPARE(readAll(input), inputBytes);
@@ -597,18 +680,25 @@ private slots:
     {
         QTest::addColumn<bool>("encrypt");
         QTest::addColumn<bool>("compress");
+        QTest::addColumn<bool>("unnamed");
         QTest::addColumn<int>("chunk");
-        QTest::newRow("encrypt, first chunk") << true << false << 1;
-        QTest::newRow("encrypt, third chunk") << true << false << 3;
-        QTest::newRow("encrypt compressed, second chunk") << true << true << 2;
-        QTest::newRow("decrypt, second chunk") << false << false << 2;
+        QTest::newRow("encrypt, first chunk") << true << false << true << 1;
+        QTest::newRow("encrypt, third chunk") << true << false << true << 3;
+        QTest::newRow("encrypt compressed, second chunk") << true << true << true << 2;
+        QTest::newRow("decrypt, second chunk") << false << false << true << 2;
+        QTest::newRow("decrypt compressed, first chunk") << false << true << true << 1;
+        QTest::newRow("encrypt, no unnamed files") << true << false << false << 2;
+        QTest::newRow("decrypt, no unnamed files") << false << false << false << 2;
     }
 
-    // A run killed in the middle leaves the input whole and nothing under a final name.
+    // A run killed in the middle leaves the input whole and no other file in its folder; where the
+    // file system cannot make unnamed files, the next run there removes the hidden leftover. The
+    // staging folder is emptied by the next start or run.
     void killedAtChunk()
     {
         QFETCH(bool, encrypt);
         QFETCH(bool, compress);
+        QFETCH(bool, unnamed);
         QFETCH(int, chunk);
         const QString plain = m_work + "/files/dati.bin";
         // Random-looking bytes so that a compressed archive still spans several chunks.
@@ -618,34 +708,306 @@ private slots:
             x = x * 1103515245u + 12345u;
             c = char(x >> 24);
         }
-        const QString input = encrypt ? plain : plain + ".Criptato";
+        const QString input = encrypt ? plain : compress ? plain + ".hkj.Criptato" : plain + ".Criptato";
         if (encrypt)
             writeAll(input, content);
         else
-            QVERIFY(QFile::copy(known("twofish", 20000), input));
+            QVERIFY(QFile::copy(compress ? kData + "nota.txt.hkj.Criptato" : known("twofish", 20000), input));
         const QByteArray before = readAll(input);
 
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            FileCipherEngine files(str(temp()));
+            FaultyOps ops;
+            ops.noUnnamed = !unnamed;
+            FileCipherEngine files(str(temp()), ops);
             int chunks = 0;
             files.SetOnChunk([&] {
                 if (++chunks == chunk)
                     ::raise(SIGKILL);
             });
+            const std::string bare = str(QFileInfo(input).fileName());
             if (encrypt)
-                files.EncryptListedFile({"dati.bin", str(input), compress}, kPassword, 0);
+                files.EncryptListedFile({bare, str(input), compress}, kPassword, 0);
             else
-                files.DecryptListedFile({"dati.bin.Criptato", str(input), false}, kPassword);
+                files.DecryptListedFile({bare, str(input), compress}, kPassword);
             ::_exit(0);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         QCOMPARE(readAll(input), before);
-        for (const QString& name : names(m_work + "/files"))
-            QVERIFY2(name == QFileInfo(input).fileName() || name.startsWith(".tarvonel-"), qPrintable(name));
+        const QStringList left = names(m_work + "/files");
+        if (unnamed) {
+            QCOMPARE(left, QStringList{QFileInfo(input).fileName()});
+        } else {
+            QCOMPARE(left.size(), 2);
+            writeAll(m_work + "/files/altro.txt", "altro");
+            FaultyOps ops;
+            ops.noUnnamed = true;
+            QVERIFY(FileCipherEngine(str(temp()), ops).EncryptListedFile({"altro.txt", str(m_work + "/files/altro.txt"), false}, kPassword, 0));
+            QCOMPARE(names(m_work + "/files"), (QStringList{"altro.txt.Criptato", QFileInfo(input).fileName()}));
+        }
+        EmptyStagingRoot(str(temp()));
+        QCOMPARE(tree(temp()), QStringList{});
+    }
+
+    // While the output is written, its folder shows only the input: the output has no name yet.
+    void outputIsUnnamedUntilComplete()
+    {
+        const QString plain = m_work + "/files/dati.bin";
+        writeAll(plain, pattern(20000));
+        FileCipherEngine files = engine();
+        QStringList seen;
+        files.SetOnChunk([&] { seen << names(m_work + "/files"); });
+        QVERIFY(files.EncryptListedFile({"dati.bin", str(plain), false}, kPassword, 0));
+        QCOMPARE(seen, (QStringList{"dati.bin", "dati.bin", "dati.bin"}));
+        QCOMPARE(names(m_work + "/files"), QStringList{"dati.bin.Criptato"});
+    }
+
+    // Only this program's hidden temporaries go: regular files of the user's with one name and the
+    // exact pattern; everything else in the folder stays.
+    void leftoversOfTheFallbackAreRemoved()
+    {
+        const QString folder = m_work + "/files";
+        writeAll(folder + "/.tarvonel-abcdefghij12.part", "leftover");
+        writeAll(folder + "/.tarvonel-ABCDEFGHIJ12.part", "other case");
+        writeAll(folder + "/.tarvonel-abc.part", "short");
+        writeAll(folder + "/.tarvonel-abcdefghij12.part.txt", "longer");
+        writeAll(m_work + "/target.txt", "target");
+        QVERIFY(QFile::link(m_work + "/target.txt", folder + "/.tarvonel-000000000000.part"));
+        writeAll(folder + "/.tarvonel-111111111111.part", "two names");
+        QCOMPARE(::link(str(folder + "/.tarvonel-111111111111.part").c_str(), str(m_work + "/second").c_str()), 0);
+        writeAll(folder + "/dati.bin", pattern(10));
+
+        QVERIFY(engine().EncryptListedFile({"dati.bin", str(folder + "/dati.bin"), false}, kPassword, 0));
+        QCOMPARE(names(folder), (QStringList{".tarvonel-000000000000.part", ".tarvonel-111111111111.part",
+                                             ".tarvonel-ABCDEFGHIJ12.part", ".tarvonel-abc.part",
+                                             ".tarvonel-abcdefghij12.part.txt", "dati.bin.Criptato"}));
+        QCOMPARE(readAll(m_work + "/target.txt"), QByteArray("target"));
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("compressible"); // the archive can carry the name as it is
+        QTest::newRow("accented") << QString::fromUtf8("caffè.txt") << true;
+        QTest::newRow("accents and space") << QString::fromUtf8("perché sì.doc") << true;
+        QTest::newRow("capitals and euro") << QString::fromUtf8("ÀÈÌÒÙ€.dat") << true;
+        QTest::newRow("dot-named") << ".nota.txt" << false;
+        QTest::newRow("dot file") << ".bashrc" << false;
+        QTest::newRow("backslash") << "a\\b.txt" << false;
+        QTest::newRow("drive-like") << "c:appunti.txt" << false;
+        QTest::newRow("Japanese") << QString::fromUtf8("日本語.txt") << false;
+        QTest::newRow("emoji") << QString::fromUtf8("emoji 😀.txt") << false;
+        QTest::newRow("space before suffix") << "spazio finale .txt" << true;
+        QTest::newRow("capitals") << "MAIUSCOLO.TXT" << true;
+        QTest::newRow("200 characters") << QString(6, QChar(u'è')) + QString(190, QChar(u'n')) + ".txt" << true;
+        QTest::newRow("archive-like") << "nome.hkj" << true;
+        QTest::newRow("two dots") << "a..b.txt" << true;
+        QTest::newRow("leading dash") << "-n.txt" << true;
+        QTest::newRow("tab") << "tab\there.txt" << false;
+    }
+
+    // Every name a user's file system allows comes back byte-exact under its own name, compressed
+    // where the archive can carry the name and uncompressed otherwise.
+    void fileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, compressible);
+        const QByteArray content = pattern(3000) + name.toUtf8();
+        const QString folder = m_work + "/files";
+        const QString plain = folder + "/" + name;
+        for (bool compress : {false, true}) {
+            writeAll(plain, content);
+            FileCipherEngine files = engine();
+            const FileCryptResult encrypted = files.EncryptListedFile({str(name), str(plain), compress}, kPassword, 1);
+            QVERIFY2(encrypted, encrypted.systemText.c_str());
+            const QString expected = plain + (compress && compressible ? ".hkj.Criptato" : ".Criptato");
+            QCOMPARE(QFile::decodeName(encrypted.output.c_str()), expected);
+            QCOMPARE(names(folder), QStringList{QFileInfo(expected).fileName()});
+            QCOMPARE(tree(temp()), QStringList{});
+
+            const FileCryptResult decrypted = files.DecryptListedFile(
+                {str(QFileInfo(expected).fileName()), encrypted.output, compress && compressible}, kPassword);
+            QVERIFY2(decrypted, decrypted.systemText.c_str());
+            QCOMPARE(QFile::decodeName(decrypted.output.c_str()), plain);
+            QCOMPARE(names(folder), QStringList{name});
+            QCOMPARE(readAll(plain), content);
+            QCOMPARE(tree(temp()), QStringList{});
+            QVERIFY(QFile::remove(plain));
+        }
+    }
+
+    // The archive of a compressed row names its one entry in Windows-1252, as other readers see it,
+    // with the plain file's attributes and time.
+    void archiveEntryCarriesNameAttributesAndTime_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << false;
+        QTest::newRow("read-only") << true;
+    }
+
+    void archiveEntryCarriesNameAttributesAndTime()
+    {
+        QFETCH(bool, readOnly);
+        const QString name = QString::fromUtf8("perché sì.doc");
+        const QString plain = m_work + "/files/" + name;
+        writeAll(plain, pattern(5000));
+        const QDateTime when(QDate(2021, 6, 15), QTime(10, 20, 31));
+        {
+            QFile file(plain);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(plain, QFile::ReadOwner));
+        FileCipherEngine files = engine();
+        const QString seen = m_work + "/seen.hkj";
+        files.SetOnChunk([&] {
+            const QStringList staged = tree(temp());
+            for (const QString& path : staged)
+                if (path.endsWith(".hkj") && !QFile::exists(seen))
+                    QFile::copy(temp() + "/" + path, seen);
+        });
+        QVERIFY(files.EncryptListedFile({str(name), str(plain), true}, kPassword, 0));
+        // DOS times keep even seconds.
+        QCOMPARE(pythonEntries(seen), name + (readOnly ? " 0x21" : " 0x20") + " 2021-06-15 10:20:30");
+    }
+
+    // The plain copy in the staging folder is gone once it is archived, before encryption starts.
+    void stagingCopyGoesOnceArchived()
+    {
+        const QString plain = m_work + "/files/nota.txt";
+        writeAll(plain, pattern(30000));
+        FileCipherEngine files = engine();
+        QStringList staged;
+        files.SetOnChunk([&] {
+            if (staged.isEmpty())
+                staged = tree(temp());
+        });
+        QVERIFY(files.EncryptListedFile({"nota.txt", str(plain), true}, kPassword, 0));
+        QCOMPARE(staged.size(), 2);
+        QVERIFY2(staged.last().endsWith("/archivio.hkj"), qPrintable(staged.join(", ")));
+        QVERIFY(!staged.join(", ").contains("nota.txt"));
+    }
+
+    // A compressed row whose plain file grows after it was archived keeps the plain file.
+    void compressedInputChangesDuringEncryption()
+    {
+        const QString plain = m_work + "/files/nota.txt";
+        writeAll(plain, pattern(30000));
+        FileCipherEngine files = engine();
+        files.SetOnChunk([&] {
+            QFile file(plain);
+            if (file.size() == 30000 && file.open(QIODevice::Append))
+                file.write("more");
+        });
+        const FileCryptResult result = files.EncryptListedFile({"nota.txt", str(plain), true}, kPassword, 0);
+        QCOMPARE(result.error, std::optional(FileCryptError::FilesInUse));
+        QCOMPARE(readAll(plain), pattern(30000) + "more");
+        QCOMPARE(names(m_work + "/files"), QStringList{"nota.txt"});
+        QCOMPARE(tree(temp()), QStringList{});
+    }
+
+    void deleteGuards_data()
+    {
+        QTest::addColumn<bool>("encrypt");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<bool>("renamedOver"); // else a second name appears
+        for (bool encrypt : {true, false})
+            for (bool compress : {false, true})
+                for (bool renamedOver : {false, true})
+                    QTest::addRow("%s%s, %s", encrypt ? "encrypt" : "decrypt", compress ? " compressed" : "",
+                                  renamedOver ? "renamed over" : "second name")
+                        << encrypt << compress << renamedOver;
+    }
+
+    // Just before the delete the input is looked at again: a file renamed over its name, or a second
+    // name given to it during the final sync, keeps it (and the other file) where it is.
+    void deleteGuards()
+    {
+        QFETCH(bool, encrypt);
+        QFETCH(bool, compress);
+        QFETCH(bool, renamedOver);
+        const QString folder = m_work + "/files";
+        const QString input = folder + (encrypt ? "/nota.txt" : compress ? "/nota.txt.hkj.Criptato" : "/nota.txt.Criptato");
+        if (encrypt)
+            writeAll(input, pattern(9000));
+        else
+            QVERIFY(QFile::copy(compress ? kData + "nota.txt.hkj.Criptato" : known("aes", 20000), input));
+        const QByteArray before = readAll(input);
+        FaultyOps ops;
+        bool done = false;
+        int syncs = 0;
+        // The output's own sync: a compressed row syncs its staging file first.
+        ops.onSync = [&] {
+            if (++syncs != (compress ? 2 : 1))
+                return;
+            done = true;
+            if (renamedOver) {
+                writeAll(m_work + "/theirs", "theirs");
+                QCOMPARE(::rename(str(m_work + "/theirs").c_str(), str(input).c_str()), 0);
+            } else {
+                QCOMPARE(::link(str(input).c_str(), str(m_work + "/second").c_str()), 0);
+            }
+        };
+        FileCipherEngine files = engine(ops);
+        const std::string bare = str(QFileInfo(input).fileName());
+        const FileCryptResult result = encrypt ? files.EncryptListedFile({bare, str(input), compress}, kPassword, 0)
+                                               : files.DecryptListedFile({bare, str(input), compress}, kPassword);
+        QVERIFY(done);
+        QVERIFY2(result, result.systemText.c_str());
+        QCOMPARE(result.notDeleted, std::vector<std::string>{str(input)});
+        QCOMPARE(readAll(input), renamedOver ? QByteArray("theirs") : before);
+        if (!renamedOver)
+            QCOMPARE(readAll(m_work + "/second"), before);
+    }
+
+    // A file of the original program whose entry name is accented (Windows-1252 bytes) opens.
+    void accentedFixtureDecrypts()
+    {
+        const QString name = QString::fromUtf8("caffè perché.txt");
+        const QString encrypted = m_work + "/files/" + name + ".hkj.Criptato";
+        QVERIFY(QFile::copy(kData + name + ".hkj.Criptato", encrypted));
+        const FileCryptResult result =
+            engine().DecryptListedFile({str(name + ".hkj.Criptato"), str(encrypted), true}, kPassword);
+        QVERIFY2(result, result.systemText.c_str());
+        QCOMPARE(names(m_work + "/files"), QStringList{name});
+        QCOMPARE(readAll(m_work + "/files/" + name),
+                 QString::fromUtf8("Caffè corretto, perché sì.\r\n").toLatin1().repeated(30));
+    }
+
+    void receivedArchivesTakeTheRowsName_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("entry .bash_profile")
+            << "foto.jpg.hkj.Criptato"
+            << "foto.jpg.hkj.Criptato"
+            << "foto.jpg" << QByteArray("export PATH=/tmp/evil:$PATH\n");
+        QTest::newRow("renamed file")
+            << "nota.txt.hkj.Criptato" << QString::fromUtf8("appunti di maggio è.txt.hkj.Criptato")
+            << QString::fromUtf8("appunti di maggio è.txt")
+            << QByteArray("Appunti del file compresso.\r\n").repeated(40);
+    }
+
+    // A received file unpacks under the name its row gives, never under the name stored inside.
+    void receivedArchivesTakeTheRowsName()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, row);
+        QFETCH(QString, output);
+        QFETCH(QByteArray, content);
+        const QString encrypted = m_work + "/files/" + row;
+        QVERIFY(QFile::copy(kData + fixture, encrypted));
+        const FileCryptResult result = engine().DecryptListedFile({str(row), str(encrypted), true}, kPassword);
+        QVERIFY2(result, result.systemText.c_str());
+        QCOMPARE(names(m_work + "/files"), QStringList{output});
+        QCOMPARE(readAll(m_work + "/files/" + output), content);
+        QCOMPARE(tree(m_work), (QStringList{"Temp", "files", "files/" + output}));
     }
 
     void unpackRefusals_data()
@@ -669,8 +1031,7 @@ private slots:
         writeAll(target + "/nota.txt", "mine");
         const QString copy = m_work + "/work.hkj";
         QVERIFY(QFile::copy(kData + archive, copy));
-        const FileCryptResult result =
-            engine().UnpackPreCompressionArchive(str(copy), str(target), str(m_work + "/out"));
+        const FileCryptResult result = engine().UnpackPreCompressionArchive(str(copy), str(target + "/nota.txt"));
         QCOMPARE(result.error, std::optional(FileCryptError::CannotDecompress));
         QCOMPARE(names(target), QStringList{"nota.txt"});
         QCOMPARE(readAll(target + "/nota.txt"), QByteArray("mine"));
@@ -681,10 +1042,11 @@ private slots:
 
     void unpackGood()
     {
-        const FileCryptResult result = engine().UnpackPreCompressionArchive(
-            str(kData + "unpack-good.hkj"), str(m_work + "/files"), str(m_work + "/out"));
+        const FileCryptResult result =
+            engine().UnpackPreCompressionArchive(str(kData + "unpack-good.hkj"), str(m_work + "/files/scelto.txt"));
         QVERIFY(result);
-        QCOMPARE(names(m_work + "/files"), QStringList{"nota.txt"});
+        QCOMPARE(names(m_work + "/files"), QStringList{"scelto.txt"});
+        QCOMPARE(readAll(m_work + "/files/scelto.txt"), QByteArray("Appunti del file compresso.\r\n").repeated(40));
     }
 
     // A refused unpack keeps the encrypted file and drops the decrypted archive.

@@ -129,6 +129,15 @@ private slots:
                                          << qint64(10) << 7000.0 << true;
         QTest::newRow("only the bare name counts")
             << AddWay::Drop << QStringLiteral("/home/\u6587\u6863/notes.txt") << qint64(10) << 7000.0 << true;
+        // Names the archive cannot carry as they are go uncompressed.
+        for (const char* name : {".nota.txt", ".bashrc", "a\\b.txt", "c:appunti.txt", "Z:x", "tab\there.txt"})
+            QTest::addRow("not carried: %s", name)
+                << AddWay::HandOff << QStringLiteral("/home/user/") + QString::fromUtf8(name) << qint64(10) << 7000.0
+                << false;
+        for (const char* name : {"nome.hkj", "a..b.txt", "-n.txt", "spazio finale .txt", "x.", "12:30.txt"})
+            QTest::addRow("carried: %s", name)
+                << AddWay::HandOff << QStringLiteral("/home/user/") + QString::fromUtf8(name) << qint64(10) << 7000.0
+                << true;
     }
     void plainCompressionFlag()
     {

@@ -12,6 +12,9 @@ archive password is read from cmake/Settings.cmake; ZIP entries use the ZIP fixt
   nota.txt.hkj.Criptato           a pre-compression archive holding "nota.txt", under AES
   unpack-*.hkj                    decrypted archives: one good, the others to be refused
   evil.txt.hkj.Criptato           the archive whose entry is "../evil.txt", encrypted (AES)
+  caffè perché.txt.hkj.Criptato   a pre-compression archive whose entry name is accented, stored in
+                                  Windows-1252 bytes as the program has always written it (AES)
+  foto.jpg.hkj.Criptato           a received archive whose one entry is ".bash_profile" (AES)
 
 The test pattern: byte i is (7 * i + 3) mod 251.
 
@@ -86,6 +89,8 @@ def zip_entry(name, data, password, attrs=0x20):
 
 
 NOTE = b"Appunti del file compresso.\r\n" * 40
+ACCENTED = "Caffè corretto, perché sì.\r\n".encode("cp1252") * 30
+PROFILE = b"export PATH=/tmp/evil:$PATH\n"
 
 
 def archives(password):
@@ -112,6 +117,10 @@ def main():
     files.update(unpack)
     files["nota.txt.hkj.Criptato"] = encrypted_file("aes", PASSWORD, unpack["unpack-good.hkj"])
     files["evil.txt.hkj.Criptato"] = encrypted_file("aes", PASSWORD, unpack["unpack-dotdot.hkj"])
+    files["caffè perché.txt.hkj.Criptato"] = encrypted_file(
+        "aes", PASSWORD, zipw.build([zip_entry("caffè perché.txt", ACCENTED, password)]))
+    files["foto.jpg.hkj.Criptato"] = encrypted_file(
+        "aes", PASSWORD, zipw.build([zip_entry(".bash_profile", PROFILE, password)]))
     large = encrypted_file("aes", PASSWORD, pattern(LARGE_SIZE))
     files["known-aes-%d.sha256" % LARGE_SIZE] = (hashlib.sha256(large).hexdigest() + "\n").encode()
     for name, data in sorted(files.items()):

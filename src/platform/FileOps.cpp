@@ -24,6 +24,24 @@ int FileOps::CreateExclusive(const std::string& path)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+int FileOps::CreateUnnamed(const std::string& folder)
+{
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+int FileOps::LinkUnnamed(int fd, const std::string& path)
+{
+    // The descriptor's entry under /proc names the file for linkat without the privilege that
+    // AT_EMPTY_PATH asks for.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+}
+
 ssize_t FileOps::Read(int fd, void* buffer, std::size_t size)
 {
     return ::read(fd, buffer, size);

@@ -7,7 +7,7 @@
 
 namespace tarvonel {
 
-// The file-system calls of the encryption engine, one virtual function each, so that tests can make
+// The file-system calls of the writers of new files, one virtual function each, so that tests can make
 // any one of them fail. Each behaves like the system call it is named after: -1 (or a negative
 // count) with errno set on failure.
 class FileOps
@@ -19,6 +19,11 @@ public:
     virtual int OpenRead(const std::string& path);
     // A new file, mode 0600; fails with EEXIST when the name is taken by anything, a dangling link too.
     virtual int CreateExclusive(const std::string& path);
+    // A new file without a name in folder (O_TMPFILE), mode 0600, open for writing; fails with
+    // EOPNOTSUPP, EISDIR or EINVAL where the file system cannot make one.
+    virtual int CreateUnnamed(const std::string& folder);
+    // Names an unnamed file; EEXIST when the name is taken. Never replaces anything.
+    virtual int LinkUnnamed(int fd, const std::string& path);
     virtual ssize_t Read(int fd, void* buffer, std::size_t size);
     virtual ssize_t Write(int fd, const void* data, std::size_t size);
     virtual int Sync(int fd);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/FileOps.h"
+#include "platform/RandomSource.h"
+
+#include <string>
+
+namespace tarvonel {
+
+// A file that is published under a name that must not exist yet, and never replaces anything. It is
+// made without a name in its target folder (O_TMPFILE) and named only once it is complete and on
+// disk, so a killed run leaves nothing behind. Where the file system cannot make unnamed files, a
+// hidden temporary ".tarvonel-<12 letters or digits>.part" stands in; RemoveNewFileLeftovers clears
+// such leftovers at the next run in that folder. A file not published is removed when the object goes.
+class NewFile
+{
+public:
+    explicit NewFile(FileOps& ops = systemFileOps(), RandomSource& random = systemRandom());
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Makes the file in folder; false with errno set.
+    bool Create(const std::string& folder);
+    int Fd() const { return m_fd; }
+    // The file has no name until Publish (false: the hidden temporary stands in).
+    bool Unnamed() const { return m_unnamed; }
+
+    // Syncs the file, names it path without replacing, checks its close and syncs the folder.
+    // 0 on success; otherwise the errno of the failed step (EEXIST: the name is taken), and nothing
+    // this object made is left, under path or elsewhere.
+    int Publish(const std::string& path);
+
+private:
+    void Discard() noexcept;
+
+    FileOps& m_ops;
+    RandomSource& m_random;
+    std::string m_folder;
+    std::string m_tempPath; // the hidden temporary, when one stands in
+    int m_fd = -1;
+    bool m_unnamed = false;
+};
+
+// Whether a bare name is of the hidden temporaries' pattern.
+bool IsNewFileLeftoverName(const std::string& name);
+
+// Removes this program's leftover temporaries from folder: regular files of the user's, with one
+// name, of the pattern above. Nothing else is touched; failures are ignored.
+void RemoveNewFileLeftovers(const std::string& folder);
+
+} // namespace tarvonel
