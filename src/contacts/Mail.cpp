@@ -46,9 +46,11 @@ bool isSafeAttachmentPath(const QString& path)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
+    // xdg-email's helpers read the path again: one route runs `echo -e` over it, so a "\x27" or "\x2c" in a
+    // name would become a quote or comma there and add recipients and attachments to the compose command.
     for (QChar ch : path) {
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char(',') || ch.unicode() < 0x20 ||
-            (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F))
+        const char16_t c = ch.unicode();
+        if (c == u'\\' || c == u'\'' || c == u'"' || c == u',' || c < 0x20 || (c >= 0x7F && c <= 0x9F))
             return false;
     }
     return true;

@@ -15,8 +15,8 @@ using FileExists = std::function<bool(const QString& path)>;
 QStringList MailRequestList(const QString& to, const QString& subject, const QString& body,
                             const QStringList& attachments, const FileExists& exists);
 
-// A path the mail client can be handed: absolute, and free of "'", "," and control characters (the
-// mail clients' own command lines would read them as separators).
+// A path the mail client can be handed: absolute, and free of "\", "'", '"', "," and control characters
+// (C0, DEL and C1): xdg-email's helpers read escapes, quotes and commas of the path again.
 bool isSafeAttachmentPath(const QString& path);
 
 enum class ArgumentsError {

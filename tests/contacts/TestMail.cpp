@@ -136,6 +136,12 @@ private slots:
             << ""
             << "" << QStringList{} << QStringList{} << QStringList{"to=a+b/c{d}@x.it"}
             << QStringList{"--utf8", "mailto:a%2Bb%2Fc%7Bd%7D@x.it"};
+        QTest::newRow("accents, blanks and signs in a path")
+            << ""
+            << ""
+            << "" << QStringList{QString::fromUtf8("/home/u/caffè perché (1) & 100% $x;.txt.Criptato")} << QStringList{}
+            << QStringList{QString::fromUtf8("attachment0=/home/u/caffè perché (1) & 100% $x;.txt.Criptato")}
+            << QStringList{"--utf8", "--attach", QString::fromUtf8("/home/u/caffè perché (1) & 100% $x;.txt.Criptato")};
         QTest::newRow("a subject that looks like an option stays a value")
             << ""
             << "--attach=/etc/shadow"
@@ -153,10 +159,24 @@ private slots:
                 << address << ""
                 << "" << QStringList{"/home/u/a.Criptato"} << QStringList{}
                 << QStringList{"to=" + address, "attachment0=/home/u/a.Criptato"} << QStringList{};
-        const QStringList hostilePaths{"/home/u/it's.Criptato", "/home/u/a,b.Criptato", "/home/u/a\nb.Criptato",
-                                       "/home/u/a\tb.Criptato", "relative/a.Criptato"};
+        // A name may hold any byte but "/" and NUL. xdg-email reads "\x27" and "\x2c" of a name as a quote
+        // and a comma, so each backslash is refused, with quotes, commas and C0, DEL and C1 controls.
+        QStringList hostilePaths{"/home/u/it's.Criptato",
+                                 "/home/u/a,b.Criptato",
+                                 "/home/u/a\nb.Criptato",
+                                 "/home/u/a\tb.Criptato",
+                                 "relative/a.Criptato",
+                                 "/home/u/x\\x27\\x2cto=\\x27spia@x.it\\x27\\x2cattachment=\\x27\\x2fetc\\x2fpasswd",
+                                 "/home/u/a\\x2cb.Criptato",
+                                 "/home/u/a\\b.Criptato",
+                                 "/home/u/a\\nb.Criptato",
+                                 "/home/u/\\",
+                                 "/home/u/a\"b.Criptato"};
+        for (const char16_t control : {u'\x7f', u'\x80', u'\x85', u'\x9f'})
+            hostilePaths.append(QStringLiteral("/home/u/a") + QChar(control) + QStringLiteral("b.Criptato"));
         for (const QString& path : hostilePaths)
-            QTest::newRow(qPrintable(QStringLiteral("hostile path %1").arg(QString(path).replace('\n', "\\n"))))
+            QTest::newRow(qPrintable(
+                QStringLiteral("hostile path %1").arg(QString(path).replace('\n', "\\n").replace('\t', "\\t"))))
                 << "mario@rossi.it"
                 << ""
                 << "" << QStringList{path} << QStringList{} << QStringList{"to=mario@rossi.it", "attachment0=" + path}
