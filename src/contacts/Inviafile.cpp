@@ -214,6 +214,9 @@ void TFrmInvia::LoadContacts()
 
 void TFrmInvia::showAddressesOf(const QString& name)
 {
+    // Off first, so that a name no contact has leaves no button of an earlier contact on.
+    for (QPushButton* button : {SbUno, SbDue, SbTre})
+        button->setEnabled(false);
     for (const contacts::Contact& contact : Lw2) {
         if (contact.name != name)
             continue;
@@ -226,11 +229,11 @@ void TFrmInvia::showAddressesOf(const QString& name)
 void TFrmInvia::Cmb_nomiChange()
 {
     const QString name = Cmb_nomi->currentText();
+    showAddressesOf(name);
     for (const contacts::Contact& contact : Lw2) {
         if (contact.name == name)
             EdInd->setText(contact.addresses[0]);
     }
-    showAddressesOf(name);
     EdOg->setFocus();
 }
 

@@ -68,6 +68,7 @@ private:
     void buildWindow();
     void applyTexts();
     void LoadContacts();
+    // SbUno, SbDue and SbTre off, then each on whose address the contact of that name holds.
     void showAddressesOf(const QString& name);
     void setAddress(int index);
     void firstLetterUpper(QLineEdit* field);

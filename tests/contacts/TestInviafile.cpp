@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace tarvonel;
 using namespace tarvonel::testing;
@@ -19,6 +21,91 @@ using namespace tarvonel::testing;
 namespace {
 
 const QString kMailError = QStringLiteral("Errore di connesione col programma di posta");
+const QString kFileRefused = QStringLiteral("Attenzione: Tarvonel non accetta questo file!");
+
+// Sets environment variables (a null value unsets one) and puts the old values back when it goes.
+class EnvironmentOverride
+{
+public:
+    explicit EnvironmentOverride(const QList<std::pair<const char*, QByteArray>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_old.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    ~EnvironmentOverride()
+    {
+        for (const auto& [name, value] : m_old) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    QList<std::pair<const char*, std::optional<QByteArray>>> m_old;
+};
+
+bool writeScript(const QString& path, const QByteArray& text)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return false;
+    script.close();
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The system's own /usr/bin/xdg-email, steered by the environment to the route it takes in a KDE session
+// whose mail profile names Thunderbird: it rebuilds the mail as one "-compose" argument and reads every
+// attachment path through `echo -e` on the way. A fake kreadconfig5 answers the profile, a fake thunderbird
+// records its arguments, NUL-separated, beside itself.
+struct RealXdgEmail
+{
+    QTemporaryDir bin;
+    std::unique_ptr<EnvironmentOverride> environment;
+
+    bool install()
+    {
+        const QByteArray profile = "#!/bin/sh\n"
+                                   "case \"$*\" in\n"
+                                   "  *'--key Profile'*) echo Predefinito ;;\n"
+                                   "  *'--key EmailClient'*) echo thunderbird ;;\n"
+                                   "esac\n";
+        const QByteArray client = "#!/bin/sh\n"
+                                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n";
+        if (!QFileInfo(QStringLiteral("/usr/bin/xdg-email")).isExecutable() ||
+            !writeScript(bin.filePath(QStringLiteral("kreadconfig5")), profile) ||
+            !writeScript(bin.filePath(QStringLiteral("thunderbird")), client))
+            return false;
+        environment = std::make_unique<EnvironmentOverride>(QList<std::pair<const char*, QByteArray>>{
+            {"PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin"},
+            {"XDG_CURRENT_DESKTOP", "KDE"},
+            {"KDE_SESSION_VERSION", "5"},
+            {"MAILER", QByteArray()},
+        });
+        return true;
+    }
+
+    bool clientRan() const { return QFileInfo::exists(bin.filePath(QStringLiteral("arguments"))); }
+
+    QStringList clientArguments() const
+    {
+        QByteArray bytes = readBytes(bin.filePath(QStringLiteral("arguments")));
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        QStringList arguments;
+        for (const QByteArray& part : bytes.split('\0'))
+            arguments.append(QString::fromUtf8(part));
+        return arguments;
+    }
+};
 
 } // namespace
 
@@ -47,8 +134,6 @@ private slots:
 
     void init()
     {
-        if (!fixtureKeyMatches())
-            QSKIP("the contacts fixtures are encoded with the default key byte 73");
         m_rig = std::make_unique<ContactsRig>();
         QVERIFY(writeBytes(m_rig->contactsFile('a'),
                            encodedText("ALFA ROMEO\r\n@0\r\n\tinfo@alfa.it\r\n\tvendite@alfa.it\r\n\t\r\n")));
@@ -88,6 +173,38 @@ private slots:
         QCOMPARE(m_window->recipientField()->text(), QStringLiteral("info@alfa.it"));
         m_window->SbDueClick();
         QCOMPARE(m_window->recipientField()->text(), QStringLiteral("vendite@alfa.it"));
+        QVERIFY(m_rig->boxes.shown.isEmpty());
+    }
+
+    // A name no contact has leaves all three address buttons off, whatever an earlier contact had on.
+    void noContactOfTheNameTurnsTheAddressButtonsOff()
+    {
+        open(QStringLiteral("NESSUNO"), QStringLiteral("chi@altro.it"));
+        for (const char* name : {"SbUno", "SbDue", "SbTre"})
+            QVERIFY2(!button(name)->isEnabled(), name);
+        QCOMPARE(m_window->contactCombo()->currentIndex(), -1);
+        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("chi@altro.it"));
+
+        QComboBox* combo = m_window->contactCombo();
+        combo->setCurrentIndex(1);
+        m_window->Cmb_nomiChange();
+        QVERIFY(button("SbUno")->isEnabled());
+        QVERIFY(button("SbTre")->isEnabled());
+        combo->setCurrentIndex(-1);
+        m_window->Cmb_nomiChange();
+        for (const char* name : {"SbUno", "SbDue", "SbTre"})
+            QVERIFY2(!button(name)->isEnabled(), name);
+        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("mario@rossi.it"));
+
+        // The window is shown again for another hand-over: the contact shown before left its buttons on.
+        m_window->hide();
+        combo->setCurrentIndex(1);
+        m_window->Cmb_nomiChange();
+        m_window->HandOver(QStringLiteral("NESSUNO"), QStringLiteral("chi@altro.it"), m_files);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        for (const char* name : {"SbUno", "SbDue", "SbTre"})
+            QVERIFY2(!button(name)->isEnabled(), name);
         QVERIFY(m_rig->boxes.shown.isEmpty());
     }
 
@@ -194,6 +311,60 @@ private slots:
         qputenv("PATH", old);
         QVERIFY(handed.count() == 1 || handed.wait(5000));
         QCOMPARE(m_rig->boxTexts(), QStringList{kMailError});
+    }
+
+    void realXdgEmail_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("handedOn");
+        QTest::newRow("accents and blanks") << QString::fromUtf8("caffè perché.txt.Criptato") << true;
+        // Through echo -e this name would close the attachment's quotes, add a recipient and attach
+        // /etc/passwd: "...attachment='.../x',to='spia@x.it',attachment='/etc/passwd'".
+        QTest::newRow("\\x27 and \\x2c escapes")
+            << "x\\x27\\x2cto=\\x27spia@x.it\\x27\\x2cattachment=\\x27\\x2fetc\\x2fpasswd" << false;
+        QTest::newRow("\\x2c escape") << "a\\x2cb.Criptato" << false;
+        QTest::newRow("backslash") << "a\\b.Criptato" << false;
+        QTest::newRow("double quote") << "a\"b.Criptato" << false;
+        QTest::newRow("apostrophe") << "it's.Criptato" << false;
+    }
+
+    // The send window hands its mail to the real xdg-email: a plain name reaches the mail client whole, as
+    // one attachment; a name that xdg-email would read again starts nothing and shows the refusal.
+    void realXdgEmail()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, handedOn);
+        RealXdgEmail mail;
+        QVERIFY(mail.install());
+        const QString path = m_rig->data + QLatin1Char('/') + file;
+        m_files = {path};
+        QVERIFY(sizedFile(path, 10));
+        int launches = 0;
+        const mail::MailLauncher real = mail::xdgEmailLauncher();
+        open(QString(), QStringLiteral("mario@rossi.it"),
+             [&](const QStringList& arguments, std::function<void(mail::LaunchOutcome)> done) {
+                 ++launches;
+                 real(arguments, std::move(done));
+             });
+        QSignalSpy handed(m_window.get(), &TFrmInvia::mailHandedOn);
+        m_window->SbInviaClick();
+        if (!handedOn) {
+            QCOMPARE(launches, 0);
+            QVERIFY(!mail.clientRan());
+            QCOMPARE(m_rig->boxTexts(), QStringList{kFileRefused});
+            QCOMPARE(handed.count(), 0);
+            return;
+        }
+        QVERIFY(handed.count() == 1 || handed.wait(20000));
+        QCOMPARE(handed.at(0).at(0).value<mail::LaunchOutcome>(), mail::LaunchOutcome::Started);
+        QVERIFY(m_rig->boxes.shown.isEmpty());
+        const QStringList arguments = mail.clientArguments();
+        QCOMPARE(arguments.size(), qsizetype(2));
+        QCOMPARE(arguments[0], QStringLiteral("-compose"));
+        const QString compose = arguments[1];
+        QVERIFY2(compose.startsWith(QStringLiteral("to='mario@rossi.it")), qPrintable(compose));
+        QVERIFY2(compose.endsWith(QStringLiteral(",attachment='") + path + QLatin1Char('\'')), qPrintable(compose));
+        QCOMPARE(compose.count(QStringLiteral("attachment=")), qsizetype(1));
     }
 
     void layout_data()
