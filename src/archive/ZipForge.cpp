@@ -338,7 +338,8 @@ void TZFBaseArchiver::AddEntry(const std::string& path, const std::string& base,
     h.time = static_cast<std::uint16_t>(when & 0xFFFF);
     h.crc32 = 0xFFFFFFFFu;
     if (exists)
-        h.externalAttributes = (folder ? kAttrFolder : kAttrArchive) | ((st.st_mode & S_IWUSR) == 0 ? kAttrReadOnly : 0);
+        h.externalAttributes =
+            (folder ? kAttrFolder : kAttrArchive) | ((st.st_mode & S_IWUSR) == 0 ? kAttrReadOnly : 0);
     h.nameLength = static_cast<std::uint16_t>(name->size());
     item.name = *name;
     item.changed = true;

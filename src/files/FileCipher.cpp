@@ -394,8 +394,7 @@ std::optional<std::string> PreCompressionEntryName(std::string_view bareName)
     for (const char ch : *name) {
         const auto byte = static_cast<unsigned char>(ch);
         // Control characters, the C1 ones among them (the five bytes the code page leaves undefined).
-        if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
-            byte == 0x9D)
+        if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
             return std::nullopt;
     }
     return name;
@@ -587,8 +586,8 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
         const bool built = BuildPreCompressionArchive(copyFolder, archivePath);
         // The plain copy goes as soon as it is archived.
         RemoveTree(copyFolder);
-        if (!built ||
-            !VerifyPreCompressionArchive(archivePath, *entryName, static_cast<std::uint64_t>(plain.opened.st_size), crc))
+        if (!built || !VerifyPreCompressionArchive(archivePath, *entryName,
+                                                   static_cast<std::uint64_t>(plain.opened.st_size), crc))
             return Fail(FileCryptError::CannotOpenSelectedFile);
         archive = std::make_unique<Input>(m_ops, archivePath);
         if (!archive->Open())

@@ -51,6 +51,9 @@ AtomicFile::AtomicFile(std::string path, Mode mode) : m_path(std::move(path))
     // The mode is given to open(), which applies the umask itself; the umask is never read or set,
     // because another thread may be creating files at the same moment.
     const mode_t wanted = mode == Mode::Private ? 0600 : 0666;
+    // Unnamed until commit where the file system allows it, so that a killed writer leaves nothing.
+    m_fd = ::open(folderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, wanted);
+    m_unnamed = m_fd >= 0;
     for (unsigned attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempPath = temporaryName(m_path, attempt);
         m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
@@ -102,6 +105,11 @@ void AtomicFile::commit()
     if (m_fd < 0)
         throw IoError("Write after close: " + m_path);
     const bool synced = ::fsync(m_fd) == 0;
+    // An unnamed file gets its temporary name only now, just before the rename.
+    if (synced && m_unnamed && !linkTemporary()) {
+        cancel();
+        throw IoError("Write error: " + m_path);
+    }
     // A close can report a write error of a network or full file system that nothing before showed.
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
@@ -114,6 +122,21 @@ void AtomicFile::commit()
     // The rename lives in the folder; until the folder is on disk a crash can bring back the old file.
     if (!syncFolder(folderOf(m_path)))
         throw IoError("Write error: " + m_path);
+}
+
+bool AtomicFile::linkTemporary()
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        m_tempPath = temporaryName(m_path, attempt);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, m_tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_tempPath.clear();
+    return false;
 }
 
 void AtomicFile::cancel() noexcept

@@ -8,7 +8,8 @@
 namespace tarvonel {
 
 // Writes a file so that it is either complete or untouched: the bytes go to a temporary file in the
-// same folder, which commit() syncs to disk, closes (checking the close), renames over the target and
+// same folder (unnamed until commit where the file system allows it, so a kill leaves nothing behind),
+// which commit() syncs to disk, closes (checking the close), renames over the target and
 // then makes lasting by syncing the folder. Destroying an uncommitted AtomicFile removes the temporary
 // file and leaves the old target byte-identical. The process-wide umask is never changed.
 class AtomicFile final : public ByteSink
@@ -31,9 +32,12 @@ public:
     void cancel() noexcept;
 
 private:
+    bool linkTemporary();
+
     std::string m_path;
     std::string m_tempPath;
     int m_fd = -1;
+    bool m_unnamed = false;
 };
 
 // Writes the whole file at once through AtomicFile; throws IoError and keeps the old file on failure.

@@ -9,6 +9,7 @@
 #include "files/Cifrafile.h"
 #include "files/FolderScan.h"
 #include "files/ShellHelpers.h"
+#include "files/Staging.h"
 #include "files/Tarvoshell.h"
 #include "generator/Genera.h"
 #include "records/StrengthDisplay.h"
@@ -35,6 +36,9 @@ constexpr int kCloseRetryMilliseconds = 250;
 
 void TFrmMain::wireFileEncryption()
 {
+    // Staging copies a killed run left in Temp go at the start, before any run can use the folder.
+    if (const std::string root = StagingRootOf(m_programDir); !root.empty() && QFileInfo::exists(QString::fromStdString(root)))
+        EmptyStagingRoot(root);
     FileEncryptionHost host{m_programDir, m_options, m_language, *m_messages, m_state.Memo2};
     host.random = &m_modulo.random;
     host.words = dictionary::wordFileReader(m_programDir);

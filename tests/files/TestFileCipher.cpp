@@ -197,12 +197,13 @@ QStringList tree(const QString& folder)
 QString pythonEntries(const QString& archive)
 {
     QProcess python;
-    python.start("python3", {"-c",
-                             "import sys, zipfile\n"
-                             "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                             "    name = i.filename.encode('cp437').decode('cp1252') if not i.flag_bits & 0x800 else i.filename\n"
-                             "    print(name, hex(i.external_attr), '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time)\n",
-                             archive});
+    python.start("python3",
+                 {"-c",
+                  "import sys, zipfile\n"
+                  "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                  "    name = i.filename.encode('cp437').decode('cp1252') if not i.flag_bits & 0x800 else i.filename\n"
+                  "    print(name, hex(i.external_attr), '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time)\n",
+                  archive});
     python.waitForFinished();
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
@@ -745,7 +746,8 @@ private slots:
             writeAll(m_work + "/files/altro.txt", "altro");
             FaultyOps ops;
             ops.noUnnamed = true;
-            QVERIFY(FileCipherEngine(str(temp()), ops).EncryptListedFile({"altro.txt", str(m_work + "/files/altro.txt"), false}, kPassword, 0));
+            QVERIFY(FileCipherEngine(str(temp()), ops)
+                        .EncryptListedFile({"altro.txt", str(m_work + "/files/altro.txt"), false}, kPassword, 0));
             QCOMPARE(names(m_work + "/files"), (QStringList{"altro.txt.Criptato", QFileInfo(input).fileName()}));
         }
         EmptyStagingRoot(str(temp()));
@@ -931,7 +933,9 @@ private slots:
         QFETCH(bool, compress);
         QFETCH(bool, renamedOver);
         const QString folder = m_work + "/files";
-        const QString input = folder + (encrypt ? "/nota.txt" : compress ? "/nota.txt.hkj.Criptato" : "/nota.txt.Criptato");
+        const QString input = folder + (encrypt    ? "/nota.txt"
+                                        : compress ? "/nota.txt.hkj.Criptato"
+                                                   : "/nota.txt.Criptato");
         if (encrypt)
             writeAll(input, pattern(9000));
         else
@@ -984,14 +988,13 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("entry .bash_profile")
-            << "foto.jpg.hkj.Criptato"
-            << "foto.jpg.hkj.Criptato"
-            << "foto.jpg" << QByteArray("export PATH=/tmp/evil:$PATH\n");
-        QTest::newRow("renamed file")
-            << "nota.txt.hkj.Criptato" << QString::fromUtf8("appunti di maggio è.txt.hkj.Criptato")
-            << QString::fromUtf8("appunti di maggio è.txt")
-            << QByteArray("Appunti del file compresso.\r\n").repeated(40);
+        QTest::newRow("entry .bash_profile") << "foto.jpg.hkj.Criptato"
+                                             << "foto.jpg.hkj.Criptato"
+                                             << "foto.jpg" << QByteArray("export PATH=/tmp/evil:$PATH\n");
+        QTest::newRow("renamed file") << "nota.txt.hkj.Criptato"
+                                      << QString::fromUtf8("appunti di maggio è.txt.hkj.Criptato")
+                                      << QString::fromUtf8("appunti di maggio è.txt")
+                                      << QByteArray("Appunti del file compresso.\r\n").repeated(40);
     }
 
     // A received file unpacks under the name its row gives, never under the name stored inside.

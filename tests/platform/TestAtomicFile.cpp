@@ -130,6 +130,8 @@ private slots:
         {
             AtomicFile file(path.toStdString());
             file.write(std::string_view("half written"));
+            // A write in progress has no name, so a killed writer leaves nothing behind.
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"card.ovn"});
         }
         QCOMPARE(readAll(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"card.ovn"});

@@ -195,6 +195,21 @@ private slots:
         QVERIFY(tray->isEnabled());
     }
 
+    // What a killed run left in the staging folder is gone once the program has started.
+    void startEmptiesTheStagingFolder()
+    {
+        QTemporaryDir program;
+        QVERIFY(QDir().mkpath(program.filePath("Temp/riga-1/copy")));
+        QFile copy(program.filePath("Temp/riga-1/copy/segreto.txt"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("in chiaro");
+        copy.close();
+        MainWindowFixture f({}, program.path());
+        QVERIFY(QFileInfo(program.filePath("Temp")).isDir());
+        QCOMPARE(QDir(program.filePath("Temp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
     // "Rubrica e invio file" opens the address book over the file-encryption window, the same one at
     // every use, and the file-encryption window stays up behind it.
     void addressBookOpensFromTheWindow()
