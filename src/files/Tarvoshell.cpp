@@ -126,15 +126,16 @@ bool TFrmShell::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmShell::SbOkClick()
 {
+    if (m_clearListTools)
+        m_clearListTools();
     const QString folder = selectedFolder();
-    if (Lab_form != QLatin1String("a") && Lab_form != QLatin1String("b")) {
+    m_chosen.clear();
+    if (folder.isEmpty() || (Lab_form != QLatin1String("a") && Lab_form != QLatin1String("b"))) {
         close();
         return;
     }
-    if (isRefusedFolder(folder, m_programDir)) {
-        m_chosen.clear();
+    if (isRefusedFolder(folder, m_programDir))
         return;
-    }
     m_chosen = folder;
     if (m_onFolder)
         m_onFolder(folder);

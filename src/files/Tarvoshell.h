@@ -15,9 +15,10 @@ namespace tarvonel {
 class LanguageTable;
 
 // The folder picker "Tarvonel Windows Shell": a folder tree from "/" that starts in the home folder.
-// On "&Ok" a folder that may be scanned goes to the caller, which starts its scan, and the picker
-// closes; "/", the system trees and the program folder with everything below it are refused, the
-// picker then staying open with nothing handed over.
+// "&Ok" first empties the caller's list tools; then a folder that may be scanned goes to the caller,
+// which starts its scan, and the picker closes; with no folder selected the picker closes and nothing
+// is handed over; "/", the system trees and the program folder with everything below it are refused,
+// the picker then staying open with nothing handed over.
 class TFrmShell : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
     // onFolder receives the chosen folder, Lab_form and Lab_flag (the caller's Lab_cartella and scan).
     using FolderHandler = std::function<void(const QString& folder)>;
+    // The caller's `ClearListTools`, run at every "&Ok" before the choice is looked at.
+    using ListToolsClearer = std::function<void()>;
 
     TFrmShell(QString programDir, const LanguageTable& language, QWidget* parent = nullptr);
 
@@ -36,11 +39,12 @@ public:
     QString Lab_flag = QStringLiteral("0"); // caller "a": "0" plain scan, "1" scan for encrypted files
     void setPrompt(const QString& text);
     void setFolderHandler(FolderHandler handler) { m_onFolder = std::move(handler); }
+    void setListToolsClearer(ListToolsClearer clear) { m_clearListTools = std::move(clear); }
 
     // The folder selected in the tree, empty when none is.
     QString selectedFolder() const;
     void selectFolder(const QString& folder);
-    // What the last "&Ok" handed over: empty after a refusal.
+    // What the last "&Ok" handed over: empty after a refusal or with no folder selected.
     const QString& chosenFolder() const { return m_chosen; }
 
     void SbOkClick();
@@ -56,6 +60,7 @@ private:
     QString m_programDir;
     const LanguageTable& m_language;
     FolderHandler m_onFolder;
+    ListToolsClearer m_clearListTools;
     QString m_chosen;
 
     QLabel* Lab_sel; // header title: the caller's prompt

@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("Label2"))->toolTip(), QDir::homePath());
     }
 
-    // "&Ok" on a refused folder hands nothing over and keeps the picker open; on any other folder the
-    // caller gets the folder and the picker closes.
+    // "&Ok" first empties the caller's list tools; then, on a refused folder, it hands nothing over and
+    // keeps the picker open; on any other folder the caller gets the folder and the picker closes.
     void okOnFolder_data()
     {
         QTest::addColumn<QString>("folder");
@@ -91,15 +91,49 @@ private slots:
             folder = QDir::cleanPath(m_base + QLatin1Char('/') + folder.mid(1));
         TFrmShell picker(m_program, m_language);
         QStringList handed;
-        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        QStringList steps;
+        picker.setListToolsClearer([&] { steps.append(QStringLiteral("clear")); });
+        picker.setFolderHandler([&](const QString& chosen) {
+            handed.append(chosen);
+            steps.append(QStringLiteral("scan"));
+        });
         picker.show();
         picker.selectFolder(folder);
         QCOMPARE(picker.selectedFolder(), folder);
         picker.SbOkClick();
         QCOMPARE(handed, accepted ? QStringList{folder} : QStringList{});
+        QCOMPARE(steps, accepted ? (QStringList{"clear", "scan"}) : QStringList{"clear"});
         QCOMPARE(picker.chosenFolder(), accepted ? folder : QString());
         QCOMPARE(picker.isVisible(), !accepted);
         QCOMPARE(picker.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // With no folder selected "&Ok" empties the list tools and closes the picker with nothing handed
+    // over, for either caller.
+    void okWithoutFolder_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("file encryption") << "a";
+        QTest::newRow("address book") << "b";
+    }
+    void okWithoutFolder()
+    {
+        QFETCH(QString, form);
+        TFrmShell picker(m_program, m_language);
+        picker.Lab_form = form;
+        int cleared = 0;
+        QStringList handed;
+        picker.setListToolsClearer([&] { ++cleared; });
+        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        picker.show();
+        picker.selectFolder(QString());
+        QCOMPARE(picker.selectedFolder(), QString());
+        picker.SbOkClick();
+        QCOMPARE(cleared, 1);
+        QVERIFY(handed.isEmpty());
+        QCOMPARE(picker.chosenFolder(), QString());
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
     }
 
     // Enter in the tree is "&Ok"; "&Chiudi" hands nothing over.
