@@ -5,6 +5,7 @@
 #include "files/ShellHelpers.h"
 #include "files/Staging.h"
 #include "files/Tarvoshell.h"
+#include "platform/Cp1252.h"
 #include "ui/BarChart.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
@@ -49,6 +50,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace tarvonel {
 
 namespace {
@@ -59,6 +63,8 @@ enum Column { ColId = 0, ColName, ColPath, ColSize, ColDate, ColCompression, Col
 
 constexpr int kPlainScanPicture = 113;
 constexpr int kEncryptedScanPicture = 109;
+// One sweep of the chunk bar is 64 MiB: 8192 chunks of 8192 bytes.
+constexpr int kChunksPerSweep = 8192;
 const QColor kOddRowColour(233, 243, 243);
 
 // The colour bar under the cipher choice: lime, yellow, red.
@@ -117,6 +123,53 @@ std::string localPath(const QString& path)
 QString sizeLabel(double value, int decimals)
 {
     return QLatin1Char(' ') + QLocale().toString(value, 'f', decimals).remove(QLocale().groupSeparator());
+}
+
+// The one rule without case, character by character; a character Windows-1252 cannot hold stands
+// for itself.
+bool sameNameWithoutCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto x = cp1252::fromUnicode(a.at(i));
+        const auto y = cp1252::fromUnicode(b.at(i));
+        if (x && y ? !cp1252::equalWithoutCase(*x, *y) : a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Whether the file's folder holds its encrypted twin: an entry, no folder, named as the file with
+// ".Criptato" after it, compared without case. A name that does not decode to text is compared byte
+// for byte.
+bool hasEncryptedTwin(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray wanted = QFile::encodeName(info.fileName() + QStringLiteral(".Criptato"));
+    const QString wantedText = QFile::decodeName(wanted);
+    const bool wantedIsText = QFile::encodeName(wantedText) == wanted;
+    DIR* folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!folder)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        bool same = name == wanted;
+        if (!same && wantedIsText) {
+            const QString text = QFile::decodeName(name);
+            same = QFile::encodeName(text) == name && sameNameWithoutCase(text, wantedText);
+        }
+        struct stat target
+        {
+        };
+        if (same && ::fstatat(::dirfd(folder), entry->d_name, &target, 0) == 0 && !S_ISDIR(target.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 void emptyStaging(const QString& programDir)
@@ -319,6 +372,7 @@ void TFrmCifrafile::buildWindow()
     Pb2 = makeProgress(progress, "Pb2");
     Label10 = makeLabel(progress, "Label10");
     Pb5 = makeProgress(progress, "Pb5");
+    Pb5->setRange(0, kChunksPerSweep);
     Lab_Num = makeLabel(progress, "Lab_Num");
     Lab_File = makeLabel(progress, "Lab_File");
     Label11->setFont(bold);
@@ -808,7 +862,8 @@ void TFrmCifrafile::appendRow(const QString& path, qint64 size, bool compress, c
     item->setText(ColName, info.fileName());
     item->setText(ColPath, path);
     item->setText(ColSize, filelist::SizeText(size, QLocale().decimalPoint().at(0)));
-    item->setText(ColDate, QLocale().toString(info.lastModified(), QLocale::ShortFormat));
+    // The program's own date format, whatever the system locale.
+    item->setText(ColDate, info.lastModified().toString(QStringLiteral("dd/MM/yy hh.mm.ss")));
     item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
     item->setCheckState(ColId, Qt::Checked);
     item->setData(ColId, Qt::UserRole, compress);
@@ -1066,6 +1121,7 @@ void TFrmCifrafile::pickFolderToScan(const QString& prompt, FolderScan::Kind kin
     picker.setPrompt(prompt);
     picker.Lab_form = QStringLiteral("a");
     picker.Lab_flag = kind == FolderScan::Kind::Plain ? QStringLiteral("0") : QStringLiteral("1");
+    picker.setListToolsClearer([this] { ClearListTools(); });
     picker.setFolderHandler([this, kind](const QString& folder) {
         Lab_cartella = folder;
         startScan(folder, kind);
@@ -1311,7 +1367,7 @@ void TFrmCifrafile::ShowFileSizeChart()
     if (!item)
         return;
     const QString path = item->text(ColPath);
-    if (QFileInfo::exists(path + QStringLiteral(".criptato")))
+    if (hasEncryptedTwin(path))
         return;
     const QFileInfo info(path);
     if (!info.isFile())
@@ -1674,7 +1730,6 @@ void TFrmCifrafile::Run(bool decrypt)
     const int rows = rowCount();
     Pb1->setRange(0, std::max(1, rows));
     Pb1->setValue(0);
-    Pb5->setRange(0, 100);
     Pb2->setRange(0, 100);
 
     FileCipherEngine engine(StagingRootOf(m_host.programDir));
@@ -1683,7 +1738,7 @@ void TFrmCifrafile::Run(bool decrypt)
     static constexpr TZFCompressionLevel kLevels[] = {clMax, clFastest, clNormal, clNone};
     engine.SetCompressionLevel(kLevels[std::clamp(m_level, 0, 3)]);
     engine.SetOnChunk([this] {
-        Pb5->setValue((Pb5->value() + 1) % (Pb5->maximum() + 1));
+        Pb5->setValue((Pb5->value() + 1) % kChunksPerSweep);
         QCoreApplication::processEvents();
     });
     engine.SetOnArchiveProgress([this] {

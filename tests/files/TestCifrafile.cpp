@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -30,8 +31,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +81,22 @@ QByteArray pattern(std::size_t size, unsigned seed)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Sets a file's modification time to the given local time, with the C library alone.
+bool setModified(const QString& path, int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return when != -1 && ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 QStringList encryptedIn(const QString& folder)
@@ -543,6 +563,99 @@ private slots:
             QVERIFY2(!child<QLabel>(window.get(), name)->isVisible(), name);
     }
 
+    // The size chart of the selected file does not show when the file's folder holds its encrypted
+    // twin, the name with ".Criptato" after it compared without case: A to Z and the Latin letters
+    // Windows-1252 holds in both cases fold, nothing else does; a folder so named is no twin.
+    void encryptedTwinHidesChart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<QString>("twinKind");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("no twin") << "x"
+                                 << ""
+                                 << "none" << true;
+        QTest::newRow("the program's own twin") << "x"
+                                                << "x.Criptato"
+                                                << "file" << false;
+        QTest::newRow("capital suffix") << "x"
+                                        << "x.CRIPTATO"
+                                        << "file" << false;
+        QTest::newRow("small suffix") << "x"
+                                      << "x.criptato"
+                                      << "file" << false;
+        QTest::newRow("name in another case") << "Foto.jpg"
+                                              << "foto.JPG.Criptato"
+                                              << "file" << false;
+        QTest::newRow("accented capital")
+            << QString::fromUtf8("Élan.txt") << QString::fromUtf8("élan.txt.Criptato") << "file" << false;
+        QTest::newRow("OE ligature") << QString::fromUtf8("Œuvre.txt") << QString::fromUtf8("œuvre.txt.criptato")
+                                     << "file" << false;
+        QTest::newRow("Kelvin sign is no K") << "k.txt" << QString::fromUtf8("\u212A.txt.Criptato") << "file" << true;
+        QTest::newRow("Greek letters do not fold")
+            << QString::fromUtf8("σ.txt") << QString::fromUtf8("Σ.txt.Criptato") << "file" << true;
+        QTest::newRow("twin with more after it") << "x"
+                                                 << "x.Criptato.old"
+                                                 << "file" << true;
+        QTest::newRow("a folder named as the twin") << "x"
+                                                    << "x.Criptato"
+                                                    << "folder" << true;
+    }
+    void encryptedTwinHidesChart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, twin);
+        QFETCH(QString, twinKind);
+        QFETCH(bool, chart);
+        Rig rig;
+        const QString path = rig.data + QLatin1Char('/') + file;
+        QVERIFY(sizedFile(path, 2048));
+        if (twinKind == QLatin1String("file"))
+            QVERIFY(writeFile(rig.data + QLatin1Char('/') + twin, "x"));
+        else if (twinKind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(rig.data + QLatin1Char('/') + twin));
+        auto window = rig.open();
+        rig.chosen = {path};
+        window->TbcfileClick();
+        QCOMPARE(window->rowCount(), 1);
+        QCOMPARE(window->sizeChart()->isVisible(), chart);
+        QCOMPARE(child<QLabel>(window.get(), "Lab_b")->text(), chart ? QStringLiteral(" 2048") : QString());
+    }
+
+    // The "DATA" column shows the modification time as the program writes dates, "dd/mm/yy hh.mm.ss"
+    // with a 24-hour clock, under any locale.
+    void dateColumn_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QList<int>>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English, early morning")
+            << QLocale(QLocale::English) << QList<int>{2027, 1, 5, 2, 20, 21} << "05/01/27 02.20.21";
+        QTest::newRow("English, last second of a year")
+            << QLocale(QLocale::English) << QList<int>{2026, 12, 31, 23, 59, 59} << "31/12/26 23.59.59";
+        QTest::newRow("C") << QLocale::c() << QList<int>{2027, 1, 5, 2, 20, 21} << "05/01/27 02.20.21";
+        QTest::newRow("German, afternoon")
+            << QLocale(QLocale::German, QLocale::Germany) << QList<int>{2027, 1, 5, 14, 5, 9} << "05/01/27 14.05.09";
+        QTest::newRow("Italian") << QLocale(QLocale::Italian, QLocale::Italy) << QList<int>{2027, 1, 5, 2, 20, 21}
+                                 << "05/01/27 02.20.21";
+    }
+    void dateColumn()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QList<int>, time);
+        QFETCH(QString, text);
+        const ScopedLocale scoped(locale);
+        Rig rig;
+        const QString path = rig.data + QStringLiteral("/a.txt");
+        QVERIFY(writeFile(path, "x"));
+        QVERIFY(setModified(path, time[0], time[1], time[2], time[3], time[4], time[5]));
+        auto window = rig.open();
+        rig.chosen = {path};
+        window->TbcfileClick();
+        QCOMPARE(window->rowCount(), 1);
+        QCOMPARE(window->rowText(0, 4), text);
+    }
+
     // The status texts of the list, byte for byte.
     void statusTexts_data()
     {
@@ -717,6 +830,40 @@ private slots:
         QVERIFY(!window.scanRunning());
         QTest::qWait(50);
         QCOMPARE(window.rowCount(), 0);
+    }
+
+    // "&Ok" of the folder picker empties the list tools first: the size labels and chart go and the row
+    // tools are off. With no folder selected, or a refused one, nothing is scanned and the rows stay.
+    void pickerOkClearsListTools_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no folder selected") << "";
+        QTest::newRow("refused folder") << "/";
+    }
+    void pickerOkClearsListTools()
+    {
+        QFETCH(QString, folder);
+        Rig rig;
+        const QString file = rig.data + QStringLiteral("/a.txt");
+        QVERIFY(writeFile(file, "x"));
+        auto window = rig.open();
+        rig.chosen = {file};
+        window->TbcfileClick();
+        QVERIFY(window->sizeChart()->isVisible());
+        for (const char* name : {"TbAnnulla", "Tbdir", "TbFile", "TbNotutti"})
+            QVERIFY2(tool(window.get(), name)->isEnabled(), name);
+        QSignalSpy finished(window.get(), &TFrmCifrafile::scanFinished);
+        rig.pickFolder = folder;
+        window->TbcdirClick();
+        QVERIFY(!window->sizeChart()->isVisible());
+        for (const char* name : {"Lab_b", "Lab_kb", "Lab_mb", "Lab_dif"})
+            QVERIFY2(child<QLabel>(window.get(), name)->text().isEmpty(), name);
+        for (const char* name : {"TbStop", "TbAnnulla", "Tbdir", "TbFile", "TbNotutti", "TbTutti", "Tbcif", "TbDecif"})
+            QVERIFY2(!tool(window.get(), name)->isEnabled(), name);
+        QVERIFY(!window->scanRunning());
+        QVERIFY(!window->busy());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(rowNames(*window), QStringList{"a.txt"});
     }
 
     // More than 13 rows switch "Autoscroll" on.
@@ -1212,6 +1359,58 @@ private slots:
         QVERIFY(encryptedIn(rig.data).isEmpty());
         QCOMPARE(window->rowCount(), 0);
         QCOMPARE(rig.temporary.size(), 1);
+    }
+
+    // The chunk bar steps once per 8192-byte chunk of the file's data and starts again after 8192
+    // chunks (64 MiB): after n chunks it shows n modulo 8192 of 8192, encrypting and decrypting.
+    void chunkBar_data()
+    {
+        QTest::addColumn<bool>("decrypt");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("encrypt, one whole chunk") << false << qint64(8192);
+        QTest::newRow("encrypt, three chunks and a byte") << false << qint64(3 * 8192 + 1);
+        QTest::newRow("encrypt, a sweep and four chunks") << false << qint64(8192) * 8192 + 4 * 8192;
+        QTest::newRow("decrypt, three chunks and a byte") << true << qint64(3 * 8192 + 1);
+    }
+    void chunkBar()
+    {
+        QFETCH(bool, decrypt);
+        QFETCH(qint64, size);
+        const qint64 chunks = (size + 8191) / 8192;
+        Rig rig;
+        // No compression: the chunks are those of the file itself.
+        QVERIFY(rig.setOption(24, QStringLiteral("TarvoFileSizeCompression = 0")));
+        const QString plain = rig.data + QStringLiteral("/dati.bin");
+        QVERIFY(sizedFile(plain, size));
+        auto window = rig.open();
+        auto* bar = child<QProgressBar>(window.get(), "Pb5");
+        QCOMPARE(bar->maximum(), 8192);
+        QList<int> values;
+        QList<int> maxima;
+        connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+            values.append(value);
+            maxima.append(bar->maximum());
+        });
+        listAndType(rig, *window, {plain}, QStringLiteral("abcde"));
+        QCOMPARE(window->rowText(0, 5), QStringLiteral("No"));
+        tool(window.get(), "Tbcif")->click();
+        QCOMPARE(rig.shown(), QStringList{kEncrypted});
+        if (decrypt) {
+            values.clear();
+            maxima.clear();
+            listAndType(rig, *window, {plain + QStringLiteral(".Criptato")}, QStringLiteral("abcde"), true);
+            tool(window.get(), "TbDecif")->click();
+            QCOMPARE(rig.shown(), (QStringList{kEncrypted, kDecrypted}));
+            QCOMPARE(QFileInfo(plain).size(), size);
+        }
+        // Each chunk is one step; the bar goes back to 0 once the run is over.
+        QCOMPARE(qint64(values.size()), chunks + 1);
+        for (qint64 n = 1; n <= chunks; ++n) {
+            if (values[n - 1] != n % 8192)
+                QFAIL(qPrintable(QStringLiteral("after %1 chunks the bar shows %2").arg(n).arg(values[n - 1])));
+        }
+        QCOMPARE(values.last(), 0);
+        QVERIFY(std::all_of(maxima.begin(), maxima.end(), [](int maximum) { return maximum == 8192; }));
     }
 
     // A wrong password from the first checked row: 153, and no file changed.
