@@ -2,17 +2,17 @@
 
 #include "crypto/EncodedStream.h"
 #include "platform/AtomicFile.h"
-#include "platform/ByteIo.h"
 #include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvonel::contacts {
 
@@ -72,6 +72,33 @@ bool isHostName(const QString& host)
 std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// The bytes of an open file, whole: no more than kMaximumFileBytes, and only of a regular file. A short
+// read is never taken for the end, only a read of nothing; a file that grew since its size was taken is
+// read on to the cap.
+ReadError readRegularFile(int fd, std::string& stored)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadError::Io;
+    if (info.st_size > kMaximumFileBytes)
+        return ReadError::TooLarge;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ReadError::Io;
+        if (got == 0)
+            return ReadError::None;
+        stored.append(chunk, static_cast<std::size_t>(got));
+        if (static_cast<std::int64_t>(stored.size()) > kMaximumFileBytes)
+            return ReadError::TooLarge;
+    }
 }
 
 } // namespace
@@ -194,39 +221,23 @@ QString contactsFilePath(const QString& programDir, QChar letter)
 ReadResult readContactsFile(const QString& path)
 {
     ReadResult result;
-    const std::string local = localPath(path);
-    std::error_code error;
-    const auto status = std::filesystem::status(local, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        result.error = ReadError::Missing;
+    // Non-blocking, so that a FIFO in the folder cannot hang the open; only a regular file is read.
+    const int fd = ::open(localPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno == ENOENT ? ReadError::Missing : ReadError::Io;
         return result;
     }
-    if (error) {
-        result.error = ReadError::Io;
+    std::string stored;
+    result.error = readRegularFile(fd, stored);
+    ::close(fd);
+    if (result.error != ReadError::None)
+        return result;
+    const std::string text = TEncodedStream::decode(stored);
+    if (text.find('\0') != std::string::npos) {
+        result.error = ReadError::Undecodable;
         return result;
     }
-    try {
-        TEncodedStream stream(local, TEncodedStream::Mode::OpenRead);
-        std::string text;
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const std::size_t got = stream.Read(chunk, sizeof chunk);
-            text.append(reinterpret_cast<const char*>(chunk), got);
-            if (static_cast<std::int64_t>(text.size()) > kMaximumFileBytes) {
-                result.error = ReadError::TooLarge;
-                return result;
-            }
-            if (got < sizeof chunk)
-                break;
-        }
-        if (text.find('\0') != std::string::npos) {
-            result.error = ReadError::Undecodable;
-            return result;
-        }
-        result.contacts = decodeContacts(text);
-    } catch (const IoError&) {
-        result.error = ReadError::Io;
-    }
+    result.contacts = decodeContacts(text);
     return result;
 }
 

@@ -62,7 +62,7 @@ QString contactsFilePath(const QString& programDir, QChar letter);
 enum class ReadError {
     None,
     Missing,     // no file: no contacts yet
-    Io,          // it could not be opened or read
+    Io,          // it could not be opened or read, or it is no regular file
     TooLarge,    // larger than kMaximumFileBytes
     Undecodable, // it holds a NUL byte, so its lines would be cut short
 };
@@ -73,7 +73,8 @@ struct ReadResult
     std::vector<Contact> contacts; // empty unless error is None
 };
 
-// Reads a whole contacts file through the encoded stream, all or nothing.
+// Reads a whole contacts file through the encoded stream, all or nothing. Only a regular file is read, and
+// never through a symbolic link: a FIFO, a device or a link in its place is refused at once.
 ReadResult readContactsFile(const QString& path);
 
 // Writes the bytes of a file as a whole; false leaves the old file byte-identical.

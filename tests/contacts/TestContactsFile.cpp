@@ -1,3 +1,4 @@
+#include "FifoUnblocker.h"
 #include "contacts/ContactsFile.h"
 #include "crypto/EncodedStream.h"
 #include "platform/AtomicFile.h"
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -56,14 +60,10 @@ class TestContactsFile : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
+    void singleContactFixture()
     {
         if (!testing::fixtureKeyMatches())
             QSKIP("the contacts fixtures are encoded with the default key byte 73");
-    }
-
-    void singleContactFixture()
-    {
         const QString path = fixture("rossi-mario.lxd");
         // The text as the fixture writer put it, not as the codec writes it.
         QCOMPARE(plainText(path), std::string("ROSSI MARIO\r\n@0\r\n\tmario@rossi.it\r\n\t\r\n\t\r\n"));
@@ -89,6 +89,8 @@ private slots:
 
     void twoContacts()
     {
+        if (!testing::fixtureKeyMatches())
+            QSKIP("the contacts fixtures are encoded with the default key byte 73");
         const QString path = fixture("two-contacts.lxd");
         const contacts::ReadResult read = contacts::readContactsFile(path);
         QCOMPARE(read.error, contacts::ReadError::None);
@@ -122,6 +124,8 @@ private slots:
 
     void readingRules()
     {
+        if (!testing::fixtureKeyMatches())
+            QSKIP("the contacts fixtures are encoded with the default key byte 73");
         QFETCH(QString, file);
         QFETCH(QString, name);
         QFETCH(int, icon);
@@ -156,29 +160,50 @@ private slots:
 
     void readFailures_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("inPlace"); // what lies at the file's path
         QTest::addColumn<contacts::ReadError>("error");
-        QTest::newRow("missing") << 0 << contacts::ReadError::Missing;
-        QTest::newRow("a folder in its place") << 1 << contacts::ReadError::Io;
-        QTest::newRow("too large") << 2 << contacts::ReadError::TooLarge;
-        QTest::newRow("NUL byte") << 3 << contacts::ReadError::Undecodable;
+        QTest::newRow("missing") << "nothing" << contacts::ReadError::Missing;
+        QTest::newRow("a folder in its place") << "folder" << contacts::ReadError::Io;
+        QTest::newRow("too large") << "large file" << contacts::ReadError::TooLarge;
+        QTest::newRow("NUL byte") << "NUL byte" << contacts::ReadError::Undecodable;
+        // Refused at once: reading would wait for a writer.
+        QTest::newRow("a FIFO in its place") << "FIFO" << contacts::ReadError::Io;
+        // Refused at once: /dev/zero would be read to the cap.
+        QTest::newRow("a link to a device") << "device" << contacts::ReadError::Io;
+        QTest::newRow("a link to a contacts file") << "link" << contacts::ReadError::Io;
     }
 
     void readFailures()
     {
-        QFETCH(int, kind);
+        QFETCH(QString, inPlace);
         QFETCH(contacts::ReadError, error);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Uta.lxd"));
-        if (kind == 1)
+        const QString program = dir.path();
+        QVERIFY(QDir().mkpath(contacts::contactsFolder(program)));
+        const QString path = contacts::contactsFolder(program) + QStringLiteral("/UtA.lxd");
+        const std::string local = QFile::encodeName(path).toStdString();
+        if (inPlace == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        if (kind == 2) {
+        if (inPlace == QLatin1String("large file")) {
             QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(contacts::kMaximumFileBytes + 1));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 * 1024 * 1024 + 1));
         }
-        if (kind == 3)
-            QVERIFY(tryWriteFileAtomically(QFile::encodeName(path).toStdString(),
-                                           TEncodedStream::encode(std::string("A\r\n\0B\r\n", 7))));
+        if (inPlace == QLatin1String("NUL byte"))
+            QVERIFY(tryWriteFileAtomically(local, TEncodedStream::encode(std::string("A\r\n\0B\r\n", 7))));
+        if (inPlace == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(local.c_str(), 0600), 0);
+        if (inPlace == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        if (inPlace == QLatin1String("link")) {
+            const QString real = contacts::contactsFolder(program) + QStringLiteral("/Utb.lxd");
+            QVERIFY(tryWriteFileAtomically(QFile::encodeName(real).toStdString(),
+                                           TEncodedStream::encode(std::string("A\r\n@0\r\n\ta@b.it\r\n"))));
+            QVERIFY(QFile::link(real, path));
+        }
+        // A reader that waited on the FIFO would be released, and fail, instead of hanging the test.
+        const std::optional<testing::FifoUnblocker> unblock =
+            inPlace == QLatin1String("FIFO") ? std::optional<testing::FifoUnblocker>(std::in_place, path)
+                                             : std::nullopt;
         const contacts::ReadResult read = contacts::readContactsFile(path);
         QCOMPARE(read.error, error);
         QVERIFY(read.contacts.empty());

@@ -1,4 +1,5 @@
 #include "ContactsRig.h"
+#include "FifoUnblocker.h"
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
 #include "contacts/Inviafile.h"
@@ -14,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace tarvonel;
 using namespace tarvonel::testing;
@@ -205,6 +208,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         for (const char* name : {"SbUno", "SbDue", "SbTre"})
             QVERIFY2(!button(name)->isEnabled(), name);
+        QVERIFY(m_rig->boxes.shown.isEmpty());
+    }
+
+    // A FIFO among the contacts files neither holds the window nor adds to its list.
+    void aFifoAmongTheContactsFiles()
+    {
+        const QString fifo = m_rig->program + QStringLiteral("/Contatti/UtA.lxd");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // A reader that waited on the FIFO would be released instead of hanging the test, and would list
+        // the contact written into it.
+        const FifoUnblocker unblock(fifo, encodedText("ALFIERI ANNA\r\n@0\r\n\tanna@alfieri.it\r\n"));
+        open(QStringLiteral("ROSSI MARIO"), QString());
+        QComboBox* combo = m_window->contactCombo();
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("ALFA ROMEO"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("ROSSI MARIO"));
         QVERIFY(m_rig->boxes.shown.isEmpty());
     }
 

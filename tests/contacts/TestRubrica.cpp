@@ -1,4 +1,5 @@
 #include "ContactsRig.h"
+#include "FifoUnblocker.h"
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
 #include "contacts/Inviafile.h"
@@ -20,6 +21,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -117,12 +120,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     }
 
-    void init()
-    {
-        if (!fixtureKeyMatches())
-            QSKIP("the contacts fixtures are encoded with the default key byte 73");
-        m_rig = std::make_unique<ContactsRig>();
-    }
+    void init() { m_rig = std::make_unique<ContactsRig>(); }
 
     void cleanup()
     {
@@ -143,13 +141,15 @@ private slots:
         QVERIFY(tool("Tb1")->isEnabled());
         m_window->Tb1Click();
         const QString path = m_rig->contactsFile('r');
-        QCOMPARE(readBytes(path), readBytes(QStringLiteral(TARVONEL_TEST_DATA "/contacts/rossi-mario.lxd")));
         QCOMPARE(plainText(path), kRossi);
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(modeOf(m_rig->program + QStringLiteral("/Contatti")), 0700);
         QVERIFY(field("Edit7")->text().isEmpty());
         QVERIFY(!tool("Tb1")->isEnabled());
         QCOMPARE(m_window->contactList()->topLevelItemCount(), 1);
+        if (!fixtureKeyMatches())
+            QSKIP("the contacts fixtures are encoded with the default key byte 73");
+        QCOMPARE(readBytes(path), readBytes(QStringLiteral(TARVONEL_TEST_DATA "/contacts/rossi-mario.lxd")));
     }
 
     void secondSaveMarksTheOthers()
@@ -316,20 +316,31 @@ private slots:
 
     void unreadableLetterIsNeverRewritten_data()
     {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("I/O error") << true;
-        QTest::newRow("NUL byte") << false;
+        QTest::addColumn<QString>("inPlace"); // what lies at the letter's path
+        QTest::newRow("I/O error") << "folder";
+        QTest::newRow("NUL byte") << "NUL byte";
+        QTest::newRow("a FIFO, refused at once") << "FIFO";
     }
 
     void unreadableLetterIsNeverRewritten()
     {
-        QFETCH(bool, folder);
+        QFETCH(QString, inPlace);
         const QString path = m_rig->contactsFile('r');
-        if (folder)
+        const std::string local = QFile::encodeName(path).toStdString();
+        QByteArray before;
+        if (inPlace == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        else
+        if (inPlace == QLatin1String("NUL byte")) {
             QVERIFY(writeBytes(path, encodedText(QByteArray("ROSSI MARIO\r\n@0\r\n\tm@r.it\r\n\0X\r\n", 29))));
-        const QByteArray before = readBytes(path);
+            before = readBytes(path);
+        }
+        if (inPlace == QLatin1String("FIFO")) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QCOMPARE(::mkfifo(local.c_str(), 0600), 0);
+        }
+        // A reader that waited on the FIFO would be released instead of hanging the test.
+        const std::optional<FifoUnblocker> unblock =
+            inPlace == QLatin1String("FIFO") ? std::optional<FifoUnblocker>(std::in_place, path) : std::nullopt;
         open();
         type("Edit7", QStringLiteral("ROSSI"));
         QVERIFY(m_window->letterLocked());
@@ -337,8 +348,16 @@ private slots:
         type("EdUno", QStringLiteral("mario@rossi.it"));
         QVERIFY(!tool("Tb1")->isEnabled());
         m_window->Tb1Click();
-        QCOMPARE(readBytes(path), before);
-        QCOMPARE(QFileInfo(path).isDir(), folder);
+        struct stat info
+        {
+        };
+        QCOMPARE(::lstat(local.c_str(), &info), 0);
+        if (inPlace == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(info.st_mode));
+        if (inPlace == QLatin1String("NUL byte"))
+            QCOMPARE(readBytes(path), before);
+        if (inPlace == QLatin1String("FIFO"))
+            QVERIFY(S_ISFIFO(info.st_mode));
     }
 
     void addressChoice()
