@@ -50,7 +50,8 @@ public:
     enum class Rule { Text, Caption, AsItIs };
 
     // Appends the text's Windows-1252 bytes, or nothing when it cannot be encoded or, by the rule, it
-    // needs making storable: a control character other than an inner TAB, a caption's leading "@".
+    // needs making storable: a control character, TAB included wherever it stands, or a caption's
+    // leading "@".
     Put putText(const QString& text, Rule rule)
     {
         const std::size_t start = m_out.size();
@@ -60,7 +61,7 @@ public:
             return Put::NotStorable;
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t u = chars[i].unicode();
-            if (rule != Rule::AsItIs && u < 0x20 && !(u == u'\t' && i > 0)) {
+            if (rule != Rule::AsItIs && u < 0x20) {
                 m_out.resize(start);
                 return Put::NotStorable;
             }
@@ -332,7 +333,7 @@ QString fromCp1252(std::string_view bytes)
 }
 
 // A text of the body made storable by the card data's rules; every Windows-1252 character can be
-// held, so only control characters (other than an inner TAB) and a caption's leading "@" can go.
+// held, so only control characters (an inner TAB too) and a caption's leading "@" can go.
 QString storableFromCp1252(std::string_view bytes, bool caption)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
@@ -342,9 +343,9 @@ QString storableFromCp1252(std::string_view bytes, bool caption)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         out[i] = QChar(table[byte]);
-        controls |= byte < 0x20 && byte != '\t';
+        controls |= byte < 0x20;
     }
-    const bool badStart = !bytes.empty() && (bytes.front() == '\t' || (caption && bytes.front() == '@'));
+    const bool badStart = caption && !bytes.empty() && bytes.front() == '@';
     if (!controls && !badStart)
         return text;
     return caption ? CardData::StorableCaption(text) : CardData::StorableText(text);

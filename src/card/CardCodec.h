@@ -58,12 +58,13 @@ CardCipher CardCipherOf(int labAlg);
 // The card body text: the five count lines, the tree lines (a TAB per level), the record lines (the
 // caption, then a TAB and each of the 14 values), the personal alphabet, the record key line and the
 // group icon lines, each line ended by CR LF, in Windows-1252. The search result node is not part of
-// the tree and never written. A text with a CR, LF, other control character or a leading TAB is
-// written as CardData::StorableText makes it, a caption as StorableCaption makes it. Nothing when the
-// card cannot be written so that it reads back: a character Windows-1252 cannot hold, a tree whose
-// first node is not top-level or that skips a level, a negative group index, icon or record icon, an
-// alphabet line with a line break or NUL, or a record key line that does not unwrap under the program
-// key (empty: the build's setting).
+// the tree and never written. A text with a CR, LF, TAB (wherever it stands) or other control
+// character is written as CardData::StorableText makes it, a caption as StorableCaption makes it, so
+// that no text adds a line, a tree level or a value line. Nothing when the card cannot be written so
+// that it reads back: a character Windows-1252 cannot hold, a tree whose first node is not top-level
+// or that skips a level, a negative group index, icon or record icon, an alphabet line with a line
+// break or NUL, or a record key line that does not unwrap under the program key (empty: the build's
+// setting).
 std::optional<SecureString> BuildCardBody(const CardData& card, std::string_view recordKeyLine,
                                           std::string_view programKey = {});
 

@@ -237,12 +237,8 @@ QString CardData::StorableCaption(const QString& text)
 
 bool CardData::IsStorableText(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (!cp1252::canEncode(ch))
-            return false;
-        // An inner TAB is harmless: only a leading one changes how the card body reads the line.
-        if (isControl(ch) && !(ch == QLatin1Char('\t') && i > 0))
+    for (QChar ch : text) {
+        if (isControl(ch) || !cp1252::canEncode(ch))
             return false;
     }
     return true;

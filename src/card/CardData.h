@@ -187,8 +187,8 @@ struct CardData
     // reads as an icon line.
     static QString StorableText(const QString& text);
     static QString StorableCaption(const QString& text);
-    // The card body's own rules: no CR, LF or other control character except a TAB that is not
-    // the first character, only Windows-1252 characters; a caption does not begin with "@".
+    // The card body's own rules: no CR, LF, TAB or other control character, only Windows-1252
+    // characters; a caption does not begin with "@".
     static bool IsStorableText(const QString& text);
     static bool IsStorableCaption(const QString& text);
 

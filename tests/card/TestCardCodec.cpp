@@ -8,7 +8,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 using namespace tarvonel;
@@ -289,7 +291,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("blanks around go") << QByteArray("\t  abc  ") << "abc";
         QTest::newRow("a second leading TAB goes") << QByteArray("\t\tabc") << "abc";
-        QTest::newRow("an inner TAB stays") << QByteArray("\ta\tb \t") << "a\tb";
+        QTest::newRow("an inner TAB goes") << QByteArray("\ta\tb \t") << "ab";
         QTest::newRow("inner control characters go") << QByteArray("\ta\x01"
                                                                    "b\x1f"
                                                                    "c")
@@ -349,6 +351,26 @@ private slots:
         for (const GroupNode& node : opened->card.Tw2)
             tree << QString::number(node.depth) + ":" + node.text;
         QCOMPARE(tree, (QStringList{"0:Root", "1:  Banca  ", "2:Conti", "3:Vecchi", "0:Altro"}));
+    }
+
+    void innerTabsGo_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("top-level node") << 5 << QByteArray("Ro\tot");
+        QTest::newRow("node one level down") << 6 << QByteArray("\tBan\tca");
+        QTest::newRow("caption") << 7 << QByteArray(" \t\t");
+        QTest::newRow("value") << int(kFirstValueLine) << QByteArray("\tBanca \tonline");
+    }
+    void innerTabsGo()
+    {
+        QFETCH(int, line);
+        QFETCH(QByteArray, text);
+        std::vector<std::string> lines = exampleLines();
+        lines[std::size_t(line)] = text.toStdString();
+        const auto opened = parse(lines);
+        QVERIFY(opened);
+        QCOMPARE(storedContent(opened->card), storedContent(exampleCard()));
     }
 
     void lineBreaksOfEveryKind()
@@ -540,9 +562,70 @@ private slots:
         QCOMPARE(opened->card.Tw2[1].text, QStringLiteral("Banca"));
         QCOMPARE(back.GRUPPO, QStringLiteral("Capitolo"));
         QCOMPARE(back.IDENTIFICATIVO, QStringLiteral("id"));
-        QCOMPARE(back.USER_NAME, QStringLiteral("mario\tmarco"));
+        QCOMPARE(back.USER_NAME, QStringLiteral("mariomarco"));
         QCOMPARE(back.PAROLA, QStringLiteral("pesca"));
         QCOMPARE(back.PASSWORD, m_password);
+    }
+
+    void everyWrittenBodyReadsBack()
+    {
+        // Texts drawn from the characters that can upset a line-by-line format, into every text the
+        // card stores; a fixed seed makes every run draw the same cards.
+        const char16_t pool[] = {u'\t', u'\r', u'\n', 0,    0x01, 0x1F, u'@',   u' ',
+                                 u'a',  u'Z',  0x7F,  0x81, 0xA0, 0xE9, 0x20AC, 0x4E2D};
+        std::uint32_t seed = 20240601;
+        const auto draw = [&seed](std::uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        const auto text = [&] {
+            QString out;
+            for (std::uint32_t i = draw(6); i > 0; --i) {
+                // A character Windows-1252 cannot hold refuses the whole card: seldom, so that most
+                // cards are written.
+                const std::uint32_t last = draw(40) == 0 ? std::size(pool) : std::size(pool) - 1;
+                out.append(QChar(pool[draw(last)]));
+            }
+            return out;
+        };
+        const CardData base = sampleCard(m_keys);
+        std::size_t written = 0;
+        for (int round = 0; round < 400; ++round) {
+            CardData card = base;
+            for (GroupNode& node : card.Tw2)
+                node.text = text();
+            for (TPasswordRecord& record : card.Lv_pas1) {
+                for (QString* field : {&record.GRUPPO, &record.IDENTIFICATIVO, &record.URL, &record.USER_NAME,
+                                       &record.PAROLA, &record.GRUPPI, &record.DATA, &record.VALUT, &record.MEMOR,
+                                       &record.DIZIO, &record.CHR, &record.N_DIZIO})
+                    *field = text();
+            }
+            const auto body = BuildCardBody(card, m_keys.RecordKey());
+            if (!body)
+                continue;
+            ++written;
+            const auto opened = ParseCardBody(*body);
+            QVERIFY2(opened, qPrintable(QStringLiteral("round %1").arg(round)));
+            const CardData& back = opened->card;
+            QCOMPARE(back.Tw2.size(), card.Tw2.size());
+            for (std::size_t i = 0; i < card.Tw2.size(); ++i) {
+                QCOMPARE(back.Tw2[i].depth, card.Tw2[i].depth);
+                QVERIFY(std::none_of(back.Tw2[i].text.begin(), back.Tw2[i].text.end(),
+                                     [](QChar ch) { return ch.unicode() < 0x20; }));
+            }
+            QCOMPARE(back.Lv_pas1.size(), card.Lv_pas1.size());
+            for (const TPasswordRecord& record : back.Lv_pas1) {
+                QVERIFY(!record.GRUPPO.startsWith(QLatin1Char('@')));
+                for (int column = 0; column < kColumnCount; ++column) {
+                    const QString value = record.Value(static_cast<Column>(column));
+                    QVERIFY(std::none_of(value.begin(), value.end(), [](QChar ch) { return ch.unicode() < 0x20; }));
+                }
+            }
+            QCOMPARE(back.ListBox11, card.ListBox11);
+            QCOMPARE(back.Listalfa, card.Listalfa);
+            QCOMPARE(opened->recordKeyLine, m_keys.RecordKey());
+        }
+        QVERIFY(written > 200);
     }
 
     void searchResultNodeIsNeverWritten()

@@ -209,6 +209,10 @@ void TestCardData::wellFormed_data()
                                                   << "x" << true << false;
     QTest::newRow("value with a leading TAB") << tree << icons << " "
                                               << "\tx" << true << false;
+    QTest::newRow("node text with an inner TAB") << QStringList{"Root", "\tBan\tca"} << icons << " "
+                                                 << "x" << true << false;
+    QTest::newRow("value with an inner TAB") << tree << icons << " "
+                                             << "a\tb" << true << false;
     QTest::newRow("value with a carriage return") << tree << icons << " "
                                                   << "a\rb" << true << false;
     QTest::newRow("ListIndex out of step") << tree << icons << " "
@@ -262,7 +266,7 @@ void TestCardData::storableText_data()
                                  << "ab" << false << false;
     QTest::newRow("inner TAB") << "a\tb"
                                << "ab"
-                               << "ab" << true << true;
+                               << "ab" << false << false;
     QTest::newRow("NUL") << QString::fromLatin1("a\0b", 3) << "ab"
                          << "ab" << false << false;
     QTest::newRow("leading @") << "@1"

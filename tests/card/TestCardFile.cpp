@@ -370,6 +370,60 @@ private slots:
         QVERIFY(ReadCardFile(path, master));
     }
 
+    void savedLineTextsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("leading TAB") << QStringLiteral("\tGruppo") << QStringLiteral("Gruppo");
+        QTest::newRow("inner TAB") << QStringLiteral("Gru\tppo") << QStringLiteral("Gruppo");
+        QTest::newRow("inner CR") << QStringLiteral("a\rb") << QStringLiteral("ab");
+        QTest::newRow("inner LF") << QStringLiteral("a\nb") << QStringLiteral("ab");
+        QTest::newRow("two leading TABs") << QStringLiteral("\t\tX") << QStringLiteral("X");
+        QTest::newRow("CR LF and TAB at the end") << QStringLiteral("Conto\r\n\t") << QStringLiteral("Conto");
+    }
+    void savedLineTextsReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("card.ovn");
+        const SecureString master = MakeMasterString("abcde");
+        QVERIFY(WriteCardFile(path, m_card, m_keys.RecordKey(), CardCipher::Rijndael, master));
+
+        // The texts go straight into the data, past the entry points that already drop these
+        // characters: a group name one level down and one two levels down, a caption and values.
+        CardData card = m_card;
+        card.Tw2.push_back({2, QString()});
+        card.ListBox11.push_back(5);
+        const std::size_t nested = card.Tw2.size() - 1;
+        CardData expected = card;
+        for (auto [data, value] : {std::pair{&card, text}, std::pair{&expected, stored}}) {
+            data->Tw2[1].text = value;
+            data->Tw2[nested].text = value;
+            TPasswordRecord& record = data->Lv_pas1.front();
+            record.GRUPPO = value;
+            record.IDENTIFICATIVO = value;
+            record.MEMOR = value;
+        }
+        QVERIFY(WriteCardFile(path, card, m_keys.RecordKey(), CardCipher::Rijndael, master));
+
+        // The lines as written, before the reader makes anything of them.
+        const DecryptedCard plain = DecryptCardFile(readAll(path).toStdString(), master);
+        QVERIFY(plain);
+        const QStringList lines =
+            QString::fromLatin1(plain.body.view().data(), qsizetype(plain.body.size())).split("\r\n");
+        const qsizetype tree = 5;
+        const qsizetype records = tree + qsizetype(card.Tw2.size());
+        QCOMPARE(lines.at(tree + 1), "\t" + stored);
+        QCOMPARE(lines.at(tree + qsizetype(nested)), "\t\t" + stored);
+        QCOMPARE(lines.at(records), stored);
+        QCOMPARE(lines.at(records + 1), "\t" + stored);
+
+        const CardReadResult read = ReadCardFile(path, master);
+        QVERIFY(read);
+        QCOMPARE(storedContent(read.opened.card), storedContent(expected));
+    }
+
     void saveIntoAMissingFolderFails()
     {
         QTemporaryDir dir;
