@@ -750,6 +750,10 @@ bool TFrmBackup::restoreCards(const QString& archive)
     case backup::RestoreError::MissingFolder:
     case backup::RestoreError::Staging:
     case backup::RestoreError::CannotDecompress:
+    case backup::RestoreError::TooManyEntries:
+    case backup::RestoreError::CardTooLarge:
+    case backup::RestoreError::DuplicateCard:
+    case backup::RestoreError::ControlCharacter:
         m_host.messages.ShowMsgCannotDecompress();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "BackupArchive.h"
 
 #include "archive/ArchiveFile.h"
+#include "archive/WildcardMatch.h"
 #include "archive/ZipDirectory.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteIo.h"
@@ -27,6 +28,7 @@ namespace tarvonel::backup {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr char kCardMask[] = "*.ovn";
 
 std::string localPath(const QString& path)
 {
@@ -223,6 +225,55 @@ bool placeCard(const std::string& staged, const std::string& target, std::string
     }
 }
 
+// An entry that the restore extracts, as ExtractFiles selects without Recurse: no folder separator after
+// the first character, and the card mask matches.
+bool isCardEntry(std::string_view entryName)
+{
+    return entryName.find_first_of("/\\", 1) == std::string_view::npos && WildcardMatch(entryName, kCardMask, true);
+}
+
+// A stored name (Windows-1252) holding a C0 control, DEL or one of the five bytes that stand for C1
+// controls.
+bool hasControlCharacter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(), [](char byte) {
+        const char16_t c = cp1252::toUnicode(static_cast<unsigned char>(byte)).unicode();
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    });
+}
+
+// Reads the archive's directory and holds it to the limits of a restore. A restored card's file is named
+// by its entry's bytes, so two card entries clash only when their names are equal byte for byte.
+RestoreError checkDirectory(const std::string& archive)
+{
+    try {
+        ArchiveFile file = ArchiveFile::OpenRead(archive);
+        TZFDirManager directory(file);
+        if (!directory.ReadDirectory())
+            return RestoreError::CannotDecompress;
+        const TZFDirArray& entries = directory.Directory();
+        if (entries.Count() > kMaximumArchiveEntries)
+            return RestoreError::TooManyEntries;
+        std::vector<std::string_view> cards;
+        for (std::size_t i = 0; i < entries.Count(); ++i) {
+            const TDirItem& item = entries.Address(i);
+            if (hasControlCharacter(item.name))
+                return RestoreError::ControlCharacter;
+            if (!isCardEntry(item.name))
+                continue;
+            if (item.centralHeader.uncompressedSize > kMaximumCardBytes)
+                return RestoreError::CardTooLarge;
+            cards.push_back(item.name);
+        }
+        std::sort(cards.begin(), cards.end());
+        if (std::adjacent_find(cards.begin(), cards.end()) != cards.end())
+            return RestoreError::DuplicateCard;
+        return RestoreError::None;
+    } catch (const std::exception&) {
+        return RestoreError::CannotDecompress;
+    }
+}
+
 } // namespace
 
 std::optional<TZFCompressionLevel> CompressionLevelOf(int optionValue)
@@ -398,6 +449,9 @@ RestoreResult RestoreBackup(const RestoreRequest& request, const StagingMaker& m
         result.error = RestoreError::MissingFolder;
         return result;
     }
+    result.error = checkDirectory(localPath(request.archiveFile));
+    if (result.error != RestoreError::None)
+        return result;
     std::string error;
     const StagingFolder staging = makeStaging ? makeStaging(error) : nullptr;
     if (!staging) {
@@ -418,7 +472,7 @@ RestoreResult RestoreBackup(const RestoreRequest& request, const StagingMaker& m
         compressor.SetPassword(request.password);
         compressor.SetBaseDir(*staging);
         compressor.OpenArchive(fmOpenRead);
-        const TZFExtractResult extracted = compressor.ExtractFiles("*.ovn", 63, "");
+        const TZFExtractResult extracted = compressor.ExtractFiles(kCardMask, 63, "");
         compressor.CloseArchive();
         if (!extracted.AllExtracted()) {
             result.error = RestoreError::CannotDecompress;

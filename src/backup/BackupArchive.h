@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,12 +87,21 @@ enum class ReplaceAnswer { Yes, No, YesToAll, NoToAll };
 // Asked before an existing card of the target folder is replaced: that card's path.
 using ReplaceQuestion = std::function<ReplaceAnswer(const QString& existingCard)>;
 
+// The limits a restore holds an archive to before anything of it is extracted. Its card entries are the
+// bare ones (no folder) whose names end ".ovn" in any case.
+constexpr std::size_t kMaximumArchiveEntries = 10000;
+constexpr std::uint64_t kMaximumCardBytes = 64 * 1024 * 1024; // a card entry's size in the directory
+
 enum class RestoreError {
     None,
     NoFolder,         // the target folder is empty
     MissingFolder,    // the target folder does not exist (or is no folder)
     Staging,          // no private staging folder
     CannotDecompress, // the archive does not open, an entry does not extract, no card in it, a card not written
+    TooManyEntries,   // the archive has more than kMaximumArchiveEntries entries
+    CardTooLarge,     // a card entry is larger than kMaximumCardBytes
+    DuplicateCard,    // two card entries of one name, byte for byte (as the cards' files would be named)
+    ControlCharacter, // an entry's name holds a control character
 };
 
 struct RestoreResult
@@ -111,9 +122,10 @@ struct RestoreRequest
     QString openCard; // the main window's card path, empty when none
 };
 
-// Extracts the archive's bare ".ovn" entries into a fresh staging folder; only when every one of them
-// extracted does it place them into the folder, asking before each existing card is replaced and
-// never replacing the open card. Each card is written whole (0600) or not at all.
+// Extracts the archive's card entries into a fresh staging folder; only when every one of them extracted
+// does it place them into the folder, asking before each existing card is replaced and never replacing
+// the open card. Each card is written whole (0600) or not at all. An archive that breaks a limit above is
+// refused from its directory, before the staging folder is made.
 RestoreResult RestoreBackup(const RestoreRequest& request, const StagingMaker& makeStaging, TZipForge& compressor,
                             const ReplaceQuestion& ask);
 

@@ -597,6 +597,18 @@ void TestBackup::restoreRefusals()
     window->SbFineClick();
     QCOMPARE(rig.shown().size(), 3);
     QCOMPARE(rig.shown().last(), kCannotDecompress);
+    // An archive of another writer with two entries of one name: refused with the same message, nothing written.
+    window->SbIndClick();
+    window->archivePath()->setEditText(QStringLiteral(TARVONEL_TEST_DATA "/backup/duplicate-cards.zip"));
+    window->SbAvanClick();
+    const QString target = rig.base + QStringLiteral("/Vuota");
+    QVERIFY(QDir().mkpath(target));
+    window->extractFolder()->setText(target);
+    window->SbFineClick();
+    QCOMPARE(rig.shown().size(), 4);
+    QCOMPARE(rig.shown().last(), kCannotDecompress);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestBackup::layout_data()

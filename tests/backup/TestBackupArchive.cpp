@@ -77,6 +77,24 @@ QString checkWithPython(const QString& archive, const QString& password, const Q
     return {};
 }
 
+// An archive of count entries made by Python's zipfile: the card "Banca.ovn" and count - 1 empty files.
+QString writeManyEntries(const QString& archive, int count)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(TARVONEL_TOOLS "/make_backup_fixtures.py"),
+                                             QStringLiteral("--entries"), QString::number(count), archive});
+    if (!python.waitForFinished(120000))
+        return QStringLiteral("python did not finish");
+    if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return QString::fromLocal8Bit(python.readAllStandardError());
+    return {};
+}
+
+QString backupFixture(const QString& name)
+{
+    return QStringLiteral(TARVONEL_TEST_DATA "/backup/") + name;
+}
+
 // A program folder with its staging folder "Temp", where each run gets a private folder of its own.
 struct Rig
 {
@@ -143,6 +161,10 @@ private slots:
     void restoreRefusesFolder_data();
     void restoreRefusesFolder();
     void restoreTakesOnlyBareCards();
+    void restoreRefusesArchive_data();
+    void restoreRefusesArchive();
+    void restoreAtTheLimits_data();
+    void restoreAtTheLimits();
     void recentArchives();
     void recentArchiveNotStorable_data();
     void recentArchiveNotStorable();
@@ -267,7 +289,9 @@ void TestBackupArchive::roundTrip()
 
     const bool ascii =
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+    if (ascii) {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(),
+                 "unzip is missing (scripts/setup.sh installs it)");
         QProcess unzip;
         QStringList args{QStringLiteral("-t")};
         if (!password.isEmpty())
@@ -466,6 +490,94 @@ void TestBackupArchive::restoreTakesOnlyBareCards()
     QCOMPARE(namesIn(target), QStringList{QStringLiteral("Banca.ovn")});
     QCOMPARE(readFile(target + QStringLiteral("/Banca.ovn")), QByteArray("scheda della banca\r\n").repeated(20));
     QCOMPARE(namesIn(rig.temp), QStringList());
+}
+
+void TestBackupArchive::restoreRefusesArchive_data()
+{
+    QTest::addColumn<QString>("archive"); // a fixture, or empty for the archive of "entries" entries
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a card declaring 64 MiB + 1 byte")
+        << "card-too-large.zip" << 0 << int(backup::RestoreError::CardTooLarge);
+    QTest::newRow("two entries of one name") << "duplicate-cards.zip" << 0 << int(backup::RestoreError::DuplicateCard);
+    QTest::newRow("line feed in a card's name")
+        << "card-name-lf.zip" << 0 << int(backup::RestoreError::ControlCharacter);
+    QTest::newRow("DEL in a card's name") << "card-name-del.zip" << 0 << int(backup::RestoreError::ControlCharacter);
+    QTest::newRow("C1 byte 9D in a card's name")
+        << "card-name-c1.zip" << 0 << int(backup::RestoreError::ControlCharacter);
+    QTest::newRow("escape in another entry's name")
+        << "other-name-esc.zip" << 0 << int(backup::RestoreError::ControlCharacter);
+    QTest::newRow("10,001 entries") << "" << 10001 << int(backup::RestoreError::TooManyEntries);
+}
+
+// An archive beyond a limit is refused from its directory: no private folder is made, nothing is asked,
+// the card of the folder stays and no card of the archive (each holds a sound one) is written.
+void TestBackupArchive::restoreRefusesArchive()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, entries);
+    QFETCH(int, error);
+    Rig rig;
+    if (entries > 0) {
+        archive = rig.base + QStringLiteral("/Molte.zip");
+        const QString failure = writeManyEntries(archive, entries);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        archive = backupFixture(archive);
+    }
+    const QString target = rig.base + QStringLiteral("/Cartella");
+    QVERIFY(writeFile(target + QStringLiteral("/Banca.ovn"), "scheda attuale"));
+    int asked = 0;
+    const backup::RestoreResult result = rig.restoreOf(archive, target, {}, {}, [&](const QString&) {
+        ++asked;
+        return ReplaceAnswer::YesToAll;
+    });
+    QCOMPARE(int(result.error), error);
+    QVERIFY(result.restored.isEmpty());
+    QCOMPARE(asked, 0);
+    QCOMPARE(namesIn(target), QStringList{QStringLiteral("Banca.ovn")});
+    QCOMPARE(readFile(target + QStringLiteral("/Banca.ovn")), QByteArray("scheda attuale"));
+    QCOMPARE(rig.stagingPaths, QStringList());
+}
+
+void TestBackupArchive::restoreAtTheLimits_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QStringList>("restored"); // empty: the archive passes the limits, then fails to extract
+    QTest::newRow("10,000 entries") << "" << 10000 << QStringList{"Banca.ovn"};
+    QTest::newRow("names differing in case are two cards")
+        << "case-pair.zip" << 0 << QStringList{"BANCA.ovn", "Banca.ovn"};
+    // Its data is far shorter than the size it declares.
+    QTest::newRow("a card declaring exactly 64 MiB") << "card-64mib.zip" << 0 << QStringList{};
+}
+
+void TestBackupArchive::restoreAtTheLimits()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, entries);
+    QFETCH(QStringList, restored);
+    Rig rig;
+    if (entries > 0) {
+        archive = rig.base + QStringLiteral("/Molte.zip");
+        const QString failure = writeManyEntries(archive, entries);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        archive = backupFixture(archive);
+    }
+    const QString target = rig.base + QStringLiteral("/Cartella");
+    QVERIFY(QDir().mkpath(target));
+    const backup::RestoreResult result = rig.restoreOf(archive, target);
+    QCOMPARE(rig.stagingPaths.size(), qsizetype(1));
+    QCOMPARE(namesIn(rig.temp), QStringList());
+    if (restored.isEmpty()) {
+        QCOMPARE(result.error, backup::RestoreError::CannotDecompress);
+        QCOMPARE(namesIn(target), QStringList());
+        return;
+    }
+    QVERIFY(result);
+    QCOMPARE(namesIn(target), restored);
+    QCOMPARE(readFile(target + QStringLiteral("/Banca.ovn")), QByteArray("scheda della banca\r\n").repeated(20));
 }
 
 // Lines after 117: a missing archive's line goes unless it begins "RECENT"; an archive is listed once,
