@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const tarvonel::update::ManifestFile& file : manifest->files) {
-        if (file.path.startsWith(QLatin1Char('/')) || file.path.contains(QLatin1String("..")) ||
+        // A ".." step leaves the folder; a name that merely holds two dots ("a..b") does not.
+        const bool parentStep = file.path.split(QLatin1Char('/')).contains(QLatin1String(".."));
+        if (file.path.startsWith(QLatin1Char('/')) || parentStep ||
             file.path.startsWith(QLatin1String("Schede/"), Qt::CaseInsensitive)) {
             std::fprintf(stderr, "accepted the path %s\n", qPrintable(file.path));
             std::abort();
