@@ -46,6 +46,9 @@ void TestReleaseManifest::accepted_data()
         << 5;
     QTest::newRow("a name that only begins like user data")
         << WithLines({}, FileLine("0644", "Temperature.txt") + FileLine("0644", "card.ovn.txt")) << 3;
+    QTest::newRow("names holding two dots")
+        << WithLines(FileLine("0644", "Leggimi..txt") + FileLine("0644", "Note/..a/b..") + FileLine("0644", "Note/a.."))
+        << 4;
 }
 
 void TestReleaseManifest::accepted()
@@ -101,6 +104,8 @@ void TestReleaseManifest::refused_data()
     QTest::newRow("a key file") << WithLines(FileLine("0644", "Keys/mia.QKF"));
     QTest::newRow("an encrypted file") << WithLines({}, FileLine("0644", "doc.pdf.Criptato"));
     QTest::newRow("a compressed file") << WithLines({}, FileLine("0644", "doc.pdf.hkj"));
+    QTest::newRow("into a folder named like a card") << WithLines(FileLine("0644", "Archivio.ovn/leggimi.txt"));
+    QTest::newRow("below the release record") << WithLines({}, FileLine("0644", "Tarvonel.release/x"));
     QTest::newRow("the release record") << WithLines({}, FileLine("0644", "Tarvonel.release"));
     QTest::newRow("the journal") << WithLines(FileLine("0644", ".Updater-journal"));
     QTest::newRow("the staging folder") << WithLines(FileLine("0644", ".Updater-staging/files/Tarvonel"));

@@ -98,7 +98,8 @@ void MakeInstallation(const QString& dir)
 }
 
 // Serves the files of one release folder at /download/Update/ on 127.0.0.1, one answer per
-// connection; a path can be made to answer 404, to hang, or to carry other bytes.
+// connection, and keeps the head of every request; a path can be made to answer 404, to hang, or to
+// carry other bytes.
 class ReleaseServer : public QObject
 {
 public:
@@ -120,6 +121,8 @@ public:
     void setNotFound(const QString& name) { m_notFound << name; }
     void setHang(const QString& name) { m_hang << name; }
     void setBody(const QString& name, const QByteArray& body) { m_bodies[name] = body; }
+    // The head of each request received, request line and header lines.
+    const QList<QByteArray>& requests() const { return m_heads; }
 
 private:
     void accept()
@@ -138,6 +141,7 @@ private:
         request += socket->readAll();
         if (!request.contains("\r\n\r\n"))
             return;
+        m_heads << request.left(request.indexOf("\r\n\r\n"));
         const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
         request.clear();
         const QString prefix = QStringLiteral("/download/Update/");
@@ -166,6 +170,7 @@ private:
     QStringList m_notFound;
     QStringList m_hang;
     QHash<QString, QByteArray> m_bodies;
+    QList<QByteArray> m_heads;
     QHash<QTcpSocket*, QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
 };
@@ -225,11 +230,32 @@ private:
     QHash<int, int> m_calls;
 };
 
+// How a work name of the installer is found at a start: a regular file (the journal) or a real folder
+// of the user's, a symbolic link into the folder outside, or one of another owner.
+enum class Plant { None, Own, Link, OtherOwner };
+
+// A journal as an install writes it: the format line, the body, the last line.
+QByteArray JournalOf(const QByteArray& body)
+{
+    return "TARVONEL-JOURNAL 1\n" + body + "end\n";
+}
+
+bool MakeLink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool GiveToAnotherOwner(const QString& path)
+{
+    return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
 Q_DECLARE_METATYPE(FaultyOps::Op)
 Q_DECLARE_METATYPE(FaultyOps::Fault)
+Q_DECLARE_METATYPE(Plant)
 
 class TestUpdateCore : public QObject
 {
@@ -250,6 +276,10 @@ private slots:
     void failureAtOneStepUndoesEveryStep();
     void crashedInstallIsRolledBackAtTheNextStart_data();
     void crashedInstallIsRolledBackAtTheNextStart();
+    void startObeysAJournalOfTheUsersOwn();
+    void startLeavesAPlantedStateAsFound_data();
+    void startLeavesAPlantedStateAsFound();
+    void startRemovesALeftoverFolderWithoutFollowingItsLinks();
     void signingToolSignsAReleaseTheCoreVerifies();
     void signingToolMakesKeyPairsAndRefusesUserData();
 
@@ -570,6 +600,167 @@ void TestUpdateCore::crashedInstallIsRolledBackAtTheNextStart()
     }
     // A second start finds nothing to do.
     QVERIFY(RollBackPendingInstall(m_dir));
+}
+
+// The journals below are refused for what they name, not for their form: the same form naming a file
+// an update may write is obeyed.
+void TestUpdateCore::startObeysAJournalOfTheUsersOwn()
+{
+    WriteFile(m_dir + QStringLiteral("/Leftover.txt"), "put in place by the install\n");
+    WriteFile(m_dir + QStringLiteral("/Tips.ini"), "the new tips\n");
+    WriteFile(m_dir + QStringLiteral("/.Updater-backup/Tips.ini"), "[Tips]\r\nTip1=Old tip\r\n");
+    WriteFile(m_dir + QStringLiteral("/.Updater-staging/files/Tarvonel"), "staged\n");
+    WriteFile(m_dir + QLatin1Char('/') + QLatin1String(kJournalName),
+              JournalOf("state install\nfile new Leftover.txt\nfile old Tips.ini\nfile old Tarvonel.release\n"), 0600);
+    QString status;
+    QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
+    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/Leftover.txt")));
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tips.ini")), QByteArray("[Tips]\r\nTip1=Old tip\r\n"));
+    QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel.release")), QByteArray("5\n"));
+    for (const char* own : {kStagingFolderName, kBackupFolderName, kJournalName})
+        QVERIFY(!QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(own)));
+}
+
+void TestUpdateCore::startLeavesAPlantedStateAsFound_data()
+{
+    QTest::addColumn<QByteArray>("journal"); // its body; "@OUTSIDE@" is the folder outside
+    QTest::addColumn<Plant>("journalAs");
+    QTest::addColumn<Plant>("staging");
+    QTest::addColumn<Plant>("backup");   // Own: holds a copy of other bytes for each "file old" line
+    QTest::addColumn<QString>("linked"); // a folder below the program folder made a link to the outside
+    const auto row = [](const char* name, const QByteArray& body, Plant journalAs = Plant::Own,
+                        Plant staging = Plant::None, Plant backup = Plant::None, const char* linked = "") {
+        QTest::newRow(name) << body << (body.isEmpty() ? Plant::None : journalAs) << staging << backup
+                            << QString::fromLatin1(linked);
+    };
+    row("journal removes a card", "state install\nfile new Schede/mia.ovn\n");
+    row("journal puts other bytes on the options", "state install\nfile old Tarvonel.ini\n", Plant::Own, Plant::None,
+        Plant::Own);
+    row("journal removes a contact", "state install\nfile new Contatti/A.txt\n");
+    row("journal removes an encrypted file", "state install\nfile new doc.pdf.Criptato\n");
+    row("journal removes a key file", "state install\nfile new mia.qkf\n");
+    row("journal removes a file in Temp", "state install\nfile new Temp/x\n");
+    row("journal removes a download", "state install\nfile new Downloads/Data.txt\n");
+    row("journal removes a folder of contacts", "state install\nfolder Contatti/Archivio\n");
+    row("journal removes a file outside", "state install\nfile new ../outside/victim.txt\n");
+    row("journal with a nested ..", "state install\nfile new Dizionari/../../outside/victim.txt\n");
+    row("journal removes a folder outside", "state install\nfolder ../outside/empty\n");
+    row("journal with an absolute path", "state install\nfile new @OUTSIDE@/victim.txt\n");
+    row("journal is a symbolic link", "state install\nfile new Tips.ini\n", Plant::Link);
+    row("journal of another owner", "state install\nfile new Tips.ini\n", Plant::OtherOwner);
+    row("staging folder is a symbolic link", {}, Plant::None, Plant::Link);
+    row("backup folder is a symbolic link", {}, Plant::None, Plant::None, Plant::Link);
+    row("staging folder of another owner", {}, Plant::None, Plant::OtherOwner);
+    row("committed journal with a linked staging folder", "state commit\nfile new Tips.ini\n", Plant::Own, Plant::Link);
+    row("journal restores from a linked backup folder", "state install\nfile old Tips.ini\n", Plant::Own, Plant::None,
+        Plant::Link);
+    row("journal reaches through a linked folder", "state install\nfile new Dizionari/Italiano/ItA.lxd\n", Plant::Own,
+        Plant::None, Plant::None, "Dizionari");
+    row("journal restores through a linked backup folder", "state install\nfile old Dizionari/Italiano/ItA.lxd\n",
+        Plant::Own, Plant::None, Plant::Own, ".Updater-backup/Dizionari");
+}
+
+void TestUpdateCore::startLeavesAPlantedStateAsFound()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(Plant, journalAs);
+    QFETCH(Plant, staging);
+    QFETCH(Plant, backup);
+    QFETCH(QString, linked);
+
+    const QString outside = m_temp->path() + QStringLiteral("/outside");
+    WriteFile(outside + QStringLiteral("/victim.txt"), "not the program's\n");
+    WriteFile(outside + QStringLiteral("/Tips.ini"), "other tips\n");
+    WriteFile(outside + QStringLiteral("/Italiano/ItA.lxd"), "another dictionary\n");
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/empty")));
+    WriteFile(m_dir + QStringLiteral("/Contatti/A.txt"), "contacts\r\n", 0600);
+    QVERIFY(QDir().mkpath(m_dir + QStringLiteral("/Contatti/Archivio")));
+    WriteFile(m_dir + QStringLiteral("/doc.pdf.Criptato"), "encrypted\n", 0600);
+    WriteFile(m_dir + QStringLiteral("/mia.qkf"), "key\n", 0600);
+    WriteFile(m_dir + QStringLiteral("/Temp/x"), "staged\n", 0600);
+    WriteFile(m_dir + QStringLiteral("/Downloads/Data.txt"), "2025-03-14\r\n");
+    WriteFile(m_dir + QStringLiteral("/Dizionari/Italiano/ItA.lxd"), "dictionary\n");
+    journal.replace("@OUTSIDE@", QFile::encodeName(outside));
+
+    const QString journalPath = m_dir + QLatin1Char('/') + QLatin1String(kJournalName);
+    switch (journalAs) {
+    case Plant::None:
+        break;
+    case Plant::Own:
+        WriteFile(journalPath, JournalOf(journal), 0600);
+        break;
+    case Plant::Link:
+        WriteFile(outside + QStringLiteral("/journal"), JournalOf(journal), 0600);
+        QVERIFY(MakeLink(outside + QStringLiteral("/journal"), journalPath));
+        break;
+    case Plant::OtherOwner:
+        WriteFile(journalPath, JournalOf(journal), 0600);
+        if (!GiveToAnotherOwner(journalPath))
+            QSKIP("giving a file to another owner needs root");
+        break;
+    }
+    bool chownRefused = false;
+    const auto plantFolder = [&](const char* name, Plant plant) {
+        const QString path = m_dir + QLatin1Char('/') + QLatin1String(name);
+        if (plant == Plant::Link)
+            return MakeLink(outside, path);
+        if (plant == Plant::None)
+            return true;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+            return false;
+        for (const QByteArray& line : journal.split('\n')) {
+            if (line.startsWith("file old "))
+                WriteFile(path + QLatin1Char('/') + QString::fromLatin1(line.mid(9)), "other bytes\n");
+        }
+        WriteFile(path + QStringLiteral("/files/Tarvonel"), "staged\n");
+        chownRefused = plant == Plant::OtherOwner && !GiveToAnotherOwner(path);
+        return true;
+    };
+    QVERIFY(plantFolder(kStagingFolderName, staging));
+    QVERIFY(plantFolder(kBackupFolderName, backup));
+    if (chownRefused)
+        QSKIP("giving a folder to another owner needs root");
+    if (!linked.isEmpty()) {
+        QVERIFY(QDir(m_dir + QLatin1Char('/') + linked).removeRecursively());
+        QVERIFY(MakeLink(outside, m_dir + QLatin1Char('/') + linked));
+    }
+
+    const QByteArray before = TreeHash(m_dir);
+    const QByteArray outsideBefore = TreeHash(outside);
+    QString status;
+    const bool clean = RollBackPendingInstall(m_dir, &status);
+    QCOMPARE(TreeHash(m_dir), before);
+    QCOMPARE(TreeHash(outside), outsideBefore);
+    QVERIFY(!clean);
+    QVERIFY(!status.isEmpty());
+
+    // The state stands at the next start, and nothing is fetched or installed over it.
+    QString again;
+    QVERIFY(!RollBackPendingInstall(m_dir, &again));
+    QCOMPARE(again, status);
+    ReleaseServer server(kData + QStringLiteral("/releases/valid"));
+    const VerifiedRelease release =
+        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey());
+    QCOMPARE(release.failure, Failure::WriteFailed);
+    QCOMPARE(InstallRelease(release).failure, Failure::WriteFailed);
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(TreeHash(m_dir), before);
+    QCOMPARE(TreeHash(outside), outsideBefore);
+}
+
+void TestUpdateCore::startRemovesALeftoverFolderWithoutFollowingItsLinks()
+{
+    const QString outside = m_temp->path() + QStringLiteral("/outside");
+    WriteFile(outside + QStringLiteral("/victim.txt"), "not the program's\n");
+    const QString staging = m_dir + QLatin1Char('/') + QLatin1String(kStagingFolderName);
+    WriteFile(staging + QStringLiteral("/files/Tarvonel"), "staged\n");
+    QVERIFY(MakeLink(outside, staging + QStringLiteral("/files/Dizionari")));
+    QVERIFY(MakeLink(outside + QStringLiteral("/victim.txt"), staging + QStringLiteral("/victim.txt")));
+    const QByteArray outsideBefore = TreeHash(outside);
+    QString status;
+    QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
+    QVERIFY(!QFileInfo::exists(staging));
+    QCOMPARE(TreeHash(outside), outsideBefore);
 }
 
 void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()

@@ -1,4 +1,5 @@
 #include "updater/program/Main.h"
+#include "updater/program/Program.h"
 
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -323,6 +325,64 @@ private slots:
         QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
         QCOMPARE(window.state().Lab_ag, QString("0"));
         QCOMPARE(rig->server->requests(), 0);
+    }
+
+    // The start over what it must not obey leaves it as found, inside the program folder and outside,
+    // and the window shows why and offers nothing; over a clean folder it has nothing to say.
+    void startLeavesAPlantedStateAsFound_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("nothing planted") << QString();
+        QTest::newRow("journal naming a file outside") << "journal";
+        QTest::newRow("journal is a symbolic link") << "journal link";
+        QTest::newRow("staging folder is a symbolic link") << "staging link";
+    }
+    void startLeavesAPlantedStateAsFound()
+    {
+        QFETCH(QString, plant);
+        Installation installation;
+        QVERIFY(installation.ready());
+        QTemporaryDir outside;
+        QVERIFY(writeFile(outside.filePath(QStringLiteral("victim.txt")), "not the program's\n"));
+        const QString journal = installation.path(QStringLiteral(".Updater-journal"));
+        const auto link = [](const QString& target, const QString& name) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+        };
+        if (plant == QLatin1String("journal")) {
+            const QByteArray victim =
+                QFile::encodeName(QDir(installation.folder()).relativeFilePath(outside.filePath("victim.txt")));
+            QVERIFY(victim.startsWith("../"));
+            QVERIFY(writeFile(journal, "TARVONEL-JOURNAL 1\nstate install\nfile new " + victim + "\nend\n"));
+        } else if (plant == QLatin1String("journal link")) {
+            QVERIFY(writeFile(outside.filePath(QStringLiteral("journal")),
+                              "TARVONEL-JOURNAL 1\nstate install\nfile new Tips.ini\nend\n"));
+            QVERIFY(link(outside.filePath(QStringLiteral("journal")), journal));
+        } else if (plant == QLatin1String("staging link")) {
+            QVERIFY(link(outside.path(), installation.path(QStringLiteral(".Updater-staging"))));
+        }
+        const QStringList before = tree(installation.folder());
+        const QStringList outsideBefore = tree(outside.path());
+
+        const QString status = RollBackAtStart(installation.folder());
+        QCOMPARE(tree(installation.folder()), before);
+        QCOMPARE(tree(outside.path()), outsideBefore);
+        QCOMPARE(status.isEmpty(), plant.isEmpty());
+        const auto rig = openWindow(installation, QStringLiteral("valid"),
+                                    [&](UpdaterSeams& seams) { seams.startFailure = status; });
+        TFrmMain& window = *rig->window;
+        QVERIFY(readDone(window));
+        if (plant.isEmpty()) {
+            QCOMPARE(window.state().Lab_ag, QString("1"));
+            return;
+        }
+        QCOMPARE(textOf(&window, "Lab_spia"), status);
+        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(rig->server->requests(), 0);
+        window.Sb_procClick();
+        QVERIFY(!window.isVisible());
+        QVERIFY(rig->launched.isEmpty());
+        QCOMPARE(tree(installation.folder()), before);
+        QCOMPARE(tree(outside.path()), outsideBefore);
     }
 
     // The installed program is of the release day: nothing is offered, the button closes.

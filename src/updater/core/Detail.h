@@ -15,12 +15,25 @@
 namespace tarvonel::update::detail {
 
 // A relative "/"-separated path of printable ASCII without "\" whose steps are neither empty, "." nor
-// "..": the only paths the manifest and the journal name.
+// "..".
 bool IsPlainRelativePath(const QString& path);
-// A path the manifest may not list: user data, cards, key and encrypted files, the installer's own.
-bool IsReservedPath(const QString& path);
+// The one rule of the paths an update may write, for the manifest's files and the journal's paths
+// alike: a plain relative path whose first step is no user data ("Tarvonel.ini", "Schede", "Contatti",
+// "Temp", "Downloads") and no work name of the installer, and none of whose steps is named like a card,
+// key or encrypted file (compared without case). The release record is one, written by the install itself; nothing is
+// below it.
+bool IsUpdatablePath(const QString& path);
 
 QString Lower(const QString& text);
+
+// A work name of the installer (kJournalName, kStagingFolderName, kBackupFolderName) in the program
+// folder: missing, the program folder's owner's own (a regular file for the journal, a real folder for
+// the others, by lstat: never a symbolic link), or anything else, which the installer never uses.
+enum class WorkName { Missing, Own, Foreign };
+WorkName FindWorkName(const QString& programDir, const char* name);
+// Removes folder with everything in it when it is a real folder of programDir's owner, never following
+// a symbolic link; anything else stays untouched (false). True when nothing is left.
+bool RemoveOwnFolder(const QString& programDir, const QString& folder);
 
 class Sha256
 {

@@ -239,8 +239,12 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
         return Refused(Failure::BadServer);
     if (!ReadInstalledProgram(installed.programDir))
         return Refused(Failure::NotProgramFolder);
-    // An install that did not finish is rolled back before anything new is fetched.
-    if (QFileInfo::exists(installed.programDir + QLatin1Char('/') + QLatin1String(kJournalName)))
+    // An install that did not finish is rolled back at the start before anything new is fetched; a
+    // journal or backup the start left, or a staging name that is no folder of the user's, stays as it
+    // is and nothing is installed over it.
+    if (detail::FindWorkName(installed.programDir, kJournalName) != detail::WorkName::Missing ||
+        detail::FindWorkName(installed.programDir, kBackupFolderName) != detail::WorkName::Missing ||
+        detail::FindWorkName(installed.programDir, kStagingFolderName) == detail::WorkName::Foreign)
         return Refused(Failure::WriteFailed);
 
     const detail::Download manifestBytes =
@@ -332,7 +336,7 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
 void DiscardVerifiedRelease(const VerifiedRelease& release)
 {
     if (!release.stagingDir.isEmpty())
-        QDir(release.stagingDir).removeRecursively();
+        detail::RemoveOwnFolder(release.programDir, release.stagingDir);
 }
 
 } // namespace tarvonel::update

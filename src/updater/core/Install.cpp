@@ -10,9 +10,12 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <set>
 
 namespace tarvonel::update {
@@ -97,11 +100,81 @@ std::optional<Plan> ParseJournal(const QByteArray& bytes)
         } else {
             return std::nullopt;
         }
-        // The journal never leads outside the program folder.
-        if (!detail::IsPlainRelativePath(path))
-            return std::nullopt;
     }
     return plan;
+}
+
+// A journal found at the start is outside input: it is obeyed only when every path it names is one an
+// update may write (the one rule of the manifest's paths, which the install's own journal keeps).
+bool NamesOnlyUpdatablePaths(const Plan& plan)
+{
+    const auto updatable = [](const QString& path) { return detail::IsUpdatablePath(path); };
+    return std::all_of(plan.folders.begin(), plan.folders.end(), updatable) &&
+           std::all_of(plan.items.begin(), plan.items.end(),
+                       [&](const Plan::Item& item) { return updatable(item.path); });
+}
+
+// No step above relative below root is a symbolic link or anything but a real folder (a missing step
+// is fine: nothing below it exists), so that nothing reached through relative lies outside root.
+bool NoLinkOnTheWay(const QString& root, const QString& relative)
+{
+    QString folder = root;
+    for (const QString& step : ParentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        folder += QLatin1Char('/') + step;
+        switch (KindOf(folder)) {
+        case Kind::Folder:
+            break;
+        case Kind::Missing:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<uid_t> OwnerOf(const QString& folder)
+{
+    struct stat info = {};
+    if (::lstat(Native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return info.st_uid;
+}
+
+// The journal's bytes, read only from a regular file of owner that is not a symbolic link.
+std::optional<QByteArray> ReadOwnFile(const QString& path, uid_t owner, qint64 cap)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == owner && info.st_size <= cap) {
+        QByteArray data;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || data.size() + got > cap) {
+                if (got == 0)
+                    bytes = std::move(data);
+                break;
+            }
+            data.append(chunk, got);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
+{
+    if (type == FTW_DP)
+        return ::rmdir(path) == 0 ? 0 : -1;
+    if (type == FTW_F || type == FTW_SL || type == FTW_SLN)
+        return ::unlink(path) == 0 ? 0 : -1;
+    return -1;
 }
 
 class Installer
@@ -195,14 +268,14 @@ public:
     // Removes the backup, the staging folder and, last, the journal.
     bool Finish()
     {
-        if (KindOf(BackupDir()) != Kind::Missing && !QDir(BackupDir()).removeRecursively())
-            return false;
-        if (KindOf(StagingDir()) != Kind::Missing && !QDir(StagingDir()).removeRecursively())
+        if (!detail::RemoveOwnFolder(m_dir, BackupDir()) || !detail::RemoveOwnFolder(m_dir, StagingDir()))
             return false;
         if (KindOf(Journal()) != Kind::Missing && !m_ops.RemoveFile(Journal()))
             return false;
         return m_ops.SyncFolder(m_dir);
     }
+
+    detail::WorkName Find(const char* name) const { return detail::FindWorkName(m_dir, name); }
 
 private:
     QString m_dir;
@@ -282,8 +355,9 @@ InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops)
     if (!installed || installed->programDir != release.programDir)
         return refuse(Failure::NotProgramFolder);
     Installer installer(release.programDir, ops);
-    if (release.stagingDir != installer.StagingDir() || KindOf(installer.StagingDir()) != Kind::Folder ||
-        KindOf(installer.Journal()) != Kind::Missing || KindOf(installer.BackupDir()) != Kind::Missing)
+    if (release.stagingDir != installer.StagingDir() || installer.Find(kStagingFolderName) != detail::WorkName::Own ||
+        installer.Find(kJournalName) != detail::WorkName::Missing ||
+        installer.Find(kBackupFolderName) != detail::WorkName::Missing)
         return refuse(Failure::WriteFailed);
 
     // The staged files are the installer's own until they are renamed: modes, times and the release
@@ -352,22 +426,42 @@ bool RollBackPendingInstall(const QString& programDir, QString* status, FileOps&
             *status = QString::fromUtf8(text);
         return ok;
     };
-    Installer installer(QDir::cleanPath(QDir(programDir).absolutePath()), ops);
-    if (KindOf(installer.Journal()) == Kind::Missing) {
-        const bool leftovers =
-            KindOf(installer.StagingDir()) != Kind::Missing || KindOf(installer.BackupDir()) != Kind::Missing;
-        if (!leftovers)
+    const QString dir = QDir::cleanPath(QDir(programDir).absolutePath());
+    const std::optional<uid_t> owner = OwnerOf(dir);
+    if (!owner)
+        return report(false, "AGGIORNAMENTO NON RIUSCITO: CARTELLA DEL PROGRAMMA NON VALIDA");
+    Installer installer(dir, ops);
+    const detail::WorkName journal = installer.Find(kJournalName);
+    const detail::WorkName staging = installer.Find(kStagingFolderName);
+    const detail::WorkName backup = installer.Find(kBackupFolderName);
+    // A work name that is a symbolic link, of another owner or of another type was not left by an
+    // install of this user: neither it nor anything it names is touched.
+    if (journal == detail::WorkName::Foreign || staging == detail::WorkName::Foreign ||
+        backup == detail::WorkName::Foreign)
+        return report(false, "AGGIORNAMENTO INTERROTTO LASCIATO COM'È: FILE DI LAVORO NON DELL'UTENTE O COLLEGAMENTO "
+                             "SIMBOLICO NELLA CARTELLA DEL PROGRAMMA");
+    if (journal == detail::WorkName::Missing) {
+        if (staging == detail::WorkName::Missing && backup == detail::WorkName::Missing)
             return report(true, "");
         const bool removed = installer.Finish();
         return report(removed, removed ? "" : "AGGIORNAMENTO NON RIUSCITO: CARTELLA DI LAVORO NON RIMOVIBILE");
     }
-    QFile journal(installer.Journal());
     std::optional<Plan> plan;
-    if (journal.open(QIODevice::ReadOnly))
-        plan = ParseJournal(journal.read(kMaximumManifestBytes * 2));
-    journal.close();
+    if (const std::optional<QByteArray> bytes = ReadOwnFile(installer.Journal(), *owner, kMaximumManifestBytes * 2))
+        plan = ParseJournal(*bytes);
     if (!plan)
         return report(false, "AGGIORNAMENTO NON RIUSCITO: REGISTRO DELL'INSTALLAZIONE ILLEGGIBILE");
+    if (!NamesOnlyUpdatablePaths(*plan))
+        return report(false, "AGGIORNAMENTO INTERROTTO LASCIATO COM'È: IL REGISTRO NOMINA FILE CHE UN AGGIORNAMENTO "
+                             "NON PUÒ TOCCARE");
+    for (const QString& root : {dir, installer.BackupDir()}) {
+        const auto safe = [&](const QString& path) { return NoLinkOnTheWay(root, path); };
+        if (!std::all_of(plan->folders.begin(), plan->folders.end(), safe) ||
+            !std::all_of(plan->items.begin(), plan->items.end(),
+                         [&](const Plan::Item& item) { return safe(item.path); }))
+            return report(false, "AGGIORNAMENTO INTERROTTO LASCIATO COM'È: COLLEGAMENTO SIMBOLICO NEL PERCORSO DI UN "
+                                 "FILE DEL REGISTRO");
+    }
     if (plan->state == Plan::State::Commit) {
         const bool finished = installer.Finish();
         return report(finished, finished ? "AGGIORNAMENTO PRECEDENTE CONCLUSO"
@@ -378,5 +472,34 @@ bool RollBackPendingInstall(const QString& programDir, QString* status, FileOps&
                               ? "INSTALLAZIONE INTERROTTA: RIPRISTINATA LA VERSIONE PRECEDENTE"
                               : "AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
 }
+
+namespace detail {
+
+WorkName FindWorkName(const QString& programDir, const char* name)
+{
+    const std::optional<uid_t> owner = OwnerOf(programDir);
+    struct stat info = {};
+    const QString path = programDir + QLatin1Char('/') + QLatin1String(name);
+    if (::lstat(Native(path).constData(), &info) != 0)
+        return errno == ENOENT && owner ? WorkName::Missing : WorkName::Foreign;
+    const bool journal = qstrcmp(name, kJournalName) == 0;
+    const bool type = journal ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
+    return type && owner && info.st_uid == *owner ? WorkName::Own : WorkName::Foreign;
+}
+
+bool RemoveOwnFolder(const QString& programDir, const QString& folder)
+{
+    const std::optional<uid_t> owner = OwnerOf(programDir);
+    struct stat info = {};
+    if (::lstat(Native(folder).constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!owner || !S_ISDIR(info.st_mode) || info.st_uid != *owner)
+        return false;
+    // FTW_PHYS: a symbolic link inside is removed as a link, its target never reached.
+    return ::nftw(Native(folder).constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0 &&
+           KindOf(folder) == Kind::Missing;
+}
+
+} // namespace detail
 
 } // namespace tarvonel::update

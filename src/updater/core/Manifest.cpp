@@ -85,7 +85,8 @@ bool KeepsRules(const Manifest& manifest, QString* reason)
         const ManifestFile& file = manifest.files[i];
         if (!detail::IsPlainRelativePath(file.path) || file.path.size() > kMaximumPathLength)
             return Fail(reason, "a path is not a plain relative path");
-        if (detail::IsReservedPath(file.path))
+        // The release record is the install's own: a release never ships it.
+        if (!detail::IsUpdatablePath(file.path) || file.path == QLatin1String(kReleaseRecordName))
             return Fail(reason, "a path names user data or the installer's own files");
         if (i > 0 && !(manifest.files[i - 1].path.toLatin1() < file.path.toLatin1()))
             return Fail(reason, "the paths are not sorted");
@@ -233,9 +234,9 @@ bool IsPlainRelativePath(const QString& path)
     return true;
 }
 
-bool IsReservedPath(const QString& path)
+bool IsUpdatablePath(const QString& path)
 {
-    static const QStringList userFolders{
+    static const QStringList reservedFirstSteps{
         QStringLiteral("tarvonel.ini"),     QStringLiteral("schede"),
         QStringLiteral("contatti"),         QStringLiteral("temp"),
         QStringLiteral("downloads"),        QStringLiteral("tarvonel.release"),
@@ -244,11 +245,19 @@ bool IsReservedPath(const QString& path)
     };
     static const QStringList userSuffixes{QStringLiteral(".ovn"), QStringLiteral(".qkf"), QStringLiteral(".criptato"),
                                           QStringLiteral(".hkj")};
-    const QString lower = Lower(path);
-    if (userFolders.contains(lower.section(QLatin1Char('/'), 0, 0)))
+    if (!IsPlainRelativePath(path))
+        return false;
+    if (path == QLatin1String(kReleaseRecordName))
         return true;
-    const QString leaf = lower.section(QLatin1Char('/'), -1);
-    return std::any_of(userSuffixes.begin(), userSuffixes.end(), [&](const QString& s) { return leaf.endsWith(s); });
+    const QString lower = Lower(path);
+    if (reservedFirstSteps.contains(lower.section(QLatin1Char('/'), 0, 0)))
+        return false;
+    // Every step: the folders an install makes are named in its journal by the same rule.
+    for (const QString& step : lower.split(QLatin1Char('/'))) {
+        if (std::any_of(userSuffixes.begin(), userSuffixes.end(), [&](const QString& s) { return step.endsWith(s); }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace detail

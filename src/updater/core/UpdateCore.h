@@ -37,10 +37,10 @@
 // Paths are relative, "/"-separated, printable ASCII without "\", no empty, "." or ".." step, sorted
 // by their bytes and unique without regard to case; the path is the rest of its line (blanks allowed).
 // "Tarvonel" must be listed, and it and "Updater" (when listed) have mode 0755. A path whose first step
-// is user data ("Tarvonel.ini", "Schede", "Contatti", "Temp", "Downloads", compared without case), a
-// card, key or encrypted file (".ovn", ".qkf", ".Criptato", ".hkj"), the release record or a folder of
-// the installer's own is refused. The reader accepts only the canonical bytes: it writes the parsed
-// manifest again and compares.
+// is user data ("Tarvonel.ini", "Schede", "Contatti", "Temp", "Downloads", compared without case), the
+// release record or a work name of the installer, and a path with a step named like a card, key or
+// encrypted file (".ovn", ".qkf", ".Criptato", ".hkj"), are refused. The reader accepts only the
+// canonical bytes: it writes the parsed manifest again and compares.
 //
 // The installed release number is kept in the program folder in the file "Tarvonel.release": the
 // decimal number and one LF. It is installed with the release's files, through the same journal, so it
@@ -183,7 +183,8 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
                                      const ReleaseOffer& offer, const PublicKey& key, const Progress& progress = {},
                                      const Cancelled& cancelled = {});
 
-// Removes the staging folder of a release that will not be installed.
+// Removes the staging folder of a release that will not be installed (only a real folder of the
+// program folder's owner; a symbolic link in its place is left, its target untouched).
 void DiscardVerifiedRelease(const VerifiedRelease& release);
 
 // The file operations of the install, a seam for tests that inject failures. Each returns false on
@@ -221,8 +222,12 @@ InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops = Syst
 
 // Run at every start of the update program, before anything else: a journal left by an install that
 // did not finish is rolled back (or, when that install had already committed, its clean-up finished);
-// a staging or backup folder left without a journal is removed. True when the folder is clean afterwards (also
-// when there was nothing to do); status tells what was done or why it failed.
+// a staging or backup folder left without a journal is removed. What the start finds is outside input:
+// the journal is obeyed only when it is a regular file of the program folder's owner (never through a
+// symbolic link) naming only paths a manifest may list (and the release record), with no symbolic link
+// on the way to them, and the work folders are used only when they are real folders of that owner.
+// Anything else is left exactly as found, with a status saying so, and false. True when the folder is
+// clean afterwards (also when there was nothing to do); status tells what was done or why it failed.
 bool RollBackPendingInstall(const QString& programDir, QString* status = nullptr, FileOps& ops = SystemFileOps());
 
 } // namespace tarvonel::update

@@ -11,6 +11,14 @@
 
 namespace tarvonel::update {
 
+QString RollBackAtStart(const QString& appFolder)
+{
+    QString status;
+    if (RollBackPendingInstall(appFolder, &status) || !ReadInstalledProgram(appFolder))
+        return {};
+    return status.isEmpty() ? StatusText(Failure::RollBackFailed) : status;
+}
+
 int runUpdater(int argc, char** argv)
 {
     if (!MakeProcessUndumpable())
@@ -36,10 +44,8 @@ int runUpdater(int argc, char** argv)
 
     // An install that did not finish is undone before anything else looks at the folder.
     const QString appFolder = QCoreApplication::applicationDirPath();
-    QString status;
     UpdaterSeams seams;
-    if (!RollBackPendingInstall(appFolder, &status) && ReadInstalledProgram(appFolder))
-        seams.startFailure = status.isEmpty() ? StatusText(Failure::RollBackFailed) : status;
+    seams.startFailure = RollBackAtStart(appFolder);
 
     TFrmMain window(appFolder, std::move(seams));
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
