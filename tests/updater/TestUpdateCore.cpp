@@ -280,6 +280,8 @@ private slots:
     void startLeavesAPlantedStateAsFound_data();
     void startLeavesAPlantedStateAsFound();
     void startRemovesALeftoverFolderWithoutFollowingItsLinks();
+    void publicKeyFromHex_data();
+    void publicKeyFromHex();
     void signingToolSignsAReleaseTheCoreVerifies();
     void signingToolMakesKeyPairsAndRefusesUserData();
 
@@ -761,6 +763,40 @@ void TestUpdateCore::startRemovesALeftoverFolderWithoutFollowingItsLinks()
     QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
     QVERIFY(!QFileInfo::exists(staging));
     QCOMPARE(TreeHash(outside), outsideBefore);
+}
+
+void TestUpdateCore::publicKeyFromHex_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<QByteArray>("key"); // the 32 bytes, empty when refused
+    QByteArray counting;
+    for (int i = 0; i < 32; ++i)
+        counting += char(i * 8 + 7);
+    const QByteArray digits = "070f171f272f373f474f575f676f777f878f979fa7afb7bfc7cfd7dfe7eff7ff";
+    QTest::newRow("lower case") << digits << counting;
+    QTest::newRow("upper case") << digits.toUpper() << counting;
+    QTest::newRow("g as a digit") << QByteArray(digits).replace(0, 1, "g") << QByteArray();
+    QTest::newRow("G as the last digit") << QByteArray(digits).replace(63, 1, "G") << QByteArray();
+    QTest::newRow("63 digits") << digits.chopped(1) << QByteArray();
+    QTest::newRow("65 digits") << digits + '0' << QByteArray();
+    QTest::newRow("128 digits") << digits + digits << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("0x prefix") << "0x" + digits.chopped(2) << QByteArray();
+    QTest::newRow("a blank inside") << QByteArray(digits).replace(32, 1, " ") << QByteArray();
+    QTest::newRow("a line end") << digits.chopped(1) + '\n' << QByteArray();
+    QTest::newRow("a byte above ASCII") << QByteArray(digits).replace(10, 1, "\xe0") << QByteArray();
+    QTest::newRow("a NUL") << QByteArray(digits).replace(5, 1, QByteArray(1, '\0')) << QByteArray();
+}
+
+void TestUpdateCore::publicKeyFromHex()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(QByteArray, key);
+    const std::optional<PublicKey> parsed =
+        PublicKeyFromHex(std::string_view(hex.constData(), static_cast<std::size_t>(hex.size())));
+    QCOMPARE(parsed.has_value(), !key.isEmpty());
+    if (parsed)
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(parsed->data()), qsizetype(parsed->size())), key);
 }
 
 void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()
