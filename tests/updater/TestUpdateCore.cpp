@@ -97,16 +97,17 @@ void MakeInstallation(const QString& dir)
     SetDay(dir + QStringLiteral("/Tarvonel"), kInstalledDay);
 }
 
-// Serves the files of one release folder at /download/Update/ on 127.0.0.1, one answer per
-// connection, and keeps the head of every request; a path can be made to answer 404, to hang, or to
-// carry other bytes.
+// Serves the files of one release folder at /download/Update/ on 127.0.0.1 (or another address), one
+// answer per connection, and keeps the head of every request; a path can be made to answer 404, to
+// hang, to carry other bytes, to carry bytes with "Content-Encoding: gzip" or to redirect.
 class ReleaseServer : public QObject
 {
 public:
-    explicit ReleaseServer(const QString& folder) : m_folder(folder)
+    explicit ReleaseServer(const QString& folder, const QHostAddress& address = QHostAddress::LocalHost)
+        : m_folder(folder)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &ReleaseServer::accept);
-        m_server.listen(QHostAddress::LocalHost);
+        m_server.listen(address);
     }
     ~ReleaseServer() override
     {
@@ -117,10 +118,16 @@ public:
         }
     }
 
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    bool listening() const { return m_server.isListening(); }
+    QUrl base() const
+    {
+        return QUrl(QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(m_server.serverPort()));
+    }
     void setNotFound(const QString& name) { m_notFound << name; }
     void setHang(const QString& name) { m_hang << name; }
     void setBody(const QString& name, const QByteArray& body) { m_bodies[name] = body; }
+    void setGzipBody(const QString& name, const QByteArray& gzip) { m_gzipBodies[name] = gzip; }
+    void setRedirect(const QString& name, const QByteArray& location) { m_redirects[name] = location; }
     // The head of each request received, request line and header lines.
     const QList<QByteArray>& requests() const { return m_heads; }
 
@@ -151,7 +158,14 @@ private:
             return;
         QByteArray body;
         QByteArray status = "200 OK";
-        if (m_bodies.contains(name))
+        QByteArray headers;
+        if (m_redirects.contains(name)) {
+            status = "302 Found";
+            headers = "Location: " + m_redirects[name] + "\r\n";
+        } else if (m_gzipBodies.contains(name)) {
+            body = m_gzipBodies[name];
+            headers = "Content-Encoding: gzip\r\n";
+        } else if (m_bodies.contains(name))
             body = m_bodies[name];
         else if (!name.isEmpty() && !m_notFound.contains(name) &&
                  QFileInfo(m_folder + QLatin1Char('/') + name).isFile())
@@ -160,7 +174,7 @@ private:
             status = "404 Not Found";
             body = "not here";
         }
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+        socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
@@ -170,6 +184,8 @@ private:
     QStringList m_notFound;
     QStringList m_hang;
     QHash<QString, QByteArray> m_bodies;
+    QHash<QString, QByteArray> m_gzipBodies;
+    QHash<QString, QByteArray> m_redirects;
     QList<QByteArray> m_heads;
     QHash<QTcpSocket*, QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
@@ -230,6 +246,23 @@ private:
     QHash<int, int> m_calls;
 };
 
+// The bytes of Python's own gzip writer.
+QByteArray Gzip(const QByteArray& bytes)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral(TARVONEL_PYTHON),
+        {QStringLiteral("-c"), QStringLiteral("import gzip, sys; "
+                                              "sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))")});
+    if (!python.waitForStarted(30000))
+        return {};
+    python.write(bytes);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return {};
+    return python.readAllStandardOutput();
+}
+
 // How a work name of the installer is found at a start: a regular file (the journal) or a real folder
 // of the user's, a symbolic link into the folder outside, or one of another owner.
 enum class Plant { None, Own, Link, OtherOwner };
@@ -280,6 +313,11 @@ private slots:
     void startLeavesAPlantedStateAsFound_data();
     void startLeavesAPlantedStateAsFound();
     void startRemovesALeftoverFolderWithoutFollowingItsLinks();
+    void redirectIsFollowedOnlyOnTheSameServer_data();
+    void redirectIsFollowedOnlyOnTheSameServer();
+    void requestsAskForTheIdentityEncoding();
+    void encodedAnswerIsNeverDecoded_data();
+    void encodedAnswerIsNeverDecoded();
     void publicKeyFromHex_data();
     void publicKeyFromHex();
     void signingToolSignsAReleaseTheCoreVerifies();
@@ -763,6 +801,102 @@ void TestUpdateCore::startRemovesALeftoverFolderWithoutFollowingItsLinks()
     QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
     QVERIFY(!QFileInfo::exists(staging));
     QCOMPARE(TreeHash(outside), outsideBefore);
+}
+
+void TestUpdateCore::redirectIsFollowedOnlyOnTheSameServer_data()
+{
+    QTest::addColumn<QString>("location"); // "@SELF@" is this server's port, "@OTHER@" the other server's
+    QTest::addColumn<QString>("otherAddress");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("same server") << "http://127.0.0.1:@SELF@/download/Update/Moved.txt"
+                                 << "127.0.0.1" << true;
+    QTest::newRow("same server, path only") << "/download/Update/Moved.txt"
+                                            << "127.0.0.1" << true;
+    QTest::newRow("another address") << "http://127.0.0.2:@OTHER@/download/Update/Data.txt"
+                                     << "127.0.0.2" << false;
+    QTest::newRow("another port") << "http://127.0.0.1:@OTHER@/download/Update/Data.txt"
+                                  << "127.0.0.1" << false;
+    QTest::newRow("another host name") << "http://localhost:@SELF@/download/Update/Moved.txt"
+                                       << "127.0.0.1" << false;
+    QTest::newRow("https on the same port") << "https://127.0.0.1:@SELF@/download/Update/Moved.txt"
+                                            << "127.0.0.1" << false;
+}
+
+void TestUpdateCore::redirectIsFollowedOnlyOnTheSameServer()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, otherAddress);
+    QFETCH(bool, followed);
+    const QByteArray descriptor = "2025-03-14\r\nNote\r\n";
+    ReleaseServer server(m_dir);
+    ReleaseServer other(m_dir, QHostAddress(otherAddress));
+    QVERIFY(server.listening() && other.listening());
+    other.setBody(QStringLiteral("Data.txt"), descriptor);
+    server.setBody(QStringLiteral("Moved.txt"), descriptor);
+    location.replace(QLatin1String("@SELF@"), QString::number(server.base().port()));
+    location.replace(QLatin1String("@OTHER@"), QString::number(other.base().port()));
+    server.setRedirect(QStringLiteral("Data.txt"), location.toLatin1());
+
+    const ReleaseOffer offer =
+        FetchOffer({server.base()}, {m_dir, 5, kInstalledDay}, QLocale(QLocale::Italian, QLocale::Italy));
+    QCOMPARE(offer.offered, followed);
+    QCOMPARE(offer.failure, followed ? Failure::None : Failure::BadServer);
+    QCOMPARE(server.requests().size(), followed ? 2 : 1);
+    QVERIFY(other.requests().isEmpty());
+}
+
+void TestUpdateCore::requestsAskForTheIdentityEncoding()
+{
+    ReleaseServer server(kData + QStringLiteral("/releases/valid"));
+    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    QVERIFY(offer.offered);
+    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    QVERIFY2(release.ok(), qPrintable(release.status));
+    DiscardVerifiedRelease(release);
+    // The descriptor, the manifest, the signature and the archive.
+    QCOMPARE(server.requests().size(), 4);
+    for (const QByteArray& head : server.requests()) {
+        QStringList encodings;
+        for (const QByteArray& line : head.split('\n')) {
+            const QByteArray field = line.trimmed();
+            if (field.toLower().startsWith("accept-encoding:"))
+                encodings << QString::fromLatin1(field.mid(16).trimmed());
+        }
+        QCOMPARE(encodings, QStringList{QStringLiteral("identity")});
+    }
+}
+
+void TestUpdateCore::encodedAnswerIsNeverDecoded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("descriptor") << "Data.txt";
+    QTest::newRow("manifest") << "Tarvonel.manifest";
+    QTest::newRow("signature") << "Tarvonel.sig";
+    QTest::newRow("archive") << "Tarvonel.rar";
+}
+
+// Each answer carries the valid release's file, gzip-encoded: decoded, it would be taken.
+void TestUpdateCore::encodedAnswerIsNeverDecoded()
+{
+    QFETCH(QString, name);
+    const QString folder = kData + QStringLiteral("/releases/valid");
+    const QByteArray gzip = Gzip(ReadFile(folder + QLatin1Char('/') + name));
+    QVERIFY(!gzip.isEmpty());
+    ReleaseServer server(folder);
+    server.setGzipBody(name, gzip);
+    const QByteArray before = TreeHash(m_dir);
+    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    if (name == QLatin1String("Data.txt")) {
+        QVERIFY(!offer.offered);
+        QCOMPARE(offer.failure, Failure::BadAnswer);
+        return;
+    }
+    QVERIFY(offer.offered);
+    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    QCOMPARE(release.failure, Failure::BadAnswer);
+    QCOMPARE(TreeHash(m_dir), before);
 }
 
 void TestUpdateCore::publicKeyFromHex_data()

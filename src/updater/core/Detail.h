@@ -64,7 +64,9 @@ struct Download
 // received) is Oversized; an HTTP status other than 200 is NotFound. The timeout ends a transfer that
 // stays silent that long and, with Deadline::Whole, also one that has not ended that long after its
 // start (small files that must not trickle in). onChunk sees every chunk as it arrives; cancelled is
-// polled while the transfer runs.
+// polled while the transfer runs. A redirect is followed only to the server of url (same scheme, host
+// and port), anything else is BadServer; the request asks for the identity encoding, and an answer in
+// another encoding is BadAnswer, never decoded, so the cap and onChunk see the bytes as sent.
 enum class Deadline { Whole, Silence };
 Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline deadline, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk = {}, const Cancelled& cancelled = {});

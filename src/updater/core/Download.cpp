@@ -11,6 +11,27 @@
 
 namespace tarvonel::update::detail {
 
+namespace {
+
+int PortOf(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool IsSameServer(const QUrl& request, const QUrl& target)
+{
+    return IsAllowedServer(target) && target.scheme() == request.scheme() &&
+           target.host().compare(request.host(), Qt::CaseInsensitive) == 0 && PortOf(target) == PortOf(request);
+}
+
+bool IsIdentityEncoded(const QNetworkReply& reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return encoding.isEmpty() || encoding == "identity";
+}
+
+} // namespace
+
 Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline whole, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk, const Cancelled& cancelled)
 {
@@ -21,7 +42,12 @@ Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
     }
 
     QNetworkAccessManager network;
-    const QNetworkRequest request = makeDownloadRequest(url, timeout);
+    QNetworkRequest request = makeDownloadRequest(url, timeout);
+    // Each redirect is checked against the server asked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Without an Accept-Encoding of its own the request would offer gzip and Qt would decode the answer
+    // by itself, so that the cap counted decoded bytes.
+    request.setRawHeader("Accept-Encoding", "identity");
 
     QEventLoop loop;
     QPointer<QNetworkReply> reply = network.get(request);
@@ -29,11 +55,18 @@ Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
     bool oversized = false;
     bool timedOut = false;
     bool wasCancelled = false;
+    bool foreignRedirect = false;
+    bool encoded = false;
 
     const auto take = [&] {
         // The body of an error answer is neither kept nor counted.
         if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             reply->readAll();
+            return;
+        }
+        if (reply && !IsIdentityEncoded(*reply)) {
+            encoded = true;
+            reply->abort();
             return;
         }
         while (reply && !oversized && reply->bytesAvailable() > 0) {
@@ -54,10 +87,23 @@ Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 200 && length.isValid() && length.toLongLong() > cap) {
+        if (status != 200)
+            return;
+        if (!IsIdentityEncoded(*reply)) {
+            encoded = true;
+            reply->abort();
+        } else if (length.isValid() && length.toLongLong() > cap) {
             oversized = true;
             reply->abort();
         }
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
+        if (IsSameServer(url, url.resolved(target))) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        foreignRedirect = true;
+        reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -89,9 +135,13 @@ Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
     poll.stop();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!oversized && reply->error() == QNetworkReply::NoError && status == 200)
+    if (!oversized && !encoded && !foreignRedirect && reply->error() == QNetworkReply::NoError && status == 200)
         take();
-    if (oversized)
+    if (foreignRedirect)
+        result.failure = Failure::BadServer;
+    else if (encoded)
+        result.failure = Failure::BadAnswer;
+    else if (oversized)
         result.failure = Failure::Oversized;
     else if (wasCancelled)
         result.failure = Failure::Cancelled;

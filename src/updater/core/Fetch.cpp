@@ -142,6 +142,8 @@ QString StatusText(Failure failure)
         return Status("AGGIORNAMENTO NON RIUSCITO: TEMPO DI ATTESA SCADUTO");
     case Failure::Oversized:
         return Status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER TROPPO GRANDE");
+    case Failure::BadAnswer:
+        return Status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER NON VALIDA");
     case Failure::NoOffer:
         return Status("NON SONO DISPONIBILI NUOVI AGGIORNAMENTI");
     case Failure::BadManifest:
@@ -215,7 +217,7 @@ ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& inst
                                detail::Deadline::Whole, kMaximumDescriptorBytes);
     offer.failure = download.failure;
     offer.reached = download.failure == Failure::None || download.failure == Failure::NotFound ||
-                    download.failure == Failure::Oversized;
+                    download.failure == Failure::Oversized || download.failure == Failure::BadAnswer;
     if (download.failure != Failure::None)
         return offer;
 

@@ -71,11 +71,12 @@ inline constexpr qint64 kMaximumArchiveBytes = qint64(1) << 30;
 enum class Failure {
     None,
     NotProgramFolder, // no "Tarvonel" in the folder, or the folder cannot be read
-    BadServer,        // not https (plain http only on 127.0.0.1)
+    BadServer,        // not https (plain http only on 127.0.0.1), or a redirect to another server
     Unreachable,      // no connection, refused, a network error
     NotFound,         // an HTTP status other than 200
     TimedOut,
     Oversized,       // more bytes than the cap
+    BadAnswer,       // an answer with a Content-Encoding other than identity
     NoOffer,         // the descriptor names no newer release
     BadManifest,     // not the canonical format, or a path refused by its rules
     BadSignature,    // short, long or not verifying under the key
