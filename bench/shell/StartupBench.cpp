@@ -3,8 +3,8 @@
 // after one warm-up of each, so that both measure window construction, not library loading.
 #include "shell/DataModule.h"
 #include "shell/Main.h"
-#include "ui/Messages.h"
-#include "ui/Sounds.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 
 #include <QApplication>
 #include <QMainWindow>

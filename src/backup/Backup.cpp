@@ -3,10 +3,10 @@
 #include "platform/SecureString.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 #include "ui/WindowParts.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteIo.h"
 #include "platform/Cp1252.h"
-#include "ui/LanguageTable.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 #include "ui/WindowParts.h"
 
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "platform/Cp1252.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 #include "ui/WindowParts.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "SendList.h"
 
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <cmath>
 

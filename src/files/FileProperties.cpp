@@ -2,7 +2,7 @@
 
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 #include "ui/WindowParts.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ListTexts.h"
 
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 namespace tarvonel::listtexts {
 

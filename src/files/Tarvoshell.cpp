@@ -3,7 +3,7 @@
 #include "FolderScan.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 #include "ui/WindowParts.h"
 
 #include <QDir>

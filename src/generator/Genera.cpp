@@ -5,10 +5,10 @@
 #include "ui/BarChart.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 #include "ui/StrengthBar.h"
 #include "ui/WindowParts.h"
 

@@ -3,8 +3,8 @@
 #include "card/CardData.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Sounds.h"
 #include "ui/WindowParts.h"
 
 #include <QFrame>

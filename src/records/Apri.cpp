@@ -6,9 +6,9 @@
 #include "ui/VirtualKeyboard.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
 #include "ui/StrengthBar.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "ClipboardCopy.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 #include "ui/WindowParts.h"
 
 #include <QClipboard>

@@ -2,8 +2,8 @@
 
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
-#include "ui/Messages.h"
-#include "ui/Sounds.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "ui/BarChart.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 #include "ui/StrengthBar.h"
 #include "ui/WindowParts.h"
 

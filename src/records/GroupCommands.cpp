@@ -1,6 +1,6 @@
 #include "GroupCommands.h"
 
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

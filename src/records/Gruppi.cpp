@@ -7,8 +7,8 @@
 #include "platform/Cp1252.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "card/CardData.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -10,9 +10,9 @@
 #include "platform/Cp1252.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
 #include "ui/WindowParts.h"
 
 #include <QCheckBox>

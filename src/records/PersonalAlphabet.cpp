@@ -1,7 +1,7 @@
 #include "PersonalAlphabet.h"
 
 #include "platform/RandomSource.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 namespace tarvonel {
 

@@ -3,7 +3,7 @@
 #include "StrengthEvaluator.h"
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QApplication>
 

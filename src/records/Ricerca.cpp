@@ -2,8 +2,8 @@
 
 #include "card/CardData.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/OptionsFile.h"
 #include "ui/WindowParts.h"
 
 #include <QCheckBox>

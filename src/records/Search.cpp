@@ -4,8 +4,8 @@
 #include "platform/Cp1252.h"
 #include "platform/SecureString.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 
 #include <exception>
 

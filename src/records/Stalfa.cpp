@@ -1,7 +1,7 @@
 #include "Stalfa.h"
 
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QBrush>
 #include <QFont>

@@ -4,8 +4,8 @@
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppState.h"
-#include "ui/Messages.h"
+#include "appdata/Messages.h"
 #include "records/Apri.h"
 #include "card/CardCodec.h"
 #include "card/CardData.h"

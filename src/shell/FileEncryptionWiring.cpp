@@ -3,7 +3,7 @@
 #include "Main.h"
 
 #include "DataModule.h"
-#include "Dictionary.h"
+#include "appdata/Dictionary.h"
 #include "ShellIntegration.h"
 #include "contacts/Rubrica.h"
 #include "files/Cifrafile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -6,7 +6,7 @@
 #include "CardSummary.h"
 #include "Inactivity.h"
 #include "RecentCards.h"
-#include "Tips.h"
+#include "appdata/Tips.h"
 #include "platform/DesktopIntegration.h"
 #include "records/ClipboardCopy.h"
 #include "records/GroupCommands.h"
@@ -14,10 +14,10 @@
 #include "records/ReportPreview.h"
 #include "Language.h"
 #include "ui/KeyboardLocks.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 #include "ui/NivloEdit.h"
 #include "crypto/StringCipher.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Dictionary.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/Dictionary.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/RandomSource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 
 #include <QList>
 #include <QString>

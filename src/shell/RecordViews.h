@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/CardData.h"
-#include "ui/MainOptions.h"
+#include "appdata/MainOptions.h"
 
 #include <QIcon>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppState.h"
-#include "ui/LanguageTable.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/OptionsFile.h"
 #include "platform/RandomSource.h"
 
 #include <QColor>

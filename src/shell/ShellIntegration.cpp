@@ -1,7 +1,7 @@
 #include "ShellIntegration.h"
 
-#include "ui/OptionsFile.h"
-#include "ProfileText.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/ProfileText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 

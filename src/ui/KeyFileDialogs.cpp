@@ -1,8 +1,8 @@
 #include "ui/KeyFileDialogs.h"
 
 #include "platform/AtomicFile.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 
 #include <QFile>
 #include <QFileDialog>

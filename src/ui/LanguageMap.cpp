@@ -1,6 +1,6 @@
 #include "LanguageMap.h"
 
-#include "Messages.h"
+#include "appdata/Messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

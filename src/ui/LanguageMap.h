@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "PasswordPair.h"
 
 #include "LanguageMap.h"
-#include "LanguageTable.h"
+#include "appdata/LanguageTable.h"
 #include "NivloEdit.h"
 
 namespace tarvonel {

@@ -1,4 +1,4 @@
-#include "Sounds.h"
+#include "appdata/Sounds.h"
 
 #include <QSoundEffect>
 #include <QUrl>

@@ -4,7 +4,7 @@
 #include "platform/Cp1252.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,13 +3,13 @@
 #include "common/WidgetTestUtil.h"
 #include "files/ShellHelpers.h"
 #include "files/Staging.h"
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 
 #include <QApplication>
 #include <QCheckBox>

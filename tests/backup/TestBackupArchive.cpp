@@ -2,8 +2,8 @@
 #include "backup/BackupArchive.h"
 #include "files/Staging.h"
 #include "platform/Cp1252.h"
-#include "ui/LanguageTable.h"
-#include "ui/OptionsFile.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "common/TestUtil.h"
 #include "crypto/StringCipher.h"
 #include "platform/ByteIo.h"
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 
 #include <QDir>
 #include <QApplication>

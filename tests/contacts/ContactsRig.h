@@ -2,11 +2,11 @@
 
 #include "contacts/Rubrica.h"
 #include "crypto/EncodedStream.h"
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "contacts/ContactsFile.h"
 #include "crypto/EncodedStream.h"
 #include "platform/AtomicFile.h"
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QDir>
 #include <QFile>

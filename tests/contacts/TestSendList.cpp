@@ -1,5 +1,5 @@
 #include "contacts/SendList.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QLocale>
 #include <QTest>

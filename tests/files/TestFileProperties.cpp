@@ -3,7 +3,7 @@
 #include "files/FileProperties.h"
 #include "files/ShellHelpers.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QApplication>
 #include <QFile>

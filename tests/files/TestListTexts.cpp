@@ -1,7 +1,7 @@
 #include "files/ListTexts.h"
 
 #include "platform/Settings.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QTest>
 

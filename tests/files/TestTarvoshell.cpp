@@ -2,7 +2,7 @@
 #include "common/WidgetTestUtil.h"
 #include "files/Tarvoshell.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QApplication>
 #include <QDir>

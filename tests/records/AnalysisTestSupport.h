@@ -7,9 +7,9 @@
 #include "common/WidgetTestUtil.h"
 #include "platform/Cp1252.h"
 #include "records/AnalysisHost.h"
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "ui/BarChart.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -4,10 +4,10 @@
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
 #include "records/ClipboardCopy.h"
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 
 #include <QDir>
 #include <QFile>

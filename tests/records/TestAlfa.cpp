@@ -6,10 +6,10 @@
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
 #include "generator/GeneratorTestSupport.h"
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Sounds.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "records/GroupCommands.h"
 #include "records/GroupDrag.h"
 #include "records/GroupOperations.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "GroupTestSupport.h"
 #include "records/Gruppi.h"
 #include "ui/Icons.h"
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/OptionsFile.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionsFile.h"
+#include "appdata/Sounds.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "records/Icone.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QDir>
 #include <QLabel>

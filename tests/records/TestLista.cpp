@@ -1,10 +1,10 @@
 #include "records/Lista.h"
 
 #include "ui/Icons.h"
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
-#include "ui/Sounds.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 
 #include <QApplication>
 #include <QDir>

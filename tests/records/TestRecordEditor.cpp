@@ -4,7 +4,7 @@
 
 #include "card/KeyStore.h"
 #include "records/StrengthEvaluator.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QtTest>
 

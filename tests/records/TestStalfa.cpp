@@ -3,9 +3,9 @@
 #include "ReportTestSupport.h"
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "ui/Icons.h"
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
 #include <QTemporaryDir>
 #include <QTest>

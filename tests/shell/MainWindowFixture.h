@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 

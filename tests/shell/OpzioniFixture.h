@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/LanguageFakes.h"
-#include "ui/LanguageTable.h"
-#include "ui/Messages.h"
+#include "appdata/LanguageFakes.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
 #include "shell/Opzioni.h"
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 #include "platform/Cp1252.h"
 
 #include <QDir>

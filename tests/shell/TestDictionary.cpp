@@ -1,4 +1,4 @@
-#include "shell/Dictionary.h"
+#include "appdata/Dictionary.h"
 
 #include "crypto/EncodedStream.h"
 #include "platform/Cp1252.h"

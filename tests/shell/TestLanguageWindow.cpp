@@ -1,6 +1,6 @@
 #include "shell/Language.h"
 
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QDir>
 #include <QFile>

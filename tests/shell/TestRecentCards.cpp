@@ -1,6 +1,6 @@
 #include "shell/RecentCards.h"
 
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "common/WidgetTestUtil.h"
 #include "ui/NivloEdit.h"
 #include "records/ClipboardCopy.h"

@@ -1,7 +1,7 @@
 #include "shell/Setting.h"
 #include "common/WidgetTestUtil.h"
 
-#include "LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "card/KeyStore.h"
 #include "common/TestUtil.h"
 #include "platform/Cp1252.h"

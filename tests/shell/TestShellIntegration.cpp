@@ -1,6 +1,6 @@
 #include "shell/ShellIntegration.h"
 
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

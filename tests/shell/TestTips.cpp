@@ -1,6 +1,6 @@
-#include "shell/Tips.h"
+#include "appdata/Tips.h"
 
-#include "LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 #include "MainWindowFixture.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"

@@ -1,8 +1,8 @@
 #include "common/FileSizeLimit.h"
 #include "platform/DesktopIntegration.h"
 #include "shell/ShellIntegration.h"
-#include "shell/Tips.h"
-#include "ui/OptionsFile.h"
+#include "appdata/Tips.h"
+#include "appdata/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 """Fails when a source folder includes a folder above it, or a feature folder includes another feature.
 
 The floors, from the bottom: platform, crypto, archive; card and common (what the two programs share);
-ui; the feature folders (records, generator, files, contacts, backup), which reach each other only
+appdata (application data without widgets); ui; the feature folders (records, generator, files, contacts, backup), which reach each other only
 through host interfaces; shell and updater, side by side on top. Usage: check_include_layers.py SRC_DIR
 """
 import os
@@ -12,9 +12,10 @@ import sys
 FLOOR = {
     'platform': 0, 'crypto': 1, 'archive': 2,
     'card': 3, 'common': 3,
-    'ui': 4,
-    'records': 5, 'generator': 5, 'files': 5, 'contacts': 5, 'backup': 5,
-    'shell': 6, 'updater': 6,
+    'appdata': 4,
+    'ui': 5,
+    'records': 6, 'generator': 6, 'files': 6, 'contacts': 6, 'backup': 6,
+    'shell': 7, 'updater': 7,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Settings.h"
-#include "ui/Messages.h"
-#include "ui/Sounds.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 
 #include <QHash>
 #include <QList>

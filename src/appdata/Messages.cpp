@@ -1,30 +1,9 @@
 #include "Messages.h"
 
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
+#include <QVariant>
 
 namespace tarvonel {
-
-void QtMessageBoxPresenter::show(MessageType type, const QString& caption, const QString& text)
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (type) {
-    case MessageType::Error:
-        icon = QMessageBox::Critical;
-        break;
-    case MessageType::Warning:
-        icon = QMessageBox::Warning;
-        break;
-    case MessageType::Information:
-        icon = QMessageBox::Information;
-        break;
-    case MessageType::Plain:
-        break;
-    }
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, m_parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
 
 QString messageCaption(MessageType type)
 {
@@ -38,7 +17,9 @@ QString messageCaption(MessageType type)
     case MessageType::Plain:
         break;
     }
-    return QGuiApplication::applicationDisplayName();
+    // The display name is a property of the GUI application object; this layer needs no GUI module.
+    return QCoreApplication::instance() ? QCoreApplication::instance()->property("applicationDisplayName").toString()
+                                        : QString();
 }
 
 const std::array<StandardMessageInfo, 24>& standardMessageTable()

@@ -1,4 +1,4 @@
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 
 #include <QDir>
 #include <QFile>

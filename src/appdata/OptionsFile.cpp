@@ -112,7 +112,7 @@ QByteArray OptionsFile::templateBytes()
 {
     static std::once_flag registered;
     std::call_once(registered, registerOptionsResource);
-    QFile resource(QStringLiteral(":/ui/Tarvonel.ini.template"));
+    QFile resource(QStringLiteral(":/appdata/Tarvonel.ini.template"));
     if (!resource.open(QIODevice::ReadOnly))
         return {};
     // The template's anti-brute-force string is a setting of the build.

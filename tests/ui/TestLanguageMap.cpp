@@ -1,6 +1,6 @@
 #include "ui/LanguageMap.h"
 
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "LanguageTable.h"
-#include "Sounds.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Sounds.h"
 
 #include <QString>
 
 #include <array>
-
-class QWidget;
 
 namespace tarvonel {
 
@@ -24,17 +22,6 @@ class MessageBoxPresenter
 public:
     virtual ~MessageBoxPresenter() = default;
     virtual void show(MessageType type, const QString& caption, const QString& text) = 0;
-};
-
-// QMessageBox over the given parent; the text is always plain text.
-class QtMessageBoxPresenter : public MessageBoxPresenter
-{
-public:
-    explicit QtMessageBoxPresenter(QWidget* parent = nullptr) : m_parent(parent) {}
-    void show(MessageType type, const QString& caption, const QString& text) override;
-
-private:
-    QWidget* m_parent;
 };
 
 // "Error", "Warning", "Information" in every language; the plain box takes the application's

@@ -1,6 +1,6 @@
-#include "ui/Messages.h"
+#include "appdata/Messages.h"
 
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ui/LanguageTable.h"
+#include "appdata/LanguageTable.h"
 
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

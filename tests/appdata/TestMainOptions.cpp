@@ -1,6 +1,6 @@
-#include "ui/MainOptions.h"
+#include "appdata/MainOptions.h"
 
-#include "ui/OptionsFile.h"
+#include "appdata/OptionsFile.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "ui/Sounds.h"
+#include "appdata/Sounds.h"
 
-#include "shell/LanguageFakes.h"
+#include "appdata/LanguageFakes.h"
 
 #include <QDir>
 #include <QFile>

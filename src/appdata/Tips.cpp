@@ -1,16 +1,14 @@
 #include "Tips.h"
 
-#include "ProfileText.h"
+#include "appdata/ProfileText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FileNames.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -372,39 +370,6 @@ QString Sugnext::step(TipStep direction)
     if (updated != *bytes)
         (void)writeTipsFile(TipFileName, updated);
     return tip;
-}
-
-TipButtons::TipButtons(QString programDir, Sugnext& tips, QPlainTextEdit* stip, QAbstractButton* Tbprev,
-                       QAbstractButton* Tbsuc)
-    : QObject(stip), m_programDir(std::move(programDir)), m_tips(tips), m_stip(stip), m_prev(Tbprev)
-{
-    m_prev->setEnabled(false);
-    connect(Tbprev, &QAbstractButton::clicked, this, &TipButtons::TbprevClick);
-    connect(Tbsuc, &QAbstractButton::clicked, this, &TipButtons::TbsucClick);
-}
-
-void TipButtons::TbprevClick()
-{
-    show(TipStep::Previous);
-    m_prev->setEnabled(false);
-}
-
-void TipButtons::TbsucClick()
-{
-    show(TipStep::Next);
-    m_prev->setEnabled(true);
-}
-
-void TipButtons::show(TipStep step)
-{
-    // The file may have been deleted meanwhile; it is written again before every read.
-    EnsureTipsFile(m_programDir);
-    m_tips.TipFileName = tipsFilePath(m_programDir);
-    try {
-        m_stip->setPlainText(step == TipStep::Next ? m_tips.NextTip() : m_tips.PrevTip());
-    } catch (const TipError&) {
-        // Not reached: the name was set just before.
-    }
 }
 
 } // namespace tarvonel
