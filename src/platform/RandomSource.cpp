@@ -1,7 +1,13 @@
 #include "RandomSource.h"
 
+#include "platform/SecureString.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 namespace tarvonel {
 
@@ -20,7 +26,88 @@ std::uint32_t RandomSource::uniform(std::uint32_t n)
     }
 }
 
-void SystemRandomSource::fill(void* buffer, std::size_t size)
+WipeOnForkPages::WipeOnForkPages(std::size_t size)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const auto page = static_cast<std::size_t>(pageSize);
+    if (size == 0 || pageSize <= 0 || size > SIZE_MAX - page)
+        return;
+    const std::size_t rounded = (size + page - 1) / page * page;
+    void* pages = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return;
+    if (::madvise(pages, rounded, MADV_DONTDUMP) != 0 || ::madvise(pages, rounded, MADV_WIPEONFORK) != 0) {
+        ::munmap(pages, rounded);
+        return;
+    }
+    m_data = static_cast<unsigned char*>(pages);
+    m_size = rounded;
+}
+
+WipeOnForkPages::~WipeOnForkPages()
+{
+    if (m_data == nullptr)
+        return;
+    secureWipe(m_data, m_size);
+    ::munmap(m_data, m_size);
+}
+
+BufferedRandomSource::BufferedRandomSource(Supply supply, std::span<unsigned char> memory)
+    : m_supply(std::move(supply)), m_memory(memory), m_count(m_noMemoryCount)
+{
+    secureWipe(m_memory.data(), m_memory.size());
+    if (m_memory.size() > sizeof(std::size_t)) {
+        m_count = m_memory.data();
+        m_pool = m_memory.subspan(sizeof(std::size_t));
+    }
+}
+
+BufferedRandomSource::~BufferedRandomSource()
+{
+    secureWipe(m_memory.data(), m_memory.size());
+}
+
+std::size_t BufferedRandomSource::unserved() const
+{
+    std::size_t count = 0;
+    std::memcpy(&count, m_count, sizeof count);
+    return count;
+}
+
+void BufferedRandomSource::setUnserved(std::size_t count)
+{
+    std::memcpy(m_count, &count, sizeof count);
+}
+
+void BufferedRandomSource::fill(void* buffer, std::size_t size)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        std::size_t left = unserved();
+        if (left == 0) {
+            if (size >= m_pool.size()) {
+                m_supply(out, size);
+                return;
+            }
+            try {
+                m_supply(m_pool.data(), m_pool.size());
+            } catch (...) {
+                secureWipe(m_pool.data(), m_pool.size());
+                throw;
+            }
+            left = m_pool.size();
+        }
+        const std::size_t n = std::min(size, left);
+        unsigned char* served = m_pool.data() + (m_pool.size() - left);
+        std::memcpy(out, served, n);
+        secureWipe(served, n);
+        setUnserved(left - n);
+        out += n;
+        size -= n;
+    }
+}
+
+void systemRandomBytes(void* buffer, std::size_t size)
 {
     auto* out = static_cast<unsigned char*>(buffer);
     while (size > 0) {
@@ -33,6 +120,21 @@ void SystemRandomSource::fill(void* buffer, std::size_t size)
         out += got;
         size -= static_cast<std::size_t>(got);
     }
+}
+
+SystemRandomSource::SystemRandomSource() : m_pages(kPoolBytes), m_buffered(systemRandomBytes, m_pages.bytes()) {}
+
+void SystemRandomSource::fill(void* buffer, std::size_t size)
+{
+    const std::lock_guard lock(m_mutex);
+    m_buffered.fill(buffer, size);
+}
+
+std::uint32_t SystemRandomSource::uniform(std::uint32_t n)
+{
+    // One lock for the whole rejection loop.
+    const std::lock_guard lock(m_mutex);
+    return m_buffered.uniform(n);
 }
 
 RandomSource& systemRandom()

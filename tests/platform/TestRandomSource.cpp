@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace tarvonel;
 using namespace tarvonel::test;
@@ -61,6 +65,30 @@ private slots:
             ++seen[systemRandom().uniform(10)];
         for (int count : seen)
             QVERIFY(count > 300); // each of ten values drawn about 500 times
+    }
+
+    // Threads drawing at once never get the same pool bytes: 16-byte draws all differ.
+    void concurrentDrawsNeverRepeat()
+    {
+        constexpr int kThreads = 4;
+        constexpr int kDraws = 20000;
+        std::vector<std::vector<std::string>> drawn(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&drawn, t] {
+                for (int i = 0; i < kDraws; ++i) {
+                    std::string bytes(16, '\0');
+                    systemRandom().fill(bytes.data(), bytes.size());
+                    drawn[static_cast<std::size_t>(t)].push_back(std::move(bytes));
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        std::set<std::string> distinct;
+        for (const auto& list : drawn)
+            distinct.insert(list.begin(), list.end());
+        QCOMPARE(distinct.size(), std::size_t(kThreads) * kDraws);
     }
 
     void shuffleIsFisherYates()
