@@ -8,6 +8,7 @@
 #include "card/KeyStore.h"
 #include "files/Staging.h"
 #include "platform/NewFile.h"
+#include "platform/ThreadedFileSink.h"
 #include "platform/Settings.h"
 
 #include <cerrno>
@@ -17,9 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace tarvonel {
 
@@ -73,143 +71,6 @@ struct WipeOnExit
 {
     TDCP_blockcipher& cipher;
     ~WipeOnExit() { cipher.Wipe(); }
-};
-
-// Writes to a file through a helper thread, in stretches of kStretch bytes gathered in one of two
-// buffers while the helper writes the other. The kernel's share of writing (page cache, copying,
-// allocation) then runs beside the making of the next data. Every kWriteBack bytes the helper also
-// starts their write-back, so the closing sync does not find the whole file still to write; that is
-// only a hint, and the closing sync still decides. Flush() must end the writing: it throws the first
-// error of any write.
-class FdSink final : public ByteSink
-{
-public:
-    FdSink(FileOps& ops, int fd)
-        : m_ops(ops), m_fd(fd), m_filling(kStretch), m_writing(kStretch), m_helper([this] { WriteAll(); })
-    {
-    }
-    ~FdSink() override
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_helper.join();
-        secureWipe(m_filling.data(), m_filling.size());
-        secureWipe(m_writing.data(), m_writing.size());
-    }
-    FdSink(const FdSink&) = delete;
-    FdSink& operator=(const FdSink&) = delete;
-
-    void write(const std::uint8_t* data, std::size_t size) override
-    {
-        while (size > 0) {
-            if (m_filled == kStretch)
-                Hand();
-            const std::size_t n = std::min(size, kStretch - m_filled);
-            std::memcpy(m_filling.data() + m_filled, data, n);
-            m_filled += n;
-            data += n;
-            size -= n;
-        }
-    }
-
-    // Room in the gathering buffer when it has enough; it is handed on at the next call.
-    std::uint8_t* writeInPlace(std::size_t size) override
-    {
-        if (m_filled == kStretch)
-            Hand();
-        if (size > kStretch - m_filled)
-            return nullptr;
-        std::uint8_t* room = m_filling.data() + m_filled;
-        m_filled += size;
-        return room;
-    }
-
-    // Writes what is gathered and waits for the helper; throws IoError if any write failed.
-    void Flush()
-    {
-        if (m_filled > 0)
-            Hand();
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_pending == 0; });
-        if (m_error != 0)
-            throw IoError(std::strerror(m_error));
-    }
-
-private:
-    static constexpr std::size_t kStretch = 128 * blockstream::kChunkSize;
-    static constexpr off_t kWriteBack = 8 * 1024 * 1024;
-    using Buffer = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
-
-    // Gives the gathered bytes to the helper once it is done with the other buffer.
-    void Hand()
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_pending == 0; });
-        if (m_error != 0)
-            throw IoError(std::strerror(m_error));
-        m_filling.swap(m_writing);
-        m_pending = m_filled;
-        m_filled = 0;
-        lock.unlock();
-        m_wake.notify_all();
-    }
-
-    void WriteAll()
-    {
-        off_t written = 0;
-        off_t started = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || m_pending != 0; });
-            if (m_stop)
-                return;
-            const std::size_t size = m_pending;
-            lock.unlock();
-            const int error = WriteFully(m_writing.data(), size);
-            written += static_cast<off_t>(size);
-            if (error == 0 && written - started >= kWriteBack) {
-                m_ops.StartWriteBack(m_fd, started, written - started);
-                started = written;
-            }
-            lock.lock();
-            m_pending = 0;
-            if (m_error == 0)
-                m_error = error;
-            m_wake.notify_all();
-        }
-    }
-
-    // 0, or the errno of the failed write.
-    int WriteFully(const std::uint8_t* data, std::size_t size)
-    {
-        while (size > 0) {
-            const ssize_t n = m_ops.Write(m_fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return ENOSPC;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return 0;
-    }
-
-    FileOps& m_ops;
-    int m_fd;
-    Buffer m_filling;
-    Buffer m_writing;
-    std::size_t m_filled = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::size_t m_pending = 0; // bytes of m_writing the helper has yet to write
-    int m_error = 0;
-    bool m_stop = false;
-    std::thread m_helper;
 };
 
 // A file of the row's private staging folder, closed and removed unless kept.
@@ -465,7 +326,7 @@ FileCryptResult FileCipherEngine::CopyForArchive(Input& input, const std::string
     StagingFile copy(m_ops, copyPath, fd);
     std::uint32_t running = 0xFFFFFFFFu;
     try {
-        FdSink sink(m_ops, fd);
+        ThreadedFileSink sink(m_ops, fd);
         ChunkBuffer chunk;
         for (;;) {
             const std::size_t got = readFully(input, chunk.data(), blockstream::kChunkSize);
@@ -476,7 +337,7 @@ FileCryptResult FileCipherEngine::CopyForArchive(Input& input, const std::string
             if (got < blockstream::kChunkSize)
                 break;
         }
-        sink.Flush();
+        sink.flush();
     } catch (const IoError& error) {
         return Fail(FileCryptError::SystemError, error.what());
     }
@@ -609,12 +470,12 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     try {
         const BlockKey key = FileBlockKey(password);
         auto cipher = FileCipherOf(cipherIndex);
-        FdSink sink(m_ops, output.Fd());
+        ThreadedFileSink sink(m_ops, output.Fd());
         blockstream::encrypt(*cipher, key, *input, sink, [this](std::uint64_t) {
             if (m_onChunk)
                 m_onChunk();
         });
-        sink.Flush();
+        sink.flush();
     } catch (const IoError& error) {
         return Fail(FileCryptError::SystemError, error.what());
     }
@@ -692,7 +553,7 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     }
 
     try {
-        FdSink sink(m_ops, fd);
+        ThreadedFileSink sink(m_ops, fd);
         ChunkBuffer chunk;
         for (;;) {
             const std::size_t got = readFully(encrypted, chunk.data(), blockstream::kChunkSize);
@@ -705,7 +566,7 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
             if (got < blockstream::kChunkSize)
                 break;
         }
-        sink.Flush();
+        sink.flush();
     } catch (const IoError& error) {
         return Fail(FileCryptError::SystemError, error.what());
     }
@@ -755,9 +616,9 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
                 m_onArchiveProgress();
         });
         reader.OpenArchive(fmOpenRead);
-        FdSink sink(m_ops, output.Fd());
+        ThreadedFileSink sink(m_ops, output.Fd());
         const DecodeStatus status = reader.ExtractItemToStream(0, sink);
-        sink.Flush();
+        sink.flush();
         reader.CloseArchive();
         if (status != DecodeStatus::Ok)
             return Fail(FileCryptError::CannotDecompress);
