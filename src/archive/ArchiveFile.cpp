@@ -10,24 +10,7 @@
 
 namespace tarvonel {
 
-namespace {
-
-void syncFolderOf(const std::string& path) noexcept
-{
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
-
-ArchiveFile::ArchiveFile(int fd, std::string pendingPath, std::string target)
-    : m_fd(fd), m_pendingPath(std::move(pendingPath)), m_target(std::move(target))
+ArchiveFile::ArchiveFile(int fd, std::unique_ptr<AtomicFile> pending) : m_fd(fd), m_pending(std::move(pending))
 {
     struct stat st
     {
@@ -44,10 +27,9 @@ ArchiveFile::~ArchiveFile()
 }
 
 ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_pendingPath(std::move(other.m_pendingPath)),
-      m_target(std::move(other.m_target)), m_device(other.m_device), m_inode(other.m_inode)
+    : m_fd(std::exchange(other.m_fd, -1)), m_pending(std::move(other.m_pending)), m_device(other.m_device),
+      m_inode(other.m_inode)
 {
-    other.m_pendingPath.clear();
 }
 
 ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept
@@ -55,9 +37,7 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
-        m_pendingPath = std::move(other.m_pendingPath);
-        other.m_pendingPath.clear();
-        m_target = std::move(other.m_target);
+        m_pending = std::move(other.m_pending);
         m_device = other.m_device;
         m_inode = other.m_inode;
     }
@@ -79,19 +59,14 @@ ArchiveFile ArchiveFile::OpenRead(const std::string& path, bool followSymlink)
     }
     // Opened non-blocking only so that a FIFO swapped in cannot hang the open; reads block as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return ArchiveFile(fd, {}, {});
+    return ArchiveFile(fd, nullptr);
 }
 
 ArchiveFile ArchiveFile::CreatePending(const std::string& target)
 {
-    const std::filesystem::path targetPath(target);
-    const std::filesystem::path folder = targetPath.parent_path();
-    // A hidden name, so that a folder scan passes over it.
-    std::string pending = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pending.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw IoError("Cannot create file " + target);
-    return ArchiveFile(fd, pending, target);
+    auto pending = std::make_unique<AtomicFile>(target, AtomicFile::Mode::Private, AtomicFile::Access::ReadWrite);
+    const int fd = pending->fd();
+    return ArchiveFile(fd, std::move(pending));
 }
 
 std::uint64_t ArchiveFile::Size() const
@@ -148,29 +123,22 @@ void ArchiveFile::Truncate(std::uint64_t size)
 
 void ArchiveFile::Publish()
 {
-    if (m_fd < 0 || m_pendingPath.empty())
+    if (m_fd < 0 || !m_pending)
         throw IoError("Stream write error");
-    const bool synced = ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!synced || !closed || ::rename(m_pendingPath.c_str(), m_target.c_str()) != 0) {
-        ::unlink(m_pendingPath.c_str());
-        m_pendingPath.clear();
-        throw IoError("Cannot write file " + m_target);
-    }
-    m_pendingPath.clear();
-    syncFolderOf(m_target);
+    const std::unique_ptr<AtomicFile> pending = std::move(m_pending);
+    pending->commit();
 }
 
 void ArchiveFile::Close() noexcept
 {
+    if (m_pending) {
+        m_pending.reset();
+        m_fd = -1;
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
-    }
-    if (!m_pendingPath.empty()) {
-        ::unlink(m_pendingPath.c_str());
-        m_pendingPath.clear();
     }
 }
 

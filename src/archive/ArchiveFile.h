@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/ByteIo.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tarvonel {
 
 // A file read and written at explicit positions: the archive being read or written, and the source
-// files of new entries. A write-mode file made by CreatePending lives under a hidden temporary name
-// beside its target until Publish renames it there; until then the target is untouched.
+// files of new entries. A write-mode file made by CreatePending is an AtomicFile for its target
+// (unnamed where the file system allows it) until Publish puts it in place; until then the target is
+// untouched.
 class ArchiveFile
 {
 public:
@@ -27,7 +30,7 @@ public:
     static ArchiveFile CreatePending(const std::string& target);
 
     bool IsOpen() const { return m_fd >= 0; }
-    bool IsPending() const { return !m_pendingPath.empty(); }
+    bool IsPending() const { return m_pending != nullptr; }
     std::uint64_t Size() const;
     // Identity of the file, to recognise it among the files of a folder.
     std::uint64_t Device() const { return m_device; }
@@ -41,17 +44,17 @@ public:
     void Truncate(std::uint64_t size);
 
     // Flushes a pending file to disk and renames it over its target. Throws IoError; the pending
-    // file is then removed and the target left as it was.
+    // file is then removed and the target left as it was (or, when only the folder's sync failed, in
+    // place and reported).
     void Publish();
     // Closes the file; a pending file is removed.
     void Close() noexcept;
 
 private:
-    ArchiveFile(int fd, std::string pendingPath, std::string target);
+    ArchiveFile(int fd, std::unique_ptr<AtomicFile> pending);
 
     int m_fd = -1;
-    std::string m_pendingPath;
-    std::string m_target;
+    std::unique_ptr<AtomicFile> m_pending; // owns m_fd while the file is pending
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
 };

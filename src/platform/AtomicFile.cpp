@@ -21,8 +21,8 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name beside the target that no other writer uses: O_EXCL refuses one that exists, so a guessed or
-// repeated name costs only another try.
+// A hidden name beside the target that no other writer uses (a folder scan passes over it): O_EXCL
+// refuses one that exists, so a guessed or repeated name costs only another try.
 std::string temporaryName(const std::string& path, unsigned attempt)
 {
     static std::atomic<unsigned> counter{0};
@@ -32,7 +32,9 @@ std::string temporaryName(const std::string& path, unsigned attempt)
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.%u.%012llx.tmp", static_cast<long>(::getpid()), counter++, attempt,
                   noise & 0xFFFFFFFFFFFFull);
-    return path + suffix;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, start) + "." + path.substr(start) + suffix;
 }
 
 bool syncFolder(const std::string& folder)
@@ -46,17 +48,18 @@ bool syncFolder(const std::string& folder)
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string path, Mode mode) : m_path(std::move(path))
+AtomicFile::AtomicFile(std::string path, Mode mode, Access access) : m_path(std::move(path))
 {
     // The mode is given to open(), which applies the umask itself; the umask is never read or set,
     // because another thread may be creating files at the same moment.
     const mode_t wanted = mode == Mode::Private ? 0600 : 0666;
+    const int rw = access == Access::ReadWrite ? O_RDWR : O_WRONLY;
     // Unnamed until commit where the file system allows it, so that a killed writer leaves nothing.
-    m_fd = ::open(folderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, wanted);
+    m_fd = ::open(folderOf(m_path).c_str(), O_TMPFILE | rw | O_CLOEXEC, wanted);
     m_unnamed = m_fd >= 0;
     for (unsigned attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempPath = temporaryName(m_path, attempt);
-        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
+        m_fd = ::open(m_tempPath.c_str(), rw | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }

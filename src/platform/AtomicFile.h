@@ -18,8 +18,10 @@ public:
     // Normal: the mode of the file it replaces, or the usual mode of a new file under the umask.
     // Private: 0600, for files that hold secrets or personal data.
     enum class Mode { Normal, Private };
+    // ReadWrite: the file is also read back at explicit positions through fd() before commit.
+    enum class Access { WriteOnly, ReadWrite };
 
-    explicit AtomicFile(std::string path, Mode mode = Mode::Normal);
+    explicit AtomicFile(std::string path, Mode mode = Mode::Normal, Access access = Access::WriteOnly);
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -30,6 +32,8 @@ public:
     // the folder after the rename is reported as well, since the new file may then not survive a crash.
     void commit();
     void cancel() noexcept;
+    // The open file, for positioned reads and writes until commit() or cancel(); -1 after.
+    int fd() const { return m_fd; }
 
 private:
     bool linkTemporary();
