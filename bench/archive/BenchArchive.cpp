@@ -1,19 +1,31 @@
 // Creates and extracts a mixed 100 MiB folder at the normal level with the archive component and,
-// in the same run on the same folder, with Info-ZIP's "zip -6 -r" and "unzip"; prints time, size
-// and peak memory of each.
+// in the same run on the same folder, with Info-ZIP's "zip -6 -r" and "unzip"; prints time, size and
+// peak memory of each. The component syncs the archive and every extracted file before it renames it
+// into place, so Info-ZIP is timed twice: as it runs, and with the same syncs of its output after it. The component's
+// peak is this process's resident peak, started again before each step; zip's and unzip's are their own processes',
+// read at their exit. Both extracted trees are compared with the folder byte for byte; a difference or a failed run is
+// a broken measurement and the exit code is 1.
 #include "archive/ZipForge.h"
 
+#include "../common/PeakMemory.h"
+#include "../common/RunProcess.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -110,55 +122,147 @@ double seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct ChildRun
+std::string peakText(long kib)
 {
-    int status = -1;
-    long peakKiB = 0;
-};
-
-ChildRun waitFor(pid_t pid)
-{
-    ChildRun result;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peakKiB = usage.ru_maxrss;
-    return result;
+    return kib < 0 ? std::string("n/a") : std::to_string(kib) + " KiB";
 }
 
-// Runs a program with arguments in a folder.
-ChildRun run(const std::vector<std::string>& arguments, const fs::path& folder)
+bool sameBytes(const fs::path& a, const fs::path& b)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0)
-            ::_exit(127);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return waitFor(pid);
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-bool sameTree(const fs::path& a, const fs::path& b)
-{
-    for (const fs::directory_entry& entry : fs::directory_iterator(a)) {
-        const fs::path other = b / entry.path().filename();
-        if (!fs::exists(other) || fs::file_size(other) != entry.file_size())
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(kMiB);
+    std::vector<char> y(kMiB);
+    while (first && second) {
+        first.read(x.data(), std::streamsize(x.size()));
+        second.read(y.data(), std::streamsize(y.size()));
+        if (first.gcount() != second.gcount() ||
+            std::memcmp(x.data(), y.data(), static_cast<std::size_t>(first.gcount())) != 0)
             return false;
     }
-    return true;
+    return first.eof() && second.eof();
+}
+
+// Every entry of a tree by its path inside it: true for a folder, false for a regular file; anything
+// else (a link, a device) is a difference in itself and is kept under an empty name.
+std::map<std::string, bool> entriesOf(const fs::path& root)
+{
+    std::map<std::string, bool> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_directory(status) || fs::is_regular_file(status))
+            entries[fs::relative(entry.path(), root).string()] = fs::is_directory(status);
+        else
+            entries[""] = false;
+    }
+    return entries;
+}
+
+// The first difference between the folder and an extracted tree: a name missing or added, a kind or
+// a content that differs; nothing when both hold the same files with the same bytes.
+std::optional<std::string> treeDifference(const fs::path& source, const fs::path& extracted)
+{
+    const std::map<std::string, bool> expected = entriesOf(source);
+    const std::map<std::string, bool> found = entriesOf(extracted);
+    for (const auto& [name, folder] : expected) {
+        const auto other = found.find(name);
+        if (other == found.end())
+            return name + " is missing";
+        if (other->second != folder)
+            return name + " is of another kind";
+        if (!folder && !sameBytes(source / name, extracted / name))
+            return name + " holds other bytes";
+    }
+    for (const auto& [name, folder] : found) {
+        if (expected.count(name) == 0)
+            return (name.empty() ? std::string("an entry that is neither file nor folder") : name) + " was added";
+    }
+    return std::nullopt;
+}
+
+bool syncPath(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Syncs every file and folder of a tree, as the component does with what it extracts.
+bool syncTree(const fs::path& root)
+{
+    bool ok = syncPath(root);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        ok = syncPath(entry.path()) && ok;
+    return ok;
+}
+
+// An Info-ZIP command as it runs, then the sync of what it wrote.
+struct InfoZipRun
+{
+    tarvonel::bench::ChildRun process;
+    double syncedSeconds = 0;
+    bool synced = false;
+};
+
+InfoZipRun runInfoZip(const std::vector<std::string>& args, const fs::path& folder, const fs::path& output)
+{
+    InfoZipRun run;
+    tarvonel::bench::ChildOptions options;
+    options.folder = folder.string();
+    const auto start = Clock::now();
+    run.process = tarvonel::bench::runMeasured(args, options);
+    if (run.process.succeeded())
+        run.synced = fs::is_directory(output) ? syncTree(output) : syncPath(output) && syncPath(output.parent_path());
+    run.syncedSeconds = seconds(start);
+    return run;
+}
+
+struct ComponentRun
+{
+    double createSeconds = 0;
+    long createPeakKiB = -1;
+    double extractSeconds = 0;
+    long extractPeakKiB = -1;
+    std::string failure; // empty when both steps ran to the end
+};
+
+ComponentRun runComponent(const fs::path& source, const fs::path& archive, const fs::path& out)
+{
+    ComponentRun run;
+    try {
+        tarvonel::TZipForge zip;
+        zip.SetCompressionLevel(tarvonel::clNormal);
+        tarvonel::bench::resetResidentPeak();
+        auto start = Clock::now();
+        zip.SetFileName(archive.string());
+        zip.OpenArchive(tarvonel::fmCreate);
+        zip.SetBaseDir(source.string());
+        const bool added = zip.AddFiles("*.*", 63, "");
+        zip.CloseArchive();
+        run.createSeconds = seconds(start);
+        run.createPeakKiB = tarvonel::bench::residentPeakKiB();
+        if (!added) {
+            run.failure = "AddFiles was cancelled";
+            return run;
+        }
+
+        tarvonel::bench::resetResidentPeak();
+        start = Clock::now();
+        zip.SetFileName(archive.string());
+        zip.OpenArchive(tarvonel::fmOpenRead);
+        zip.SetBaseDir(out.string());
+        const bool all = zip.ExtractFiles("*.*", 63, "").AllExtracted();
+        zip.CloseArchive();
+        run.extractSeconds = seconds(start);
+        run.extractPeakKiB = tarvonel::bench::residentPeakKiB();
+        if (!all)
+            run.failure = "ExtractFiles skipped entries";
+    } catch (const std::exception& error) {
+        run.failure = error.what();
+    }
+    return run;
 }
 
 } // namespace
@@ -170,72 +274,87 @@ int main()
         return 1;
     const fs::path root(pattern);
     const fs::path source = root / "source";
-    // The folder is made by a child, so that this process's peak memory is the component's.
-    const pid_t maker = ::fork();
-    if (maker == 0)
-        ::_exit(makeFolder(source) > 0 ? 0 : 1);
-    if (waitFor(maker).status != 0)
-        return 1;
-    std::uint64_t total = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source))
-        total += entry.file_size();
-    const long baseline = peakKiB();
+    const std::uint64_t total = makeFolder(source);
+    // The folder's own writes go to disk first, so that no step's syncs wait for them.
+    ::sync();
+    const auto files = std::distance(fs::directory_iterator(source), fs::directory_iterator());
+    tarvonel::bench::resetResidentPeak();
+    const long baseline = tarvonel::bench::residentPeakKiB();
     std::printf("folder: %zu files, %.1f MiB (Tarvonel archive component vs Info-ZIP, normal level)\n",
-                static_cast<std::size_t>(std::distance(fs::directory_iterator(source), fs::directory_iterator())),
-                double(total) / double(kMiB));
+                static_cast<std::size_t>(files), double(total) / double(kMiB));
 
-    tarvonel::TZipForge zip;
-    zip.SetCompressionLevel(tarvonel::clNormal);
+    int broken = 0;
+    const auto report = [&](const char* what, const std::string& failure) {
+        std::printf("%s: BROKEN: %s\n", what, failure.c_str());
+        broken = 1;
+    };
+    // How each extracted tree compares with the folder.
+    const char* oursTree = "not made";
+    const char* theirsTree = "not made";
     const fs::path ours = root / "ours.zip";
-    auto start = Clock::now();
-    zip.SetFileName(ours.string());
-    zip.OpenArchive(tarvonel::fmCreate);
-    zip.SetBaseDir(source.string());
-    zip.AddFiles("*.*", 63, "");
-    zip.CloseArchive();
-    const double oursCreate = seconds(start);
-
-    start = Clock::now();
-    zip.SetFileName(ours.string());
-    zip.OpenArchive(tarvonel::fmOpenRead);
-    zip.SetBaseDir((root / "ours-out").string());
-    const bool oursAll = zip.ExtractFiles("*.*", 63, "").AllExtracted();
-    zip.CloseArchive();
-    const double oursExtract = seconds(start);
-    const long oursPeak = peakKiB();
+    const ComponentRun component = runComponent(source, ours, root / "ours-out");
+    if (!component.failure.empty()) {
+        report("component", component.failure);
+    } else if (const auto difference = treeDifference(source, root / "ours-out")) {
+        report("component extracted tree", *difference);
+        oursTree = "NO";
+    } else {
+        oursTree = "yes";
+    }
 
     const fs::path theirs = root / "infozip.zip";
-    start = Clock::now();
-    const ChildRun zipRun = run({"zip", "-6", "-r", "-q", theirs.string(), "."}, source);
-    const double zipCreate = seconds(start);
-    fs::create_directories(root / "infozip-out");
-    start = Clock::now();
-    const ChildRun unzipRun = run({"unzip", "-q", "-o", theirs.string(), "-d", (root / "infozip-out").string()}, root);
-    const double unzipExtract = seconds(start);
-    const int zipStatus = zipRun.status;
-    const int unzipStatus = unzipRun.status;
+    const fs::path theirsOut = root / "infozip-out";
+    const InfoZipRun zipRun = runInfoZip({"zip", "-6", "-r", "-q", theirs.string(), "."}, source, theirs);
+    InfoZipRun unzipRun;
+    if (zipRun.process.succeeded()) {
+        fs::create_directories(theirsOut);
+        unzipRun = runInfoZip({"unzip", "-q", "-o", theirs.string(), "-d", theirsOut.string()}, root, theirsOut);
+    }
+    const bool infoZip = zipRun.process.succeeded() && unzipRun.process.succeeded();
+    if (!zipRun.process.started || (zipRun.process.succeeded() && !unzipRun.process.started)) {
+        std::printf("Info-ZIP: %s not installed, left out\n", !zipRun.process.started ? "zip" : "unzip");
+    } else if (!infoZip) {
+        report("Info-ZIP", !zipRun.process.succeeded()
+                               ? "zip exited with " + std::to_string(zipRun.process.exitCode)
+                               : "unzip exited with " + std::to_string(unzipRun.process.exitCode));
+    } else if (!zipRun.synced || !unzipRun.synced) {
+        report("Info-ZIP", "its output could not be synced");
+    } else if (const auto difference = treeDifference(source, theirsOut)) {
+        report("unzip extracted tree", *difference);
+        theirsTree = "NO";
+    } else {
+        theirsTree = "yes";
+    }
 
-    const auto oursSize = fs::file_size(ours);
-    const auto theirSize = zipStatus == 0 ? fs::file_size(theirs) : 0;
-    std::printf("%-26s %10s %10s %14s\n", "", "create s", "extract s", "archive bytes");
-    std::printf("%-26s %10.2f %10.2f %14llu\n", "TZipForge clNormal (6)", oursCreate, oursExtract,
-                static_cast<unsigned long long>(oursSize));
-    if (zipStatus == 0 && unzipStatus == 0)
-        std::printf("%-26s %10.2f %10.2f %14llu\n", "zip -6 -r / unzip", zipCreate, unzipExtract,
-                    static_cast<unsigned long long>(theirSize));
-    else
-        std::printf("Info-ZIP zip/unzip not available (exit %d/%d)\n", zipStatus, unzipStatus);
-    if (theirSize > 0)
-        std::printf("size vs zip: %+.3f%%   create time vs zip: %.2fx   extract time vs unzip: %.2fx\n",
-                    (double(oursSize) / double(theirSize) - 1.0) * 100.0, oursCreate / zipCreate,
-                    oursExtract / unzipExtract);
-    std::printf("peak memory: component process %ld KiB (%ld KiB before archiving), zip %ld KiB, unzip %ld KiB\n",
-                oursPeak, baseline, zipRun.peakKiB, unzipRun.peakKiB);
-    std::printf("extracted trees complete: component %s, unzip %s\n",
-                oursAll && sameTree(source, root / "ours-out") ? "yes" : "NO",
-                sameTree(source, root / "infozip-out") ? "yes" : "NO");
+    if (component.failure.empty()) {
+        const auto oursSize = fs::file_size(ours);
+        std::printf("%-24s %9s %9s %14s %12s %12s\n", "", "create s", "extract s", "archive bytes", "create peak",
+                    "extract peak");
+        std::printf("%-24s %9.2f %9.2f %14llu %12s %12s\n", "TZipForge clNormal (6)", component.createSeconds,
+                    component.extractSeconds, static_cast<unsigned long long>(oursSize),
+                    peakText(component.createPeakKiB).c_str(), peakText(component.extractPeakKiB).c_str());
+        if (infoZip) {
+            const auto theirSize = fs::file_size(theirs);
+            std::printf("%-24s %9.2f %9.2f %14llu %12s %12s\n", "zip -6 -r / unzip", zipRun.process.seconds,
+                        unzipRun.process.seconds, static_cast<unsigned long long>(theirSize),
+                        peakText(zipRun.process.peakKiB).c_str(), peakText(unzipRun.process.peakKiB).c_str());
+            std::printf("%-24s %9.2f %9.2f\n", "  + fsync of the output", zipRun.syncedSeconds, unzipRun.syncedSeconds);
+            std::printf("ratio component / Info-ZIP with its output synced: create %.2f, extract %.2f; size %.4f "
+                        "(below 1: the component is faster or smaller)\n",
+                        component.createSeconds / zipRun.syncedSeconds,
+                        component.extractSeconds / unzipRun.syncedSeconds, double(oursSize) / double(theirSize));
+            std::printf("ratio component / Info-ZIP as it runs, unsynced: create %.2f, extract %.2f\n",
+                        component.createSeconds / zipRun.process.seconds,
+                        component.extractSeconds / unzipRun.process.seconds);
+        }
+        std::printf("peak memory: the component's steps add %ld KiB (create) and %ld KiB (extract) to the %ld KiB "
+                    "of its process before archiving; zip's and unzip's are their own whole processes\n",
+                    component.createPeakKiB - baseline, component.extractPeakKiB - baseline, baseline);
+    }
+    std::printf("extracted trees identical to the folder, byte for byte: component %s, unzip %s\n", oursTree,
+                theirsTree);
 
     std::error_code error;
     fs::remove_all(root, error);
-    return 0;
+    return broken;
 }
