@@ -1,5 +1,6 @@
 #include "Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarvonel::cp1252 {
@@ -80,6 +81,48 @@ unsigned char foldCase(unsigned char byte)
 bool equalWithoutCase(unsigned char a, unsigned char b)
 {
     return foldCase(a) == foldCase(b);
+}
+
+QChar foldCase(QChar ch)
+{
+    const std::optional<unsigned char> byte = fromUnicode(ch);
+    return byte ? toUnicode(foldCase(*byte)) : ch;
+}
+
+QString foldCase(QStringView text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar ch : text)
+        folded.append(foldCase(ch));
+    return folded;
+}
+
+int compareWithoutCase(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = foldCase(a[i]).unicode();
+        const char16_t y = foldCase(b[i]).unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool equalWithoutCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && compareWithoutCase(a, b) == 0;
+}
+
+bool startsWithWithoutCase(QStringView text, QStringView prefix)
+{
+    return text.size() >= prefix.size() && equalWithoutCase(text.left(prefix.size()), prefix);
+}
+
+bool endsWithWithoutCase(QStringView text, QStringView suffix)
+{
+    return text.size() >= suffix.size() && equalWithoutCase(text.right(suffix.size()), suffix);
 }
 
 } // namespace tarvonel::cp1252

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <string>
@@ -29,5 +30,15 @@ inline bool equalWithoutCase(char a, char b)
 {
     return equalWithoutCase(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
 }
+
+// The same rule over text: a character Windows-1252 holds folds as its byte does; every other
+// character stands for itself.
+QChar foldCase(QChar ch);
+QString foldCase(QStringView text);
+bool equalWithoutCase(QStringView a, QStringView b);
+// Negative, zero or positive as a sorts before, with or after b once both are folded.
+int compareWithoutCase(QStringView a, QStringView b);
+bool startsWithWithoutCase(QStringView text, QStringView prefix);
+bool endsWithWithoutCase(QStringView text, QStringView suffix);
 
 } // namespace tarvonel::cp1252

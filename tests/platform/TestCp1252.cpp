@@ -80,6 +80,40 @@ private slots:
         QCOMPARE(cp1252::foldCase(0xD7), static_cast<unsigned char>(0xD7));
         QCOMPARE(cp1252::foldCase(0xDF), static_cast<unsigned char>(0xDF));
     }
+
+    void textCaseRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order"); // of a against b without case
+        QTest::newRow("ASCII") << "Tarvonel.INI"
+                               << "tarvonel.ini" << 0;
+        QTest::newRow("accented") << QString::fromUtf8("CAFFÈ.txt") << QString::fromUtf8("caffè.TXT") << 0;
+        QTest::newRow("OE, S caron, Y diaeresis") << QString::fromUtf8("ŒŠŸ") << QString::fromUtf8("œšÿ") << 0;
+        // Letters outside the code page stand for themselves, as the Kelvin sign does beside k.
+        QTest::newRow("Greek") << QString::fromUtf8("Ω") << QString::fromUtf8("ω") << -1;
+        QTest::newRow("Kelvin sign") << QString::fromUtf8("\u212A") << "k" << 1;
+        QTest::newRow("sharp s") << QString::fromUtf8("ß") << "ss" << 1;
+        QTest::newRow("shorter first") << "abc"
+                                       << "ABCD" << -1;
+        QTest::newRow("after folding") << "B"
+                                       << "a" << 1;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
+    }
+
+    // The text forms fold each character the code page holds as its byte, and nothing else.
+    void textCaseRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(cp1252::compareWithoutCase(a, b), order);
+        QCOMPARE(cp1252::compareWithoutCase(b, a), -order);
+        QCOMPARE(cp1252::equalWithoutCase(a, b), order == 0);
+        QCOMPARE(cp1252::startsWithWithoutCase(a + "tail", b), order == 0);
+        QCOMPARE(cp1252::endsWithWithoutCase("head" + a, b), order == 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCp1252)
