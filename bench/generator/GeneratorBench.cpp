@@ -1,8 +1,12 @@
-// Passwords per second of the generator, drawing from the system random source, for key 12345 at
-// length 24 and key 1 at length 10, beside `pwgen -s -y` making the same number of passwords of the
-// same length in the same run. Also the peak memory of the run.
-#include "../common/RunProcess.h"
+// Passwords per second of the generator drawing from the system random source, beside `pwgen -s` making
+// the same number of passwords of the same length from the same alphabet in the same run: key 123 (digits,
+// small and capital letters) against pwgen's default 62 characters, and pwgen -y's 94 printable characters
+// against a key only if one draws exactly those. Also key 123 drawing getrandom once per draw, as the
+// source did before its pool, and two keys that no peer matches. Exits non-zero only when a measurement
+// is broken (a run that fails, a peer that fails, a key whose alphabet is not the peer's); a missing
+// pwgen is reported and its rows skipped; a slow result is printed, never an error.
 #include "generator/GenerationPipeline.h"
+#include "generator/GeneratorTables.h"
 #include "platform/RandomSource.h"
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,79 +32,233 @@ extern char** environ;
 namespace tarvonel {
 namespace {
 
-constexpr int kDefaultCount = 20000;
+constexpr int kDefaultCount = 100000;
 constexpr int kRepetitions = 3;
+constexpr double kTargetRatio = 1.0; // at least as fast as the peer
 
-double secondsOf(const std::function<bool()>& run, bool& ok)
+enum class PeerOutcome { Done, Missing, Failed };
+
+// Runs a reference command with standard output thrown away: Missing when the program cannot be found,
+// Failed when it cannot start or does not exit with 0.
+PeerOutcome runPeer(const std::vector<std::string>& args)
 {
-    const auto start = std::chrono::steady_clock::now();
-    ok = run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return started == ENOENT ? PeerOutcome::Missing : PeerOutcome::Failed;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return PeerOutcome::Failed;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? PeerOutcome::Done : PeerOutcome::Failed;
 }
 
-// Passwords per second of the fastest repetition; nothing when a run fails.
-std::optional<double> bestRate(int count, const std::function<bool()>& run)
+// The old system source: one getrandom call per fill.
+class GetrandomPerDraw final : public RandomSource
+{
+public:
+    void fill(void* buffer, std::size_t size) override { systemRandomBytes(buffer, size); }
+};
+
+// Passwords per second of the fastest of `repetitions` runs; nothing when a run fails.
+std::optional<double> bestRate(int count, int repetitions, const std::function<bool()>& run)
 {
     double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < kRepetitions; ++i) {
-        bool ok = false;
-        best = std::min(best, secondsOf(run, ok));
+    for (int i = 0; i < repetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!ok)
             return std::nullopt;
     }
     return count / best;
 }
 
-using tarvonel::bench::runProcess;
-
-double peakMiB()
+std::optional<double> generatorRate(int key, int length, int count, int repetitions, RandomSource& random)
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return bestRate(count, repetitions, [&] {
+        for (int i = 0; i < count; ++i) {
+            if (!generator::GeneratePassword(key, length, random).completed)
+                return false;
+        }
+        return true;
+    });
 }
 
-void printRate(const std::optional<double>& rate)
+struct PeerRate
+{
+    PeerOutcome outcome = PeerOutcome::Failed;
+    double rate = 0;
+};
+
+PeerRate peerRate(const std::vector<std::string>& args, int count)
+{
+    PeerRate result;
+    const std::optional<double> rate = bestRate(count, kRepetitions, [&] {
+        result.outcome = runPeer(args);
+        return result.outcome == PeerOutcome::Done;
+    });
+    if (rate)
+        result.rate = *rate;
+    return result;
+}
+
+// The characters a set key's variant draws from.
+std::set<char> alphabetOf(const generator::Variant& variant)
+{
+    std::set<char> characters;
+    for (int r = 0; r < variant.rangeCount; ++r) {
+        const generator::IndexRange range = variant.ranges[static_cast<std::size_t>(r)];
+        for (int i = range.first; i <= range.last; ++i)
+            characters.insert(generator::CharacterTable()[static_cast<std::size_t>(i)]);
+    }
+    return characters;
+}
+
+std::set<char> asciiRange(char first, char last)
+{
+    std::set<char> characters;
+    for (char c = first; c <= last; ++c)
+        characters.insert(c);
+    return characters;
+}
+
+const generator::Variant* variantDrawing(const std::set<char>& alphabet)
+{
+    for (const generator::Variant& variant : generator::Variants()) {
+        if (alphabetOf(variant) == alphabet)
+            return &variant;
+    }
+    return nullptr;
+}
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+        text += (text.empty() ? "" : " ") + arg;
+    return text;
+}
+
+void printHeader()
+{
+    std::printf("%-40s %12s  %-26s %12s %6s  %s\n", "", "passwords/s", "peer", "passwords/s", "ratio", "target");
+}
+
+void printOurs(const std::string& label, const std::optional<double>& rate)
 {
     if (rate)
-        std::printf(" %16.0f", *rate);
+        std::printf("%-40s %12.0f", label.c_str(), *rate);
     else
-        std::printf(" %16s", "n/a");
+        std::printf("%-40s %12s", label.c_str(), "failed");
+}
+
+// One row against a peer; the peer's alphabet must be the key's.
+void comparedRow(int key, int length, const std::vector<std::string>& peer, int count, bool& broken)
+{
+    const std::optional<double> ours = generatorRate(key, length, count, kRepetitions, systemRandom());
+    printOurs("key " + std::to_string(key) + ", length " + std::to_string(length), ours);
+    const PeerRate theirs = peerRate(peer, count);
+    const std::string name = joined({peer.begin(), peer.end() - 1}); // without the count
+    switch (theirs.outcome) {
+    case PeerOutcome::Missing:
+        std::printf("  %-26s %12s\n", name.c_str(), "not installed, skipped");
+        break;
+    case PeerOutcome::Failed:
+        std::printf("  %-26s %12s\n", name.c_str(), "failed");
+        broken = true;
+        break;
+    case PeerOutcome::Done:
+        std::printf("  %-26s %12.0f", name.c_str(), theirs.rate);
+        if (ours) {
+            const double ratio = *ours / theirs.rate;
+            std::printf(" %6.2f  at least %.2f: %s", ratio, kTargetRatio, ratio >= kTargetRatio ? "met" : "not met");
+        }
+        std::printf("\n");
+        break;
+    }
+    if (!ours)
+        broken = true;
+}
+
+void aloneRow(const std::string& label, int key, int length, int count, int repetitions, RandomSource& random,
+              const std::string& note, bool& broken)
+{
+    const std::optional<double> ours = generatorRate(key, length, count, repetitions, random);
+    printOurs(label, ours);
+    std::printf("  %s\n", note.c_str());
+    if (!ours)
+        broken = true;
 }
 
 int run(int count)
 {
-    struct Case
+    const std::string countText = std::to_string(count);
+    const std::set<char> pwgenDefault = [] {
+        std::set<char> characters = asciiRange('0', '9');
+        characters.merge(asciiRange('a', 'z'));
+        characters.merge(asciiRange('A', 'Z'));
+        return characters;
+    }();
+    const std::set<char> pwgenSymbols = asciiRange('!', '~');
+
+    std::printf("%d passwords per run, best of %d runs; the generator draws from the system random source\n\n", count,
+                kRepetitions);
+    printHeader();
+    bool broken = false;
+
+    const generator::Variant* digitsAndLetters = generator::FindVariant(123);
+    if (!digitsAndLetters || alphabetOf(*digitsAndLetters) != pwgenDefault) {
+        std::printf("key 123 does not draw pwgen -s's 62 characters; no like-for-like row\n");
+        broken = true;
+    } else {
+        comparedRow(123, 16, {"pwgen", "-s", "-c", "-n", "-1", "16", countText}, count, broken);
+    }
+
+    if (const generator::Variant* symbols = variantDrawing(pwgenSymbols)) {
+        comparedRow(symbols->key, 16, {"pwgen", "-s", "-y", "-1", "16", countText}, count, broken);
+    } else {
+        std::printf("pwgen -s -y: no set key draws exactly its %zu characters (! to ~); row skipped\n",
+                    pwgenSymbols.size());
+    }
+
+    // The source as it was, for the before and after in one run: a tenth of the count, once.
+    GetrandomPerDraw perDraw;
+    const int slowCount = std::max(1, count / 10);
+    const std::string slowNote = "(getrandom per draw, " + std::to_string(slowCount) + " passwords, one run)";
+    aloneRow("key 123, length 16, unbuffered", 123, 16, slowCount, 1, perDraw, slowNote, broken);
+
+    struct Unmatched
     {
         int key;
         int length;
     };
-    std::printf("%d passwords per run, best of %d runs\n\n", count, kRepetitions);
-    std::printf("%-22s %16s %16s\n", "", "passwords/s", "pwgen -s -y/s");
-    for (const Case c : {Case{12345, 24}, Case{1, 10}}) {
-        std::size_t characters = 0;
-        const std::optional<double> ours = bestRate(count, [&] {
-            for (int i = 0; i < count; ++i) {
-                const generator::GenerationRun made = generator::GeneratePassword(c.key, c.length, systemRandom());
-                if (!made.completed)
-                    return false;
-                characters += made.password.size();
-            }
-            return true;
-        });
-        const std::optional<double> pwgen = bestRate(count, [&] {
-            return runProcess({"pwgen", "-s", "-y", "-1", std::to_string(c.length), std::to_string(count)});
-        });
-        const std::string label = "key " + std::to_string(c.key) + ", length " + std::to_string(c.length);
-        std::printf("%-22s", label.c_str());
-        printRate(ours);
-        printRate(pwgen);
-        std::printf("\n");
-        if (characters == 0)
-            std::printf("%22s (no password was made)\n", "");
+    for (const Unmatched row : {Unmatched{12345, 24}, Unmatched{1, 10}}) {
+        const generator::Variant* variant = generator::FindVariant(row.key);
+        const std::string note =
+            "(no peer draws its " + std::to_string(variant ? alphabetOf(*variant).size() : 0) + " characters)";
+        aloneRow("key " + std::to_string(row.key) + ", length " + std::to_string(row.length), row.key, row.length,
+                 count, kRepetitions, systemRandom(), note, broken);
     }
-    std::printf("\npeak memory (ru_maxrss) %.1f MiB\n", peakMiB());
-    return 0;
+
+    rusage self{};
+    ::getrusage(RUSAGE_SELF, &self);
+    std::printf("\npeak memory (ru_maxrss) of this process %.1f MiB\n", static_cast<double>(self.ru_maxrss) / 1024.0);
+    // A child's wait4 figure is no measure of the peer: the kernel carries the spawning process's resident
+    // size into the child and keeps it across exec.
+    std::printf("pwgen's own peak is not shown: its wait4 figure would be this process's resident size\n");
+    if (broken)
+        std::printf("a measurement is broken (see above)\n");
+    return broken ? 1 : 0;
 }
 
 } // namespace
