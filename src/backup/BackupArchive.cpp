@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteIo.h"
 #include "platform/Cp1252.h"
+#include "platform/FileOps.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/OptionsFile.h"
 
@@ -141,15 +142,6 @@ std::optional<std::vector<std::string>> entryNames(const std::string& archive)
         return names;
     } catch (const std::exception&) {
         return std::nullopt;
-    }
-}
-
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -428,12 +420,15 @@ BackupResult CreateBackup(const BackupRequest& request, const StagingMaker& make
         result.error = BackupError::MissingEntries;
         return result;
     }
-    if (entries->size() != staged.size() || ::rename(pending.c_str(), target.c_str()) != 0) {
+    FileOps& ops = systemFileOps();
+    if (entries->size() != staged.size() || ops.RenameReplacing(pending, target) != 0) {
         result.error = BackupError::CannotArchive;
         return result;
     }
     removePending.release();
-    syncFolder(localPath(targetInfo.absolutePath()));
+    // Until the folder is on disk a crash can bring the old archive back: that is no finished backup.
+    if (ops.SyncFolder(localPath(targetInfo.absolutePath())) != 0)
+        result.error = BackupError::CannotArchive;
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvonel {
@@ -90,9 +91,24 @@ int FileOps::RenameNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
+int FileOps::RenameReplacing(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str());
+}
+
 int FileOps::Unlink(const std::string& path)
 {
     return ::unlink(path.c_str());
+}
+
+int FileOps::MakeFolder(const std::string& path, mode_t mode)
+{
+    return ::mkdir(path.c_str(), mode);
+}
+
+int FileOps::RemoveFolder(const std::string& path)
+{
+    return ::rmdir(path.c_str());
 }
 
 int FileOps::SyncFolder(const std::string& folder)
@@ -100,11 +116,13 @@ int FileOps::SyncFolder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    const int result = ::fsync(fd);
+    const int synced = ::fsync(fd);
     const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return result;
+    // A close can report a late error too.
+    const int closed = ::close(fd);
+    if (synced != 0)
+        errno = saved;
+    return synced == 0 && closed == 0 ? 0 : -1;
 }
 
 FileOps& systemFileOps()

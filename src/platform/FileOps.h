@@ -35,7 +35,12 @@ public:
     virtual int Lstat(const std::string& path, struct stat& info);
     // Gives the file a second name; EEXIST when the target exists. Never replaces anything.
     virtual int RenameNoReplace(const std::string& from, const std::string& to);
+    // Renames over whatever stands at to (within one file system).
+    virtual int RenameReplacing(const std::string& from, const std::string& to);
     virtual int Unlink(const std::string& path);
+    virtual int MakeFolder(const std::string& path, mode_t mode);
+    // An empty folder only.
+    virtual int RemoveFolder(const std::string& path);
     virtual int SyncFolder(const std::string& folder);
 };
 

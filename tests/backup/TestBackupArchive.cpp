@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarvonel;
 using backup::ReplaceAnswer;
@@ -95,6 +97,31 @@ QString backupFixture(const QString& name)
     return QStringLiteral(TARVONEL_TEST_DATA "/backup/") + name;
 }
 
+// The folder whose syncs the test's fsync below counts, and the one of them it makes fail (EIO).
+std::string g_failingFolderSync;
+int g_folderSyncs = 0;
+int g_failingSync = 0;
+
+} // namespace
+
+// The test executable's own fsync comes before the C library's, for the code under test too.
+extern "C" int fsync(int fd)
+{
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (!g_failingFolderSync.empty()) {
+        char link[PATH_MAX + 1] = {};
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, PATH_MAX);
+        if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == g_failingFolderSync &&
+            ++g_folderSyncs == g_failingSync) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return next(fd);
+}
+
+namespace {
+
 // A program folder with its staging folder "Temp", where each run gets a private folder of its own.
 struct Rig
 {
@@ -154,6 +181,7 @@ private slots:
     void roundTrip();
     void dotNamedCardFailsAndKeepsOldArchive();
     void unwritableArchiveKeepsStagingClean();
+    void failedFolderSyncIsReported();
     void restoreWrongPasswordReplacesNothing();
     void replaceQuestions_data();
     void replaceQuestions();
@@ -331,6 +359,25 @@ void TestBackupArchive::dotNamedCardFailsAndKeepsOldArchive()
     QCOMPARE(namesIn(rig.base),
              (QStringList{QStringLiteral("Schede"), QStringLiteral("Schede.zip"), QStringLiteral("Tarvonel")}));
     QCOMPARE(namesIn(rig.temp), QStringList());
+}
+
+// The new archive is only a finished backup once its folder is on disk: the sync that makes its
+// written archive lasting, and the one after it takes the old archive's name, are both checked.
+void TestBackupArchive::failedFolderSyncIsReported()
+{
+    for (int failing : {1, 2}) {
+        Rig rig;
+        const QString banca = rig.card(QStringLiteral("Schede/Banca.ovn"), cardBytes('b', 100));
+        QVERIFY(QDir().mkpath(rig.base + QStringLiteral("/Archivi")));
+        g_failingFolderSync = local(rig.base + QStringLiteral("/Archivi"));
+        g_folderSyncs = 0;
+        g_failingSync = failing;
+        const backup::BackupResult result = rig.backupOf({banca}, rig.base + QStringLiteral("/Archivi/Schede.zip"));
+        g_failingFolderSync.clear();
+        QCOMPARE(g_folderSyncs, failing);
+        QCOMPARE(result.error, backup::BackupError::CannotArchive);
+        QCOMPARE(namesIn(rig.temp), QStringList());
+    }
 }
 
 void TestBackupArchive::unwritableArchiveKeepsStagingClean()

@@ -2,6 +2,7 @@
 #include "updater/core/UpdateCore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -301,33 +302,30 @@ bool SetModified(const QString& path, const QDate& day)
 
 } // namespace
 
+// The system's calls live in one place, the platform's file operations; this seam only converts names.
 bool FileOps::Rename(const QString& from, const QString& to)
 {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
+    return systemFileOps().RenameReplacing(Native(from).toStdString(), Native(to).toStdString()) == 0;
 }
 
 bool FileOps::MakeFolder(const QString& path, quint32 mode)
 {
-    return ::mkdir(Native(path).constData(), static_cast<mode_t>(mode)) == 0;
+    return systemFileOps().MakeFolder(Native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool FileOps::RemoveFile(const QString& path)
 {
-    return ::unlink(Native(path).constData()) == 0;
+    return systemFileOps().Unlink(Native(path).toStdString()) == 0;
 }
 
 bool FileOps::RemoveFolder(const QString& path)
 {
-    return ::rmdir(Native(path).constData()) == 0;
+    return systemFileOps().RemoveFolder(Native(path).toStdString()) == 0;
 }
 
 bool FileOps::SyncFolder(const QString& path)
 {
-    const int fd = ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    return systemFileOps().SyncFolder(Native(path).toStdString()) == 0;
 }
 
 bool FileOps::WriteFileAtomically(const QString& path, const QByteArray& bytes)
