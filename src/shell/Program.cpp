@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "Main.h"
 #include "UpdateStop.h"
+#include "common/QtTranslation.h"
 #include "common/SingleInstance.h"
 
 #include "platform/ProcessGuard.h"
@@ -27,6 +28,8 @@ int runProgram(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvonel"));
+    if (!InstallItalianQtTranslation(app))
+        qWarning("Tarvonel: Qt's Italian translation is not installed");
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvonel Ombrisca 3.0 Sotikt"));
     // A tray program: closing a window never ends it, only the main window's close does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include "Main.h"
 
+#include "common/QtTranslation.h"
 #include "common/SingleInstance.h"
 #include "platform/ProcessGuard.h"
 #include "updater/core/UpdateCore.h"
@@ -28,6 +29,8 @@ int runUpdater(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Updater"));
+    if (!InstallItalianQtTranslation(app))
+        qWarning("Updater: Qt's Italian translation is not installed");
     QApplication::setApplicationDisplayName(QStringLiteral("Updater"));
 
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
