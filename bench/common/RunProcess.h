@@ -22,6 +22,7 @@ struct ChildOptions
 {
     std::string folder;                   // the working folder; empty: the benchmark's
     bool quiet = true;                    // standard output thrown away
+    bool quietErrors = false;             // standard error thrown away
     std::vector<std::string> environment; // "NAME=value" lines; empty: the benchmark's environment
 };
 
@@ -71,6 +72,8 @@ inline pid_t startProcess(const std::vector<std::string>& args, const ChildOptio
     posix_spawn_file_actions_init(&actions);
     if (options.quiet)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (options.quietErrors)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     pid_t pid = -1;
@@ -118,9 +121,10 @@ inline ChildRun runMeasured(const std::vector<std::string>& args, const ChildOpt
         int failure = 0;
         if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0)
             failure = errno;
-        if (failure == 0 && options.quiet) {
+        if (failure == 0 && (options.quiet || options.quietErrors)) {
             const int null = ::open("/dev/null", O_WRONLY);
-            if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
+            if (null < 0 || (options.quiet && ::dup2(null, STDOUT_FILENO) < 0) ||
+                (options.quietErrors && ::dup2(null, STDERR_FILENO) < 0))
                 failure = errno;
         }
         if (failure == 0) {
