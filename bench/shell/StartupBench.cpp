@@ -421,6 +421,14 @@ struct Series
         return values;
     }
     double medianOf(double StartRun::*field) const { return median(of(field)); }
+    // The median over the runs of one figure less another.
+    double medianOf(double StartRun::*field, double StartRun::*less) const
+    {
+        std::vector<double> values;
+        for (const StartRun& run : runs)
+            values.push_back(run.*field - run.*less);
+        return median(values);
+    }
     void print(const char* label, double StartRun::*field) const
     {
         const std::vector<double> values = of(field);
@@ -550,8 +558,8 @@ int main(int argc, char** argv)
         std::printf(", KeePassXC %.0f KiB", peakOf(keepass));
     std::printf("\n");
 
-    const double splashShown = tarvonel.medianOf(&StartRun::splashClosed) - tarvonel.medianOf(&StartRun::splashMapped);
-    const double idle = tarvonel.medianOf(&StartRun::cpuAtSplashClosed) - tarvonel.medianOf(&StartRun::cpuAtMain);
+    const double splashShown = tarvonel.medianOf(&StartRun::splashClosed, &StartRun::splashMapped);
+    const double idle = tarvonel.medianOf(&StartRun::cpuAtSplashClosed, &StartRun::cpuAtMain);
     std::printf(
         "splash (TFrmIntro, src/shell/Intro.cpp): the main window's first showing (FormShow) shows it, painted at\n"
         "  once, and starts its Timer1, a single shot of %lld ms (Qt's coarse timer: it may fire up to 5%% early or\n"
@@ -560,9 +568,14 @@ int main(int argc, char** argv)
         "  from the main window mapped to the splash closed the program uses %.0f ms of CPU (clock-tick\n"
         "  resolution), so the splash's time is the timer's wait, not work\n",
         static_cast<long long>(tarvonel::TFrmIntro::kDuration.count()),
-        tarvonel.medianOf(&StartRun::mainMapped) - tarvonel.medianOf(&StartRun::splashMapped), splashShown, idle);
-
+        tarvonel.medianOf(&StartRun::mainMapped, &StartRun::splashMapped), splashShown, idle);
     const double floor = empty.medianOf(&StartRun::mainMapped);
+    std::printf(
+        "before the splash: %.1f ms beyond the empty Qt window's start, the program's own work (keys, single\n"
+        "  instance, main window, options, tips and shortcut files of the first run); the steps inside it are not\n"
+        "  told apart from outside the process\n",
+        tarvonel.medianOf(&StartRun::splashMapped) - floor);
+
     std::printf("ratio Tarvonel / empty Qt window, process start to main window mapped: %.2f\n",
                 tarvonel.medianOf(&StartRun::mainMapped) / floor);
     std::printf("ratio Tarvonel / empty Qt window, process start to commands enabled: %.2f\n",
