@@ -2,15 +2,17 @@
 // the same number of passwords of the same length from the same alphabet in the same run: key 123 (digits,
 // small and capital letters) against pwgen's default 62 characters, and pwgen -y's 94 printable characters
 // against a key only if one draws exactly those. Also key 123 drawing getrandom once per draw, as the
-// source did before its pool, and two keys that no peer matches. Exits non-zero only when a measurement
-// is broken (a run that fails, a peer that fails, a key whose alphabet is not the peer's); a missing
-// pwgen is reported and its rows skipped; a slow result is printed, never an error.
+// source did before its pool, and two keys that no peer matches; then the peak memory of this process and
+// of pwgen's own. Exits non-zero only when a measurement is broken (a run that fails, a peer that fails, a
+// key whose alphabet is not the peer's); a missing pwgen is reported and its rows skipped; a slow result
+// is printed, never an error.
+#include "../common/PeakMemory.h"
+#include "../common/RunProcess.h"
 #include "generator/GenerationPipeline.h"
 #include "generator/GeneratorTables.h"
 #include "platform/RandomSource.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace tarvonel {
 namespace {
 
@@ -37,30 +31,6 @@ constexpr int kRepetitions = 3;
 constexpr double kTargetRatio = 1.0; // at least as fast as the peer
 
 enum class PeerOutcome { Done, Missing, Failed };
-
-// Runs a reference command with standard output thrown away: Missing when the program cannot be found,
-// Failed when it cannot start or does not exit with 0.
-PeerOutcome runPeer(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return started == ENOENT ? PeerOutcome::Missing : PeerOutcome::Failed;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return PeerOutcome::Failed;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? PeerOutcome::Done : PeerOutcome::Failed;
-}
 
 // The old system source: one getrandom call per fill.
 class GetrandomPerDraw final : public RandomSource
@@ -98,13 +68,18 @@ struct PeerRate
 {
     PeerOutcome outcome = PeerOutcome::Failed;
     double rate = 0;
+    long peakKiB = -1; // the largest of its runs; -1 when none could be read
 };
 
 PeerRate peerRate(const std::vector<std::string>& args, int count)
 {
     PeerRate result;
     const std::optional<double> rate = bestRate(count, kRepetitions, [&] {
-        result.outcome = runPeer(args);
+        const bench::ChildRun run = bench::runMeasured(args);
+        result.outcome = !run.started      ? PeerOutcome::Missing
+                         : run.succeeded() ? PeerOutcome::Done
+                                           : PeerOutcome::Failed;
+        result.peakKiB = std::max(result.peakKiB, run.peakKiB);
         return result.outcome == PeerOutcome::Done;
     });
     if (rate)
@@ -163,7 +138,13 @@ void printOurs(const std::string& label, const std::optional<double>& rate)
 }
 
 // One row against a peer; the peer's alphabet must be the key's.
-void comparedRow(int key, int length, const std::vector<std::string>& peer, int count, bool& broken)
+double mib(long kib)
+{
+    return static_cast<double>(kib) / 1024.0;
+}
+
+// One row against a peer; the peer's alphabet must be the key's. Returns the peer's peak memory, -1 when unknown.
+long comparedRow(int key, int length, const std::vector<std::string>& peer, int count, bool& broken)
 {
     const std::optional<double> ours = generatorRate(key, length, count, kRepetitions, systemRandom());
     printOurs("key " + std::to_string(key) + ", length " + std::to_string(length), ours);
@@ -171,7 +152,7 @@ void comparedRow(int key, int length, const std::vector<std::string>& peer, int 
     const std::string name = joined({peer.begin(), peer.end() - 1}); // without the count
     switch (theirs.outcome) {
     case PeerOutcome::Missing:
-        std::printf("  %-26s %12s\n", name.c_str(), "not installed, skipped");
+        std::printf("  %-26s %12s\n", name.c_str(), "not installed or cannot run, skipped");
         break;
     case PeerOutcome::Failed:
         std::printf("  %-26s %12s\n", name.c_str(), "failed");
@@ -188,6 +169,7 @@ void comparedRow(int key, int length, const std::vector<std::string>& peer, int 
     }
     if (!ours)
         broken = true;
+    return theirs.peakKiB;
 }
 
 void aloneRow(const std::string& label, int key, int length, int count, int repetitions, RandomSource& random,
@@ -215,17 +197,19 @@ int run(int count)
                 kRepetitions);
     printHeader();
     bool broken = false;
+    long pwgenPeakKiB = -1;
 
     const generator::Variant* digitsAndLetters = generator::FindVariant(123);
     if (!digitsAndLetters || alphabetOf(*digitsAndLetters) != pwgenDefault) {
         std::printf("key 123 does not draw pwgen -s's 62 characters; no like-for-like row\n");
         broken = true;
     } else {
-        comparedRow(123, 16, {"pwgen", "-s", "-c", "-n", "-1", "16", countText}, count, broken);
+        pwgenPeakKiB = comparedRow(123, 16, {"pwgen", "-s", "-c", "-n", "-1", "16", countText}, count, broken);
     }
 
     if (const generator::Variant* symbols = variantDrawing(pwgenSymbols)) {
-        comparedRow(symbols->key, 16, {"pwgen", "-s", "-y", "-1", "16", countText}, count, broken);
+        pwgenPeakKiB = std::max(
+            pwgenPeakKiB, comparedRow(symbols->key, 16, {"pwgen", "-s", "-y", "-1", "16", countText}, count, broken));
     } else {
         std::printf("pwgen -s -y: no set key draws exactly its %zu characters (! to ~); row skipped\n",
                     pwgenSymbols.size());
@@ -250,12 +234,11 @@ int run(int count)
                  count, kRepetitions, systemRandom(), note, broken);
     }
 
-    rusage self{};
-    ::getrusage(RUSAGE_SELF, &self);
-    std::printf("\npeak memory (ru_maxrss) of this process %.1f MiB\n", static_cast<double>(self.ru_maxrss) / 1024.0);
-    // A child's wait4 figure is no measure of the peer: the kernel carries the spawning process's resident
-    // size into the child and keeps it across exec.
-    std::printf("pwgen's own peak is not shown: its wait4 figure would be this process's resident size\n");
+    // VmHWM, not ru_maxrss: a process's ru_maxrss keeps the figure of whatever started it.
+    std::printf("\npeak memory (VmHWM): this process %.1f MiB", mib(bench::residentPeakKiB()));
+    if (pwgenPeakKiB >= 0)
+        std::printf("; pwgen %.1f MiB (its own process, read at its exit)", mib(pwgenPeakKiB));
+    std::printf("\n");
     if (broken)
         std::printf("a measurement is broken (see above)\n");
     return broken ? 1 : 0;
