@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libx11-dev oxygen-icon-theme adwaita-icon-theme
+    qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev oxygen-icon-theme adwaita-icon-theme
+    xvfb
     libcrypto++-dev zlib1g-dev libbz2-dev
     python3 zip unzip openssl pwgen poppler-utils fonts-dejavu-core
     desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin
