@@ -2,7 +2,7 @@
 
 #include "card/CardData.h"
 #include "platform/SecureString.h"
-#include "ui/SecretMimeData.h"
+#include "records/SecretMimeData.h"
 
 #include <QMimeData>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "GroupOperations.h"
 #include "platform/SecureString.h"
-#include "ui/SecretMimeData.h"
+#include "records/SecretMimeData.h"
 
 #include <QMimeData>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/SecretMimeData.h"
+#include "SecretMimeData.h"
 
 #include "platform/Cp1252.h"
 
