@@ -293,6 +293,34 @@ private slots:
         QVERIFY(rig->launched.isEmpty());
     }
 
+    // Without a main program in its folder the window still asks the server, so the indicator tells the
+    // truth, and offers nothing.
+    void noMainProgramStillTriesTheServer_data()
+    {
+        QTest::addColumn<QString>("fixture"); // "": nothing answers
+        QTest::addColumn<QString>("indicator");
+        QTest::newRow("server answers") << "valid"
+                                        << "Connesso";
+        QTest::newRow("nothing answers") << ""
+                                         << "Non connesso";
+    }
+    void noMainProgramStillTriesTheServer()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, indicator);
+        Installation installation;
+        QVERIFY(installation.ready());
+        QVERIFY(QFile::remove(installation.folder() + QStringLiteral("/Tarvonel")));
+        const auto rig = openWindow(installation, fixture);
+        TFrmMain& window = *rig->window;
+        QVERIFY(readDone(window));
+        QCOMPARE(textOf(&window, "Label1"), indicator);
+        if (rig->server)
+            QCOMPARE(rig->server->requests(), 1);
+        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
+    }
+
     // The offered release: the status line, the notes as plain Windows-1252 text, "&Aggiorna".
     void offered()
     {
@@ -474,7 +502,8 @@ private slots:
         QVERIFY(readDone(window));
         window.Sb_procClick();
         auto* cancel = window.findChild<QPushButton*>(QStringLiteral("Sb_annulla"));
-        QVERIFY(waitFor([&] { return textOf(&window, "Lab_spia").startsWith(QString::fromUtf8("TARVONEL È OCCUPATO")); }));
+        QVERIFY(
+            waitFor([&] { return textOf(&window, "Lab_spia").startsWith(QString::fromUtf8("TARVONEL È OCCUPATO")); }));
         QVERIFY(cancel->isVisible());
         QCOMPARE(window.state().lcan, QString("1"));
         window.close();
@@ -521,8 +550,10 @@ private slots:
         TFrmMain& window = *rig->window;
         QVERIFY(readDone(window));
         window.Sb_procClick();
-        QVERIFY(waitFor([&] { return window.findChild<QPushButton*>(QStringLiteral("Sb_annulla"))->isVisible() &&
-                                     textOf(&window, "Lab_spia").startsWith(QString::fromUtf8("TARVONEL È")); }));
+        QVERIFY(waitFor([&] {
+            return window.findChild<QPushButton*>(QStringLiteral("Sb_annulla"))->isVisible() &&
+                   textOf(&window, "Lab_spia").startsWith(QString::fromUtf8("TARVONEL È"));
+        }));
         QCOMPARE(textOf(&window, "Label2"), QString("Percentuale aggiornamento: 100%"));
         look(window, QStringLiteral("busy"));
         window.Sb_annullaClick();

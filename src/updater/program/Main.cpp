@@ -185,17 +185,19 @@ void TFrmMain::ReadReleaseDescriptor()
         return;
     }
 
+    QPointer<TFrmMain> self(this);
     m_installed = ReadInstalledProgram(m_appFolder);
     if (!m_installed) {
-        // No main program here: nothing can be offered, nothing is fetched.
-        showConnection(false);
+        // No main program here: nothing can be offered, but the indicator says what the server did.
+        const ReleaseOffer probe = FetchOffer(m_seams.endpoints, InstalledProgram{m_appFolder, 0, {}}, m_seams.locale);
+        if (self)
+            showConnection(probe.reached);
         return;
     }
     m_state.Lab_name = QDir(m_appFolder).filePath(QString::fromLatin1(kMainProgramName));
     if (m_installed->programDay.isValid())
         m_state.Lab_exe = m_seams.locale.toString(m_installed->programDay, QLocale::ShortFormat);
 
-    QPointer<TFrmMain> self(this);
     const ReleaseOffer offer = FetchOffer(m_seams.endpoints, *m_installed, m_seams.locale);
     if (!self)
         return;
