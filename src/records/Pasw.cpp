@@ -2,6 +2,7 @@
 
 #include "Icone.h"
 #include "Lista.h"
+#include "RecordFieldValidator.h"
 #include "records/StrengthDisplay.h"
 #include "card/CardData.h"
 #include "card/KeyStore.h"

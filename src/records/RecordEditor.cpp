@@ -5,8 +5,6 @@
 #include "platform/Cp1252.h"
 #include "appdata/LanguageTable.h"
 
-#include <QApplication>
-
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -72,29 +70,6 @@ QString StoredFieldText(const QString& typed)
 {
     const QString text = RecordFieldText(typed);
     return text.isEmpty() ? EmptyFieldText() : text;
-}
-
-QValidator::State RecordFieldValidator::validate(QString& input, int& pos) const
-{
-    QString out;
-    out.reserve(input.size());
-    int caret = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        const QChar ch = input.at(i);
-        if (isControl(ch)) {
-            if (i < pos)
-                --caret;
-            continue;
-        }
-        if (!cp1252::canEncode(ch)) {
-            QApplication::beep();
-            return Invalid;
-        }
-        out.append(ch);
-    }
-    input = out;
-    pos = caret;
-    return Acceptable;
 }
 
 QChar DateSeparator(const QLocale& locale)

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <QValidator>
 
 #include <functional>
 #include <string_view>
@@ -34,15 +33,6 @@ QString EmptyFieldText();
 QString RecordFieldText(const QString& typed);
 // The same, "------" when nothing is left.
 QString StoredFieldText(const QString& typed);
-
-// What the record editor's text fields accept, typed, pasted or dropped alike: control characters are
-// dropped, a character Windows-1252 cannot hold refuses the whole edit with a beep.
-class RecordFieldValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
-};
 
 // The values of the editor's controls that a record takes.
 struct EditorValues

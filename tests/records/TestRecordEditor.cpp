@@ -1,6 +1,7 @@
 #include "GroupTestSupport.h"
 #include "common/TestUtil.h"
 #include "records/RecordEditor.h"
+#include "records/RecordFieldValidator.h"
 
 #include "card/KeyStore.h"
 #include "records/StrengthEvaluator.h"
