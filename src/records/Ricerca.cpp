@@ -1,5 +1,6 @@
 #include "Ricerca.h"
 
+#include "SearchFieldBalloon.h"
 #include "card/CardData.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"

@@ -3,7 +3,6 @@
 #include "card/KeyStore.h"
 #include "platform/Cp1252.h"
 #include "platform/SecureString.h"
-#include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 
@@ -135,12 +134,6 @@ SearchBalloon SearchFieldBalloon(const LanguageTable& language)
 {
     return {language.text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
             language.text(200, QStringLiteral("Digitare il valore da ricercare o parte della stringa"))};
-}
-
-void ShowSearchFieldBalloon(QWidget* field, const LanguageTable& language)
-{
-    const SearchBalloon balloon = SearchFieldBalloon(language);
-    showFieldToolTip(field, balloon.title, balloon.text);
 }
 
 RecordSearch::RecordSearch(CardData& card, Services services) : m_card(card), m_services(std::move(services)) {}

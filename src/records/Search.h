@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace tarvonel {
 
 class KeyStore;
@@ -79,7 +77,6 @@ struct SearchBalloon
     QString text;
 };
 SearchBalloon SearchFieldBalloon(const LanguageTable& language);
-void ShowSearchFieldBalloon(QWidget* field, const LanguageTable& language);
 
 // Both searches over the open card. Every routine leaves the card's tree selection, visible rows,
 // selection, record commands and status line as the main window must show them next; none throws.

@@ -20,6 +20,7 @@
 #include "records/Gruppi.h"
 #include "records/WebSite.h"
 #include "records/Search.h"
+#include "records/SearchFieldBalloon.h"
 #include "records/Stpasw.h"
 #include "DiskCardStorage.h"
 #include "CloseDecision.h"

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace tarvonel {
+
+class LanguageTable;
+
+// Shows SearchFieldBalloon's title and text at a field the search text is typed into.
+void ShowSearchFieldBalloon(QWidget* field, const LanguageTable& language);
+
+} // namespace tarvonel
