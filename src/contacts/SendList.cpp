@@ -21,13 +21,6 @@ QString fixed(double value, int decimals, QChar decimalPoint)
 
 } // namespace
 
-QString SizeText(qint64 bytes, QChar decimalPoint)
-{
-    if (bytes % 1024 == 0)
-        return QString::number(bytes / 1024) + QStringLiteral("Kb");
-    return fixed(static_cast<double>(bytes) / 1024.0, 3, decimalPoint) + QStringLiteral("Kb");
-}
-
 double SizeFromText(const QString& text, QChar decimalPoint)
 {
     QString number = text.left(text.size() - 2).trimmed();
@@ -37,19 +30,9 @@ double SizeFromText(const QString& text, QChar decimalPoint)
     return ok ? value : 0.0;
 }
 
-bool CompressionFlagByName(const QString& path)
-{
-    return path.endsWith(QLatin1String("hkj.Criptato"));
-}
-
 bool CompressionFlagBySize(qint64 bytes, double thresholdKb)
 {
     return static_cast<double>(bytes) / 1024.0 < thresholdKb;
-}
-
-bool IsEncryptedName(const QString& path)
-{
-    return path.endsWith(QLatin1String("Criptato"));
 }
 
 QString Summary(const LanguageTable& language, int rows, double kbSum, QChar decimalPoint)

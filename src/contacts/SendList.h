@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appdata/CheckedFileList.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -10,21 +12,22 @@ class LanguageTable;
 
 namespace tarvonel::sendlist {
 
-// The "DIMENSIONE" text: bytes / 1024 as "<n>Kb" for a multiple of 1024 (0 included), otherwise with
-// three decimals, the given decimal point and no group separator ("1,500Kb"), rounded half away from
-// zero.
-QString SizeText(qint64 bytes, QChar decimalPoint);
+// The "DIMENSIONE" text of every checked file list.
+using filerows::SizeText;
 // A size text read back as its Kb value: the last two characters dropped, the rest a real number with
 // the given decimal point; 0 when it is none.
 double SizeFromText(const QString& text, QChar decimalPoint);
 
-// "Si" for the rows of the open dialog and of a scan whose path ends in "hkj.Criptato"; a dropped row's
-// flag is "Si" while its size in KB is below the threshold.
-bool CompressionFlagByName(const QString& path);
+// "Si" for the rows of the open dialog and of a scan: the encrypted file's own flag ("hkj.Criptato"); a
+// dropped row's flag is "Si" while its size in KB is below the threshold.
+inline bool CompressionFlagByName(const QString& path)
+{
+    return filerows::EncryptedCompressionFlag(path);
+}
 bool CompressionFlagBySize(qint64 bytes, double thresholdKb);
 
 // A name the send list takes: its last eight characters are "Criptato", exactly.
-bool IsEncryptedName(const QString& path);
+using filerows::IsEncryptedName;
 
 // The status-bar summary: "File selezionati: <rows>   Dimensione: " + the Kb sum as " #0" + " Kb | " +
 // the Mb value as " #0.00" + " Mb ", figures rounded half away from zero with the given decimal point.

@@ -106,18 +106,6 @@ void listFolder(const QString& folder, bool root, const QString& mask, std::set<
 
 } // namespace
 
-QString SizeText(qint64 bytes, QChar decimalPoint)
-{
-    if (bytes % 1024 == 0)
-        return QString::number(bytes / 1024) + QStringLiteral("Kb");
-    // Thousandths of a kilobyte are bytes * 125 / 128, worked out in integers so that ties round exactly.
-    const bool negative = bytes < 0;
-    const quint64 magnitude = negative ? 0 - static_cast<quint64>(bytes) : static_cast<quint64>(bytes);
-    const quint64 thousandths = magnitude / 128 * 125 + (magnitude % 128 * 125 + 64) / 128;
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(thousandths / 1000) + decimalPoint +
-           QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0')) + QStringLiteral("Kb");
-}
-
 bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double threshold)
 {
     // The archive entry is named after the file; a name it cannot carry as it is goes uncompressed.
@@ -136,19 +124,9 @@ bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double 
     return false;
 }
 
-bool EncryptedCompressionFlag(const QString& path)
-{
-    return path.endsWith(QLatin1String("hkj.Criptato"));
-}
-
 bool IsCardName(const QString& name)
 {
     return name.endsWith(QLatin1String("ovn"));
-}
-
-bool IsEncryptedName(const QString& name)
-{
-    return name.endsWith(QLatin1String("Criptato"));
 }
 
 bool IsDesktopIni(const QString& path)

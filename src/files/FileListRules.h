@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appdata/CheckedFileList.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -9,19 +11,18 @@ namespace tarvonel::filelist {
 // How a row enters the file list.
 enum class AddWay { HandOff, Dialog, Drop, PlainScan };
 
-// The "DIMENSIONE" column: bytes/1024 as "<n>Kb" when bytes is a multiple of 1024, else with three
-// decimals and the given decimal point, rounding half away from zero (1000 gives "0,977Kb").
-QString SizeText(qint64 bytes, QChar decimalPoint);
+// The "DIMENSIONE" column, the flag of an encrypted file ("hkj.Criptato") and the encrypted name
+// ("Criptato"): the rules of every checked file list.
+using filerows::EncryptedCompressionFlag;
+using filerows::IsEncryptedName;
+using filerows::SizeText;
 
 // The compression flag of a plain file ("Si"), by the way it was added; threshold in KB. A file whose
 // bare name the archive cannot carry as it is (PreCompressionEntryName) is never compressed.
 bool PlainCompressionFlag(AddWay way, const QString& path, qint64 bytes, double threshold);
-// The flag of an encrypted file: its path ends in "hkj.Criptato".
-bool EncryptedCompressionFlag(const QString& path);
 
-bool IsCardName(const QString& name);      // ends in "ovn"
-bool IsEncryptedName(const QString& name); // ends in "Criptato"
-bool IsDesktopIni(const QString& path);    // bare name "desktop.ini", without regard to case
+bool IsCardName(const QString& name);   // ends in "ovn"
+bool IsDesktopIni(const QString& path); // bare name "desktop.ini", without regard to case
 
 // The compression threshold of its options line; 7000 when the value is no number.
 double ThresholdOf(const QString& optionValue);
