@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -305,17 +307,75 @@ void applyItalian(QObject* target, const LanguageMapEntry& entry)
         target->setProperty(kBuiltTextProperty, captionOf(target));
 }
 
-QString formLine(const LanguageMapEntry& entry, const QString& line)
+QString formLine(LanguageTextForm form, const QString& line)
 {
-    switch (entry.form) {
+    switch (form) {
     case F::AsIs:
         break;
     case F::UpperCase:
         return line.toUpper();
     case F::Ampersand:
         return QLatin1Char('&') + line;
+    case F::Colon:
+        return line + QLatin1Char(':');
+    case F::Ellipsis:
+        return line + QStringLiteral("...");
+    case F::LeadingBlank:
+        return QLatin1Char(' ') + line;
+    case F::BlankColon:
+        return QLatin1Char(' ') + line + QLatin1Char(':');
+    case F::DropFirst:
+        return line.mid(1);
+    case F::ShortPart:
+        return line.section(QLatin1Char('|'), 0, 0);
+    case F::LongPart:
+        return line.section(QLatin1Char('|'), 1);
     }
     return line;
+}
+
+void setWindowText(QObject* target, const WindowText& entry, const QString& text)
+{
+    switch (entry.property) {
+    case TextProperty::Caption:
+        setCaption(target, text);
+        break;
+    case TextProperty::Hint:
+        setHint(target, text);
+        break;
+    case TextProperty::ToolCaption:
+        setCaption(target, text.section(QLatin1Char('|'), 0, 0));
+        setHint(target, text);
+        break;
+    case TextProperty::WindowTitle:
+        if (auto* window = qobject_cast<QWidget*>(target))
+            window->setWindowTitle(text);
+        break;
+    case TextProperty::ColumnTitle:
+        setColumnTitle(target, entry.column, text);
+        break;
+    case TextProperty::TabCaption:
+        setTabCaption(target, text);
+        break;
+    case TextProperty::ItemText:
+        if (auto* box = qobject_cast<QComboBox*>(target); box && entry.column >= 0 && entry.column < box->count())
+            box->setItemText(entry.column, text);
+        break;
+    case TextProperty::Placeholder:
+        if (auto* box = qobject_cast<QComboBox*>(target))
+            box->setPlaceholderText(text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(target))
+            edit->setPlaceholderText(text);
+        break;
+    case TextProperty::Cell:
+        if (auto* grid = qobject_cast<QTableWidget*>(target)) {
+            if (QTableWidgetItem* item = grid->item(entry.row, entry.column)) {
+                item->setText(text);
+                item->setToolTip(QString());
+            }
+        }
+        break;
+    }
 }
 
 std::optional<int> keyByName(const QString& name)
@@ -504,9 +564,27 @@ void applyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen)
     for (const LanguageMapEntry& entry : kMap) {
         if ((entry.welcomeOnly && cardOpen) || entry.line < 0 || entry.line >= table.size())
             continue;
-        const QString text = formLine(entry, table.lines().at(entry.line));
+        const QString text = formLine(entry.form, table.lines().at(entry.line));
         for (QObject* target : index.values(QLatin1String(entry.target)))
             applyText(target, entry, text);
+    }
+}
+
+void applyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts)
+{
+    const TargetIndex index = indexTargets(root);
+    for (const WindowText& entry : texts) {
+        const bool fromTable = !table.isItalian() && entry.line >= 0 && entry.line < table.size();
+        if (!fromTable && !entry.italian)
+            continue;
+        const QString text =
+            fromTable ? formLine(entry.form, table.lines().at(entry.line)) : QString::fromUtf8(entry.italian);
+        if (!entry.target) {
+            setWindowText(root, entry, text);
+            continue;
+        }
+        for (QObject* target : index.values(QLatin1String(entry.target)))
+            setWindowText(target, entry, text);
     }
 }
 

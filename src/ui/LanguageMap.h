@@ -26,10 +26,18 @@ enum class LanguageTargetKind {
     TabCaption, // the caption of the tab whose page is the target
 };
 
+// How a line of the table is shown; an Italian text is always shown as it stands.
 enum class LanguageTextForm {
     AsIs,
-    UpperCase, // the line converted to upper case
-    Ampersand, // "&" followed by the line
+    UpperCase,    // the line converted to upper case
+    Ampersand,    // "&" followed by the line
+    Colon,        // the line followed by ":"
+    Ellipsis,     // the line followed by "..."
+    LeadingBlank, // a blank followed by the line
+    BlankColon,   // a blank, the line and ":"
+    DropFirst,    // the line without its first character ("||text": a hint without a short part)
+    ShortPart,    // the text before the first "|"
+    LongPart,     // the text after the first "|"
 };
 
 struct LanguageMapEntry
@@ -44,6 +52,35 @@ struct LanguageMapEntry
     int column = -1;          // ColumnTitle only
     bool welcomeOnly = false; // set only while no card is open
 };
+
+// What a text of a window's own table sets on its target.
+enum class TextProperty {
+    Caption,     // as setCaption(): a label (plain text), a button, a group box
+    Hint,        // as setHint()
+    ToolCaption, // "short|long": a tool button's caption is the short part, its hint the whole text
+    WindowTitle,
+    ColumnTitle, // the title of `column` of a list, tree or table
+    TabCaption,  // the caption of the tab whose page is the target
+    ItemText,    // item `column` of a combo box
+    Placeholder, // what a combo box or an edit shows while empty
+    Cell,        // the text of cell (`row`, `column`) of a table widget, its tool tip emptied
+};
+
+// One text of a window: set on the objects of that name below the window (the window itself when
+// target is null), in Italian as `italian` stands, in another language as line `line` of the table
+// in the given form. A line of -1, or one the table does not hold, shows the Italian text.
+struct WindowText
+{
+    const char* target;
+    int line;
+    const char* italian; // UTF-8
+    TextProperty property = TextProperty::Caption;
+    LanguageTextForm form = LanguageTextForm::AsIs;
+    int column = -1; // ColumnTitle, ItemText and Cell
+    int row = -1;    // Cell
+};
+
+void applyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts);
 
 // The main window's map, in the order in which it is applied.
 std::span<const LanguageMapEntry> languageMap();

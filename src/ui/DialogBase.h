@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ui/LanguageMap.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <span>
+
+class QPushButton;
+
+namespace tarvonel {
+
+class LanguageTable;
+
+// The modal protocol a window gets from the main window: begin and end of a modal dialog (the main
+// window holds its inactivity timer and its commands while one is open) and the help of a context.
+struct ModalHost
+{
+    std::function<void()> beginModalDialog = [] {};
+    std::function<void()> endModalDialog = [] {};
+    std::function<void(int context)> showHelp = [](int) {};
+};
+
+// The three callbacks of any window host that has them under these names.
+template <typename Host> ModalHost modalHostOf(const Host& host)
+{
+    return {host.beginModalDialog, host.endModalDialog, host.showHelp};
+}
+
+// The base of every dialog window: what each of them did on its own before.
+//
+// A window derives from it and hands it its language table and its host's modal callbacks before the
+// host is moved into the window:
+//
+//     TFrmBackup::TFrmBackup(BackupHost host, QWidget* parent)
+//         : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
+//
+// - FormShow() and FormHide() run when the program shows and hides the window (not when the window
+//   system does, as on minimising the program); a window calls beginModal() and endModal() in them
+//   where it tells the main window, and both may be called any number of times.
+// - text(index, italian) is the window's text of a line of the language table.
+// - The window's captions and hints are a table of WindowText {objectName, line, Italian text, what the
+//   text sets} that applyTextTable() sets; the standard buttons' texts are one shared table.
+// - While busy() is true, reject(), Esc and the close box leave the window open.
+// - Esc closes the window, unless it is pressed in a field given to claimEscape(): the field's own
+//   action runs instead (a secret field empties itself).
+// - setOkButton() makes a button the default one, clicked by Enter.
+class TDialogBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TDialogBase(const LanguageTable& language, ModalHost host, QWidget* parent = nullptr,
+                Qt::WindowFlags flags = Qt::WindowFlags());
+    // A window that shows only Italian texts and tells the main window nothing.
+    explicit TDialogBase(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~TDialogBase() override;
+
+    // A run is on that the window must not be left during.
+    virtual bool busy() const { return false; }
+
+public slots:
+    void reject() override;
+
+protected:
+    virtual void FormShow() {}
+    virtual void FormHide() {}
+
+    const LanguageTable& language() const { return m_language; }
+    QString text(int index, const QString& italian) const;
+    void applyTextTable(std::span<const WindowText> table);
+    // SbClose "&Chiudi", SbHelp "&Aiuto" and the hints of SbClose, SbOk and SbHelp; a window without
+    // one of them skips it.
+    void applyStandardButtonTexts();
+
+    void beginModal();
+    void endModal();
+    bool modalBegun() const { return m_modal; }
+    void showHelp(int context) const;
+
+    void claimEscape(QWidget* field, std::function<void()> action);
+    void setOkButton(QPushButton* button);
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const LanguageTable& m_language;
+    ModalHost m_host;
+    bool m_modal = false;
+    struct EscapeClaim
+    {
+        QPointer<QObject> field;
+        std::function<void()> action;
+    };
+    QHash<const QObject*, EscapeClaim> m_escape;
+};
+
+} // namespace tarvonel
