@@ -16,12 +16,14 @@ enum class MessageType {
     Plain, // no icon; the caption is the application's title
 };
 
-// Shows a modal box with one OK button and returns when the user has closed it.
+// Modal boxes: show() has one OK button and returns when the user has closed it; ask() has "Yes" and
+// "No" and returns true for "Yes".
 class MessageBoxPresenter
 {
 public:
     virtual ~MessageBoxPresenter() = default;
     virtual void show(MessageType type, const QString& caption, const QString& text) = 0;
+    virtual bool ask(MessageType type, const QString& caption, const QString& text) = 0;
 };
 
 // "Error", "Warning", "Information" in every language; the plain box takes the application's

@@ -43,7 +43,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QGridLayout>
@@ -1179,12 +1178,7 @@ GroupCommandHost TFrmMain::groupHost()
     host.confirmDelete = [this](const QString& question) {
         m_sounds->PlayMessageSound();
         m_state.Lab_del = true;
-        const bool yes = m_seams.askYesNo ? m_seams.askYesNo(question) : [&] {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
-                            QMessageBox::Yes | QMessageBox::No, this);
-            box.setTextFormat(Qt::PlainText);
-            return box.exec() == QMessageBox::Yes;
-        }();
+        const bool yes = askWarning(question);
         m_state.Lab_del = false;
         return yes;
     };
@@ -1353,12 +1347,7 @@ void TFrmMain::wireRecordCommands()
         std::sort(rows.begin(), rows.end());
         const auto confirm = [this](const QString& question) {
             m_sounds->PlayMessageSound();
-            if (m_seams.askYesNo)
-                return m_seams.askYesNo(question);
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
-                            QMessageBox::Yes | QMessageBox::No, this);
-            box.setTextFormat(Qt::PlainText);
-            return box.exec() == QMessageBox::Yes;
+            return askWarning(question);
         };
         if (CancellapasExecute(m_card, rows, m_language, confirm) > 0) {
             m_state.Lab_salvico = true;
@@ -1507,11 +1496,14 @@ bool TFrmMain::askYesNo(Question question)
     const QString text = question == Question::ModifiedCard
                              ? this->text(175, QString::fromUtf8("La scheda è stata modificata: memorizzare i cambiamenti?"))
                              : this->text(174, QStringLiteral("E' stata creata una nuova scheda: memorizzarla in archivio?"));
+    return askWarning(text);
+}
+
+bool TFrmMain::askWarning(const QString& question)
+{
     if (m_seams.askYesNo)
-        return m_seams.askYesNo(text);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+        return m_seams.askYesNo(question);
+    return m_seams.boxes->ask(MessageType::Warning, messageCaption(MessageType::Warning), question);
 }
 
 std::optional<SecureString> TFrmMain::askMasterKey(TFrmSalva::Mode mode)

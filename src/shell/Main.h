@@ -212,6 +212,8 @@ private:
 
     // The card commands' view of the main window.
     bool askYesNo(Question question) override;
+    // A question with "Yes" and "No" in a warning box; true for "Yes".
+    bool askWarning(const QString& question);
     std::optional<SecureString> askMasterKey(TFrmSalva::Mode mode) override;
     std::optional<QString> askSavePath() override;
     std::optional<QString> askOpenPath() override;

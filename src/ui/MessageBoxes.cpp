@@ -4,25 +4,37 @@
 
 namespace tarvonel {
 
-void QtMessageBoxPresenter::show(MessageType type, const QString& caption, const QString& text)
+namespace {
+
+QMessageBox::Icon iconOf(MessageType type)
 {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type) {
     case MessageType::Error:
-        icon = QMessageBox::Critical;
-        break;
+        return QMessageBox::Critical;
     case MessageType::Warning:
-        icon = QMessageBox::Warning;
-        break;
+        return QMessageBox::Warning;
     case MessageType::Information:
-        icon = QMessageBox::Information;
-        break;
+        return QMessageBox::Information;
     case MessageType::Plain:
         break;
     }
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, m_parent);
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtMessageBoxPresenter::show(MessageType type, const QString& caption, const QString& text)
+{
+    QMessageBox box(iconOf(type), caption, text, QMessageBox::Ok, m_parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool QtMessageBoxPresenter::ask(MessageType type, const QString& caption, const QString& text)
+{
+    QMessageBox box(iconOf(type), caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace tarvonel

@@ -50,6 +50,7 @@ private:
     EventLog* m_log;
 };
 
+// Records every box; a question takes the next scripted answer, "No" once they have run out.
 class FakeMessageBoxes : public MessageBoxPresenter
 {
 public:
@@ -66,7 +67,16 @@ public:
         if (m_log)
             m_log->entries.append(QStringLiteral("box:") + text);
     }
+    bool ask(MessageType type, const QString& caption, const QString& text) override
+    {
+        asked.append({type, caption, text});
+        if (m_log)
+            m_log->entries.append(QStringLiteral("question:") + text);
+        return !answers.isEmpty() && answers.takeFirst();
+    }
     QList<Shown> shown;
+    QList<Shown> asked;
+    QList<bool> answers;
 
 private:
     EventLog* m_log;
