@@ -7,6 +7,7 @@
 #include "files/Tarvoshell.h"
 #include "platform/Cp1252.h"
 #include "ui/BarChart.h"
+#include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -58,14 +59,12 @@ namespace tarvonel {
 namespace {
 
 using filelist::AddWay;
-
-enum Column { ColId = 0, ColName, ColPath, ColSize, ColDate, ColCompression, ColumnCount };
+using Column = CheckedFileListView::Column;
 
 constexpr int kPlainScanPicture = 113;
 constexpr int kEncryptedScanPicture = 109;
 // One sweep of the chunk bar is 64 MiB: 8192 chunks of 8192 bytes.
 constexpr int kChunksPerSweep = 8192;
-const QColor kOddRowColour(233, 243, 243);
 
 // The colour bar under the cipher choice: lime, yellow, red.
 QColor cipherColour(int index)
@@ -261,20 +260,14 @@ void TFrmCifrafile::buildWindow()
     m_listArea = stack;
     Lw2 = new QTreeWidget(stack);
     Lw2->setObjectName(QStringLiteral("Lw2"));
-    Lw2->setColumnCount(ColumnCount);
-    Lw2->setRootIsDecorated(false);
-    Lw2->setSelectionMode(QAbstractItemView::SingleSelection);
-    Lw2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lw2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lw2->setSortingEnabled(false);
-    Lw2->header()->setSectionsClickable(false);
+    m_list = std::make_unique<CheckedFileListView>(Lw2, m_rows, CheckedFileListView::Look{&SmallFileIcon, {}});
     Lw2->header()->setStretchLastSection(false);
-    Lw2->setColumnWidth(ColId, 44);
-    Lw2->setColumnWidth(ColName, 150);
-    Lw2->setColumnWidth(ColPath, 220);
-    Lw2->setColumnWidth(ColSize, 90);
-    Lw2->setColumnWidth(ColDate, 130);
-    Lw2->setColumnWidth(ColCompression, 100);
+    Lw2->setColumnWidth(Column::ColId, 44);
+    Lw2->setColumnWidth(Column::ColName, 150);
+    Lw2->setColumnWidth(Column::ColPath, 220);
+    Lw2->setColumnWidth(Column::ColSize, 90);
+    Lw2->setColumnWidth(Column::ColDate, 130);
+    Lw2->setColumnWidth(Column::ColCompression, 100);
     Lw2->setMinimumHeight(180);
     Panel1 = new TVirtualKeyboard(virtualkeys::kRecordEditorCell, *m_host.random, stack);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -513,7 +506,7 @@ void TFrmCifrafile::buildWindow()
     connect(TbTutti, &QToolButton::clicked, this, &TFrmCifrafile::TbTuttiClick);
     connect(Tbcif, &QToolButton::clicked, this, &TFrmCifrafile::TbCifClick);
     connect(TbDecif, &QToolButton::clicked, this, &TFrmCifrafile::TbDecifClick);
-    connect(Lw2, &QTreeWidget::itemChanged, this, [this] {
+    connect(m_list.get(), &CheckedFileListView::checkChanged, this, [this] {
         if (!Lab_close)
             UpdateCheckedCount();
     });
@@ -573,9 +566,7 @@ void TFrmCifrafile::applyTexts()
     setHint(TbRub, text(334, QStringLiteral("Rubrica e invio file|Consente di gestire la rubrica personale e l'invio dei "
                                             "file cifrati ad altri utenti Tarvonel")));
     Panel1->ApplyTexts(m_host.language);
-    Lw2->setHeaderLabels({QStringLiteral("ID"), text(336, QStringLiteral("NOME FILE")), text(337, QStringLiteral("PERCORSO")),
-                          text(338, QStringLiteral("DIMENSIONE")), text(339, QStringLiteral("DATA")),
-                          text(340, QStringLiteral("COMPRESSIONE"))});
+    m_list->setHeaderTexts(m_host.language);
     Label3->setText(text(341, QStringLiteral("Algoritmo di cifratura:")));
     Label4->setText(text(297, QStringLiteral("Dizionario attivo:")));
     Label5->setText(text(342, QStringLiteral("Valuta password con:")));
@@ -789,19 +780,17 @@ void TFrmCifrafile::CbAlgChange(int index)
 
 int TFrmCifrafile::rowCount() const
 {
-    return Lw2->topLevelItemCount();
+    return m_rows.size();
 }
 
 bool TFrmCifrafile::rowChecked(int row) const
 {
-    const QTreeWidgetItem* item = Lw2->topLevelItem(row);
-    return item && item->checkState(ColId) == Qt::Checked;
+    return m_rows.valid(row) && m_rows.at(row).checked;
 }
 
 QString TFrmCifrafile::rowText(int row, int column) const
 {
-    const QTreeWidgetItem* item = Lw2->topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return m_list->text(row, column);
 }
 
 QString TFrmCifrafile::statusText() const
@@ -825,50 +814,10 @@ void TFrmCifrafile::showError(const QString& message)
         m_host.showError(message);
 }
 
-void TFrmCifrafile::paintRows()
-{
-    // Painting is no change of a row's check.
-    const QSignalBlocker block(Lw2);
-    const int rows = rowCount();
-    for (int i = 0; i < rows; ++i) {
-        QTreeWidgetItem* item = Lw2->topLevelItem(i);
-        const QBrush brush = (i % 2 == 1) ? QBrush(kOddRowColour) : QBrush();
-        for (int c = 0; c < ColumnCount; ++c)
-            item->setBackground(c, brush);
-    }
-    Lw2->viewport()->setCursor(rows > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
 void TFrmCifrafile::emptyList()
 {
-    const QSignalBlocker block(Lw2);
-    Lw2->clear();
-    List_file.clear();
+    m_list->clear();
     Lw2Change();
-}
-
-bool TFrmCifrafile::isListed(const QString& path) const
-{
-    return std::any_of(List_file.begin(), List_file.end(),
-                       [&path](const QString& listed) { return listed.compare(path, Qt::CaseInsensitive) == 0; });
-}
-
-void TFrmCifrafile::appendRow(const QString& path, qint64 size, bool compress, const QString& caption, int picture)
-{
-    const QFileInfo info(path);
-    const QSignalBlocker block(Lw2);
-    auto* item = new QTreeWidgetItem(Lw2);
-    item->setText(ColId, caption);
-    item->setText(ColName, info.fileName());
-    item->setText(ColPath, path);
-    item->setText(ColSize, filelist::SizeText(size, QLocale().decimalPoint().at(0)));
-    // The program's own date format, whatever the system locale.
-    item->setText(ColDate, info.lastModified().toString(QStringLiteral("dd/MM/yy hh.mm.ss")));
-    item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
-    item->setCheckState(ColId, Qt::Checked);
-    item->setData(ColId, Qt::UserRole, compress);
-    item->setIcon(ColId, picture < 0 ? SmallFileIcon(path) : icons::small(picture));
-    item->setData(ColId, Qt::UserRole + 1, picture);
 }
 
 bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bool byDialog)
@@ -877,13 +826,13 @@ bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bo
         return false;
     const QFileInfo info(path);
     const QString full = info.absoluteFilePath();
-    if (isListed(full))
+    if (m_rows.holds(full))
         return false;
-    const qint64 size = info.size();
-    const bool compress = decrypt ? filelist::EncryptedCompressionFlag(full)
-                                  : filelist::PlainCompressionFlag(way, full, size, m_threshold);
-    appendRow(full, size, compress, byDialog ? QStringLiteral(" ") : QString(), -1);
-    List_file.append(full);
+    filerows::Row row = filerows::FileRow(full, info.size());
+    row.compress = decrypt ? filelist::EncryptedCompressionFlag(full)
+                           : filelist::PlainCompressionFlag(way, full, row.size, m_threshold);
+    row.idText = byDialog ? QStringLiteral(" ") : QString();
+    m_list->append(std::move(row));
     const QString folder = info.absolutePath();
     if (!List_dir.contains(folder))
         List_dir.append(folder);
@@ -920,8 +869,8 @@ void TFrmCifrafile::ReadHandOffList()
         setStatus(QString());
         EnableRowTools();
         Lw2Change();
-        paintRows();
-        Lw2->setCurrentItem(Lw2->topLevelItem(0));
+        m_list->paint();
+        m_list->setCurrentRow(0);
         if (!Lab_select)
             ShowFileSizeChart();
         Edit1->setFocus();
@@ -971,7 +920,7 @@ void TFrmCifrafile::TbcfileClick()
         }
         addFileRow(name, AddWay::Dialog, false, true);
     }
-    paintRows();
+    m_list->paint();
     Lw2Change();
     if (rowCount() > 0) {
         SelectFirstRow();
@@ -1011,11 +960,11 @@ void TFrmCifrafile::TbdefileClick()
         }
         addFileRow(name, AddWay::Dialog, true, true);
     }
-    paintRows();
+    m_list->paint();
     Lw2Change();
     if (rowCount() > 0) {
         TbAnnulla->setEnabled(true);
-        Lw2->setCurrentItem(Lw2->topLevelItem(0));
+        m_list->setCurrentRow(0);
         Lab_shell = true;
         setStatus(listtexts::DialogAdded(m_host.language, true, rowCount()));
         EnableRowTools();
@@ -1034,7 +983,7 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
     if (first.isDir() && isRefusedFolder(first.absoluteFilePath(), m_host.programDir))
         return;
     // Rows of a folder scan make way for dropped files.
-    if (rowCount() > 0 && Lw2->topLevelItem(0)->data(ColId, Qt::UserRole + 1).toInt() == kPlainScanPicture)
+    if (rowCount() > 0 && m_rows.at(0).picture == kPlainScanPicture)
         emptyList();
     ClearListTools();
     for (const QString& name : names) {
@@ -1061,7 +1010,7 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
             continue;
         addFileRow(name, AddWay::Drop, Lab_select, true);
     }
-    paintRows();
+    m_list->paint();
     Lw2Change();
     if (rowCount() == 0)
         return;
@@ -1074,7 +1023,7 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
     }
     Lab_start = false;
     TbAnnulla->setEnabled(true);
-    Lw2->setCurrentItem(Lw2->topLevelItem(0));
+    m_list->setCurrentRow(0);
     Edit1->setFocus();
 }
 
@@ -1177,13 +1126,15 @@ void TFrmCifrafile::scanFolderEntered(const QString& folder)
 void TFrmCifrafile::addScanRow(const QString& path, qint64 size)
 {
     const bool encrypted = m_scan.kind() == FolderScan::Kind::Encrypted;
-    if (!encrypted && (filelist::IsCardName(path) || filelist::IsEncryptedName(path) || isListed(path)))
+    if (!encrypted && (filelist::IsCardName(path) || filelist::IsEncryptedName(path) || m_rows.holds(path)))
         return;
-    const bool compress = encrypted ? filelist::EncryptedCompressionFlag(path)
-                                    : filelist::PlainCompressionFlag(AddWay::PlainScan, path, size, m_threshold);
-    appendRow(path, size, compress, QString(), encrypted ? kEncryptedScanPicture : kPlainScanPicture);
-    if (!encrypted)
-        List_file.append(path);
+    filerows::Row row = filerows::FileRow(path, size);
+    row.compress = encrypted ? filelist::EncryptedCompressionFlag(path)
+                             : filelist::PlainCompressionFlag(AddWay::PlainScan, path, size, m_threshold);
+    row.picture = encrypted ? kEncryptedScanPicture : kPlainScanPicture;
+    // The rows of a scan for encrypted files take no part in the duplicate check.
+    row.listed = !encrypted;
+    m_list->append(std::move(row));
 }
 
 void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
@@ -1201,11 +1152,11 @@ void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
     if (aborted)
         setStatus(listtexts::ScanAborted(m_host.language));
     TbStop->setEnabled(false);
-    paintRows();
+    m_list->paint();
     Lw2Change();
     if (rowCount() > 0) {
         Lab_numdir += m_scanFolders;
-        Lw2->setCurrentItem(Lw2->topLevelItem(0));
+        m_list->setCurrentRow(0);
         Label_cifra = true;
         TbAnnulla->setEnabled(true);
         EnableRowTools();
@@ -1255,9 +1206,7 @@ void TFrmCifrafile::SelectFirstRow()
 {
     if (rowCount() == 0)
         return;
-    QTreeWidgetItem* first = Lw2->topLevelItem(0);
-    Lw2->setCurrentItem(first);
-    first->setSelected(true);
+    m_list->selectRow(0);
     ShowFileSizeChart();
     Edit1->setFocus();
 }
@@ -1272,8 +1221,7 @@ void TFrmCifrafile::Lw2Change()
 
 void TFrmCifrafile::Lw2Click()
 {
-    QTreeWidgetItem* item = Lw2->currentItem();
-    if (!item) {
+    if (m_list->currentRow() < 0) {
         Tbdir->setEnabled(false);
         TbFile->setEnabled(false);
         return;
@@ -1306,11 +1254,7 @@ void TFrmCifrafile::TbTuttiClick()
 {
     if (rowCount() == 0 || Lab_close)
         return;
-    {
-        const QSignalBlocker block(Lw2);
-        for (int i = 0; i < rowCount(); ++i)
-            Lw2->topLevelItem(i)->setCheckState(ColId, Qt::Checked);
-    }
+    m_list->setAllChecked(true);
     setStatus(listtexts::DroppedOrAllChecked(m_host.language, Lab_shell, rowCount()));
     Lab_start = false;
     TbNotutti->setEnabled(true);
@@ -1321,11 +1265,7 @@ void TFrmCifrafile::TbNotuttiClick()
 {
     if (Lab_close)
         return;
-    {
-        const QSignalBlocker block(Lw2);
-        for (int i = 0; i < rowCount(); ++i)
-            Lw2->topLevelItem(i)->setCheckState(ColId, Qt::Unchecked);
-    }
+    m_list->setAllChecked(false);
     setStatus(listtexts::NoneChecked(m_host.language, Lab_shell));
     Lab_start = true;
     TbTutti->setEnabled(true);
@@ -1334,10 +1274,10 @@ void TFrmCifrafile::TbNotuttiClick()
 
 void TFrmCifrafile::TbdirClick()
 {
-    const QTreeWidgetItem* item = Lw2->currentItem();
-    if (!item)
+    const filerows::Row* row = m_list->current();
+    if (!row)
         return;
-    const QString folder = QFileInfo(item->text(ColPath)).absolutePath();
+    const QString folder = QFileInfo(row->path).absolutePath();
     if (m_host.openFolder)
         m_host.openFolder(folder);
     else
@@ -1346,13 +1286,13 @@ void TFrmCifrafile::TbdirClick()
 
 void TFrmCifrafile::TbFileClick()
 {
-    const QTreeWidgetItem* item = Lw2->currentItem();
-    if (!item)
+    const filerows::Row* row = m_list->current();
+    if (!row)
         return;
     if (m_host.showProperties)
-        m_host.showProperties(item->text(ColPath));
+        m_host.showProperties(row->path);
     else
-        ShowFileProperties(item->text(ColPath), m_host.language, this);
+        ShowFileProperties(row->path, m_host.language, this);
 }
 
 void TFrmCifrafile::TbRubClick()
@@ -1363,10 +1303,10 @@ void TFrmCifrafile::TbRubClick()
 
 void TFrmCifrafile::ShowFileSizeChart()
 {
-    const QTreeWidgetItem* item = Lw2->currentItem();
-    if (!item)
+    const filerows::Row* row = m_list->current();
+    if (!row)
         return;
-    const QString path = item->text(ColPath);
+    const QString path = row->path;
     if (hasEncryptedTwin(path))
         return;
     const QFileInfo info(path);
@@ -1752,12 +1692,11 @@ void TFrmCifrafile::Run(bool decrypt)
     QStringList notDeleted;
     std::optional<FileCryptResult> failure;
     for (int i = 0; i < rows; ++i) {
-        QTreeWidgetItem* item = Lw2->topLevelItem(i);
-        if (item->checkState(ColId) != Qt::Checked)
+        const filerows::Row& item = m_rows.at(i);
+        if (!item.checked)
             continue;
-        ListedFile row{localPath(item->text(ColName)), localPath(item->text(ColPath)),
-                       item->data(ColId, Qt::UserRole).toBool()};
-        Lab_File->setText(item->text(ColName));
+        ListedFile row{localPath(item.name), localPath(item.path), item.compress};
+        Lab_File->setText(item.name);
         FileCryptResult result = decrypt ? engine.DecryptListedFile(row, password.view())
                                          : engine.EncryptListedFile(row, password.view(), cipher);
         if (!result) {
@@ -1767,17 +1706,14 @@ void TFrmCifrafile::Run(bool decrypt)
         for (const std::string& name : result.notDeleted)
             notDeleted.append(QFile::decodeName(QByteArray::fromStdString(name)));
         if (!decrypt && Lab_tempore && firstEncrypted.isEmpty())
-            firstEncrypted = item->text(ColPath);
-        {
-            const QSignalBlocker block(Lw2);
-            item->setCheckState(ColId, Qt::Unchecked);
-        }
+            firstEncrypted = item.path;
+        m_list->setChecked(i, false);
         ++done;
         Pb1->setValue(done);
         Lab_Num->setText(QStringLiteral("%1/%2").arg(done).arg(rows));
-        setStatus(listtexts::RunProgress(decrypt, item->text(ColName)));
+        setStatus(listtexts::RunProgress(decrypt, item.name));
         if (Scroll->isChecked())
-            Lw2->scrollToItem(item);
+            m_list->scrollTo(i);
         QCoreApplication::processEvents();
     }
 

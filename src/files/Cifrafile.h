@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appdata/CheckedFileList.h"
 #include "files/FileCipher.h"
 #include "files/FileListRules.h"
 #include "files/FolderScan.h"
@@ -25,11 +26,11 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tarvonel {
 
 class BarChart;
+class CheckedFileListView;
 class LanguageTable;
 class OptionsFile;
 class StandardMessages;
@@ -151,8 +152,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Row;
-
     void buildWindow();
     void applyTexts();
     void FormShow();
@@ -193,10 +192,6 @@ private:
 
     // Adds one file as a row; false when the path is refused (no regular file, already listed).
     bool addFileRow(const QString& path, filelist::AddWay way, bool decrypt, bool byDialog);
-    // Whether List_file holds the path, compared without regard to case.
-    bool isListed(const QString& path) const;
-    // One checked row; picture -1 shows the file's own icon.
-    void appendRow(const QString& path, qint64 size, bool compress, const QString& caption, int picture);
     void addScanRow(const QString& path, qint64 size);
     void emptyList();
     // The folder picker; the folder chosen there is scanned.
@@ -209,7 +204,6 @@ private:
     void refreshRunButtons();
     void setStatus(const QString& text);
     void showError(const QString& text);
-    void paintRows();
     QString text(int index, const QString& italian) const;
     QStringList chooseFiles(const QString& title, const QString& filter);
 
@@ -220,8 +214,9 @@ private:
     bool m_modal = false;
     bool m_verifyActive = false; // `Lab_selezio`
 
-    // The list's companions and flags.
-    QStringList List_file;
+    // The list's rows, shown by m_list in Lw2, and its flags.
+    filerows::List m_rows;
+    std::unique_ptr<CheckedFileListView> m_list;
     QStringList List_dir;
     bool Lab_select = false;  // the rows are encrypted files
     bool Lab_shell = false;   // the count texts speak of encrypted files

@@ -18,8 +18,8 @@ const QColor kOddRowColour(233, 243, 243);
 
 } // namespace
 
-CheckedFileListView::CheckedFileListView(QTreeWidget* tree, filerows::List& rows, Look look)
-    : QObject(tree), m_tree(tree), m_rows(rows), m_look(std::move(look))
+CheckedFileListView::CheckedFileListView(QTreeWidget* tree, filerows::List& rows, Look look, QObject* parent)
+    : QObject(parent), m_tree(tree), m_rows(rows), m_look(std::move(look))
 {
     m_tree->setColumnCount(ColumnCount);
     m_tree->setRootIsDecorated(false);

@@ -35,8 +35,8 @@ public:
     };
 
     // Sets the tree up as a list: six columns, no tree lines, one row selected, no editing or sorting,
-    // headers that take no click.
-    CheckedFileListView(QTreeWidget* tree, filerows::List& rows, Look look = {});
+    // headers that take no click. The rows and the tree must outlive the view.
+    CheckedFileListView(QTreeWidget* tree, filerows::List& rows, Look look = {}, QObject* parent = nullptr);
 
     QTreeWidget* tree() const { return m_tree; }
     const filerows::List& rows() const { return m_rows; }
