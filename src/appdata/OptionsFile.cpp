@@ -1,5 +1,6 @@
 #include "OptionsFile.h"
 
+#include "appdata/OptionLines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FileNames.h"
@@ -22,8 +23,6 @@ static void registerOptionsResource()
 namespace tarvonel {
 
 namespace {
-
-constexpr int kAntiBruteForceLine = 89;
 
 // The blanks a profile reader drops around keys and values.
 bool isBlank(QChar ch)
@@ -123,8 +122,8 @@ QByteArray OptionsFile::templateBytes()
 
 QString OptionsFile::builtInAntiBruteForceString()
 {
-    static const QString prefix = QStringLiteral("TarvoStringAntiBruteForceAttack = ");
-    const QString line = templateLines().value(kAntiBruteForceLine);
+    static const QString prefix = optionLineText(Option::AntiBruteForceString, QString());
+    const QString line = templateLines().value(optionLine(Option::AntiBruteForceString).line);
     return line.startsWith(prefix) ? line.mid(prefix.size()) : QString();
 }
 
