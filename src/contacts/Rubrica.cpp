@@ -3,6 +3,7 @@
 #include "contacts/Inviafile.h"
 #include "contacts/SendList.h"
 #include "platform/Cp1252.h"
+#include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -46,12 +47,10 @@ namespace tarvonel {
 namespace {
 
 using contacts::Contact;
-
-enum SendColumn { ColId = 0, ColName, ColPath, ColSize, ColDate, ColCompression, SendColumnCount };
+using SendColumn = CheckedFileListView::Column;
 
 constexpr int kScanPicture = 109;
 constexpr int kContactPicture = 95;
-const QColor kOddRowColour(233, 243, 243);
 const QColor kYellow(255, 255, 0);
 
 bool isControl(QChar ch)
@@ -338,19 +337,13 @@ void TFrmRubrica::buildWindow()
     bar2->addWidget(TbInvia);
     Lw3 = new QTreeWidget(this);
     Lw3->setObjectName(QStringLiteral("Lw3"));
-    Lw3->setColumnCount(SendColumnCount);
-    Lw3->setRootIsDecorated(false);
-    Lw3->setSelectionMode(QAbstractItemView::SingleSelection);
-    Lw3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lw3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lw3->setSortingEnabled(false);
-    Lw3->header()->setSectionsClickable(false);
+    m_sendList = std::make_unique<CheckedFileListView>(Lw3, m_sendRows, CheckedFileListView::Look{{}, &dateText});
     Lw3->header()->setStretchLastSection(true);
-    Lw3->setColumnWidth(ColId, 44);
-    Lw3->setColumnWidth(ColName, 225);
-    Lw3->setColumnWidth(ColPath, 300);
-    Lw3->setColumnWidth(ColSize, 90);
-    Lw3->setColumnWidth(ColDate, 130);
+    Lw3->setColumnWidth(SendColumn::ColId, 44);
+    Lw3->setColumnWidth(SendColumn::ColName, 225);
+    Lw3->setColumnWidth(SendColumn::ColPath, 300);
+    Lw3->setColumnWidth(SendColumn::ColSize, 90);
+    Lw3->setColumnWidth(SendColumn::ColDate, 130);
     Lw3->setMinimumHeight(130);
 
     SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
@@ -396,7 +389,7 @@ void TFrmRubrica::buildWindow()
     connect(TbAnnulla, &QToolButton::clicked, this, &TFrmRubrica::TbAnnullaClick);
     connect(TbInvia, &QToolButton::clicked, this, &TFrmRubrica::TbInviaClick);
     connect(Lw3, &QTreeWidget::itemClicked, this, &TFrmRubrica::Lw3Click);
-    connect(Lw3, &QTreeWidget::itemChanged, this, &TFrmRubrica::Lw3Click);
+    connect(m_sendList.get(), &CheckedFileListView::checkChanged, this, &TFrmRubrica::Lw3Click);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
     connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
@@ -438,9 +431,7 @@ void TFrmRubrica::applyTexts()
                           text(597, QStringLiteral("PRIMO INDIRIZZO MAIL")).toUpper(),
                           text(598, QStringLiteral("SECONDO INDIRIZZO MAIL")).toUpper(),
                           text(599, QStringLiteral("TERZO INDIRIZZO MAIL")).toUpper()});
-    Lw3->setHeaderLabels({QStringLiteral("ID"), text(336, QStringLiteral("NOME FILE")),
-                          text(337, QStringLiteral("PERCORSO")), text(338, QStringLiteral("DIMENSIONE")),
-                          text(339, QStringLiteral("DATA")), text(340, QStringLiteral("COMPRESSIONE"))});
+    m_sendList->setHeaderTexts(m_host.language);
     SbClose->setText(text(231, QStringLiteral("&Chiudi")));
     SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
     setHint(Tb1, text(593, QStringLiteral("Salva contatto|Salva nuovo contatto o eventuali modifiche")));
@@ -906,17 +897,12 @@ void TFrmRubrica::SbtreClick()
 
 int TFrmRubrica::sendRowCount() const
 {
-    return Lw3->topLevelItemCount();
+    return m_sendRows.size();
 }
 
 int TFrmRubrica::checkedRowCount() const
 {
-    int checked = 0;
-    for (int i = 0; i < sendRowCount(); ++i) {
-        if (Lw3->topLevelItem(i)->checkState(ColId) == Qt::Checked)
-            ++checked;
-    }
-    return checked;
+    return m_sendRows.checkedCount();
 }
 
 void TFrmRubrica::UpdateSendButton()
@@ -933,42 +919,21 @@ void TFrmRubrica::UpdateSendButton()
 
 void TFrmRubrica::ShowListSummary()
 {
-    QStringList sizes;
-    for (int i = 0; i < sendRowCount(); ++i)
-        sizes.append(Lw3->topLevelItem(i)->text(ColSize));
+    const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), false);
     setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
 }
 
 void TFrmRubrica::ShowCheckedSummary()
 {
-    QStringList sizes;
-    for (int i = 0; i < sendRowCount(); ++i) {
-        const QTreeWidgetItem* item = Lw3->topLevelItem(i);
-        if (item->checkState(ColId) == Qt::Checked)
-            sizes.append(item->text(ColSize));
-    }
+    const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), true);
     setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
     UpdateSendButton();
 }
 
 void TFrmRubrica::emptySendList()
 {
-    const QSignalBlocker block(Lw3);
-    Lw3->clear();
-    List_file.clear();
+    m_sendList->clear();
     Lw3->viewport()->setCursor(Qt::ArrowCursor);
-}
-
-void TFrmRubrica::paintSendRows()
-{
-    const QSignalBlocker block(Lw3);
-    for (int i = 0; i < sendRowCount(); ++i) {
-        QTreeWidgetItem* item = Lw3->topLevelItem(i);
-        const QBrush brush = (i % 2 == 1) ? QBrush(kOddRowColour) : QBrush();
-        for (int c = 0; c < SendColumnCount; ++c)
-            item->setBackground(c, brush);
-    }
-    Lw3->viewport()->setCursor(sendRowCount() > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
@@ -977,34 +942,22 @@ bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
         return true;
     const QFileInfo info(path);
     const QString full = info.absoluteFilePath();
-    if (way != RowWay::Scan) {
-        for (const QString& listed : List_file) {
-            if (listed.compare(full, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
+    if (way != RowWay::Scan && m_sendRows.holds(full))
+        return true;
     QFile probe(full);
     if (!probe.open(QIODevice::ReadOnly))
         return false;
     probe.close();
-    const qint64 size = info.size();
-    const bool compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(size, m_threshold)
-                                              : sendlist::CompressionFlagByName(full);
-    const QSignalBlocker block(Lw3);
-    auto* item = new QTreeWidgetItem(Lw3);
-    item->setText(ColId, way == RowWay::Scan ? QString() : QStringLiteral(" "));
-    item->setText(ColName, info.fileName());
-    item->setText(ColPath, full);
-    item->setText(ColSize, sendlist::SizeText(size, decimalPoint()));
-    item->setText(ColDate, dateText(info.lastModified()));
-    item->setText(ColCompression, compress ? QStringLiteral("Si") : QStringLiteral("No"));
-    if (way == RowWay::Scan || !m_host.fileIcon)
-        item->setIcon(ColId, icons::small(kScanPicture));
-    else
-        item->setIcon(ColId, m_host.fileIcon(full));
-    item->setCheckState(ColId, way == RowWay::Scan ? Qt::Unchecked : Qt::Checked);
-    if (way != RowWay::Scan)
-        List_file.append(full);
+    const bool scanned = way == RowWay::Scan;
+    filerows::Row row = filerows::FileRow(full, info.size());
+    row.compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(row.size, m_threshold)
+                                       : sendlist::CompressionFlagByName(full);
+    row.idText = scanned ? QString() : QStringLiteral(" ");
+    row.picture = scanned || !m_host.fileIcon ? kScanPicture : -1;
+    // The rows of a scan start unticked and take no part in the duplicate check.
+    row.checked = !scanned;
+    row.listed = !scanned;
+    m_sendList->append(std::move(row));
     return true;
 }
 
@@ -1031,13 +984,13 @@ void TFrmRubrica::TbOpenClick()
         bool unreadable = false;
         for (const QString& path : chosen)
             unreadable = !addSendRow(path, RowWay::Dialog) || unreadable;
-        paintSendRows();
+        m_sendList->paint();
         if (unreadable)
             m_host.messages.ShowMsgCannotOpenFile();
     }
     if (sendRowCount() > 0) {
         ShowListSummary();
-        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        m_sendList->setCurrentRow(0);
         if (!Lab_ind.isEmpty())
             UpdateSendButton();
         for (QToolButton* button : {TbAnnulla, TbNotutti, Tbdir, TbFile})
@@ -1125,11 +1078,11 @@ void TFrmRubrica::scanFinishedHandler(int folders, bool aborted)
     if (aborted)
         setStatus(sendlist::ScanAborted(m_host.language));
     lockForScan(false);
-    paintSendRows();
+    m_sendList->paint();
     if (sendRowCount() > 0) {
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
         setStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, sendRowCount(), seconds, decimalPoint()));
-        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        m_sendList->setCurrentRow(0);
         for (QToolButton* button : {TbTutti, Tbdir, TbFile, TbAnnulla})
             button->setEnabled(true);
         TbInvia->setEnabled(false);
@@ -1188,13 +1141,13 @@ void TFrmRubrica::AddDroppedNames(const QStringList& names)
     bool unreadable = false;
     for (const QString& name : names)
         unreadable = !addSendRow(name, RowWay::Drop) || unreadable;
-    paintSendRows();
+    m_sendList->paint();
     if (unreadable)
         m_host.messages.ShowMsgCannotOpenFile();
     if (sendRowCount() > 0) {
         ShowListSummary();
         TbAnnulla->setEnabled(true);
-        Lw3->setCurrentItem(Lw3->topLevelItem(0));
+        m_sendList->setCurrentRow(0);
         for (QToolButton* button : {TbNotutti, Tbdir, TbFile})
             button->setEnabled(true);
     }
@@ -1204,14 +1157,14 @@ void TFrmRubrica::Lw3Click()
 {
     if (Lab_close)
         return;
-    const QTreeWidgetItem* item = Lw3->currentItem();
-    if (!item) {
+    const filerows::Row* row = m_sendList->current();
+    if (!row) {
         Tbdir->setEnabled(false);
         TbFile->setEnabled(false);
         return;
     }
     ShowCheckedSummary();
-    if (item->checkState(ColId) == Qt::Checked)
+    if (row->checked)
         TbNotutti->setEnabled(true);
     else
         TbTutti->setEnabled(true);
@@ -1224,11 +1177,7 @@ void TFrmRubrica::TbTuttiClick()
 {
     if (sendRowCount() == 0)
         return;
-    {
-        const QSignalBlocker block(Lw3);
-        for (int i = 0; i < sendRowCount(); ++i)
-            Lw3->topLevelItem(i)->setCheckState(ColId, Qt::Checked);
-    }
+    m_sendList->setAllChecked(true);
     ShowCheckedSummary();
     TbNotutti->setEnabled(true);
     TbTutti->setEnabled(false);
@@ -1236,11 +1185,7 @@ void TFrmRubrica::TbTuttiClick()
 
 void TFrmRubrica::TbNotuttiClick()
 {
-    {
-        const QSignalBlocker block(Lw3);
-        for (int i = 0; i < sendRowCount(); ++i)
-            Lw3->topLevelItem(i)->setCheckState(ColId, Qt::Unchecked);
-    }
+    m_sendList->setAllChecked(false);
     setStatus(QString());
     TbTutti->setEnabled(true);
     TbNotutti->setEnabled(false);
@@ -1249,10 +1194,10 @@ void TFrmRubrica::TbNotuttiClick()
 
 void TFrmRubrica::TbdirClick()
 {
-    const QTreeWidgetItem* item = Lw3->currentItem();
-    if (!item)
+    const filerows::Row* row = m_sendList->current();
+    if (!row)
         return;
-    const QString folder = QFileInfo(item->text(ColPath)).absolutePath();
+    const QString folder = QFileInfo(row->path).absolutePath();
     if (m_host.openFolder)
         m_host.openFolder(folder);
     else
@@ -1261,11 +1206,11 @@ void TFrmRubrica::TbdirClick()
 
 void TFrmRubrica::TbFileClick()
 {
-    const QTreeWidgetItem* item = Lw3->currentItem();
-    if (!item || !m_host.showProperties)
+    const filerows::Row* row = m_sendList->current();
+    if (!row || !m_host.showProperties)
         return;
     try {
-        m_host.showProperties(this, item->text(ColPath));
+        m_host.showProperties(this, row->path);
     } catch (...) {
         // The properties are shown only; nothing of the list depends on them.
     }
@@ -1289,13 +1234,7 @@ void TFrmRubrica::TbInviaClick()
     const int row = selectedContact();
     if (row < 0 || Lab_close)
         return;
-    QStringList files;
-    for (int i = 0; i < sendRowCount(); ++i) {
-        const QTreeWidgetItem* item = Lw3->topLevelItem(i);
-        if (item->checkState(ColId) == Qt::Checked)
-            files.append(item->text(ColPath));
-    }
-    m_invia->HandOver(m_contacts[static_cast<std::size_t>(row)].name, Lab_ind, files);
+    m_invia->HandOver(m_contacts[static_cast<std::size_t>(row)].name, Lab_ind, m_sendRows.checkedPaths());
     m_invia->exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appdata/CheckedFileList.h"
 #include "contacts/ContactsFile.h"
 #include "contacts/Mail.h"
 
@@ -24,6 +25,7 @@ class QTreeWidgetItem;
 
 namespace tarvonel {
 
+class CheckedFileListView;
 class EventSounds;
 class LanguageTable;
 class MessageBoxPresenter;
@@ -165,7 +167,6 @@ private:
     enum class RowWay { Dialog, Drop, Scan };
     bool addSendRow(const QString& path, RowWay way);
     void emptySendList();
-    void paintSendRows();
     void lockForScan(bool locked);
     void startScan(const QString& folder);
     void scanFolderEntered(const QString& folder);
@@ -194,7 +195,9 @@ private:
     QString Lab_Size;
     bool Lab_close = false;
     QString Lab_cartella;
-    QStringList List_file;
+    // The send list's rows, shown by m_sendList in Lw3.
+    filerows::List m_sendRows;
+    std::unique_ptr<CheckedFileListView> m_sendList;
     int m_scanFolders = 0;
     QElapsedTimer m_scanClock;
 
