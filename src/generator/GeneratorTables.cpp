@@ -36,36 +36,44 @@ constexpr char kAlphabetSequence[] = "0123456789abcdefghijklmnopqrstuvwxyz"
 static_assert(sizeof kAlphabetSequence - 1 == 74);
 constexpr std::string_view kKeyboardSequence = "qwertyuiopasdfghjklzxcvbnm";
 
+// The tables are built at compile time, with a reverse lookup per byte for each, so that a lookup is
+// one load and no start-up guard.
 struct Tables
 {
-    std::string characters;
-    std::string keyboard;
+    std::array<char, kCharacterCount> characters{};
+    std::array<char, kKeyboardCount> keyboard{};
     std::array<int, kCharacterCount> codes{};
     std::array<int, kKeyboardCount> keyboardCodes{};
+    std::array<short, 256> characterIndex{};
+    std::array<short, 256> keyboardIndex{};
 
-    Tables()
+    constexpr Tables()
     {
-        characters.append(kDigitRow).append(kSmall).append(kLarge).append(kSpecialsAndHigh,
-                                                                          sizeof kSpecialsAndHigh - 1);
-        keyboard.append(kDigitRow).append(kKeyboardLetters).append(characters, 62, 124);
+        std::size_t at = 0;
+        for (std::string_view part : {kDigitRow, kSmall, kLarge, std::string_view(kSpecialsAndHigh, 125)}) {
+            for (char c : part)
+                characters[at++] = c;
+        }
+        at = 0;
+        for (std::string_view part : {kDigitRow, kKeyboardLetters, std::string_view(characters.data() + 62, 124)}) {
+            for (char c : part)
+                keyboard[at++] = c;
+        }
         for (int i = 0; i < kCharacterCount; ++i)
             codes[i] = i + (i <= 9 ? 1000 : i <= 35 ? 1002 : i <= 61 ? 1003 : i <= 101 ? 1004 : 1005);
         for (int i = 0; i < kKeyboardCount; ++i)
             keyboardCodes[i] = i + (i <= 9 ? 3000 : i <= 25 ? 3002 : i <= 52 ? 3004 : 3006);
+        characterIndex.fill(-1);
+        keyboardIndex.fill(-1);
+        // From the end, so that the first entry of a byte wins, as a search from the front finds it.
+        for (int i = kCharacterCount - 1; i >= 0; --i)
+            characterIndex[static_cast<unsigned char>(characters[i])] = static_cast<short>(i);
+        for (int i = kKeyboardCount - 1; i >= 0; --i)
+            keyboardIndex[static_cast<unsigned char>(keyboard[i])] = static_cast<short>(i);
     }
 };
 
-const Tables& tables()
-{
-    static const Tables built;
-    return built;
-}
-
-int indexIn(std::string_view table, char c)
-{
-    const std::size_t at = table.find(c);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
+constexpr Tables kTables;
 
 } // namespace
 
@@ -77,32 +85,32 @@ IndexRange ClassOfSet(int set)
 
 std::string_view CharacterTable()
 {
-    return tables().characters;
+    return {kTables.characters.data(), kTables.characters.size()};
 }
 
 int CharacterCode(int index)
 {
-    return tables().codes.at(static_cast<std::size_t>(index));
+    return kTables.codes.at(static_cast<std::size_t>(index));
 }
 
 int CharacterIndexOf(char c)
 {
-    return indexIn(CharacterTable(), c);
+    return kTables.characterIndex[static_cast<unsigned char>(c)];
 }
 
 std::string_view KeyboardOrderTable()
 {
-    return tables().keyboard;
+    return {kTables.keyboard.data(), kTables.keyboard.size()};
 }
 
 int KeyboardCode(int index)
 {
-    return tables().keyboardCodes.at(static_cast<std::size_t>(index));
+    return kTables.keyboardCodes.at(static_cast<std::size_t>(index));
 }
 
 int KeyboardIndexOf(char c)
 {
-    return indexIn(KeyboardOrderTable(), c);
+    return kTables.keyboardIndex[static_cast<unsigned char>(c)];
 }
 
 std::string_view AlphabetSequenceTable()

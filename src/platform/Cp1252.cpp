@@ -14,6 +14,30 @@ constexpr std::array<char16_t, 32> kHighTable = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+constexpr unsigned char foldedByte(unsigned char byte)
+{
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+        return static_cast<unsigned char>(byte + 0x20);
+    switch (byte) {
+    case 0x8A: // S caron
+    case 0x8C: // OE
+    case 0x8E: // Z caron
+        return static_cast<unsigned char>(byte + 0x10);
+    case 0x9F: // Y diaeresis, whose small letter is FF
+        return 0xFF;
+    default:
+        return byte;
+    }
+}
+
+// The fold of every byte, computed once at compile time: callers fold in loops over whole lists.
+constexpr std::array<unsigned char, 256> kFolded = [] {
+    std::array<unsigned char, 256> folded{};
+    for (std::size_t b = 0; b < folded.size(); ++b)
+        folded[b] = foldedByte(static_cast<unsigned char>(b));
+    return folded;
+}();
+
 } // namespace
 
 QChar toUnicode(unsigned char byte)
@@ -64,23 +88,12 @@ std::optional<std::string> fromUnicode(const QString& text)
 
 unsigned char foldCase(unsigned char byte)
 {
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
-        return static_cast<unsigned char>(byte + 0x20);
-    switch (byte) {
-    case 0x8A: // S caron
-    case 0x8C: // OE
-    case 0x8E: // Z caron
-        return static_cast<unsigned char>(byte + 0x10);
-    case 0x9F: // Y diaeresis, whose small letter is FF
-        return 0xFF;
-    default:
-        return byte;
-    }
+    return kFolded[byte];
 }
 
 bool equalWithoutCase(unsigned char a, unsigned char b)
 {
-    return foldCase(a) == foldCase(b);
+    return kFolded[a] == kFolded[b];
 }
 
 QChar foldCase(QChar ch)
