@@ -3,6 +3,7 @@
 #include "generator/GeneratorTables.h"
 
 #include <array>
+#include <cstring>
 
 namespace tarvonel::generator {
 
@@ -124,43 +125,50 @@ char toCaseOf(IndexRange list, char c)
     return c;
 }
 
-void eraseAt(SecureString& text, std::size_t at)
+// The position a replacing repair takes its character out of, or nothing when the text has none there.
+std::optional<std::size_t> replacedAt(const Repair& repair, std::size_t size)
 {
-    SecureString rest;
-    rest.reserve(text.size());
-    rest.append(text.view().substr(0, at)).append(text.view().substr(at + 1));
-    text = std::move(rest);
+    const std::size_t at = repair.form == Form::LastEnd ? size - 1 : static_cast<std::size_t>(repair.position - 1);
+    if (size == 0 || at >= size)
+        return std::nullopt;
+    return at;
 }
 
-void prepend(SecureString& text, char c)
+bool replaces(const Repair& repair)
 {
-    SecureString result;
-    result.reserve(text.size() + 1);
-    result.push_back(c);
-    result.append(text.view());
-    text = std::move(result);
+    return repair.form == Form::EndAt || repair.form == Form::FrontAt || repair.form == Form::LastEnd;
 }
 
-void apply(const Repair& repair, SecureString& text, RandomSource& random)
+// Takes the character at `at` out and puts `c` at the end, in place.
+void replaceToEnd(SecureString& text, std::size_t at, char c)
+{
+    char* bytes = text.data();
+    std::memmove(bytes + at, bytes + at + 1, text.size() - at - 1);
+    bytes[text.size() - 1] = c;
+}
+
+// Takes the character at `at` out and puts `c` in front, in place.
+void replaceToFront(SecureString& text, std::size_t at, char c)
+{
+    char* bytes = text.data();
+    std::memmove(bytes + 1, bytes, at);
+    bytes[0] = c;
+}
+
+// Applies a repair; a replacing one puts in the character drawn for it.
+void apply(const Repair& repair, SecureString& text, char drawn)
 {
     switch (repair.form) {
     case Form::EndAt:
     case Form::FrontAt:
-    case Form::LastEnd: {
-        const std::size_t at = repair.form == Form::LastEnd ? text.size() - 1
-                                                            : static_cast<std::size_t>(repair.position - 1);
-        if (text.empty() || at >= text.size())
-            return;
-        const char drawn =
-            CharacterTable()[static_cast<std::size_t>(repair.checked.first) +
-                             random.uniform(static_cast<std::uint32_t>(repair.draw))];
-        eraseAt(text, at);
-        if (repair.form == Form::FrontAt)
-            prepend(text, drawn);
-        else
-            text.push_back(drawn);
+    case Form::LastEnd:
+        if (const std::optional<std::size_t> at = replacedAt(repair, text.size())) {
+            if (repair.form == Form::FrontAt)
+                replaceToFront(text, *at, drawn);
+            else
+                replaceToEnd(text, *at, drawn);
+        }
         return;
-    }
     case Form::CaseFirst:
         if (!text.empty())
             text[0] = toCaseOf(repair.checked, text[0]);
@@ -170,9 +178,7 @@ void apply(const Repair& repair, SecureString& text, RandomSource& random)
         const IndexRange other = repair.checked.first == kLowerCase.first ? kCapitals : kLowerCase;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (other.contains(CharacterIndexOf(text[i]))) {
-                const char moved = toCaseOf(repair.checked, text[i]);
-                eraseAt(text, i);
-                text.push_back(moved);
+                replaceToEnd(text, i, toCaseOf(repair.checked, text[i]));
                 return;
             }
         }
@@ -196,13 +202,28 @@ void EnsureClasses(int setKey, SecureString& password, RandomSource& random)
         return;
     std::array<bool, 3> missing{};
     for (int r = 0; r < m->repairCount; ++r)
-        missing[static_cast<std::size_t>(r)] = !occurs(password.view(), m->repairs[static_cast<std::size_t>(r)].checked);
-    SecureString text = password;
+        missing[static_cast<std::size_t>(r)] =
+            !occurs(password.view(), m->repairs[static_cast<std::size_t>(r)].checked);
+    // No repair changes the length, so which repairs draw is known from the password as it came: every
+    // draw is taken first, in the repairs' order, and a failing source leaves the password untouched.
+    std::array<char, 3> drawn{};
+    try {
+        for (int r = 0; r < m->repairCount; ++r) {
+            const Repair& repair = m->repairs[static_cast<std::size_t>(r)];
+            if (missing[static_cast<std::size_t>(r)] && replaces(repair) && replacedAt(repair, password.size()))
+                drawn[static_cast<std::size_t>(r)] =
+                    CharacterTable()[static_cast<std::size_t>(repair.checked.first) +
+                                     random.uniform(static_cast<std::uint32_t>(repair.draw))];
+        }
+    } catch (...) {
+        secureWipe(drawn.data(), drawn.size());
+        throw;
+    }
     for (int r = 0; r < m->repairCount; ++r) {
         if (missing[static_cast<std::size_t>(r)])
-            apply(m->repairs[static_cast<std::size_t>(r)], text, random);
+            apply(m->repairs[static_cast<std::size_t>(r)], password, drawn[static_cast<std::size_t>(r)]);
     }
-    password = std::move(text);
+    secureWipe(drawn.data(), drawn.size());
 }
 
 } // namespace tarvonel::generator

@@ -77,12 +77,172 @@ char asciiUpper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-CodedItem characterItem(int index)
+// The sequence filter over plain memory: writes the kept items to `out` and returns their number;
+// `aside` takes the set-aside ones. Both hold at least input.size() items and overlap nothing.
+std::size_t filterInto(std::span<const CodedItem> input, LeadingItem leading, CodedItem* out, CodedItem* aside)
 {
-    return {CharacterCode(index), CharacterTable()[static_cast<std::size_t>(index)]};
+    std::size_t kept = 0;
+    std::size_t setAside = 0;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+        if (i == 1 && (leading == LeadingItem::Keep || !close(input[0], input[1])))
+            out[kept++] = input[0];
+        if (close(input[i], input[i - 1]) || (kept > 0 && close(input[i], out[kept - 1])))
+            aside[setAside++] = input[i];
+        else
+            out[kept++] = input[i];
+    }
+    for (std::size_t j = 0; j < setAside; ++j) {
+        if (kept == 0 || !close(aside[j], out[kept - 1]))
+            out[kept++] = aside[j];
+    }
+    return kept;
 }
 
-SecureString charactersOf(const CodedList& items)
+// What an attempt looks up per item, by character index or by byte, taken once from the tables.
+struct Lookups
+{
+    std::array<CodedItem, kCharacterCount> item{}; // by index: its code and character
+    std::array<int, 256> smallLetterCode{};        // by byte: the code of its ASCII small letter form
+    std::array<int, 256> keyboardCode{};           // by byte: the keyboard code of its capital form, -1 for none
+
+    Lookups()
+    {
+        for (int i = 0; i < kCharacterCount; ++i)
+            item[static_cast<std::size_t>(i)] = {CharacterCode(i), CharacterTable()[static_cast<std::size_t>(i)]};
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const int small = CharacterIndexOf(asciiLower(c));
+            smallLetterCode[static_cast<std::size_t>(b)] = small >= 0 ? CharacterCode(small) : -1;
+            const int key = KeyboardIndexOf(asciiUpper(c));
+            keyboardCode[static_cast<std::size_t>(b)] = key >= 0 ? KeyboardCode(key) : -1;
+        }
+    }
+};
+
+const Lookups& lookups()
+{
+    static const Lookups built;
+    return built;
+}
+
+// The variant's drawable indexes in character-table order: a draw of v takes the v-th.
+struct DrawPool
+{
+    std::array<std::uint8_t, kCharacterCount> index{};
+    std::uint32_t size = 0;
+
+    explicit DrawPool(const Variant& variant)
+    {
+        for (int r = 0; r < variant.rangeCount; ++r) {
+            const IndexRange range = variant.ranges[static_cast<std::size_t>(r)];
+            for (int i = range.first; i <= range.last; ++i)
+                index[size++] = static_cast<std::uint8_t>(i);
+        }
+    }
+};
+
+// The lists of one attempt. They derive from the password, so they live in wiping memory; each
+// thread keeps one, reused by every attempt and wiped whole when a build ends, so that between
+// builds it holds zeros only (the flags of an attempt are cleared as it ends).
+struct Workspace
+{
+    std::array<unsigned char, kCharacterCount> drawn; // by character index: already in the distinct list
+    std::array<unsigned char, 256> folded;            // by folded byte: already past the case filter
+    std::array<CodedItem, kCharacterCount + 1> first; // one spare slot for the draw that adds nothing
+    std::array<CodedItem, kCharacterCount> second;
+    std::array<CodedItem, kCharacterCount> aside;
+};
+
+class WorkspaceMemory
+{
+public:
+    WorkspaceMemory() : m_space(new (allocateSecure(sizeof(Workspace))) Workspace{}) {}
+    ~WorkspaceMemory()
+    {
+        m_space->~Workspace();
+        releaseSecure(m_space, sizeof(Workspace));
+    }
+    WorkspaceMemory(const WorkspaceMemory&) = delete;
+    WorkspaceMemory& operator=(const WorkspaceMemory&) = delete;
+
+    Workspace& get() { return *m_space; }
+
+private:
+    Workspace* m_space;
+};
+
+// The thread's workspace for one build, wiped when the build ends, a failing draw included.
+class BuildSpace
+{
+public:
+    BuildSpace() : m_space(memory().get()) {}
+    ~BuildSpace() { secureWipe(&m_space, sizeof m_space); }
+    BuildSpace(const BuildSpace&) = delete;
+    BuildSpace& operator=(const BuildSpace&) = delete;
+
+    Workspace& get() { return m_space; }
+
+private:
+    static WorkspaceMemory& memory()
+    {
+        thread_local WorkspaceMemory space;
+        return space;
+    }
+    Workspace& m_space;
+};
+
+// One attempt, steps 1 to 11; the final list lies in the workspace.
+std::span<const CodedItem> attempt(const Variant& variant, const DrawPool& pool, RandomSource& random, Workspace& w)
+{
+    const Lookups& table = lookups();
+
+    // The distinct list is built as the draws come: a draw whose character is already listed adds nothing.
+    std::size_t distinct = 0;
+    for (int d = 0; d < variant.drawCount(); ++d) {
+        // Without a branch: every draw writes the next slot, only a first occurrence moves past it.
+        const std::uint8_t index = pool.index[random.uniform(pool.size)];
+        w.first[distinct] = table.item[index];
+        distinct += w.drawn[index] ^ 1U;
+        w.drawn[index] = 1;
+    }
+    secureWipe(w.drawn.data(), w.drawn.size());
+    if (variant.shape == Shape::B)
+        return {w.first.data(), distinct};
+
+    const std::size_t codeKept =
+        filterInto({w.first.data(), distinct}, LeadingItem::Keep, w.second.data(), w.aside.data());
+    if (variant.shape == Shape::A)
+        return {w.second.data(), codeKept};
+
+    std::span<const CodedItem> letters{w.second.data(), codeKept};
+    if (variant.shape == Shape::D) {
+        // No letter in both cases (accented ones included); whichever case came first stays. A
+        // capital carries the code of its small letter, so "B" after "a" is now close.
+        std::size_t caseKept = 0;
+        for (const CodedItem& item : letters) {
+            unsigned char& seen = w.folded[cp1252::foldCase(static_cast<unsigned char>(item.character))];
+            if (seen == 0) {
+                seen = 1;
+                w.first[caseKept++] = {table.smallLetterCode[static_cast<unsigned char>(item.character)],
+                                       item.character};
+            }
+        }
+        secureWipe(w.folded.data(), w.folded.size());
+        letters = {w.second.data(),
+                   filterInto({w.first.data(), caseKept}, LeadingItem::DropWhenClose, w.second.data(), w.aside.data())};
+    }
+
+    std::size_t keyboardCoded = 0;
+    for (const CodedItem& item : letters) {
+        const int code = table.keyboardCode[static_cast<unsigned char>(item.character)];
+        if (code >= 0) // the last high character has no keyboard entry
+            w.first[keyboardCoded++] = {code, item.character};
+    }
+    return {w.second.data(),
+            filterInto({w.first.data(), keyboardCoded}, LeadingItem::DropWhenClose, w.second.data(), w.aside.data())};
+}
+
+SecureString charactersOf(std::span<const CodedItem> items)
 {
     SecureString characters;
     characters.reserve(items.size());
@@ -95,22 +255,9 @@ SecureString charactersOf(const CodedList& items)
 
 CodedList SequenceFilter(std::span<const CodedItem> input, LeadingItem leading)
 {
-    CodedList kept;
-    CodedList setAside;
-    kept.reserve(input.size());
-    setAside.reserve(input.size());
-    for (std::size_t i = 1; i < input.size(); ++i) {
-        if (i == 1 && (leading == LeadingItem::Keep || !close(input[0], input[1])))
-            kept.push_back(input[0]);
-        if (close(input[i], input[i - 1]) || (!kept.empty() && close(input[i], kept.back())))
-            setAside.push_back(input[i]);
-        else
-            kept.push_back(input[i]);
-    }
-    for (const CodedItem& item : setAside) {
-        if (kept.empty() || !close(item, kept.back()))
-            kept.push_back(item);
-    }
+    CodedList kept(input.size());
+    CodedList setAside(input.size());
+    kept.resize(filterInto(input, leading, kept.data(), setAside.data()));
     return kept;
 }
 
@@ -138,73 +285,22 @@ const Variant* FindVariant(int setKey)
 
 SecureString BuildFinalList(const Variant& variant, RandomSource& random)
 {
-    // The draw pool, in character-table order.
-    std::vector<int> pool;
-    pool.reserve(static_cast<std::size_t>(variant.drawableCount()));
-    for (int r = 0; r < variant.rangeCount; ++r) {
-        const IndexRange range = variant.ranges[static_cast<std::size_t>(r)];
-        for (int i = range.first; i <= range.last; ++i)
-            pool.push_back(i);
-    }
-
-    CodedList draws;
-    draws.reserve(static_cast<std::size_t>(variant.drawCount()));
-    for (int d = 0; d < variant.drawCount(); ++d)
-        draws.push_back(characterItem(pool[random.uniform(static_cast<std::uint32_t>(pool.size()))]));
-
-    CodedList distinct;
-    distinct.reserve(draws.size());
-    for (const CodedItem& item : draws) {
-        if (std::find(distinct.begin(), distinct.end(), item) == distinct.end())
-            distinct.push_back(item);
-    }
-    if (variant.shape == Shape::B)
-        return charactersOf(distinct);
-
-    const CodedList codeKept = SequenceFilter(distinct, LeadingItem::Keep);
-    if (variant.shape == Shape::A)
-        return charactersOf(codeKept);
-
-    CodedList letters; // character codes, ready for keyboard coding
-    if (variant.shape == Shape::D) {
-        // No letter in both cases (accented ones included); whichever case came first stays.
-        SecureString caseFiltered;
-        for (const CodedItem& item : codeKept) {
-            bool present = false;
-            for (char c : caseFiltered.view())
-                present = present || cp1252::equalWithoutCase(c, item.character);
-            if (!present)
-                caseFiltered.push_back(item.character);
-        }
-        // A capital carries the code of its small letter, so "B" after "a" is now close.
-        CodedList recoded;
-        recoded.reserve(caseFiltered.size());
-        for (char c : caseFiltered.view())
-            recoded.push_back({CharacterCode(CharacterIndexOf(asciiLower(c))), c});
-        letters = SequenceFilter(recoded, LeadingItem::DropWhenClose);
-    } else {
-        letters = codeKept;
-    }
-
-    CodedList keyboardCoded;
-    keyboardCoded.reserve(letters.size());
-    for (const CodedItem& item : letters) {
-        const int at = KeyboardIndexOf(asciiUpper(item.character));
-        if (at >= 0) // the last high character has no keyboard entry
-            keyboardCoded.push_back({KeyboardCode(at), item.character});
-    }
-    return charactersOf(SequenceFilter(keyboardCoded, LeadingItem::DropWhenClose));
+    const DrawPool pool(variant);
+    BuildSpace space;
+    return charactersOf(attempt(variant, pool, random, space.get()));
 }
 
 std::optional<SecureString> BuildPassword(const Variant& variant, int length, RandomSource& random)
 {
-    for (int attempt = 0; attempt < kMaximumAttempts; ++attempt) {
-        SecureString final = BuildFinalList(variant, random);
+    const DrawPool pool(variant);
+    BuildSpace space;
+    for (int tries = 0; tries < kMaximumAttempts; ++tries) {
+        std::span<const CodedItem> final = attempt(variant, pool, random, space.get());
         if (static_cast<int>(final.size()) < variant.repeatTarget)
             continue;
         if (length < static_cast<int>(final.size()))
-            final.resize(static_cast<std::size_t>(std::max(length, 0)));
-        return final;
+            final = final.first(static_cast<std::size_t>(std::max(length, 0)));
+        return charactersOf(final);
     }
     return std::nullopt;
 }

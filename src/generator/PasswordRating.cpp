@@ -4,19 +4,11 @@
 #include "platform/Cp1252.h"
 #include "platform/SecureString.h"
 
-#include <vector>
+#include <array>
 
 namespace tarvonel::generator {
 
 namespace {
-
-// A row of a sequence table met by a distinct character: its weight and its sequence number.
-struct Match
-{
-    int weight;
-    int number;
-};
-using MatchList = std::vector<Match, WipingAllocator<Match>>;
 
 int weightOf(char c)
 {
@@ -27,24 +19,23 @@ int weightOf(char c)
     return 6;
 }
 
-MatchList matchesIn(std::string_view table, std::string_view distinct)
-{
-    MatchList matches;
-    for (char c : distinct) {
-        for (std::size_t row = 0; row < table.size(); ++row) {
-            if (table[row] == c)
-                matches.push_back({weightOf(c), kFirstSequenceNumber + static_cast<int>(row)});
-        }
-    }
-    return matches;
-}
-
-int penaltyOf(const MatchList& matches)
+// The rows of a sequence table that the distinct characters meet, taken in order (character by
+// character, each character's rows top down): each row whose number follows the one met before
+// costs its weight, unless that weight is 6.
+int penaltyIn(std::string_view table, std::string_view distinct)
 {
     int penalty = 0;
-    for (std::size_t i = 1; i < matches.size(); ++i) {
-        if (matches[i].number == matches[i - 1].number + 1 && matches[i].weight != 6)
-            penalty += matches[i].weight;
+    int previous = -2; // no row met yet
+    for (char c : distinct) {
+        const int weight = weightOf(c);
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            if (table[row] != c)
+                continue;
+            const int number = kFirstSequenceNumber + static_cast<int>(row);
+            if (number == previous + 1 && weight != 6)
+                penalty += weight;
+            previous = number;
+        }
     }
     return penalty;
 }
@@ -99,6 +90,8 @@ PasswordRating RatePassword(std::string_view password)
     PasswordRating rating;
     SecureString distinct;
     distinct.reserve(password.size());
+    // By folded byte: a character of that fold is already among the distinct ones.
+    std::array<unsigned char, 256> seen{};
     for (char c : password) {
         if (c >= '0' && c <= '9')
             rating.flags.Num_Val = true;
@@ -106,11 +99,10 @@ PasswordRating RatePassword(std::string_view password)
             rating.flags.Min_Val = true;
         else if (c >= 'A' && c <= 'Z')
             rating.flags.Mai_Val = true;
-        bool present = false;
-        for (char entry : distinct.view())
-            present = present || cp1252::equalWithoutCase(entry, c);
-        if (!present)
+        unsigned char& present = seen[cp1252::foldCase(static_cast<unsigned char>(c))];
+        if (present == 0)
             distinct.push_back(c);
+        present = 1;
         const int index = CharacterIndexOf(c);
         if (kSpecials.contains(index))
             rating.flags.Spe_Val = true;
@@ -120,8 +112,9 @@ PasswordRating RatePassword(std::string_view password)
 
     for (char c : distinct.view())
         rating.weightTotal += weightOf(c);
-    rating.penaltyTotal = penaltyOf(matchesIn(AlphabetSequenceTable(), distinct.view())) +
-                          penaltyOf(matchesIn(KeyboardSequenceTable(), distinct.view()));
+    secureWipe(seen.data(), seen.size());
+    rating.penaltyTotal =
+        penaltyIn(AlphabetSequenceTable(), distinct.view()) + penaltyIn(KeyboardSequenceTable(), distinct.view());
     rating.distinct = static_cast<int>(distinct.size());
     rating.score = rating.weightTotal - rating.penaltyTotal;
     rating.band = BandOfRating(rating.score);
