@@ -1,17 +1,16 @@
 #include "Backup.h"
 
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/OptionLines.h"
 #include "platform/SecureString.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
-#include "appdata/LanguageTable.h"
-#include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
-#include "appdata/OptionsFile.h"
 #include "ui/WindowParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,7 +35,31 @@ namespace tarvonel {
 
 namespace {
 
-const QString kBandTitle = QStringLiteral("Tarvonel Backup Wizard");
+constexpr char kBandTitle[] = "Tarvonel Backup Wizard";
+
+using P = TextProperty;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 241, "Backup delle schede in archivio...", P::WindowTitle},
+    {"Label20", -1, kBandTitle},
+    {"Label21", 242, "Backup e ripristino delle schede memorizzate in archivio"},
+    {"Rb1", 244, "Crea un archivio di backup"},
+    {"Rb2", 245, "Estrai da un archivio di backup"},
+    {"Sbdir", 251, "&Sfoglia..."},
+    {"SbSfo", 251, "&Sfoglia..."},
+    {"ComboBox1", 252, "|Inserire il valore desiderato tramite drag and drop dalla shell di Windows", P::Hint},
+    {"Gb_ext", 262, "Estensione"},
+    {"Label3", 260, "Password archivio:"},
+    {"Lab_weak", -1,
+     "La password dell'archivio usa la cifratura tradizionale di ZIP: una protezione debole, che non regge a un "
+     "attacco deciso. Le schede restano cifrate con la loro Master Key."},
+    {"SbInd", 246, "&Indietro"},
+    {"SbAvan", 247, "&Avanti"},
+    {"SbAn", 248, "A&nnulla"},
+    {"SbHelp", 232, "&Aiuto"},
+    {"SbFine", 263, "&Fine"},
+    {"SbHelp", -1, "Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale", P::Hint},
+};
 
 // The welcome text with a line break after each of its first three sentences.
 QString brokenAfterSentences(QString text)
@@ -62,7 +85,7 @@ QLabel* makeInfo(QWidget* parent, const char* name)
 } // namespace
 
 TFrmBackup::TFrmBackup(BackupHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)), Compressor(*m_host.random)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)), Compressor(*m_host.random)
 {
     setObjectName(QStringLiteral("FrmBackup"));
     Compressor.SetName("Compressor");
@@ -83,11 +106,6 @@ TFrmBackup::~TFrmBackup()
     Edit3->removeEventFilter(this);
     ComboBox1->removeEventFilter(this);
     Edit1->Wipe();
-}
-
-QString TFrmBackup::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
 }
 
 void TFrmBackup::buildWindow()
@@ -255,7 +273,7 @@ void TFrmBackup::buildWindow()
     connect(SbAn, &QPushButton::clicked, this, &TFrmBackup::SbAnClick);
     connect(Sbdir, &QPushButton::clicked, this, &TFrmBackup::SbdirClick);
     connect(SbSfo, &QPushButton::clicked, this, &TFrmBackup::SbSfoClick);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmBackup::Cb1Click);
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmBackup::Edit1Enter);
     connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::updateArchiveLabel);
@@ -266,27 +284,7 @@ void TFrmBackup::buildWindow()
 
 void TFrmBackup::applyTexts()
 {
-    setWindowTitle(text(241, QStringLiteral("Backup delle schede in archivio...")));
-    Label20->setText(kBandTitle);
-    Label21->setText(text(242, QStringLiteral("Backup e ripristino delle schede memorizzate in archivio")));
-    Rb1->setText(text(244, QStringLiteral("Crea un archivio di backup")));
-    Rb2->setText(text(245, QStringLiteral("Estrai da un archivio di backup")));
-    Sbdir->setText(text(251, QStringLiteral("&Sfoglia...")));
-    SbSfo->setText(text(251, QStringLiteral("&Sfoglia...")));
-    setHint(ComboBox1,
-            text(252, QStringLiteral("|Inserire il valore desiderato tramite drag and drop dalla shell di Windows")));
-    Gb_ext->setTitle(text(262, QStringLiteral("Estensione")));
-    Label3->setText(text(260, QStringLiteral("Password archivio:")));
-    Lab_weak->setText(
-        QString::fromUtf8("La password dell'archivio usa la cifratura tradizionale di ZIP: una protezione "
-                          "debole, che non regge a un attacco deciso. Le schede restano cifrate con la "
-                          "loro Master Key."));
-    SbInd->setText(text(246, QStringLiteral("&Indietro")));
-    SbAvan->setText(text(247, QStringLiteral("&Avanti")));
-    SbAn->setText(text(248, QStringLiteral("A&nnulla")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    SbFine->setText(text(263, QStringLiteral("&Fine")));
-    setHint(SbHelp, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale"));
+    applyTextTable(kTexts);
     // A button with a picture keeps room on both sides of its text.
     for (QPushButton* button : {Sbdir, SbSfo, SbHelp, SbInd, SbAvan, SbFine, SbAn}) {
         button->setMinimumWidth(0);
@@ -303,52 +301,24 @@ void TFrmBackup::applyTexts()
 // ---------------------------------------------------------------------------------------------
 // Showing and hiding
 
-void TFrmBackup::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TFrmBackup::hideEvent(QHideEvent* event)
-{
-    FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmBackup::FormShow()
 {
     applyTexts();
     LoadBackupOptions();
     LoadRecentArchives();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
 }
 
 void TFrmBackup::FormHide()
 {
     QToolTip::hideText();
     SaveBackupOptions();
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
-}
-
-void TFrmBackup::closeEvent(QCloseEvent* event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+    endModal();
 }
 
 void TFrmBackup::SbAnClick()
 {
-    if (!m_busy)
-        reject();
+    reject();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,16 +329,12 @@ void TFrmBackup::LoadBackupOptions()
     OptionsFile& options = m_host.options;
     (void)options.ensureExists();
     (void)options.load();
-    const bool zip = options.readString(QStringLiteral("TarvoBackupFileExtensionZip"), QStringLiteral("True")) ==
-                     QLatin1String("True");
-    (zip ? Rbzip : Rbarj)->setChecked(true);
-    const int level = options.readInt(QStringLiteral("TarvoBackupCompressionLevelAlgorithm"), 0);
+    (readOptionFlag(options, Option::BackupFileExtensionZip) ? Rbzip : Rbarj)->setChecked(true);
+    const int level = readOptionNumber(options, Option::BackupCompressionLevel);
     m_level = backup::CompressionLevelOf(level);
     Lab_level->setText(backup::CompressionLevelText(m_host.language, level));
-    bool masked = options.readString(QStringLiteral("TarvoBackupNivloAlgorithmActive"), QStringLiteral("True")) ==
-                  QLatin1String("True");
-    const bool control = options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
-                         QLatin1String("True");
+    bool masked = readOptionFlag(options, Option::BackupNivlo);
+    const bool control = readOptionFlag(options, Option::NivloControl);
     Cb1->setEnabled(control);
     if (!control)
         masked = false;
@@ -394,9 +360,8 @@ void TFrmBackup::SaveBackupOptions()
         (void)options.load();
     if (options.lineCount() == 0)
         return;
-    const auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-    bool ok = options.replaceLine(99, QStringLiteral("TarvoBackupFileExtensionZip = ") + flag(Rbzip->isChecked()));
-    ok = options.replaceLine(100, QStringLiteral("TarvoBackupNivloAlgorithmActive = ") + flag(Cb1->isChecked())) && ok;
+    bool ok = writeOptionFlag(options, Option::BackupFileExtensionZip, Rbzip->isChecked());
+    ok = writeOptionFlag(options, Option::BackupNivlo, Cb1->isChecked()) && ok;
     if (ok)
         (void)options.save();
 }
@@ -599,8 +564,8 @@ void TFrmBackup::SbSfoClick()
     if (m_host.chooseFolder) {
         folder = m_host.chooseFolder(this);
     } else {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(this, kBandTitle, Edit3->text(), QFileDialog::ShowDirsOnly);
+        const QString chosen = QFileDialog::getExistingDirectory(this, QString::fromLatin1(kBandTitle), Edit3->text(),
+                                                                 QFileDialog::ShowDirsOnly);
         if (!chosen.isEmpty())
             folder = chosen;
     }
@@ -646,15 +611,15 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
             showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
                              text(240, QStringLiteral("Digitare la password seguita dal tasto Tab o Invio")));
         else if (watched == Edit3)
-            showFieldToolTip(Edit3, kBandTitle,
+            showFieldToolTip(Edit3, QString::fromLatin1(kBandTitle),
                              text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
         else if (watched == ComboBox1)
-            showFieldToolTip(ComboBox1, kBandTitle,
+            showFieldToolTip(ComboBox1, QString::fromLatin1(kBandTitle),
                              createMode()
                                  ? text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
                                  : text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmBackup::Cb1Click()

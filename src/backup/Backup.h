@@ -3,8 +3,8 @@
 #include "archive/ZipForge.h"
 #include "backup/BackupArchive.h"
 #include "platform/RandomSource.h"
+#include "ui/DialogBase.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QStringList>
 
@@ -66,7 +66,7 @@ struct BackupHost
 
 // The backup wizard "Backup delle schede in archivio...": three pages that pack chosen card files into
 // one ZIP archive, optionally under a password, or restore the cards of such an archive into a folder.
-class TFrmBackup : public QDialog
+class TFrmBackup : public TDialogBase
 {
     Q_OBJECT
 
@@ -96,11 +96,10 @@ public:
     QString levelText() const;
     // The archive file "&Fine" writes or reads, as page 3 shows it.
     QString archiveFile() const;
+    // While the archive is written or read.
+    bool busy() const override { return m_busy; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,8 +107,8 @@ protected:
 private:
     void buildWindow();
     void applyTexts();
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void LoadBackupOptions();
     void LoadRecentArchives();
     void SaveBackupOptions();
@@ -121,12 +120,10 @@ private:
     void Edit1Enter();
     bool backupCards(const QString& archive);
     bool restoreCards(const QString& archive);
-    QString text(int index, const QString& italian) const;
     void warn(const QString& text);
 
     BackupHost m_host;
     TZipForge Compressor;
-    bool m_modal = false;
     bool m_busy = false;
 
     QStringList m_cards;        // the chosen card files
