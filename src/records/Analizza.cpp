@@ -12,12 +12,10 @@
 #include "ui/WindowParts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -30,6 +28,31 @@ constexpr int kGridColumns = 4;
 constexpr int kGridRows = 11;
 constexpr int kDictionaryRow = 10;
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The headings are the grid's column titles; row r of the analysis is row r - 1 of the grid's table.
+// Lines 670 and 671 lie beyond the 670 lines a pack needs: a pack that stops there shows them in Italian.
+constexpr WindowText kTexts[] = {
+    {nullptr, 316, "Analisi password", P::WindowTitle},
+    {"Label20", 316, "Caratteristiche password"},
+    {"Label21", 317, "Sicurezza password"},
+    {"Label1", 319, "Password in cifre:"},
+    {"Sg2", 316, " Analisi password", P::ColumnTitle, F::LeadingBlank, 0},
+    {"Sg2", 273, " Numeri:", P::ColumnTitle, F::BlankColon, 1},
+    {"Sg2", 181, " Lettere:", P::ColumnTitle, F::AsIs, 2},
+    {"Sg2", 670, " Valori speciali:", P::ColumnTitle, F::BlankColon, 3},
+    {"Sg2", 671, " Valutazione:", P::Cell, F::BlankColon, 0, 1},
+    {"Sg2", 386, " Doppi:", P::Cell, F::BlankColon, 0, 2},
+    {"Sg2", 388, " Sequenze:", P::Cell, F::BlankColon, 0, 3},
+    {"Sg2", 389, " Sequenze tasti:", P::Cell, F::BlankColon, 0, 4},
+    {"Sg2", 320, " Lunghezza caratteri:", P::Cell, F::LeadingBlank, 0, 5},
+    {"Sg2", 322, " Valutazione carattere singolo:", P::Cell, F::BlankColon, 0, 6},
+    {"Sg2", 321, " Valutazione globale:", P::Cell, F::BlankColon, 0, 7},
+    {"Sg2", 303, " Acquisizione mnemonica:", P::Cell, F::LeadingBlank, 0, 8},
+    {"Sg2", 325, " Analisi dizionario:", P::Cell, F::LeadingBlank, 0, kDictionaryRow - 1},
+};
+
 // A real number as the chart's value text: two decimals, the user's decimal separator, no group
 // separator.
 QString realText(double value)
@@ -39,7 +62,8 @@ QString realText(double value)
 
 } // namespace
 
-TFrmAnalizza::TFrmAnalizza(AnalysisHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmAnalizza::TFrmAnalizza(AnalysisHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmAnalizza"));
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
@@ -88,7 +112,7 @@ TFrmAnalizza::TFrmAnalizza(AnalysisHost host, QWidget* parent) : QDialog(parent)
     content->addLayout(makeButtonRow({SbClose, SbHelp}));
 
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2);
@@ -105,31 +129,9 @@ QString TFrmAnalizza::cell(int row, int column) const
     return gridText(Sg2, row, column);
 }
 
-QString TFrmAnalizza::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
-void TFrmAnalizza::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmAnalizza::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmAnalizza::FormShow()
 {
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     Image1->setPixmap(icons::named("system-search").pixmap(32, 32));
     try {
         const TPasswordRecord* record = m_host.card.SelectedRecord();
@@ -159,10 +161,7 @@ void TFrmAnalizza::FormHide()
     // The password leaves the window with it.
     Lab_pas->setText(QStringLiteral("Tarvonel"));
     Lab_pas->clear();
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
 }
 
 void TFrmAnalizza::showRecord(const TPasswordRecord& record)
@@ -212,33 +211,9 @@ void TFrmAnalizza::AnalysePassword(const SecureString& password, const QString& 
 
 void TFrmAnalizza::applyTexts()
 {
-    auto spaced = [this](int index, const QString& italianText) { return QLatin1Char(' ') + text(index, italianText); };
-    auto colon = [&](int index, const QString& italianText) { return spaced(index, italianText) + QLatin1Char(':'); };
-    setWindowTitle(text(316, QStringLiteral("Analisi password")));
-    setCaption(Label20, text(316, QStringLiteral("Caratteristiche password")));
-    setCaption(Label21, text(317, QStringLiteral("Sicurezza password")));
-    setCaption(Label1, text(319, QStringLiteral("Password in cifre:")));
-
-    setGridText(Sg2, 0, 0, spaced(316, QStringLiteral("Analisi password")));
-    setGridText(Sg2, 0, 1, colon(273, QStringLiteral("Numeri")));
-    setGridText(Sg2, 0, 2, text(181, QStringLiteral(" Lettere:")));
-    setGridText(Sg2, 0, 3, colon(670, QStringLiteral("Valori speciali")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     setGridText(Sg2, 1, 0, BlankCapitalised(text(204, QStringLiteral("Password"))) + QLatin1Char(':'));
-    setGridText(Sg2, 2, 0, colon(671, QStringLiteral("Valutazione")));
-    setGridText(Sg2, 3, 0, colon(386, QStringLiteral("Doppi")));
-    setGridText(Sg2, 4, 0, colon(388, QStringLiteral("Sequenze")));
-    setGridText(Sg2, 5, 0, colon(389, QStringLiteral("Sequenze tasti")));
-    setGridText(Sg2, 6, 0, spaced(320, QStringLiteral("Lunghezza caratteri:")));
-    setGridText(Sg2, 7, 0, colon(322, QStringLiteral("Valutazione carattere singolo")));
-    setGridText(Sg2, 8, 0, colon(321, QStringLiteral("Valutazione globale")));
-    setGridText(Sg2, 9, 0, spaced(303, QStringLiteral("Acquisizione mnemonica:")));
-    setGridText(Sg2, kDictionaryRow, 0, spaced(325, QStringLiteral("Analisi dizionario:")));
-
-    setCaption(SbClose, text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
 } // namespace tarvonel

@@ -3,8 +3,7 @@
 #include "AnalysisHost.h"
 #include "CardAnalysis.h"
 #include "platform/SecureString.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 class QLabel;
 class QListWidget;
@@ -19,7 +18,7 @@ class StrengthBar;
 // The analysis "Analisi password" of the selected record's password: its characters counted by class,
 // repeated, in alphabet and keyboard runs, beside the record's stored score, score per character,
 // memorability and dictionary. Made for one showing over the selected visible row.
-class TFrmAnalizza : public QDialog
+class TFrmAnalizza : public TDialogBase
 {
     Q_OBJECT
 
@@ -38,20 +37,14 @@ public:
     QString cell(int row, int column) const;
     const PasswordAnalysis& analysis() const { return m_analysis; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void showRecord(const TPasswordRecord& record);
     void AnalysePassword(const SecureString& password, const QString& shown);
     void applyTexts();
-    QString text(int index, const QString& italian) const;
 
     AnalysisHost m_host;
-    bool m_modal = false;
     PasswordAnalysis m_analysis;
     QString Lab_val;
     QString Lab_val1;

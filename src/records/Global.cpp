@@ -12,11 +12,9 @@
 #include "ui/WindowParts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -31,9 +29,25 @@ constexpr int kMostSecureRow = 1;
 constexpr int kLeastSecureRow = 2;
 constexpr int kDifferenceRow = 3;
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The headings are the grid's column titles; row r of the window is row r - 1 of the grid's table.
+constexpr WindowText kTexts[] = {
+    {nullptr, 409, "Sicurezza archivio", P::WindowTitle},
+    {"Label20", 410, "Sicurezza globale archivio"},
+    {"Label21", 411, "Analisi password meno è più sicura"},
+    {"Sg2", -1, " V%", P::ColumnTitle, F::AsIs, 3},
+    {"Sg2", 414, " Password più sicura", P::Cell, F::LeadingBlank, 0, kMostSecureRow - 1},
+    {"Sg2", 413, " Password meno sicura", P::Cell, F::LeadingBlank, 0, kLeastSecureRow - 1},
+    {"Sg2", 415, " Differenza dei valori", P::Cell, F::LeadingBlank, 0, kDifferenceRow - 1},
+    {"SbVis", 418, "Visualizza / Sostituisce password|Visualizza / sostituisce le password in esame", P::Hint},
+};
+
 } // namespace
 
-TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmGlobal"));
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
@@ -66,7 +80,7 @@ TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent) : QDialog(parent), m_
 
     connect(SbVis, &QPushButton::toggled, this, &TFrmGlobal::SbVisClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2);
@@ -83,33 +97,11 @@ QString TFrmGlobal::cell(int row, int column) const
     return gridText(Sg2, row, column);
 }
 
-QString TFrmGlobal::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
-void TFrmGlobal::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmGlobal::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmGlobal::FormShow()
 {
     applyTexts();
     Image1->setPixmap(icons::named("security-medium").pixmap(32, 32));
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     try {
         ComputeGlobalSecurity();
     } catch (...) {
@@ -126,10 +118,7 @@ void TFrmGlobal::FormHide()
     SbVis->setChecked(false);
     showSubstitutes();
     applyRevealCaption(false);
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
 }
 
 void TFrmGlobal::ComputeGlobalSecurity()
@@ -216,17 +205,12 @@ QString TFrmGlobal::label4Caption() const
 
 void TFrmGlobal::applyTexts()
 {
-    setWindowTitle(text(409, QStringLiteral("Sicurezza archivio")));
-    setCaption(Label20, text(410, QStringLiteral("Sicurezza globale archivio")));
-    setCaption(Label21, text(411, QStringLiteral("Analisi password meno è più sicura")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     const QString password = BlankCapitalised(text(204, QStringLiteral("Password")));
     setGridText(Sg2, 0, 0, password + QStringLiteral(" + % - %"));
     setGridText(Sg2, 0, 1, BlankCapitalised(text(584, QStringLiteral("Identificativo"))));
     setGridText(Sg2, 0, 2, password);
-    setGridText(Sg2, 0, 3, QStringLiteral(" V%"));
-    setGridText(Sg2, kMostSecureRow, 0, QLatin1Char(' ') + text(414, QStringLiteral("Password più sicura")));
-    setGridText(Sg2, kLeastSecureRow, 0, QLatin1Char(' ') + text(413, QStringLiteral("Password meno sicura")));
-    setGridText(Sg2, kDifferenceRow, 0, QLatin1Char(' ') + text(415, QStringLiteral("Differenza dei valori")));
     if (!m_security)
         Label4->setText(label4Caption());
     // The toggle keeps one width for both its captions, with room to spare around the longer one.
@@ -237,13 +221,6 @@ void TFrmGlobal::applyTexts()
     }
     SbVis->setMinimumWidth(widest + 8);
     applyRevealCaption(SbVis->isChecked());
-    setHint(SbVis, text(418, QStringLiteral("Visualizza / Sostituisce password|Visualizza / sostituisce le "
-                                            "password in esame")));
-    setCaption(SbClose, text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
 } // namespace tarvonel

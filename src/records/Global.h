@@ -2,8 +2,7 @@
 
 #include "AnalysisHost.h"
 #include "CardAnalysis.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <optional>
 
@@ -19,7 +18,7 @@ class StrengthBar;
 // The card-wide security "Sicurezza archivio": the most and the least secure record of the card, the
 // difference of their scores and the card's average score, with a toggle that shows the two records'
 // passwords in place of their substitute words. Made for one showing; the card needs a record.
-class TFrmGlobal : public QDialog
+class TFrmGlobal : public TDialogBase
 {
     Q_OBJECT
 
@@ -40,23 +39,17 @@ public:
     QString cell(int row, int column) const;
     const std::optional<GlobalSecurity>& security() const { return m_security; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void ComputeGlobalSecurity();
     void SbVisClick(bool down);
     void showSubstitutes();
     void applyTexts();
     void applyRevealCaption(bool down);
     QString label4Caption() const;
-    QString text(int index, const QString& italian) const;
 
     AnalysisHost m_host;
-    bool m_modal = false;
     std::optional<GlobalSecurity> m_security;
     // The substitute words of rows 1 and 2, taken when the window is shown.
     QString Label3;

@@ -10,10 +10,8 @@
 #include "ui/WindowParts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 
 namespace tarvonel {
@@ -22,9 +20,30 @@ namespace {
 
 constexpr int kGridRows = 10;
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The headings are the grid's column titles; row r of the summary is row r - 1 of the grid's table.
+constexpr WindowText kTexts[] = {
+    {nullptr, 629, "Riepilogo scheda", P::WindowTitle},
+    {"Label20", 630, "Riepilogo argomenti"},
+    {"Label21", 631, "Caratteristiche operative"},
+    {"Sg2", 632, "REFERENZE", P::ColumnTitle, F::LeadingBlank, 0},
+    {"Sg2", 633, "DESCRIZIONE", P::ColumnTitle, F::LeadingBlank, 1},
+    {"Sg2", 634, " Percorso file", P::Cell, F::LeadingBlank, 0, 0},
+    {"Sg2", 635, " Protezione scheda", P::Cell, F::LeadingBlank, 0, 1},
+    {"Sg2", 625, " Master Key", P::Cell, F::LeadingBlank, 0, 2},
+    {"Sg2", 212, " Voci nella scheda", P::Cell, F::LeadingBlank, 0, 3},
+    {"Sg2", 179, " Gruppi", P::Cell, F::LeadingBlank, 0, 4},
+    {"Sg2", 203, " Sottogruppi", P::Cell, F::LeadingBlank, 0, 5},
+    {"Sg2", 636, " Alfabeto personalizzato", P::Cell, F::LeadingBlank, 0, 7},
+    {"Sg2", 639, " Archivi cifrati", P::Cell, F::LeadingBlank, 0, 8},
+};
+
 } // namespace
 
-TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmScheda"));
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
@@ -47,7 +66,7 @@ TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent) : QDialog(parent), m_
     content->addLayout(makeButtonRow({SbClose, SbHelp}));
 
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2);
@@ -59,37 +78,15 @@ QString TFrmScheda::cell(int row, int column) const
     return gridText(Sg2, row, column);
 }
 
-QString TFrmScheda::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
 QString TFrmScheda::spaced(int index, const QString& italian) const
 {
     return QLatin1Char(' ') + text(index, italian);
 }
 
-void TFrmScheda::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmScheda::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmScheda::FormShow()
 {
     Chart1->clear();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     applyTexts();
     // As many digits as the held Master Key has characters in the form it is held in: the
     // placeholder neither shows nor measures the key itself.
@@ -115,34 +112,14 @@ void TFrmScheda::FormShow()
 
 void TFrmScheda::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
 }
 
 void TFrmScheda::applyTexts()
 {
-    const LanguageTable& t = m_host.language;
-    setWindowTitle(text(629, QStringLiteral("Riepilogo scheda")));
-    setCaption(Label20, text(630, QStringLiteral("Riepilogo argomenti")));
-    setCaption(Label21, text(631, QStringLiteral("Caratteristiche operative")));
-    setGridText(Sg2, 0, 0, t.isItalian() ? QStringLiteral("REFERENZE") : spaced(632, {}));
-    setGridText(Sg2, 0, 1, t.isItalian() ? QStringLiteral("DESCRIZIONE") : spaced(633, {}));
-    setGridText(Sg2, 1, 0, spaced(634, QStringLiteral("Percorso file")));
-    setGridText(Sg2, 2, 0, spaced(635, QStringLiteral("Protezione scheda")));
-    setGridText(Sg2, 3, 0, spaced(625, QStringLiteral("Master Key")));
-    setGridText(Sg2, 4, 0, spaced(212, QStringLiteral("Voci nella scheda")));
-    setGridText(Sg2, 5, 0, spaced(179, QStringLiteral("Gruppi")));
-    setGridText(Sg2, 6, 0, spaced(203, QStringLiteral("Sottogruppi")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     setGridText(Sg2, 7, 0, BlankCapitalised(text(204, QStringLiteral("Password"))));
-    setGridText(Sg2, 8, 0, spaced(636, QStringLiteral("Alfabeto personalizzato")));
-    setGridText(Sg2, 9, 0, spaced(639, QStringLiteral("Archivi cifrati")));
-    setCaption(SbClose, text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
 void TFrmScheda::fillGrid()

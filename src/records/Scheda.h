@@ -2,8 +2,7 @@
 
 #include "AnalysisHost.h"
 #include "CardAnalysis.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +14,7 @@ class BarChart;
 
 // The card summary "Riepilogo scheda": the card's file, cipher, Master Key placeholder and counts in a
 // grid and a chart. It lives from start-up to exit and is filled anew at every showing.
-class TFrmScheda : public QDialog
+class TFrmScheda : public TDialogBase
 {
     Q_OBJECT
 
@@ -31,22 +30,16 @@ public:
     const QString& masterKeyPlaceholder() const { return Lab_mas; }
     const CardCounts& counts() const { return m_counts; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void applyTexts();
     void fillGrid();
     void fillChart();
-    QString text(int index, const QString& italian) const;
-    // In another language: a blank and the text.
+    // A blank and the text.
     QString spaced(int index, const QString& italian) const;
 
     AnalysisHost m_host;
-    bool m_modal = false;
     CardCounts m_counts;
     QString Lab_mas;
 
