@@ -1,5 +1,7 @@
 #include "Cifrafile.h"
 
+#include "files/EncryptionRun.h"
+#include "files/FileCryptMessages.h"
 #include "files/FolderMarker.h"
 #include "files/ListTexts.h"
 #include "files/ShellHelpers.h"
@@ -110,11 +112,6 @@ QProgressBar* makeProgress(QWidget* parent, const char* name)
     bar->setTextVisible(false);
     bar->setFixedHeight(12);
     return bar;
-}
-
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 // The size labels: a blank and the value with the given decimals and the locale's decimal point
@@ -1649,10 +1646,7 @@ void TFrmCifrafile::Run(bool decrypt)
 {
     if (Lab_close || rowCount() == 0)
         return;
-    bool anyChecked = false;
-    for (int i = 0; i < rowCount() && !anyChecked; ++i)
-        anyChecked = rowChecked(i);
-    if (!anyChecked) {
+    if (!m_rows.anyChecked()) {
         m_host.messages.ShowMsgNothingSelected();
         return;
     }
@@ -1686,85 +1680,46 @@ void TFrmCifrafile::Run(bool decrypt)
         QCoreApplication::processEvents();
     });
 
-    const int cipher = CbAlg->currentIndex();
-    int done = 0;
-    QString firstEncrypted;
-    QStringList notDeleted;
-    std::optional<FileCryptResult> failure;
-    for (int i = 0; i < rows; ++i) {
-        const filerows::Row& item = m_rows.at(i);
-        if (!item.checked)
-            continue;
-        ListedFile row{localPath(item.name), localPath(item.path), item.compress};
-        Lab_File->setText(item.name);
-        FileCryptResult result = decrypt ? engine.DecryptListedFile(row, password.view())
-                                         : engine.EncryptListedFile(row, password.view(), cipher);
-        if (!result) {
-            failure = std::move(result);
-            break;
-        }
-        for (const std::string& name : result.notDeleted)
-            notDeleted.append(QFile::decodeName(QByteArray::fromStdString(name)));
-        if (!decrypt && Lab_tempore && firstEncrypted.isEmpty())
-            firstEncrypted = item.path;
-        m_list->setChecked(i, false);
-        ++done;
+    EncryptionRunRequest request;
+    request.decrypt = decrypt;
+    request.cipher = CbAlg->currentIndex();
+    request.keepFirstEncrypted = Lab_tempore;
+    EncryptionRunProgress progress;
+    progress.rowStarted = [this](int row) { Lab_File->setText(m_rows.at(row).name); };
+    progress.rowDone = [this, decrypt, rows](int row, int done) {
+        m_list->setChecked(row, false);
         Pb1->setValue(done);
         Lab_Num->setText(QStringLiteral("%1/%2").arg(done).arg(rows));
-        setStatus(listtexts::RunProgress(decrypt, item.name));
+        setStatus(listtexts::RunProgress(decrypt, m_rows.at(row).name));
         if (Scroll->isChecked())
-            m_list->scrollTo(i);
+            m_list->scrollTo(row);
         QCoreApplication::processEvents();
-    }
+    };
+    const EncryptionRunResult result = RunFileList(m_rows, password.view(), request, engine, progress);
 
-    if (failure) {
+    if (result.failure) {
         password.wipe();
-        switch (*failure->error) {
-        case FileCryptError::NoCipherMatches:
-            if (done > 0) {
-                m_host.messages.ShowMsgEnterFilePassword();
-            } else {
-                m_host.messages.ShowMsgPasswordMismatch();
-                if (Lab_index >= 0 && Lab_index < CbAlg->count())
-                    CbAlg->setCurrentIndex(Lab_index);
-                paintBar(Pb3, cipherColour(CbAlg->currentIndex()));
-            }
-            break;
-        case FileCryptError::CannotOpenSelectedFile:
-            m_host.messages.ShowMsgCannotOpenSelectedFile();
-            break;
-        case FileCryptError::OperationFailed:
-            m_host.messages.ShowMsgOperationFailed();
-            break;
-        case FileCryptError::CannotOpenFile:
-            m_host.messages.ShowMsgCannotOpenFile();
-            break;
-        case FileCryptError::CannotOpenDestination:
-            m_host.messages.ShowMsgCannotOpenDestination();
-            break;
-        case FileCryptError::CannotDecompress:
-            m_host.messages.ShowMsgCannotDecompress();
-            break;
-        case FileCryptError::FilesInUse:
-            m_host.messages.ShowMsgFilesInUse();
-            break;
-        case FileCryptError::SystemError:
-            showError(QString::fromStdString(failure->systemText));
-            break;
+        ShowFileCryptFailure(m_host.messages, *result.failure, result.done() > 0,
+                             [this](const QString& text) { showError(text); });
+        // A wrong password on the first row puts back the cipher choice of the options.
+        if (*result.failure->error == FileCryptError::NoCipherMatches && result.done() == 0) {
+            if (Lab_index >= 0 && Lab_index < CbAlg->count())
+                CbAlg->setCurrentIndex(Lab_index);
+            paintBar(Pb3, cipherColour(CbAlg->currentIndex()));
         }
         ResetAfterRun();
         emptyStaging(m_host.programDir);
         return;
     }
 
-    if (!decrypt && Lab_tempore && !firstEncrypted.isEmpty() && m_host.addTemporaryPassword)
-        m_host.addTemporaryPassword(firstEncrypted, password);
+    if (!result.firstEncrypted.isEmpty() && m_host.addTemporaryPassword)
+        m_host.addTemporaryPassword(result.firstEncrypted, password);
     password.wipe();
     MarkFoldersAfterRun(decrypt);
-    if (!notDeleted.isEmpty()) {
+    if (!result.notDeleted.isEmpty()) {
         // The encrypted (or plain) copies are complete, but the originals are still there.
         showError(QString::fromUtf8("Attenzione: i file seguenti non sono stati eliminati:\n") +
-                  notDeleted.join(QLatin1Char('\n')));
+                  result.notDeleted.join(QLatin1Char('\n')));
     }
     if (decrypt) {
         paintBar(Pb3, cipherColour(CbAlg->currentIndex()));
