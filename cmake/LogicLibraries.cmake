@@ -1,0 +1,146 @@
+# A logic library never reaches Qt Widgets. A library says it is logic with the target property
+# TARVONEL_LOGIC, naming the most of Qt it may link:
+#   NoQt  no Qt module at all
+#   Core  Qt Core and the modules on Core alone (Network), never Qt Gui
+#   Gui   Qt Gui as well, for logic that needs QColor, QImage or the clipboard; never Qt Widgets
+# tarvonel_check_logic_libraries() walks the link dependencies of every such library of the build,
+# private ones and those of imported targets included, and stops the configure naming each library
+# and the chain of links that takes it to a module it may not link.
+include_guard(GLOBAL)
+
+# The walk runs in the top folder and must see the imported targets of packages that a subfolder
+# finds (Qt Widgets is found by the window libraries' folders): they are made global. Include this
+# module before the subfolders.
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+
+set(_TARVONEL_LOGIC_REFUSES_NoQt Qt6::Core Qt6::Gui Qt6::Widgets)
+set(_TARVONEL_LOGIC_REFUSES_Core Qt6::Gui Qt6::Widgets)
+set(_TARVONEL_LOGIC_REFUSES_Gui Qt6::Widgets)
+
+# Every target that the folder and the folders below it add.
+function(_tarvonel_build_targets folder out)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        _tarvonel_build_targets(${subfolder} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets a target links, by their real names (an alias stands for the target it names). A plain
+# name with "::" always names a target, so one that is no target here is kept: the walk cannot follow it.
+function(_tarvonel_linked_targets target out)
+    get_target_property(items ${target} INTERFACE_LINK_LIBRARIES)
+    if(NOT items)
+        set(items)
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported)
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+            list(APPEND items ${direct})
+        endif()
+    endif()
+    set(found)
+    foreach(item IN LISTS items)
+        # Links made from another folder come between ::@(folder) markers.
+        if(item MATCHES "^::@")
+            continue()
+        endif()
+        # A generator expression ($<LINK_ONLY:...> of a static library's private links, conditions)
+        # counts with every target it names, whatever its condition; a name in it may be no target
+        # ($<TARGET_NAME_IF_EXISTS:...>).
+        if(item MATCHES "\\$<")
+            string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" candidates "${item}")
+            set(plain FALSE)
+        else()
+            set(candidates "${item}")
+            set(plain TRUE)
+        endif()
+        foreach(candidate IN LISTS candidates)
+            if(TARGET "${candidate}")
+                get_target_property(aliased "${candidate}" ALIASED_TARGET)
+                if(aliased)
+                    set(candidate ${aliased})
+                endif()
+                list(APPEND found "${candidate}")
+            elseif(plain AND candidate MATCHES "::")
+                list(APPEND found "${candidate}")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The shortest chain of links, as "library -> ... -> name", from the library to a refused target or to
+# a target the walk cannot follow; out_reached says which ("refused" or "unseen"). Both empty when the
+# library is sound.
+function(_tarvonel_offending_chain library refused out_chain out_reached)
+    # parents holds, at the index of each target in seen, the target that first linked it.
+    set(seen ${library})
+    set(parents -)
+    set(queue ${library})
+    while(queue)
+        list(POP_FRONT queue current)
+        set(reached "")
+        if(current IN_LIST refused)
+            set(reached refused)
+        elseif(NOT TARGET "${current}")
+            set(reached unseen)
+        endif()
+        if(reached)
+            set(chain ${current})
+            while(NOT current STREQUAL library)
+                list(FIND seen ${current} index)
+                list(GET parents ${index} current)
+                list(PREPEND chain ${current})
+            endwhile()
+            list(JOIN chain " -> " text)
+            set(${out_chain} "${text}" PARENT_SCOPE)
+            set(${out_reached} ${reached} PARENT_SCOPE)
+            return()
+        endif()
+        _tarvonel_linked_targets(${current} linked)
+        foreach(next IN LISTS linked)
+            if(NOT next IN_LIST seen)
+                list(APPEND seen ${next})
+                list(APPEND parents ${current})
+                list(APPEND queue ${next})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out_chain} "" PARENT_SCOPE)
+    set(${out_reached} "" PARENT_SCOPE)
+endfunction()
+
+function(tarvonel_check_logic_libraries)
+    _tarvonel_build_targets(${CMAKE_SOURCE_DIR} targets)
+    set(checked 0)
+    set(offences "")
+    foreach(target IN LISTS targets)
+        get_target_property(level ${target} TARVONEL_LOGIC)
+        if(NOT level)
+            continue()
+        endif()
+        if(NOT DEFINED _TARVONEL_LOGIC_REFUSES_${level})
+            message(FATAL_ERROR "${target}: TARVONEL_LOGIC is \"${level}\"; it takes NoQt, Core or Gui")
+        endif()
+        math(EXPR checked "${checked} + 1")
+        _tarvonel_offending_chain(${target} "${_TARVONEL_LOGIC_REFUSES_${level}}" chain reached)
+        if(chain)
+            string(REGEX MATCH "[^ ]+$" last "${chain}")
+            if(reached STREQUAL "refused")
+                string(APPEND offences "\n  logic library ${target} (TARVONEL_LOGIC ${level}) links ${last}: ${chain}")
+            else()
+                string(APPEND offences "\n  logic library ${target} (TARVONEL_LOGIC ${level}) links ${last}, "
+                                       "no target where the check runs, so its links cannot be followed: ${chain}")
+            endif()
+        endif()
+    endforeach()
+    if(offences)
+        message(FATAL_ERROR "The links of a logic library break its TARVONEL_LOGIC level:${offences}")
+    endif()
+    message(STATUS "Logic libraries checked: ${checked}, none links a Qt module above its level")
+endfunction()

@@ -1,0 +1,1 @@
+// A source for the fixture library; the configure never compiles it.
