@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace tarvonel;
@@ -122,6 +124,105 @@ QByteArray hexOf(std::string_view text)
 {
     return QByteArray(text.data(), qsizetype(text.size())).toHex();
 }
+
+// The generation steps as the description words them, over plain lists with searches, beside the
+// generator's tables (pinned by TestGeneratorTables); items are (code, character).
+using Items = std::vector<std::pair<int, char>>;
+
+int characterCode(int index)
+{
+    return index + (index <= 9 ? 1000 : index <= 35 ? 1002 : index <= 61 ? 1003 : index <= 101 ? 1004 : 1005);
+}
+
+Items referenceFilter(const Items& items, bool keepLeading)
+{
+    const auto close = [](const auto& a, const auto& b) { return std::abs(a.first - b.first) < 2; };
+    Items kept, aside;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (i == 1 && (keepLeading || !close(items[0], items[1])))
+            kept.push_back(items[0]);
+        if (close(items[i], items[i - 1]) || (!kept.empty() && close(items[i], kept.back())))
+            aside.push_back(items[i]);
+        else
+            kept.push_back(items[i]);
+    }
+    for (const auto& item : aside) {
+        if (kept.empty() || !close(item, kept.back()))
+            kept.push_back(item);
+    }
+    return kept;
+}
+
+std::string referenceAttempt(const Variant& variant, RandomSource& random)
+{
+    std::vector<int> pool;
+    for (int r = 0; r < variant.rangeCount; ++r)
+        for (int i = variant.ranges[std::size_t(r)].first; i <= variant.ranges[std::size_t(r)].last; ++i)
+            pool.push_back(i);
+    std::vector<int> distinct;
+    for (int d = 0; d < variant.drawsPerSeries * variant.series; ++d) {
+        const int index = pool[random.uniform(std::uint32_t(pool.size()))];
+        if (std::find(distinct.begin(), distinct.end(), index) == distinct.end())
+            distinct.push_back(index);
+    }
+    Items items;
+    for (int index : distinct)
+        items.push_back({characterCode(index), CharacterTable()[std::size_t(index)]});
+    if (variant.shape != Shape::B)
+        items = referenceFilter(items, true);
+    if (variant.shape == Shape::C || variant.shape == Shape::D) {
+        if (variant.shape == Shape::D) {
+            Items letters;
+            for (const auto& [code, c] : items) {
+                if (std::none_of(letters.begin(), letters.end(),
+                                 [c = c](const auto& l) { return bothCases(l.second, c); }))
+                    letters.push_back({characterCode(tableIndex(c >= 'A' && c <= 'Z' ? char(c + 32) : c)), c});
+            }
+            items = referenceFilter(letters, false);
+        }
+        Items keyed;
+        for (const auto& [code, c] : items) {
+            if (c != '\xFD')
+                keyed.push_back({keyboardCodeOf(c), c});
+        }
+        items = referenceFilter(keyed, false);
+    }
+    std::string text;
+    for (const auto& item : items)
+        text.push_back(item.second);
+    return text;
+}
+
+std::optional<std::string> referencePassword(const Variant& variant, int length, RandomSource& random)
+{
+    for (int attempt = 0; attempt < kMaximumAttempts; ++attempt) {
+        const std::string final = referenceAttempt(variant, random);
+        if (int(final.size()) >= variant.repeatTarget)
+            return final.substr(0, std::size_t(std::max(length, 0)));
+    }
+    return std::nullopt;
+}
+
+// Passes draws on and counts them; fails as a failing source would once `limit` draws are taken.
+class CountedDraws final : public RandomSource
+{
+public:
+    explicit CountedDraws(RandomSource& source, std::size_t limit = SIZE_MAX) : m_source(source), m_limit(limit) {}
+    void fill(void* buffer, std::size_t size) override { m_source.fill(buffer, size); }
+    std::uint32_t uniform(std::uint32_t n) override
+    {
+        if (m_used == m_limit)
+            throw RandomError("limit");
+        ++m_used;
+        return m_source.uniform(n);
+    }
+    std::size_t used() const { return m_used; }
+
+private:
+    RandomSource& m_source;
+    std::size_t m_limit;
+    std::size_t m_used = 0;
+};
 
 } // namespace
 
@@ -291,6 +392,37 @@ private slots:
         run = GeneratePassword(24, 5, failing);
         QVERIFY(!run.completed);
         QCOMPARE(run.password.view(), built.view());
+    }
+
+    // 2,000 builds over every key and length, each from its own deterministic source, give the plain
+    // reference's text from the same number of draws; every ninth build's source fails partway first,
+    // so a build after a failed one must find nothing of it.
+    void buildsMatchPlainReference()
+    {
+        std::uint64_t seed = 5000;
+        int builds = 0;
+        while (builds < 2000) {
+            for (const Variant& variant : Variants()) {
+                const int length = 5 + builds % (*MaximumLength(variant.key) - 4);
+                if (builds % 9 == 0) {
+                    SweepRandom failingSupply(seed++);
+                    CountedDraws failing(failingSupply, std::size_t(builds % variant.drawCount()));
+                    QVERIFY_THROWS_EXCEPTION(RandomError, BuildPassword(variant, length, failing));
+                }
+                SweepRandom ours(seed);
+                SweepRandom theirs(seed++);
+                CountedDraws ourDraws(ours);
+                CountedDraws theirDraws(theirs);
+                const std::optional<SecureString> built = BuildPassword(variant, length, ourDraws);
+                const std::optional<std::string> expected = referencePassword(variant, length, theirDraws);
+                const std::string context = std::to_string(variant.key) + " length " + std::to_string(length) +
+                                            " seed " + std::to_string(seed - 1);
+                QVERIFY2(built && expected, context.c_str());
+                QVERIFY2(built->view() == *expected, context.c_str());
+                QVERIFY2(ourDraws.used() == theirDraws.used(), context.c_str());
+                ++builds;
+            }
+        }
     }
 
     // Every key, every length, many runs of a deterministic source: what holds for every run.
