@@ -3,7 +3,7 @@
 // shaped tree, storable texts, and a body the writer makes from it that reads back to the same body.
 #include "card/CardCodec.h"
 #include "card/KeyStore.h"
-#include "crypto/FuzzCheck.h"
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
