@@ -25,6 +25,7 @@
 #include "DiskCardStorage.h"
 #include "CloseDecision.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "DataModule.h"
 #include "ui/Icons.h"
 #include "ui/MessageBoxes.h"
@@ -32,6 +33,7 @@
 #include "ui/LanguageMap.h"
 #include "appdata/MainOptions.h"
 #include "RecordViews.h"
+#include "records/PersonalAlphabet.h"
 #include "platform/Settings.h"
 
 #include <QAction>
@@ -78,22 +80,6 @@
 namespace tarvonel {
 
 namespace {
-
-// Pop-up menu items that carry a picture while their menu shows pictures.
-constexpr const char* kPictureProperty = "picture";
-
-// Shows or hides the pictures of a pop-up menu's items, its submenus' items included.
-void showMenuPictures(QMenu* menu, bool show)
-{
-    if (!menu)
-        return;
-    for (QAction* item : menu->actions()) {
-        if (item->menu())
-            showMenuPictures(item->menu(), show);
-        else if (!item->isSeparator())
-            item->setIconVisibleInMenu(show && item->property(kPictureProperty).toBool());
-    }
-}
 
 QLabel* makeImage(QWidget* parent, const char* name, const QIcon& icon, int size)
 {
@@ -291,122 +277,23 @@ void TFrmMain::FormCreate()
     (void)folderIconFile();
 }
 
-QAction* TFrmMain::addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon)
-{
-    auto* act = new QAction(icon, caption, this);
-    act->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        act->setShortcut(QKeySequence(shortcut));
-    m_actions.insert(act->objectName(), act);
-    return act;
-}
-
 QAction* TFrmMain::action(const QString& name) const
 {
-    return m_actions.value(name);
+    return m_commands->action(name);
 }
 
 QToolButton* TFrmMain::toolButton(const QString& name) const
 {
-    return m_buttons.value(name);
+    return m_commands->button(name);
 }
 
 void TFrmMain::buildActions()
 {
-    using icons::named;
-    struct Row
-    {
-        const char* name;
-        const char* caption;
-        const char* shortcut;
-        const char* icon;
-    };
-    static const Row rows[] = {
-        {"Nuovascheda", "&Nuova scheda...", "Ctrl+N", "document-new"},
-        {"Aprischeda", "&Apri scheda...", "Ctrl+A", "document-open"},
-        {"Chiudischeda", "&Chiudi scheda", "Ctrl+Alt+C", "window-close"},
-        {"Salvscheda", "Sal&va scheda...", "Ctrl+Alt+V", "document-save"},
-        {"Salvaconnome", "Salva scheda c&on nome...", "Ctrl+O", "document-save-as"},
-        {"FilePrintSetup1", "S&tampanti di sistema...", "", "printer"},
-        {"FilePageSetup1", "Set&up pagina di stampa...", "", "document-print-frame"},
-        {"Inchiaro", "In c&hiaro...", "", "document-print"},
-        {"Protetto", "In &modo protetto...", "", "document-print-preview"},
-        {"FileExit1", "C&hiudi sessione", "Ctrl+Alt+E", "application-exit"},
-        {"Gruppo", "Crea nuovo &gruppo...", "Ctrl+G", "folder-new"},
-        {"Sottogruppo", "Crea nuovo so&ttogruppo...", "", "list-add"},
-        {"Modifica", "Mod&ifica gruppo...", "", "document-properties"},
-        {"Cancella", "Canc&ella gruppo...", "", "edit-delete"},
-        {"Inseriscipas", "In&serisci nuova password...", "Ctrl+S", "dialog-password"},
-        {"Modipasw", "Mo&difica password...", "Ctrl+D", "accessories-text-editor"},
-        {"Cancellapas", "Cance&lla password", "Ctrl+L", "list-remove"},
-        {"Paswsel", "&Password selezionata", "", "document-decrypt"},
-        {"Tuttepas", "&Tutte le password", "", "document-edit-decrypt"},
-        {"Nascondi", "S&ostituisci password", "", "document-encrypt"},
-        {"Trovapas", "Tro&va password...", "", "edit-find"},
-        {"Clipbo", "I&nserisci password nella clipboard...", "", "edit-copy"},
-        {"Userclipbo", "Inserisci &Username nella clipboard...", "Ctrl+U", "contact-new"},
-        {"Apriweb", "Apri pagina &Web...", "Ctrl+W", "internet-web-browser"},
-        {"Vediclipbo", "Vedi &clipboard", "", "edit-paste"},
-        {"Pulclipbo", "Pulisci clip&board...", "Ctrl+B", "edit-clear"},
-        {"Riepilog", "&Riepilogo scheda", "", "x-office-document"},
-        {"Parametri", "&Parametri di sicurezza...", "Shift+F2", "security-high"},
-        {"Cambiamaster", "Ca&mbia Master Key...", "Shift+F3", "preferences-desktop-user-password"},
-        {"Crealfa", "Crea al&fabeto personale...", "Shift+F4", "accessories-character-map"},
-        {"Sicarc", "Sicurezza arc&hivio", "Shift+F5", "security-medium"},
-        {"Analipas", "&Analisi password", "Shift+F6", "system-search"},
-        {"Visualizzatutte", "Visuali&zza tutte", "Shift+F7", "view-fullscreen"},
-        {"Analisischeda", "A&nalisi scheda", "", "x-office-spreadsheet"},
-        {"Blocco", "&Blocco scheda", "", "system-lock-screen"},
-        {"Vedicifratura", "&Vedi cifratura", "", "text-x-generic"},
-        {"Linguaggio", "Seleziona lin&gua...", "Ctrl+F5", "preferences-desktop-locale"},
-        {"Vandrel", "Tarvonel Van&drel Algorithm...", "Ctrl+F6", "system-run"},
-        {"Cifrafile", "Ci&fratura e compressione dei file...", "Ctrl+F7", "package-x-generic"},
-        {"Backup", "Bac&kup delle schede in archivio...", "Ctrl+F8", "drive-harddisk"},
-        {"Opzioni", "&Opzioni del programma...", "Ctrl+F9", "preferences-system"},
-        {"Contenuti", "Con&tenuti", "F1", "help-contents"},
-        {"Cercaperargomento", "Cerca per ar&gomento...", "F2", "help-contextual"},
-        {"Iniziarecontarvonel", "Iniziare con &Tarvonel", "F3", "help-browser"},
-        {"Aiutosulsito", "Aiuto su&l nostro sito...", "", "globe"},
-        {"Paginaweb", "Visita il nostro sito &web...", "", "applications-internet"},
-        {"Donazioni", "&Donazioni...", "", "emblem-favorite"},
-        {"Aggiornamenti", "C&erca aggiornamenti...", "", "system-software-update"},
-        {"Cifratura", "Info&rmazioni sulla cifratura", "F4", "dialog-information"},
-        {"Condizioniutilizzo", "Lice&nza di utilizzo", "", "view-certificate"},
-        {"About", "Profilo Abo&ut Tarvonel", "", "help-about"},
-    };
-    for (const Row& row : rows)
-        addAction(row.name, QString::fromUtf8(row.caption), QString::fromLatin1(row.shortcut), named(row.icon));
     // Every command plays the menu sound and counts as activity before its own work.
-    for (QAction* act : std::as_const(m_actions)) {
-        connect(act, &QAction::triggered, this, [this] {
-            m_sounds->PlayMenuSound();
-            resetInactivity();
-        });
-    }
-
-    // The fifteen recent-card actions stay hidden until the recent list fills them.
-    static const char* const recent[] = {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto",
-                                         "Nove", "Dieci", "Undici", "Dodici", "Tredici", "Quattordici", "Quindici"};
-    for (const char* name : recent)
-        addAction(name, QString(), QString(), QIcon())->setVisible(false);
-    action(QStringLiteral("Analisischeda"))->setVisible(false);
-
-    // Card, group and record commands wait for an open card (the search, alphabet, print and analysis
-    // commands follow applyRecordToolCommands).
-    static const char* const waiting[] = {
-        "Chiudischeda", "Salvscheda", "Salvaconnome",
-        "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel",
-        "Tuttepas", "Nascondi", "Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo",
-        "Parametri", "Cambiamaster", "Visualizzatutte",
-        "Analisischeda", "Blocco", "Vedicifratura",
-    };
-    for (const char* name : waiting)
-        action(QString::fromLatin1(name))->setEnabled(false);
-    // The generator, file encryption and the backup wizard need no card, only the end of start-up.
-    action(QStringLiteral("Vandrel"))->setEnabled(false);
-    action(QStringLiteral("Cifrafile"))->setEnabled(false);
-    action(QStringLiteral("Backup"))->setEnabled(false);
-
+    m_commands = std::make_unique<CommandSet>(*this, [this] {
+        m_sounds->PlayMenuSound();
+        resetInactivity();
+    });
     connect(action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
     // The card commands.
     connect(action(QStringLiteral("Nuovascheda")), &QAction::triggered, this, [this] {
@@ -508,152 +395,8 @@ void TFrmMain::buildActions()
 
 void TFrmMain::buildMenus()
 {
-    auto* bar = menuBar();
-    bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
-    auto menu = [&](QMenu* parentMenu, const char* name, const QString& title) {
-        QMenu* m = parentMenu ? parentMenu->addMenu(title) : bar->addMenu(title);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto add = [&](QMenu* m, std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (name[0] == '-')
-                m->addSeparator();
-            else
-                m->addAction(action(QString::fromLatin1(name)));
-        }
-    };
-
-    QMenu* file = menu(nullptr, "MenuFile", QStringLiteral("&File"));
-    add(file, {"Nuovascheda", "Aprischeda"});
-    QMenu* recent = menu(file, "MenuFileRecenti", QStringLiteral("A&pri file recenti"));
-    add(recent, {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto", "Nove", "Dieci", "Undici",
-                 "Dodici", "Tredici", "Quattordici", "Quindici"});
-    add(file, {"-", "Chiudischeda", "-", "Salvscheda", "Salvaconnome", "-", "FilePrintSetup1", "FilePageSetup1", "-"});
-    QMenu* print = menu(file, "MenuStampaScheda", QStringLiteral("Stampa sch&eda"));
-    add(print, {"Inchiaro", "Protetto"});
-    add(file, {"-", "FileExit1"});
-
-    QMenu* settings = menu(nullptr, "MenuImpostazioni", QStringLiteral("I&mpostazioni"));
-    add(settings, {"Gruppo", "Sottogruppo", "-", "Modifica", "Cancella", "-", "Inseriscipas", "Modipasw", "-",
-                   "Cancellapas", "-"});
-    QMenu* decode = menu(settings, "MenuVisualizzaPassword", QStringLiteral("Decodi&fica password"));
-    add(decode, {"Paswsel", "Tuttepas"});
-    add(settings, {"Nascondi", "-", "Trovapas", "-", "Clipbo", "Userclipbo", "-", "Apriweb", "-", "Vediclipbo",
-                   "Pulclipbo"});
-
-    QMenu* card = menu(nullptr, "MenuScheda", QStringLiteral("&Scheda"));
-    add(card, {"Riepilog", "-", "Parametri", "-", "Cambiamaster", "-", "Crealfa", "-", "Sicarc", "-", "Analipas",
-               "-", "Visualizzatutte", "-", "Analisischeda", "-", "Blocco", "-", "Vedicifratura"});
-
-    QMenu* tools = menu(nullptr, "MenuStrumenti", QStringLiteral("S&trumenti"));
-    add(tools, {"Linguaggio", "-", "Vandrel", "-", "Cifrafile", "-", "Backup", "-", "Opzioni"});
-
-    QMenu* help = menu(nullptr, "MenuAiuto", QStringLiteral("&Aiuto"));
-    add(help, {"Contenuti", "-", "Cercaperargomento", "-", "Iniziarecontarvonel", "-", "Aiutosulsito", "-",
-               "Paginaweb", "-", "Donazioni", "-", "Aggiornamenti", "-", "Cifratura", "-", "Condizioniutilizzo", "-",
-               "About"});
-
-    // The pop-up menus hold items of their own that carry the commands, so that an option can take
-    // their pictures away without touching the menu bar's. An item without a picture keeps none even
-    // while its menu shows pictures.
-    struct PopupItem
-    {
-        const char* item;
-        const char* command;
-        bool picture;
-    };
-    auto addPopupItems = [this](QMenu* m, std::initializer_list<PopupItem> items) {
-        for (const PopupItem& entry : items) {
-            if (entry.item[0] == '-') {
-                m->addSeparator();
-                continue;
-            }
-            QAction* command = action(QString::fromLatin1(entry.command));
-            auto* item = new QAction(command->icon(), command->text(), m);
-            item->setObjectName(QString::fromLatin1(entry.item));
-            item->setProperty(kPictureProperty, entry.picture);
-            item->setEnabled(command->isEnabled());
-            item->setVisible(command->isVisible());
-            item->setStatusTip(command->statusTip());
-            connect(item, &QAction::triggered, command, &QAction::trigger);
-            // The new-group item's caption is its own language text; the others follow their command.
-            const bool ownCaption = item->objectName() == QLatin1String("Creanuovogruppo1");
-            connect(command, &QAction::changed, item, [item, command, ownCaption] {
-                item->setEnabled(command->isEnabled());
-                item->setVisible(command->isVisible());
-                if (!ownCaption)
-                    item->setText(command->text());
-            });
-            m->addAction(item);
-        }
-    };
-
-    auto* groupMenu = new QMenu(this);
-    groupMenu->setObjectName(QStringLiteral("PopupActionBarEx1"));
-    addPopupItems(groupMenu, {{"Creanuovogruppo1", "Gruppo", true},
-                              {"Creanuovosottogruppo1", "Sottogruppo", true},
-                              {"Inseriscinuovapassword1", "Inseriscipas", true},
-                              {"Modificagruppo1", "Modifica", true},
-                              {"Cancellagruppo1", "Cancella", true},
-                              {"trovapassword1", "Trovapas", true}});
-    // The group print items are the menu's own: they print what the record list shows.
-    QMenu* printGroup = menu(groupMenu, "Stampagruppo1", QStringLiteral("Stampa gruppo"));
-    for (const auto& [name, caption, picture, icon] :
-         {std::tuple{"In1", "In c&hiaro...", true, "document-print"},
-          std::tuple{"Inmodalitprotetta1", "In modo p&rotetto...", false, "document-print-preview"}}) {
-        auto* item = new QAction(icons::named(icon), QString::fromUtf8(caption), printGroup);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setProperty(kPictureProperty, picture);
-        item->setEnabled(false);
-        printGroup->addAction(item);
-    }
-    addPopupItems(groupMenu, {{"Parametri1", "Parametri", true},
-                              {"Crealfa1", "Crealfa", true},
-                              {"-", "", false},
-                              {"Chiudischeda1", "Chiudischeda", true}});
-
-    auto* recordMenu = new QMenu(this);
-    recordMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    addPopupItems(recordMenu, {{"Analisipassword1", "Analipas", true}, {"-", "", false}});
-    QMenu* show = menu(recordMenu, "Visualizzapassword1", QStringLiteral("Visuali&zza password"));
-    addPopupItems(show, {{"Passwordselezionata2", "Paswsel", true}, {"tuttelepassword2", "Tuttepas", true}});
-    addPopupItems(recordMenu, {{"-", "", false},
-                               {"Modificapassword", "Modipasw", true},
-                               {"Cancellapassword", "Cancellapas", true},
-                               {"-", "", false},
-                               {"Inserpaswclip", "Clipbo", true},
-                               {"InserisciUserNamenellaclipboard3", "Userclipbo", true},
-                               {"-", "", false},
-                               {"ApripaginaWeb2", "Apriweb", true},
-                               {"-", "", false},
-                               {"Vediclipboard2", "Vediclipbo", true},
-                               {"Pulisciclipboard2", "Pulclipbo", true}});
-}
-
-QToolButton* TFrmMain::addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
-                                     const QString& hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::named(themeIcon));
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(31, 30);
-    button->setAutoRaise(true);
-    const qsizetype bar_ = hint.indexOf(QLatin1Char('|'));
-    button->setToolTip(bar_ < 0 ? hint : hint.left(bar_));
-    button->setStatusTip(bar_ < 0 ? hint : hint.mid(bar_ + 1));
-    if (bound) {
-        // The button follows the command's enabled state but keeps its own texts.
-        button->setEnabled(bound->isEnabled());
-        connect(bound, &QAction::changed, button, [button, bound] { button->setEnabled(bound->isEnabled()); });
-        connect(button, &QToolButton::clicked, bound, &QAction::trigger);
-    } else {
-        button->setEnabled(false);
-    }
-    bar->addWidget(button);
-    m_buttons.insert(button->objectName(), button);
-    return button;
+    m_commands->buildMenuBar(menuBar());
+    m_commands->buildPopupMenus();
 }
 
 void TFrmMain::buildToolBars()
@@ -661,32 +404,19 @@ void TFrmMain::buildToolBars()
     m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar1->setMovable(false);
-    auto a = [this](const char* name) { return action(QString::fromLatin1(name)); };
-    auto* t = m_toolBar1;
-    addToolButton(t, "Tb1", "document-new", a("Nuovascheda"), QStringLiteral("Nuova scheda"));
-    addToolButton(t, "Tb2", "document-open", a("Aprischeda"), QStringLiteral("Apri scheda"));
-    addToolButton(t, "Tb3", "window-close", a("Chiudischeda"), QStringLiteral("Chiudi scheda"));
-    addToolButton(t, "Tb4", "document-save", nullptr, QStringLiteral("Salva scheda"));
-    t->addSeparator();
-    addToolButton(t, "Tb5", "folder-new", a("Gruppo"), QStringLiteral("Crea nuovo gruppo"));
-    addToolButton(t, "Tb6", "list-add", nullptr, QStringLiteral("Crea nuovo sottogruppo"));
-    addToolButton(t, "Tb7", "document-properties", nullptr, QStringLiteral("Modifica gruppo"));
-    addToolButton(t, "Tb8", "edit-delete", nullptr, QStringLiteral("Cancella gruppo"));
-    t->addSeparator();
-    addToolButton(t, "Tb9", "dialog-password", nullptr, QStringLiteral("Nuova password"));
-    addToolButton(t, "Tb10", "accessories-text-editor", nullptr, QStringLiteral("Modifica password"));
-    addToolButton(t, "Tb11", "list-remove", nullptr, QStringLiteral("Cancella password"));
-    t->addSeparator();
-    addToolButton(t, "Tb13", "document-decrypt", nullptr, QStringLiteral("Decodifica password"));
-    addToolButton(t, "tb14", "document-edit-decrypt", nullptr, QStringLiteral("Decodifica tutte"));
-    addToolButton(t, "Tb15", "document-encrypt", nullptr, QStringLiteral("Sostituisce password"));
-    addToolButton(t, "Tb16", "edit-find", nullptr, QStringLiteral("Trova password"));
-    t->addSeparator();
-    addToolButton(t, "Tb24", "edit-copy", nullptr, QStringLiteral("Password nella clipboard"));
-    addToolButton(t, "Tb25", "contact-new", nullptr, QStringLiteral("Username nella clipboard"));
-    addToolButton(t, "Tb27", "edit-paste", nullptr, QStringLiteral("Vedi clipboard"));
+    addToolBarBreak();
+    m_toolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolBar2->setMovable(false);
+    m_commands->buildToolBars(m_toolBar1, m_toolBar2);
+    m_commands->onButton("Tb21", this, [this] {
+        resetInactivity();
+        BloccoExecute();
+    });
+    m_commands->onButton("Tb38", this, [this] { openWebAddress({}); });
 
     // The quick-search field sits at the right end, under its cover while no card is shown.
+    auto* t = m_toolBar1;
     auto* spacer = new QWidget(t);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     t->addWidget(spacer);
@@ -702,44 +432,7 @@ void TFrmMain::buildToolBars()
     search->setFixedWidth(180);
     t->addWidget(search);
 
-    addToolBarBreak();
-    m_toolBar2 = addToolBar(QStringLiteral("ToolBar2"));
-    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    m_toolBar2->setMovable(false);
     t = m_toolBar2;
-    addToolButton(t, "Tb12", "x-office-document", nullptr, QStringLiteral("Riepilogo scheda"));
-    addToolButton(t, "Tb17", "security-high", nullptr, QStringLiteral("Protezione scheda"));
-    addToolButton(t, "Tb18", "preferences-desktop-user-password", nullptr, QStringLiteral("Cambia Master Key"));
-    addToolButton(t, "Tb22", "accessories-character-map", nullptr, QStringLiteral("Crea alfabeto personale"));
-    addToolButton(t, "Tb19", "security-medium", nullptr, QStringLiteral("Sicurezza globale"));
-    addToolButton(t, "Tb20", "system-search", nullptr, QStringLiteral("Analisi password"));
-    addToolButton(t, "Tb23", "view-fullscreen", nullptr, QStringLiteral("Visualizza / Ripristina record"));
-    addToolButton(t, "Tb21", "system-lock-screen", nullptr, QStringLiteral("Blocca / Sblocca scheda"));
-    t->addSeparator();
-    addToolButton(t, "Tb30", "preferences-desktop-locale", a("Linguaggio"), QStringLiteral("Seleziona lingua"));
-    addToolButton(t, "Tb31", "system-run", a("Vandrel"), QStringLiteral("Tarvonel Vandrel Algorithm"));
-    addToolButton(t, "Tb32", "package-x-generic", a("Cifrafile"), QStringLiteral("Cifratura e compressione file"));
-    addToolButton(t, "Tb33", "drive-harddisk", a("Backup"), QStringLiteral("Backup Wizard"));
-    addToolButton(t, "Tb34", "preferences-system", a("Opzioni"), QStringLiteral("Opzioni del programma"));
-    t->addSeparator();
-    addToolButton(t, "Tb35", "help-contents", a("Contenuti"), QStringLiteral("Guida in linea"));
-    addToolButton(t, "Tb36", "dialog-information", a("Cifratura"), QStringLiteral("Informazioni sulla cifratura"));
-    addToolButton(t, "Tb37", "help-browser", a("Iniziarecontarvonel"), QStringLiteral("Iniziare con Tarvonel"));
-    addToolButton(t, "Tb26", "view-certificate", a("Condizioniutilizzo"), QStringLiteral("Licenza di utilizzo"));
-    connect(toolButton(QStringLiteral("Tb4")), &QToolButton::clicked, action(QStringLiteral("Salvscheda")),
-            &QAction::trigger);
-    connect(toolButton(QStringLiteral("Tb18")), &QToolButton::clicked, action(QStringLiteral("Cambiamaster")),
-            &QAction::trigger);
-    connect(toolButton(QStringLiteral("Tb17")), &QToolButton::clicked, action(QStringLiteral("Parametri")),
-            &QAction::trigger);
-    connect(toolButton(QStringLiteral("Tb21")), &QToolButton::clicked, this, [this] {
-        resetInactivity();
-        BloccoExecute();
-    });
-    QToolButton* site = addToolButton(t, "Tb38", "applications-internet", nullptr, QStringLiteral("Sito web"));
-    site->setEnabled(true);
-    connect(site, &QToolButton::clicked, this, [this] { openWebAddress({}); });
-
     auto* spacer2 = new QWidget(t);
     spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     t->addWidget(spacer2);
@@ -1237,10 +930,6 @@ void TFrmMain::wireRecordCommands()
     auto on = [this](const char* name, auto handler) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
-    auto button = [this](const char* name, const char* actionName) {
-        connect(toolButton(QString::fromLatin1(name)), &QToolButton::clicked, action(QString::fromLatin1(actionName)),
-                &QAction::trigger);
-    };
     auto refresh = [this] {
         m_sb1Panels[1]->showStatus(m_card.recordStatus);
         applyRecordActions();
@@ -1255,9 +944,6 @@ void TFrmMain::wireRecordCommands()
         prologue();
         afterGroupChange(CancellaExecute(m_card, m_language, groupHost()), expanded);
     });
-    button("Tb6", "Sottogruppo");
-    button("Tb7", "Modifica");
-    button("Tb8", "Cancella");
 
     on("Clipbo", [this, refresh] {
         if (m_clipboard->ClipboExecute(isCovered()))
@@ -1297,13 +983,6 @@ void TFrmMain::wireRecordCommands()
     });
     on("Apriweb", [this] { ApriwebExecute(m_card, isCovered(), m_seams.openUrl); });
     connect(m_lvPas, &QTreeWidget::itemDoubleClicked, this, [this] { Lv_pasDblClick(m_card, m_seams.openUrl); });
-    button("Tb24", "Clipbo");
-    button("Tb25", "Userclipbo");
-    button("Tb27", "Vediclipbo");
-    button("Tb13", "Paswsel");
-    button("tb14", "Tuttepas");
-    button("Tb15", "Nascondi");
-    button("Tb23", "Visualizzatutte");
     // The record editor, made once and reused.
     RecordEditorHost editor{m_card, m_modulo.keys, m_language, *m_messages, m_options, m_modulo.random};
     editor.words = dictionary::wordFileReader(m_programDir);
@@ -1356,14 +1035,6 @@ void TFrmMain::wireRecordCommands()
             RefreshCardSummary();
         }
     });
-    button("Tb9", "Inseriscipas");
-    button("Tb10", "Modipasw");
-    button("Tb11", "Cancellapas");
-
-    for (const char* name : {"Clipbo", "Userclipbo", "Apriweb", "Vediclipbo", "Pulclipbo", "Paswsel", "Tuttepas",
-                             "Nascondi", "Visualizzatutte", "Tb13", "tb14", "Tb15", "Tb23", "Tb24", "Tb25", "Tb27",
-                             "Modipasw", "Cancellapas", "Tb10", "Tb11"})
-        m_wiredRecordCommands.insert(QString::fromLatin1(name));
 
     GroupDragController::Host drag;
     drag.enabled = [this] { return !isCovered(); };
@@ -1422,20 +1093,18 @@ void TFrmMain::enableCommands()
     m_toolBar2->setEnabled(true);
     m_panel1->setEnabled(true);
     m_pageControl->setEnabled(true);
-    action(QStringLiteral("Vandrel"))->setEnabled(true);
-    action(QStringLiteral("Cifrafile"))->setEnabled(true);
-    action(QStringLiteral("Backup"))->setEnabled(true);
+    m_startedUp = true;
+    m_trayReady = true;
+    refreshCommands(Refresh::Card);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
     m_labSes->setText(m_state.Lab_ses);
     m_labDate->setText(m_state.Lab_date);
     resetInactivity();
-    if (m_modalDepth == 0) {
+    if (m_modalDepth == 0)
         m_timer1->start();
-        for (QAction* item : m_trayMenu->actions())
-            item->setEnabled(true);
-    }
+    refreshCommands(Refresh::Tray);
     m_timer4->start();
 }
 
@@ -1594,29 +1263,31 @@ void TFrmMain::cardChanged()
 
 void TFrmMain::updateCardCommands()
 {
-    const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
-    const bool changed = shown && m_state.Lab_salvico;
-    action(QStringLiteral("Nuovascheda"))->setEnabled(!m_state.Lab_lok);
-    action(QStringLiteral("Aprischeda"))->setEnabled(!m_state.Lab_lok);
-    for (const char* name : {"Chiudischeda", "Salvaconnome", "Cambiamaster", "Parametri"})
-        action(QString::fromLatin1(name))->setEnabled(shown);
-    toolButton(QStringLiteral("Tb17"))->setEnabled(shown);
-    // A record can be added to any group of a shown card, an empty one too.
-    for (const char* name : {"Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas"})
-        action(QString::fromLatin1(name))->setEnabled(shown);
-    toolButton(QStringLiteral("Tb9"))->setEnabled(shown);
-    for (const char* name : {"Tb6", "Tb7", "Tb8"})
-        toolButton(QString::fromLatin1(name))->setEnabled(shown);
-    action(QStringLiteral("Pulclipbo"))->setEnabled(m_state.Lab_mod != CardMode::None);
-    // The save command keeps flagging unsaved changes while the card is locked; its button does not.
-    action(QStringLiteral("Salvscheda"))->setEnabled(m_state.Lab_mod != CardMode::None && m_state.Lab_salvico);
-    toolButton(QStringLiteral("Tb4"))->setEnabled(changed);
-    const bool lockable = m_state.Lab_mod == CardMode::InFile;
-    action(QStringLiteral("Blocco"))->setEnabled(lockable);
-    toolButton(QStringLiteral("Tb21"))->setEnabled(lockable);
-    toolButton(QStringLiteral("Tb18"))->setEnabled(shown);
-    action(QStringLiteral("Vedicifratura"))->setEnabled(shown && m_state.Lab_mod == CardMode::InFile);
-    applyRecordToolCommands();
+    refreshCommands(Refresh::Card);
+}
+
+CommandState TFrmMain::commandState() const
+{
+    CommandState s;
+    s.startedUp = m_startedUp;
+    s.trayOpen = m_trayReady && m_modalDepth == 0;
+    s.mode = m_state.Lab_mod;
+    s.locked = m_state.Lab_lok;
+    s.unsaved = m_state.Lab_salvico;
+    s.covered = isCovered();
+    s.hasRecords = !m_card.Lv_pas1.empty();
+    s.rowSelected = m_card.RecordOfRow(m_card.selectedRow) >= 0;
+    s.completeAlphabet = IsCompleteAlphabet(m_card.Listalfa);
+    s.list = &m_card.actions;
+    s.groupRows = m_groupPopup.rows;
+    s.groupSearch = m_groupPopup.search;
+    s.groupAlphabet = m_groupPopup.alphabet;
+    return s;
+}
+
+void TFrmMain::refreshCommands(Refresh refresh)
+{
+    m_commands->refresh(refresh, commandState());
 }
 
 void TFrmMain::clearClipboard()
@@ -1743,8 +1414,7 @@ void TFrmMain::beginModalDialog()
     if (m_modalDepth++ > 0)
         return;
     m_timer1->stop();
-    for (QAction* item : m_trayMenu->actions())
-        item->setEnabled(false);
+    refreshCommands(Refresh::Tray);
 }
 
 void TFrmMain::endModalDialog()
@@ -1753,8 +1423,9 @@ void TFrmMain::endModalDialog()
         return;
     if (!m_state.Lab_status)
         m_timer1->start();
-    for (QAction* item : m_trayMenu->actions())
-        item->setEnabled(true);
+    // A dialog closed during start-up opens the tray menu as the end of start-up does.
+    m_trayReady = true;
+    refreshCommands(Refresh::Tray);
 }
 
 void TFrmMain::showHelp(int)
@@ -1817,21 +1488,9 @@ void TFrmMain::showCardData()
 void TFrmMain::applyRecordActions()
 {
     const RecordActions& actions = m_card.actions;
-    for (const RecordActions::Field& field : RecordActions::Fields()) {
-        const QString name = QString::fromLatin1(field.name);
-        // The commands wired elsewhere follow their own rules (applyRecordToolCommands, the group
-        // selection).
-        if (!m_wiredRecordCommands.contains(name))
-            continue;
-        const bool enabled = actions.*field.member;
-        if (QAction* act = action(name))
-            act->setEnabled(enabled);
-        if (QToolButton* button = toolButton(name))
-            button->setEnabled(enabled);
-    }
+    refreshCommands(Refresh::List);
     m_lvPas->setContextMenuPolicy(actions.PopupMenu1 ? Qt::CustomContextMenu : Qt::NoContextMenu);
     m_searchStack->setCurrentWidget(actions.Pan3 ? m_pan3 : static_cast<QWidget*>(m_edRic));
-    applyRecordToolCommands();
 }
 
 void TFrmMain::onGroupChanged()
@@ -1948,36 +1607,7 @@ void TFrmMain::buildTray()
     m_tray->setObjectName(QStringLiteral("TrayIcon1"));
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("PopupActionBarEx2"));
-    struct Item
-    {
-        const char* name;
-        int line;
-        const char* caption;
-        const char* icon;
-    };
-    static const Item items[] = {
-        {"Ripristina1", 222, "Riduci a icona", "view-restore"},
-        {"Selezionalingua1", 44, "Seleziona lin&gua...", "preferences-desktop-locale"},
-        {"Vandrel1", 45, "Tarvonel Van&drel Algorithm...", "system-run"},
-        {"Cifrafile1", 46, "Ci&fratura e compressione dei file...", "package-x-generic"},
-        {"Backupdelleschedeinarchivio1", 47, "Bac&kup delle schede in archivio...", "drive-harddisk"},
-        {"Opzioni1", 48, "Opzioni del programma...", "preferences-system"},
-        {"Tarvonelsulweb1", 53, "Visita il nostro sito web...", "applications-internet"},
-        {"Cercaaggiornamenti1", 55, "Cerca aggiornamenti...", "system-software-update"},
-        {"ProfiloAboutTarvonel1", 58, "Profilo Abo&ut Tarvonel", "help-about"},
-    };
-    for (const Item& item : items) {
-        QAction* act = m_trayMenu->addAction(icons::named(item.icon), QString::fromUtf8(item.caption));
-        act->setObjectName(QString::fromLatin1(item.name));
-        act->setProperty("line", item.line);
-        act->setProperty("italian", QString::fromUtf8(item.caption));
-        act->setProperty(kPictureProperty, true);
-        act->setEnabled(false); // until start-up ends
-        // Separators between the items, but not between the web site and the updates, nor at the end.
-        const QString name = act->objectName();
-        if (name != QLatin1String("Tarvonelsulweb1") && name != QLatin1String("ProfiloAboutTarvonel1"))
-            m_trayMenu->addSeparator();
-    }
+    m_commands->buildTrayMenu(m_trayMenu);
     auto tray = [this](const char* name) { return m_trayMenu->findChild<QAction*>(QString::fromLatin1(name)); };
     connect(tray("Ripristina1"), &QAction::triggered, this, [this] {
         if (m_state.Lab_status)

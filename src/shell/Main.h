@@ -4,6 +4,7 @@
 #include "card/CardData.h"
 #include "CardSession.h"
 #include "CardSummary.h"
+#include "Commands.h"
 #include "Inactivity.h"
 #include "RecentCards.h"
 #include "appdata/Tips.h"
@@ -223,6 +224,8 @@ private:
     void cardChanged() override;
     void recentCardUsed(const QString& path, bool opened) override;
     void updateCardCommands();
+    CommandState commandState() const;
+    void refreshCommands(Refresh refresh);
     // Rebuilds the recent cards from the options lines and shows them; showRecentMenu() only shows
     // the items as the last routine left them.
     void refreshRecentMenu();
@@ -241,8 +244,6 @@ private:
     void wireFileEncryption();
     // Search, personal alphabet, printing and the three analysis windows.
     void wireRecordTools();
-    // The commands of those tools enabled by the card shown; all off under the cover or lock.
-    void applyRecordToolCommands();
     // After a search: the tree with or without the search result node, the hits or the group's rows.
     void showSearchView();
     void CrealfaExecute();
@@ -272,9 +273,6 @@ private:
     QTabWidget* buildTabs();
     void buildStatusBar();
 
-    QAction* addAction(const char* name, const QString& caption, const QString& shortcut, const QIcon& icon);
-    QToolButton* addToolButton(QToolBar* bar, const char* name, const char* themeIcon, QAction* bound,
-                               const QString& hint);
     void openWebAddress(const QString& path);
     void openHelp();
     void showCipherView();
@@ -323,9 +321,16 @@ private:
     bool m_firstShowDone = false;
     QString m_trayHint;
 
-    QHash<QString, QAction*> m_actions;
-    QSet<QString> m_wiredRecordCommands;
-    QHash<QString, QToolButton*> m_buttons;
+    std::unique_ptr<CommandSet> m_commands;
+    bool m_startedUp = false;
+    bool m_trayReady = false;
+    // What the group pop-up found when it last opened: rows to print, the search and the alphabet allowed.
+    struct
+    {
+        bool rows = false;
+        bool search = true;
+        bool alphabet = true;
+    } m_groupPopup;
     QToolBar* m_toolBar1 = nullptr;
     QToolBar* m_toolBar2 = nullptr;
     QTreeWidget* m_tw2 = nullptr;

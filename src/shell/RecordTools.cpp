@@ -47,10 +47,6 @@ void TFrmMain::wireRecordTools()
     auto on = [this](const char* name, auto handler) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
-    auto button = [this](const char* name, const char* actionName) {
-        connect(toolButton(QString::fromLatin1(name)), &QToolButton::clicked, action(QString::fromLatin1(actionName)),
-                &QAction::trigger);
-    };
     const auto countdownRunning = [this] { return m_clipboard && m_clipboard->Timer2Enabled(); };
 
     // The quick search box and the search window.
@@ -77,11 +73,9 @@ void TFrmMain::wireRecordTools()
         host.clipboardCountdownRunning = countdownRunning;
         ShowFormModal<TFrmRicerca>(host);
     });
-    button("Tb16", "Trovapas");
 
     // The personal alphabet.
     on("Crealfa", [this] { CrealfaExecute(); });
-    button("Tb22", "Crealfa");
 
     // Printing: the card commands print every record, the group pop-up's own items what the list shows.
     PasswordPrintHost print{m_card, m_modulo.keys, m_language, *m_messages, *m_seams.clipboard};
@@ -104,10 +98,8 @@ void TFrmMain::wireRecordTools()
         if (prologue())
             m_stpasw->ProtettoExecute(this);
     });
-    auto* groupMenu = findChild<QMenu*>(QStringLiteral("PopupActionBarEx1"));
-    const auto groupPrint = [this, groupMenu](const char* name, bool (TFrmStpasw::*printGroup)(QWidget*)) {
-        connect(groupMenu->findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, printGroup] {
+    const auto groupPrint = [this](const char* name, bool (TFrmStpasw::*printGroup)(QWidget*)) {
+        m_commands->onPopupItem(name, this, [this, printGroup] {
                     m_sounds->PlayMenuSound();
                     resetInactivity();
                     // The hits of a search stay in the list: they are what this print prints.
@@ -138,12 +130,6 @@ void TFrmMain::wireRecordTools()
             return;
         ShowFormModal<TFrmAnalizza>(analysisHost());
     });
-    button("Tb12", "Riepilog");
-    button("Tb19", "Sicarc");
-    button("Tb20", "Analipas");
-
-    for (const char* name : {"Trovapas", "Analipas", "Tb20"})
-        m_wiredRecordCommands.insert(QString::fromLatin1(name));
 }
 
 AnalysisHost TFrmMain::analysisHost()
@@ -214,8 +200,6 @@ void TFrmMain::showSearchView()
 
 void TFrmMain::PopupActionBarEx1Popup()
 {
-    auto* menu = findChild<QMenu*>(QStringLiteral("PopupActionBarEx1"));
-    const auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
     GroupPopup popup;
     if (isCovered()) {
         // Nothing to list or print: the items stay off.
@@ -231,41 +215,8 @@ void TFrmMain::PopupActionBarEx1Popup()
         m_sb1Panels[1]->showStatus(m_card.recordStatus);
         applyRecordActions();
     }
-    const bool shown = !isCovered() && m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
-    const bool rows = shown && popup.In1;
-    menu->findChild<QMenu*>(QStringLiteral("Stampagruppo1"))->menuAction()->setEnabled(rows);
-    item("In1")->setEnabled(rows);
-    item("Inmodalitprotetta1")->setEnabled(rows && IsCompleteAlphabet(m_card.Listalfa));
-    // The search and alphabet items carry their commands only while the card allows them here.
-    item("trovapassword1")->setEnabled(popup.Trovapas && action(QStringLiteral("Trovapas"))->isEnabled());
-    item("Crealfa1")->setEnabled(popup.Crealfa && action(QStringLiteral("Crealfa"))->isEnabled());
-}
-
-void TFrmMain::applyRecordToolCommands()
-{
-    // Off while no card is shown, under the cover and while the card is locked.
-    const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok && !isCovered();
-    const bool records = shown && !m_card.Lv_pas1.empty();
-    const bool selected = shown && m_card.RecordOfRow(m_card.selectedRow) >= 0;
-    const AnalysisCommands analysis = AnalysisCommandsOf(shown, m_card);
-    const auto setAction = [this](const char* name, bool enabled) {
-        action(QString::fromLatin1(name))->setEnabled(enabled);
-    };
-    const auto setButton = [this](const char* name, bool enabled) {
-        toolButton(QString::fromLatin1(name))->setEnabled(enabled);
-    };
-    setAction("Trovapas", records);
-    setButton("Tb16", records);
-    setAction("Crealfa", shown);
-    setButton("Tb22", shown);
-    setAction("Inchiaro", records);
-    setAction("Protetto", records && IsCompleteAlphabet(m_card.Listalfa));
-    setAction("Riepilog", analysis.Riepilog);
-    setButton("Tb12", analysis.Tb12);
-    setAction("Sicarc", analysis.Sicarc);
-    setButton("Tb19", analysis.Tb19);
-    setAction("Analipas", selected);
-    setButton("Tb20", selected);
+    m_groupPopup = {popup.In1, popup.Trovapas, popup.Crealfa};
+    refreshCommands(Refresh::GroupPopup);
 }
 
 } // namespace tarvonel
