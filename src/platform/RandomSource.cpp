@@ -107,6 +107,31 @@ void BufferedRandomSource::fill(void* buffer, std::size_t size)
     }
 }
 
+std::uint32_t BufferedRandomSource::uniform(std::uint32_t n)
+{
+    if (n == 0)
+        throw RandomError("uniform(0)");
+    const std::uint64_t span = std::uint64_t(UINT32_MAX) + 1;
+    const std::uint64_t accept = span - span % n;
+    for (;;) {
+        std::uint32_t value = 0;
+        const std::size_t left = unserved();
+        if (left >= sizeof value) {
+            // The pool's next word, wiped where it stood; the order is fill()'s.
+            unsigned char* served = m_pool.data() + (m_pool.size() - left);
+            std::memcpy(&value, served, sizeof value);
+            volatile unsigned char* wipe = served;
+            for (std::size_t i = 0; i < sizeof value; ++i)
+                wipe[i] = 0;
+            setUnserved(left - sizeof value);
+        } else {
+            fill(&value, sizeof value);
+        }
+        if (value < accept)
+            return value % n;
+    }
+}
+
 void systemRandomBytes(void* buffer, std::size_t size)
 {
     auto* out = static_cast<unsigned char*>(buffer);
@@ -122,19 +147,31 @@ void systemRandomBytes(void* buffer, std::size_t size)
     }
 }
 
-SystemRandomSource::SystemRandomSource() : m_pages(kPoolBytes), m_buffered(systemRandomBytes, m_pages.bytes()) {}
+namespace {
+
+// This thread's pool, made at its first draw and wiped when the thread ends.
+struct ThreadPool
+{
+    WipeOnForkPages pages{SystemRandomSource::kPoolBytes};
+    BufferedRandomSource buffered{systemRandomBytes, pages.bytes()};
+};
+
+BufferedRandomSource& threadPool()
+{
+    thread_local ThreadPool pool;
+    return pool.buffered;
+}
+
+} // namespace
 
 void SystemRandomSource::fill(void* buffer, std::size_t size)
 {
-    const std::lock_guard lock(m_mutex);
-    m_buffered.fill(buffer, size);
+    threadPool().fill(buffer, size);
 }
 
 std::uint32_t SystemRandomSource::uniform(std::uint32_t n)
 {
-    // One lock for the whole rejection loop.
-    const std::lock_guard lock(m_mutex);
-    return m_buffered.uniform(n);
+    return threadPool().uniform(n);
 }
 
 RandomSource& systemRandom()

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -28,8 +27,7 @@ public:
     // An index below n (n > 0), uniform, by rejection sampling over fill().
     virtual std::uint32_t uniform(std::uint32_t n);
 
-    template <typename RandomIt>
-    void shuffle(RandomIt first, RandomIt last)
+    template <typename RandomIt> void shuffle(RandomIt first, RandomIt last)
     {
         // Fisher-Yates: position i swaps with a uniform pick among 0..i.
         for (auto i = last - first; i > 1; --i)
@@ -74,6 +72,8 @@ public:
     BufferedRandomSource& operator=(const BufferedRandomSource&) = delete;
 
     void fill(void* buffer, std::size_t size) override;
+    // The same draws as the base class's, taken straight from the pool while it holds a whole word.
+    std::uint32_t uniform(std::uint32_t n) override;
 
 private:
     std::size_t unserved() const;
@@ -87,21 +87,15 @@ private:
 };
 
 // The operating system's cryptographic generator (getrandom), buffered in a pool of wipe-on-fork pages
-// (unbuffered where the system has none). Safe for use from several threads.
+// (unbuffered where the system has none). Safe for use from several threads: each thread draws from a
+// pool of its own, so no two threads are ever handed the same bytes and no draw waits for a lock.
 class SystemRandomSource final : public RandomSource
 {
 public:
     static constexpr std::size_t kPoolBytes = 4096;
 
-    SystemRandomSource();
-
     void fill(void* buffer, std::size_t size) override;
     std::uint32_t uniform(std::uint32_t n) override;
-
-private:
-    std::mutex m_mutex;
-    WipeOnForkPages m_pages;
-    BufferedRandomSource m_buffered;
 };
 
 // Fills the buffer straight from getrandom; throws RandomError when the system has no randomness.
