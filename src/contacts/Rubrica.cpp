@@ -2,7 +2,6 @@
 
 #include "contacts/Inviafile.h"
 #include "contacts/SendList.h"
-#include "platform/Cp1252.h"
 #include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
@@ -53,14 +52,7 @@ constexpr int kScanPicture = 109;
 constexpr int kContactPicture = 95;
 const QColor kYellow(255, 255, 0);
 
-bool isControl(QChar ch)
-{
-    return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
-}
-
-// What a contact's fields accept, typed, pasted or dropped alike: control characters (CR, LF and TAB
-// among them) are dropped, a character Windows-1252 cannot hold refuses the edit with a beep. The name
-// is upper-cased character by character and never begins with "@".
+// The field rule of the address book, typed, pasted or dropped alike; a refused edit beeps.
 class ContactFieldValidator final : public QValidator
 {
 public:
@@ -68,31 +60,13 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
-        QString out;
-        out.reserve(input.size());
-        int caret = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar ch = input.at(i);
-            if (isControl(ch)) {
-                if (i < pos)
-                    --caret;
-                continue;
-            }
-            if (!cp1252::canEncode(ch)) {
-                QApplication::beep();
-                return Invalid;
-            }
-            out.append(ch);
+        const contacts::FieldInput kept = contacts::FilterFieldInput(input, pos, m_name);
+        if (!kept.accepted) {
+            QApplication::beep();
+            return Invalid;
         }
-        if (m_name) {
-            out = contacts::contactNameText(out);
-            if (out.startsWith(QLatin1Char('@'))) {
-                QApplication::beep();
-                return Invalid;
-            }
-        }
-        input = out;
-        pos = caret;
+        input = kept.text;
+        pos = kept.caret;
         return Acceptable;
     }
 
@@ -181,13 +155,12 @@ QChar decimalPoint()
 
 } // namespace
 
-TFrmRubrica::TFrmRubrica(AddressBookHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmRubrica::TFrmRubrica(AddressBookHost host, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host)), m_book(m_host.programDir, m_host.writeFile)
 {
     setObjectName(QStringLiteral("FrmRubrica"));
     setModal(true);
     setAcceptDrops(true);
-    if (!m_host.writeFile)
-        m_host.writeFile = contacts::privateFileWriter();
     m_invia = std::make_unique<TFrmInvia>(m_host.programDir, m_host.language, m_host.messages, m_host.boxes,
                                           m_host.launchMail, this);
     m_invia->setBeforeSend([this] {
@@ -541,9 +514,25 @@ void TFrmRubrica::setStatus(const QString& status)
 // ---------------------------------------------------------------------------------------------
 // Letters and contacts
 
+QList<QLineEdit*> TFrmRubrica::editorFields() const
+{
+    return {Edit7, EdUno, Edue, Edtre};
+}
+
+QLineEdit* TFrmRubrica::editorField(contacts::Field field) const
+{
+    return editorFields().at(static_cast<int>(field));
+}
+
+void TFrmRubrica::clearFieldsAfter(contacts::Field emptied)
+{
+    for (contacts::Field field : contacts::FieldsEmptiedWith(emptied))
+        editorField(field)->clear();
+}
+
 void TFrmRubrica::clearEditor()
 {
-    for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
+    for (QLineEdit* field : editorFields())
         field->clear();
 }
 
@@ -558,33 +547,24 @@ void TFrmRubrica::FTSetChange(int index)
                              static_cast<QWidget*>(SbUno), static_cast<QWidget*>(Sbdue), static_cast<QWidget*>(Sbtre),
                              static_cast<QWidget*>(TbInvia)})
         control->setEnabled(false);
-    Lab_Mod = false;
-    m_editedId = 0;
-    Lab_Set = QChar(u'a' + index);
-    loadLetter();
-    if (!m_contacts.empty()) {
+    m_book.cancelEdit();
+    loadLetter(QChar(u'a' + index));
+    if (!m_book.contacts().empty()) {
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
         ShowContactAddresses();
         Tb2->setEnabled(true);
-        Tb3->setEnabled(!m_readFailed);
+        Tb3->setEnabled(!m_book.locked());
         if (sendRowCount() > 0)
             UpdateSendButton();
     }
 }
 
-void TFrmRubrica::loadLetter()
+void TFrmRubrica::loadLetter(QChar letter)
 {
-    const contacts::ReadResult read =
-        contacts::readContactsFile(contacts::contactsFilePath(m_host.programDir, Lab_Set.at(0)));
-    m_readFailed = read.error != contacts::ReadError::None && read.error != contacts::ReadError::Missing;
-    m_contacts = read.contacts;
-    contacts::sortContacts(m_contacts);
-    m_ids.clear();
-    for (std::size_t i = 0; i < m_contacts.size(); ++i)
-        m_ids.push_back(m_nextId++);
+    m_book.load(letter);
     showContacts();
     // A file read in part is never written over: the letter keeps it as it is.
-    if (m_readFailed)
+    if (m_book.locked())
         m_host.messages.ShowMsgCannotOpenFile();
 }
 
@@ -593,7 +573,7 @@ void TFrmRubrica::showContacts()
     static const QColor kColumnColours[4] = {QColor(204, 204, 255), QColor(204, 255, 204), QColor(255, 204, 204),
                                              QColor(255, 255, 204)};
     Lw2->clear();
-    for (const Contact& contact : m_contacts) {
+    for (const Contact& contact : m_book.contacts()) {
         auto* item = new QTreeWidgetItem(Lw2);
         item->setText(0, contact.name);
         for (int c = 0; c < 3; ++c)
@@ -602,7 +582,7 @@ void TFrmRubrica::showContacts()
         for (int c = 0; c < 4; ++c)
             item->setBackground(c, kColumnColours[c]);
     }
-    Lw2->viewport()->setCursor(m_contacts.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    Lw2->viewport()->setCursor(m_book.contacts().empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 int TFrmRubrica::selectedContact() const
@@ -611,21 +591,19 @@ int TFrmRubrica::selectedContact() const
     if (!item || !item->isSelected())
         return -1;
     const int row = Lw2->indexOfTopLevelItem(item);
-    return row >= 0 && row < static_cast<int>(m_contacts.size()) ? row : -1;
+    return row >= 0 && row < static_cast<int>(m_book.contacts().size()) ? row : -1;
 }
 
 void TFrmRubrica::Edit7Change(const QString& typed)
 {
     if (typed.isEmpty()) {
-        for (QLineEdit* field : {EdUno, Edue, Edtre})
-            field->clear();
+        clearFieldsAfter(contacts::Field::Name);
         Tb1->setEnabled(false);
-        if (m_contacts.empty()) {
+        if (m_book.contacts().empty()) {
             Tb2->setEnabled(false);
             Tb3->setEnabled(false);
         }
-        Lab_Mod = false;
-        m_editedId = 0;
+        m_book.cancelEdit();
         return;
     }
     if (typed.size() == 1 && typed.at(0) >= QLatin1Char('A') && typed.at(0) <= QLatin1Char('Z')) {
@@ -644,10 +622,9 @@ void TFrmRubrica::EdUnoChange()
     setFieldColour(EdUno, QColor());
     if (EdUno->text().isEmpty()) {
         Tb1->setEnabled(false);
-        Edue->clear();
-        Edtre->clear();
+        clearFieldsAfter(contacts::Field::First);
     } else {
-        Tb1->setEnabled(!m_readFailed);
+        Tb1->setEnabled(!m_book.locked());
     }
 }
 
@@ -655,7 +632,7 @@ void TFrmRubrica::EdueChange()
 {
     setFieldColour(Edue, QColor());
     if (Edue->text().isEmpty())
-        Edtre->clear();
+        clearFieldsAfter(contacts::Field::Second);
 }
 
 void TFrmRubrica::EdtreChange()
@@ -672,115 +649,56 @@ bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::FocusIn) {
-            QLineEdit* instead = nullptr;
-            if (field != Edit7 && Edit7->text().isEmpty())
-                instead = Edit7;
-            else if (field == Edue && EdUno->text().isEmpty())
-                instead = EdUno;
-            else if (field == Edtre && Edue->text().isEmpty())
-                instead = Edue;
-            if (instead)
-                instead->setFocus();
+            const auto entered = static_cast<contacts::Field>(editorFields().indexOf(field));
+            const contacts::Field focused =
+                contacts::FocusedField(entered, {Edit7->text(), EdUno->text(), Edue->text(), Edtre->text()});
+            if (focused != entered)
+                editorField(focused)->setFocus();
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFrmRubrica::writeLetter(const std::vector<Contact>& contacts)
-{
-    const QString path = contacts::contactsFilePath(m_host.programDir, Lab_Set.at(0));
-    if (contacts.empty()) {
-        if (!QFileInfo::exists(path))
-            return true;
-        return QFile::remove(path);
-    }
-    return contacts::writeContactsFile(m_host.programDir, path, contacts, m_host.writeFile);
-}
-
 void TFrmRubrica::afterFailedWrite()
 {
     // The list shows what the file holds, which is what it held before.
-    loadLetter();
+    loadLetter(m_book.letter());
     m_host.messages.ShowMsgOperationFailed();
 }
 
 void TFrmRubrica::Tb1Click()
 {
-    if (m_readFailed || EdUno->text().isEmpty())
-        return;
-    const QString name = Edit7->text();
-    // Step 2: every address typed must be a plain address.
-    bool failed = false;
     const std::array<QLineEdit*, 3> fields{EdUno, Edue, Edtre};
-    for (QLineEdit* field : fields) {
-        if (!field->text().isEmpty() && !contacts::isPlainMailAddress(field->text())) {
-            setFieldColour(field, kYellow);
-            failed = true;
-        }
-    }
-    if (failed) {
-        m_host.messages.ShowMsgCheckEmailAddresses();
-        return;
-    }
-    if (!contacts::isStorableName(name)) {
-        m_host.messages.ShowMsgValueRequired();
-        Edit7->setFocus();
-        return;
-    }
-    Contact added;
-    added.name = name;
-    for (std::size_t i = 0; i < 3; ++i)
-        added.addresses[i] = fields[i]->text();
-
-    std::vector<Contact> next = m_contacts;
-    std::vector<quint64> ids = m_ids;
-    if (!Lab_Mod) {
-        for (const Contact& contact : m_contacts) {
-            if (contact.name != added.name || contact.addresses[0] != added.addresses[0])
-                continue;
+    const contacts::SaveOutcome outcome =
+        m_book.save(Edit7->text(), {EdUno->text(), Edue->text(), Edtre->text()}, [this] {
             m_host.sounds.PlayMessageSound();
             const QString question =
                 text(651, QStringLiteral("Attenzione: contatto già presente in archivio. Debbo continuare?"));
-            const bool yes = m_host.confirmDuplicate ? m_host.confirmDuplicate(question)
-                                                     : questionBox(this, QMessageBox::Question, question);
-            if (!yes)
-                return;
+            return m_host.confirmDuplicate ? m_host.confirmDuplicate(question)
+                                           : questionBox(this, QMessageBox::Question, question);
+        });
+    switch (outcome.status) {
+    case contacts::SaveStatus::Refused:
+    case contacts::SaveStatus::Declined:
+        return;
+    case contacts::SaveStatus::BadAddresses:
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (outcome.badAddresses[i])
+                setFieldColour(fields[i], kYellow);
         }
-    } else {
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (ids[i] == m_editedId) {
-                next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
-                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-    }
-    // The saved contact is written with 0, every other one with the list's picture.
-    for (Contact& contact : next)
-        contact.icon = contacts::kListIcon;
-    added.icon = contacts::kSavedIcon;
-    next.push_back(added);
-    ids.push_back(m_nextId++);
-    std::vector<std::size_t> order(next.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return contacts::nameLess(next[a].name, next[b].name); });
-    std::vector<Contact> sorted;
-    std::vector<quint64> sortedIds;
-    for (std::size_t i : order) {
-        sorted.push_back(next[i]);
-        sortedIds.push_back(ids[i]);
-    }
-    if (!writeLetter(sorted)) {
+        m_host.messages.ShowMsgCheckEmailAddresses();
+        return;
+    case contacts::SaveStatus::NameRequired:
+        m_host.messages.ShowMsgValueRequired();
+        Edit7->setFocus();
+        return;
+    case contacts::SaveStatus::WriteFailed:
         afterFailedWrite();
         return;
+    case contacts::SaveStatus::Saved:
+        break;
     }
-    m_contacts = std::move(sorted);
-    m_ids = std::move(sortedIds);
     showContacts();
-    Lab_Mod = false;
-    m_editedId = 0;
     clearEditor();
     for (QToolButton* button : {Tb1, Tb2, Tb3})
         button->setEnabled(false);
@@ -788,48 +706,35 @@ void TFrmRubrica::Tb1Click()
 
 void TFrmRubrica::Tb2Click()
 {
-    const int row = selectedContact();
-    if (row < 0)
+    const contacts::Contact* edited = m_book.beginEdit(selectedContact());
+    if (!edited)
         return;
-    const Contact contact = m_contacts[static_cast<std::size_t>(row)];
-    const quint64 id = m_ids[static_cast<std::size_t>(row)];
+    // A copy: a name of one letter may change the tab, which reads the letter again.
+    const Contact contact = *edited;
     Edit7->setText(contact.name);
     EdUno->setText(contact.addresses[0]);
     Edue->setText(contact.addresses[1]);
     Edtre->setText(contact.addresses[2]);
-    m_editedId = id;
-    Lab_Mod = true;
 }
 
 void TFrmRubrica::Tb3Click()
 {
-    const int row = selectedContact();
-    if (row < 0 || m_readFailed)
-        return;
-    const std::size_t at = static_cast<std::size_t>(row);
-    m_host.sounds.PlayMessageSound();
-    const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
-                                                          : text(612, QString()) + QLatin1Char(' ')) +
-                             m_contacts[at].name + QLatin1Char('?');
-    const bool yes =
-        m_host.confirmDelete ? m_host.confirmDelete(question) : questionBox(this, QMessageBox::Warning, question);
-    if (!yes)
-        return;
-    std::vector<Contact> next = m_contacts;
-    std::vector<quint64> ids = m_ids;
-    next.erase(next.begin() + row);
-    ids.erase(ids.begin() + row);
-    // A delete writes every remaining contact with the list's picture.
-    for (Contact& contact : next)
-        contact.icon = contacts::kListIcon;
-    if (!writeLetter(next)) {
+    const contacts::DeleteStatus status = m_book.remove(selectedContact(), [this](const Contact& contact) {
+        m_host.sounds.PlayMessageSound();
+        const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
+                                                              : text(612, QString()) + QLatin1Char(' ')) +
+                                 contact.name + QLatin1Char('?');
+        return m_host.confirmDelete ? m_host.confirmDelete(question)
+                                    : questionBox(this, QMessageBox::Warning, question);
+    });
+    if (status == contacts::DeleteStatus::WriteFailed) {
         afterFailedWrite();
         return;
     }
-    m_contacts = std::move(next);
-    m_ids = std::move(ids);
+    if (status != contacts::DeleteStatus::Deleted)
+        return;
     showContacts();
-    if (!m_contacts.empty())
+    if (!m_book.contacts().empty())
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
     Tb2->setEnabled(false);
     Tb3->setEnabled(false);
@@ -842,7 +747,7 @@ void TFrmRubrica::Lw2Click()
         return;
     ShowContactAddresses();
     Tb2->setEnabled(true);
-    Tb3->setEnabled(!m_readFailed);
+    Tb3->setEnabled(!m_book.locked());
 }
 
 void TFrmRubrica::ShowContactAddresses()
@@ -852,7 +757,7 @@ void TFrmRubrica::ShowContactAddresses()
     const int row = selectedContact();
     if (row < 0)
         return;
-    const Contact& contact = m_contacts[static_cast<std::size_t>(row)];
+    const Contact& contact = m_book.contacts()[static_cast<std::size_t>(row)];
     SbUno->setEnabled(!contact.addresses[0].isEmpty());
     Sbdue->setEnabled(!contact.addresses[1].isEmpty());
     Sbtre->setEnabled(!contact.addresses[2].isEmpty());
@@ -865,7 +770,7 @@ void TFrmRubrica::ShowContactAddresses()
 void TFrmRubrica::SbUnoClick()
 {
     if (const int row = selectedContact(); row >= 0) {
-        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[0];
+        Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[0];
         Lab_indLabel->setText(Lab_ind);
     }
     if (sendRowCount() > 0)
@@ -875,7 +780,7 @@ void TFrmRubrica::SbUnoClick()
 void TFrmRubrica::SbdueClick()
 {
     if (const int row = selectedContact(); row >= 0) {
-        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[1];
+        Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[1];
         Lab_indLabel->setText(Lab_ind);
     }
     if (sendRowCount() > 0)
@@ -885,7 +790,7 @@ void TFrmRubrica::SbdueClick()
 void TFrmRubrica::SbtreClick()
 {
     if (const int row = selectedContact(); row >= 0) {
-        Lab_ind = m_contacts[static_cast<std::size_t>(row)].addresses[2];
+        Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[2];
         Lab_indLabel->setText(Lab_ind);
     }
     if (sendRowCount() > 0)
@@ -909,7 +814,7 @@ void TFrmRubrica::UpdateSendButton()
 {
     if (Lab_close)
         return;
-    if (!m_contacts.empty())
+    if (!m_book.contacts().empty())
         TbInvia->setEnabled(true);
     if (checkedRowCount() == 0) {
         TbInvia->setEnabled(false);
@@ -1234,7 +1139,7 @@ void TFrmRubrica::TbInviaClick()
     const int row = selectedContact();
     if (row < 0 || Lab_close)
         return;
-    m_invia->HandOver(m_contacts[static_cast<std::size_t>(row)].name, Lab_ind, m_sendRows.checkedPaths());
+    m_invia->HandOver(m_book.contacts()[static_cast<std::size_t>(row)].name, Lab_ind, m_sendRows.checkedPaths());
     m_invia->exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appdata/CheckedFileList.h"
+#include "contacts/AddressBook.h"
 #include "contacts/ContactsFile.h"
 #include "contacts/Mail.h"
 
@@ -121,13 +122,13 @@ public:
     QTreeWidget* contactList() const { return Lw2; }
     QTreeWidget* sendList() const { return Lw3; }
     TFrmInvia* sendWindow() const { return m_invia.get(); }
-    QString letter() const { return Lab_Set; }
+    QString letter() const { return QString(m_book.letter()); }
     QString recipient() const { return Lab_ind; }
     QString statusText() const;
     bool busy() const { return Lab_close; }
     // The letter's file could not be read: save and delete are off for it.
-    bool letterLocked() const { return m_readFailed; }
-    const std::vector<contacts::Contact>& contactsShown() const { return m_contacts; }
+    bool letterLocked() const { return m_book.locked(); }
+    const std::vector<contacts::Contact>& contactsShown() const { return m_book.contacts(); }
 
 signals:
     void scanFinished();
@@ -155,12 +156,15 @@ private:
     void UpdateSendButton();
     void ShowListSummary();
     void ShowCheckedSummary();
-    void loadLetter();
+    void loadLetter(QChar letter);
     void showContacts();
-    bool writeLetter(const std::vector<contacts::Contact>& contacts);
     void afterFailedWrite();
     void refreshLetterTools();
     int selectedContact() const;
+    // The editor's fields in the order of contacts::Field.
+    QList<QLineEdit*> editorFields() const;
+    QLineEdit* editorField(contacts::Field field) const;
+    void clearFieldsAfter(contacts::Field emptied);
     void clearEditor();
 
     // The send list's rows and scans.
@@ -181,14 +185,8 @@ private:
     AddressBookHost m_host;
     std::unique_ptr<TFrmInvia> m_invia;
 
-    // The letter shown and its contacts, in list order.
-    QString Lab_Set = QStringLiteral("a");
-    bool Lab_Mod = false;
-    std::vector<contacts::Contact> m_contacts;
-    std::vector<quint64> m_ids; // one per contact, so that the edited one is found again
-    quint64 m_nextId = 1;
-    quint64 m_editedId = 0;
-    bool m_readFailed = false;
+    // The letter shown (`Lab_Set`), its contacts in list order and the edit under way (`Lab_Mod`).
+    contacts::AddressBook m_book;
     bool m_settingName = false;
     QString Lab_ind;
     double m_threshold = 7000;
