@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -93,16 +92,35 @@ QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon)
     return button;
 }
 
-// A tool button shows its short hint as its caption.
-void setToolHint(QToolButton* button, const QString& hint)
-{
-    button->setText(hint.section(QLatin1Char('|'), 0, 0));
-    setHint(button, hint);
-}
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The tool buttons show their short hints as their captions. The pool's hint stands above it as a
+// caption too: the dialog has no status bar. The cells' hint has no short part: its line begins
+// with two bars.
+constexpr WindowText kTexts[] = {
+    {nullptr, 269, "Crea alfabeto personale...", P::WindowTitle},
+    {"Label20", 270, "Generazione alfabeto personale"},
+    {"Label21", 271, "Crea alfabeto personalizzato per la stampa della scheda"},
+    {"Label1", 272, "Lettere:"},
+    {"Label3", 273, "Numeri:", P::Caption, F::Colon},
+    {"Label5", 274, "Test alfabeto"},
+    {"Label4", 275, "Valore:"},
+    {"Label6", 276, "Anteprima"},
+    {"Sg1", 277, "|Doppio click per selezionare ed inserire un valore", P::Hint},
+    {"LabPool", 277, "Doppio click per selezionare ed inserire un valore", P::Caption, F::LongPart},
+    {"Sg2", 278, "|Doppio click per cancellare il valore immesso manualmente", P::Hint, F::DropFirst},
+    {"Sg3", 278, "|Doppio click per cancellare il valore immesso manualmente", P::Hint, F::DropFirst},
+    {"Tb1", 280, "Genera alfabeto|Consente la generazione automatica di un alfabeto personale", P::ToolCaption},
+    {"Tb2", 281, "Ripristina alfabeto|Ripristina l'alfabeto memorizzato in archivio", P::ToolCaption},
+    {"Tb3", 282, "Pulisce le griglie|Consente la cancellazione dei valori all'interno delle griglie", P::ToolCaption},
+    {"Tb4", 283, "Stampa alfabeto|Consente la stampa della matrice contenente l'alfabeto personale", P::ToolCaption},
+};
 
 } // namespace
 
-TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmAlfa"));
     const QSize cell = cellSize(fontMetrics());
@@ -136,6 +154,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent) : QDialog(parent), m_host
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(kTestLength);
     Edit1->installEventFilter(this);
+    claimEscape(Edit1, [this] { emptyTest(); });
     Label6 = makeLabel(test, "Label6");
     Lant = makeLabel(test, "Lant");
     Lant->setFrameShape(QFrame::StyledPanel);
@@ -219,21 +238,17 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent) : QDialog(parent), m_host
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmAlfa::Edit1Change);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
 
     Tb2->setEnabled(false);
     Tb3->setEnabled(false);
     Tb4->setEnabled(false);
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
 TFrmAlfa::~TFrmAlfa() = default;
-
-QString TFrmAlfa::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
 
 TFrmAlfa::GridCell TFrmAlfa::gridCell(int cell) const
 {
@@ -257,76 +272,23 @@ int TFrmAlfa::cellAt(int grid, int row, int column) const
     return -1;
 }
 
-void TFrmAlfa::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmAlfa::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous()) {
-        FormHide();
-        emptyTest();
-    }
-    QDialog::hideEvent(event);
-}
-
-void TFrmAlfa::applyTexts()
-{
-    setWindowTitle(text(269, QStringLiteral("Crea alfabeto personale...")));
-    Label20->setText(text(270, QStringLiteral("Generazione alfabeto personale")));
-    Label21->setText(text(271, QStringLiteral("Crea alfabeto personalizzato per la stampa della scheda")));
-    Label1->setText(text(272, QStringLiteral("Lettere:")));
-    Label3->setText(m_host.language.isItalian() ? QStringLiteral("Numeri:") : text(273, {}) + QLatin1Char(':'));
-    Label5->setText(text(274, QStringLiteral("Test alfabeto")));
-    Label4->setText(text(275, QStringLiteral("Valore:")));
-    Label6->setText(text(276, QStringLiteral("Anteprima")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-
-    const QString poolHint = text(277, QStringLiteral("|Doppio click per selezionare ed inserire un valore"));
-    setHint(Sg1, poolHint);
-    LabPool->setText(poolHint.section(QLatin1Char('|'), 1));
-    // The hint has no short part: its text begins with two bars.
-    const QString cellHint = text(278, QStringLiteral("||Doppio click per cancellare il valore immesso manualmente"));
-    setHint(Sg2, cellHint.mid(1));
-    setHint(Sg3, cellHint.mid(1));
-    setToolHint(Tb1, text(280, QStringLiteral("Genera alfabeto|Consente la generazione automatica di un alfabeto "
-                                              "personale")));
-    setToolHint(Tb2, text(281, QStringLiteral("Ripristina alfabeto|Ripristina l'alfabeto memorizzato in archivio")));
-    setToolHint(Tb3, text(282, QStringLiteral("Pulisce le griglie|Consente la cancellazione dei valori all'interno "
-                                              "delle griglie")));
-    setToolHint(Tb4, text(283, QStringLiteral("Stampa alfabeto|Consente la stampa della matrice contenente "
-                                              "l'alfabeto personale")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-}
-
 void TFrmAlfa::FormShow()
 {
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     setPrintEnabled(false);
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     LoadCurrentAlphabet();
     FillGridHeadings();
 }
 
 void TFrmAlfa::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     QToolTip::hideText();
     SaveAlphabetToMain();
+    emptyTest();
 }
 
 void TFrmAlfa::LoadCurrentAlphabet()
@@ -556,10 +518,6 @@ bool TFrmAlfa::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                emptyTest();
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
                 return true;
             break;
@@ -568,7 +526,7 @@ bool TFrmAlfa::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

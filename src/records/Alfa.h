@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PersonalAlphabet.h"
+#include "ui/DialogBase.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -48,7 +48,7 @@ struct AlphabetHost
 // from the substitute pool, a live test of it, the alphabet stored in the card restored, its matrix
 // report, and the alphabet written into the card's current alphabet when the window closes (unless
 // A's substitute is empty). Made for one use and freed when closed.
-class TFrmAlfa : public QDialog
+class TFrmAlfa : public TDialogBase
 {
     Q_OBJECT
 
@@ -71,13 +71,11 @@ public:
     GridCell gridCell(int cell) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void LoadCurrentAlphabet();
     void FillGridHeadings();
     void CountSubstitutes();
@@ -94,19 +92,16 @@ private:
     void Edit1Change();
     void Edit1Enter();
 
-    void applyTexts();
     void showCells();
     void showCell(int cell);
     void setPrintEnabled(bool enabled);
     void emptyTest();
     int cellAt(int grid, int row, int column) const;
-    QString text(int index, const QString& italian) const;
 
     AlphabetHost m_host;
     AlphabetCells m_cells;
     QStringList m_stored; // the text of Lista_alfa when the window was shown
     QStringList m_previewList;
-    bool m_modal = false;
     int Lsel = 0;       // the substitute grid last released: 0 none, 1 letters, 2 digits
     int Label2 = -1;    // the row of the substitute grid last clicked
     bool Lspia = false; // the pool value just selected already stands in a substitute cell

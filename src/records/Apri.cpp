@@ -1,15 +1,15 @@
 #include "Apri.h"
 
-#include "ui/WindowParts.h"
-#include "ui/KeyFileDialogs.h"
-#include "ui/NivloEdit.h"
-#include "ui/VirtualKeyboard.h"
-#include "ui/Icons.h"
-#include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
-#include "appdata/OptionsFile.h"
+#include "appdata/OptionLines.h"
+#include "ui/Icons.h"
+#include "ui/KeyFileDialogs.h"
+#include "ui/LanguageMap.h"
+#include "ui/NivloEdit.h"
 #include "ui/StrengthBar.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -22,7 +22,24 @@
 
 namespace tarvonel {
 
-TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+namespace {
+
+using P = TextProperty;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 224, "Apri scheda...", P::WindowTitle},
+    {"Label20", 225, "Apertura scheda"},
+    {"Label21", 226, "Apertura delle schede in archivio"},
+    {"Label3", 227, "Inserire la Master Key da file:"},
+    {"Label1", 228, "Digitare la password:"},
+    {"SbApri", 229, "Master Key da file|Inserisce la Master Key da un file protetto", P::Hint},
+    {"SbVirt", 230, "Caratteri virtuali|Visualizza / nasconde i caratteri virtuali", P::Hint},
+};
+
+} // namespace
+
+TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmApri"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -100,25 +117,21 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent) : QDialog(parent), m_ho
     });
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmApri::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { showKeyboard(down); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
         Pb1->setValue(Edit1->Length());
         Pb1->setCaption(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
     });
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, 0));
 }
 
 TFrmApri::~TFrmApri()
 {
     Edit1->removeEventFilter(this);
-}
-
-QString TFrmApri::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
 }
 
 bool TFrmApri::askMasterKey(const OkHandler& onOk)
@@ -129,45 +142,17 @@ bool TFrmApri::askMasterKey(const OkHandler& onOk)
     return closedByHandler;
 }
 
-void TFrmApri::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TFrmApri::hideEvent(QHideEvent* event)
-{
-    FormHide();
-    QDialog::hideEvent(event);
-}
-
 bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::FocusIn)
         Edit1Enter();
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmApri::Edit1Enter()
 {
     showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
                      text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
-}
-
-void TFrmApri::applyTexts()
-{
-    setWindowTitle(text(224, QStringLiteral("Apri scheda...")));
-    Label20->setText(text(225, QStringLiteral("Apertura scheda")));
-    Label21->setText(text(226, QStringLiteral("Apertura delle schede in archivio")));
-    Label3->setText(text(227, QStringLiteral("Inserire la Master Key da file:")));
-    Label1->setText(text(228, QStringLiteral("Digitare la password:")));
-    setHint(SbApri, text(229, QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto")));
-    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
 void TFrmApri::showKeyboard(bool shown)
@@ -179,25 +164,20 @@ void TFrmApri::showKeyboard(bool shown)
 
 void TFrmApri::FormShow()
 {
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     Keyboard->ApplyTexts(m_host.language);
     SbVirt->setChecked(false);
     showKeyboard(false);
     Pb1->setCaption(QString());
     LoadOpenCardOptions();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     Edit1->setFocus();
 }
 
 void TFrmApri::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     QToolTip::hideText();
     Edit1->Wipe();
     SaveOpenCardOptions();
@@ -206,10 +186,8 @@ void TFrmApri::FormHide()
 void TFrmApri::LoadOpenCardOptions()
 {
     (void)m_host.options.load();
-    const bool masked = m_host.options.readString(QStringLiteral("TarvoOpenNivloAlgorithmActive"),
-                                                  QStringLiteral("True")) == QLatin1String("True");
-    const bool control = m_host.options.readString(QStringLiteral("TarvoNivloAlgorithmControl"),
-                                                   QStringLiteral("True")) == QLatin1String("True");
+    const bool masked = readOptionFlag(m_host.options, Option::OpenNivlo);
+    const bool control = readOptionFlag(m_host.options, Option::NivloControl);
     Cb1->setEnabled(control);
     Cb1->setChecked(control && masked);
     Edit1->SetMasked(control && masked);
@@ -217,9 +195,7 @@ void TFrmApri::LoadOpenCardOptions()
 
 void TFrmApri::SaveOpenCardOptions()
 {
-    const QString line = QStringLiteral("TarvoOpenNivloAlgorithmActive = ") +
-                         (Cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    if (m_host.options.replaceLine(11, line))
+    if (writeOptionFlag(m_host.options, Option::OpenNivlo, Cb1->isChecked()))
         (void)m_host.options.save();
 }
 

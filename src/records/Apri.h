@@ -2,8 +2,7 @@
 
 #include "CardDialogHost.h"
 #include "platform/SecureString.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <functional>
 
@@ -18,7 +17,7 @@ class TNivloEdit;
 class TVirtualKeyboard;
 
 // The open-card dialog: asks for the Master Key of the card to open, or of the locked card.
-class TFrmApri : public QDialog
+class TFrmApri : public TDialogBase
 {
     Q_OBJECT
 
@@ -45,24 +44,19 @@ public:
     TVirtualKeyboard* keyboard() const { return Keyboard; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void showKeyboard(bool shown);
-    void FormHide();
+    void FormHide() override;
     void SbOkClick();
     void Edit1Enter();
     void LoadOpenCardOptions();
     void SaveOpenCardOptions();
-    void applyTexts();
-    QString text(int index, const QString& italian) const;
 
     CardDialogHost m_host;
     OkHandler m_onOk;
-    bool m_modal = false;
 
     TNivloEdit* Edit1;
     TVirtualKeyboard* Keyboard;

@@ -15,11 +15,22 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tarvonel {
+
+namespace {
+
+using P = TextProperty;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 375, "Vedi clipboard", P::WindowTitle},
+    {"Label1", 376, "Clipboard di Windows"},
+    {"Label2", 377, "Controlla la presenza di valori in memoria"},
+};
+
+} // namespace
 
 QString TFrmClipbo::secretPlaceholder()
 {
@@ -27,7 +38,8 @@ QString TFrmClipbo::secretPlaceholder()
 }
 
 TFrmClipbo::TFrmClipbo(const LanguageTable& language, std::function<void(int)> showHelp, QWidget* parent)
-    : QDialog(parent), m_language(language), m_showHelp(std::move(showHelp)), m_clipboard(QGuiApplication::clipboard())
+    : TDialogBase(language, ModalHost{.showHelp = std::move(showHelp)}, parent),
+      m_clipboard(QGuiApplication::clipboard())
 {
     setObjectName(QStringLiteral("FrmClipbo"));
     QHBoxLayout* header = makeHeader(this, "Label1", "Label2", Label1, Label2);
@@ -58,7 +70,8 @@ TFrmClipbo::TFrmClipbo(const LanguageTable& language, std::function<void(int)> s
     connect(SbHelp, &QPushButton::clicked, this, &TFrmClipbo::SbHelpClick);
     connect(m_clipboard, &QClipboard::dataChanged, this, &TFrmClipbo::showClipboard);
 
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     showClipboard();
 }
@@ -68,32 +81,13 @@ TFrmClipbo::~TFrmClipbo()
     m_text->clear();
 }
 
-void TFrmClipbo::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFrmClipbo::FormShow()
 {
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Image1->setPixmap(icons::named("edit-paste").pixmap(32, 32));
     showClipboard();
-}
-
-void TFrmClipbo::applyTexts()
-{
-    const LanguageTable& t = m_language;
-    setWindowTitle(t.text(375, QStringLiteral("Vedi clipboard")));
-    setCaption(Label1, t.text(376, QStringLiteral("Clipboard di Windows")));
-    setCaption(Label2, t.text(377, QStringLiteral("Controlla la presenza di valori in memoria")));
-    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, t.text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbHelp,
-            t.text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
 }
 
 void TFrmClipbo::showClipboard()
@@ -143,8 +137,7 @@ void TFrmClipbo::SbCloseClick()
 
 void TFrmClipbo::SbHelpClick()
 {
-    if (m_showHelp)
-        m_showHelp(kHelpContext);
+    showHelp(kHelpContext);
 }
 
 } // namespace tarvonel

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogBase.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,7 @@ class LanguageTable;
 // The clipboard viewer "Vedi clipboard": shows what the clipboard holds and follows its changes, so
 // that the user sees a copied secret go when the countdown clears it. A text marked as a secret is
 // shown as a row of dots, never in clear.
-class TFrmClipbo : public QDialog
+class TFrmClipbo : public TDialogBase
 {
     Q_OBJECT
 
@@ -37,18 +38,12 @@ public:
     QString shownText() const;
     bool showsImage() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void SbCloseClick();
     void SbHelpClick();
     void showClipboard();
-    void applyTexts();
 
-    const LanguageTable& m_language;
-    std::function<void(int)> m_showHelp;
     QClipboard* m_clipboard;
 
     QWidget* Header;

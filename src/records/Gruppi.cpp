@@ -49,6 +49,41 @@ bool isControl(QChar ch)
     return ch.unicode() < 0x20 || ch.unicode() == 0x7F;
 }
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The texts of each mode, in the order of TFrmGruppi::Mode.
+constexpr WindowText kModeTexts[3][4] = {
+    {
+        {nullptr, 187, "Crea nuovo gruppo...", P::WindowTitle, F::Ellipsis},
+        {"Label20", 186, "Crea gruppo"},
+        {"Label21", 187, "Crea un nuovo gruppo"},
+        {"Label1", 188, "Digitare nominativo per questo gruppo"},
+    },
+    {
+        {nullptr, 190, "Crea nuovo sottogruppo...", P::WindowTitle, F::Ellipsis},
+        {"Label20", 189, "Crea sottogruppo"},
+        {"Label21", 190, "Crea un nuovo sottogruppo"},
+        {"Label1", 191, "Digitare nominativo per questo sottogruppo"},
+    },
+    {
+        {nullptr, 422, "Modifica gruppo...", P::WindowTitle, F::Ellipsis},
+        {"Label20", 192, "Modifica nominativo"},
+        {"Label21", 193, "Modifica nominativo al gruppo"},
+        {"Label1", 194, "Digitare nominativo per questo gruppo"},
+    },
+};
+
+constexpr WindowText kTexts[] = {
+    {"Label2", 421, "Opzioni d'inserimento:"},
+    {"Label3", 423, "Associa icona:", P::Caption, F::Colon},
+    {"Label4", 424, "Nominativo in archivio"},
+    {"Label5", 425,
+     "Il pulsante di ricerca controlla se il nominativo digitato è già presente tra i gruppi della scheda attiva."},
+    {"SbIco", 426, "Associa icona|Consente di associare una icona al nuovo gruppo o sottogruppo", P::Hint},
+    {"SbVedi", 427, "Cerca nominativo|Consente la ricerca del nominativo nella scheda attiva", P::Hint},
+};
+
 } // namespace
 
 QValidator::State GroupNameValidator::validate(QString& input, int& pos) const
@@ -80,7 +115,7 @@ QValidator::State GroupNameValidator::validate(QString& input, int& pos) const
 }
 
 TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)),
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)),
       m_pickIcon([this](QWidget* over) { return TFrmIcone::pick(m_host.language, m_host.showHelp, over); })
 {
     setObjectName(QStringLiteral("FrmGruppi"));
@@ -92,6 +127,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setValidator(new GroupNameValidator(Edit1));
     Edit1->installEventFilter(this);
+    claimEscape(Edit1, [this] { Edit1->clear(); });
 
     auto* options = new QGroupBox(this);
     options->setObjectName(QStringLiteral("GroupBox1"));
@@ -128,7 +164,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmGruppi::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(helpContext(m_mode)); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(helpContext(m_mode)); });
     connect(SbVedi, &QToolButton::clicked, this, &TFrmGruppi::SbVediClick);
     connect(SbIco, &QToolButton::clicked, this, &TFrmGruppi::SbIcoClick);
     applyTexts();
@@ -136,11 +172,6 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 }
 
 TFrmGruppi::~TFrmGruppi() = default;
-
-QString TFrmGruppi::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
 
 std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData& card, int group)
 {
@@ -163,66 +194,16 @@ std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData
     return result;
 }
 
-void TFrmGruppi::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmGruppi::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmGruppi::applyTexts()
 {
-    const bool italian = m_host.language.isItalian();
-    switch (m_mode) {
-    case Mode::NewGroup:
-        setWindowTitle(italian ? QStringLiteral("Crea nuovo gruppo...") : text(187, {}) + QStringLiteral("..."));
-        Label20->setText(text(186, QStringLiteral("Crea gruppo")));
-        Label21->setText(text(187, QStringLiteral("Crea un nuovo gruppo")));
-        Label1->setText(text(188, QStringLiteral("Digitare nominativo per questo gruppo")));
-        break;
-    case Mode::NewSubgroup:
-        setWindowTitle(italian ? QStringLiteral("Crea nuovo sottogruppo...") : text(190, {}) + QStringLiteral("..."));
-        Label20->setText(text(189, QStringLiteral("Crea sottogruppo")));
-        Label21->setText(text(190, QStringLiteral("Crea un nuovo sottogruppo")));
-        Label1->setText(text(191, QStringLiteral("Digitare nominativo per questo sottogruppo")));
-        break;
-    case Mode::Rename:
-        setWindowTitle(italian ? QStringLiteral("Modifica gruppo...") : text(422, {}) + QStringLiteral("..."));
-        Label20->setText(text(192, QStringLiteral("Modifica nominativo")));
-        Label21->setText(text(193, QStringLiteral("Modifica nominativo al gruppo")));
-        Label1->setText(text(194, QStringLiteral("Digitare nominativo per questo gruppo")));
-        break;
-    }
-    Label2->setText(text(421, QStringLiteral("Opzioni d'inserimento:")));
-    Label3->setText(text(423, QStringLiteral("Associa icona")) + QLatin1Char(':'));
-    Label4->setText(text(424, QStringLiteral("Nominativo in archivio")));
-    Label5->setText(text(425, QString::fromUtf8("Il pulsante di ricerca controlla se il nominativo digitato è già "
-                                                "presente tra i gruppi della scheda attiva.")));
-    setHint(SbIco, text(426, QStringLiteral("Associa icona|Consente di associare una icona al nuovo gruppo o "
-                                            "sottogruppo")));
-    setHint(SbVedi,
-            text(427, QStringLiteral("Cerca nominativo|Consente la ricerca del nominativo nella scheda attiva")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    applyTextTable(kModeTexts[static_cast<int>(m_mode)]);
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
 }
 
 void TFrmGruppi::FormShow()
 {
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     applyTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Lab_Ico = m_startIcon;
@@ -240,10 +221,7 @@ void TFrmGruppi::FormShow()
 
 void TFrmGruppi::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     QToolTip::hideText();
     Edit1->clear();
 }
@@ -301,10 +279,6 @@ bool TFrmGruppi::eventFilter(QObject* watched, QEvent* event)
             Edit1Enter();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                Edit1->clear();
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (Edit1->text().isEmpty())
                     SbIcoClick();
@@ -314,7 +288,7 @@ bool TFrmGruppi::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "records/CardDialogHost.h"
+#include "ui/DialogBase.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QValidator>
 
@@ -30,7 +30,7 @@ public:
 
 // The group editor: the name and the icon of a new group, a new subgroup or a renamed group. It only
 // asks; the caller applies the answer to the card (see GroupCommands.h).
-class TFrmGruppi : public QDialog
+class TFrmGruppi : public TDialogBase
 {
     Q_OBJECT
 
@@ -63,20 +63,17 @@ public:
     QLineEdit* nameField() const { return Edit1; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void SbOkClick();
     void SbVediClick();
     void SbIcoClick();
     void Edit1Enter();
     void applyTexts();
     void showIcon();
-    QString text(int index, const QString& italian) const;
 
     CardDialogHost m_host;
     IconPicker m_pickIcon;
@@ -86,7 +83,6 @@ private:
     int m_startIcon = 97;
     int Lab_Ico = 97;
     bool m_iconChosen = false;
-    bool m_modal = false;
     std::optional<Choice> m_result;
 
     QLabel* Label20;

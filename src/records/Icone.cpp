@@ -22,10 +22,19 @@ namespace {
 
 constexpr QSize kCell(56, 28);
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 429, "Editor delle icone...", P::WindowTitle, F::Ellipsis},
+    {"Label20", 430, "Selezionare immagine"},
+    {"Label21", 423, "Associa icona"},
+};
+
 } // namespace
 
 TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent)
-    : QDialog(parent), m_language(language), m_showHelp(std::move(showHelp)), m_icon(CardData::kDefaultGroupIcon)
+    : TDialogBase(language, ModalHost{.showHelp = std::move(showHelp)}, parent), m_icon(CardData::kDefaultGroupIcon)
 {
     setObjectName(QStringLiteral("FrmIcone"));
 
@@ -68,10 +77,7 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFrmIcone::ListBox1DblClick);
     connect(SbOk, &QPushButton::clicked, this, &TFrmIcone::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (m_showHelp)
-            m_showHelp(kHelpContext);
-    });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { this->showHelp(kHelpContext); });
 }
 
 std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
@@ -83,22 +89,10 @@ std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::fun
     return picker.chosenIcon();
 }
 
-QString TFrmIcone::text(int index, const QString& italian) const
-{
-    return m_language.text(index, italian);
-}
-
 void TFrmIcone::FormShow()
 {
-    setWindowTitle(text(429, QStringLiteral("Editor delle icone")) + QStringLiteral("..."));
-    Label20->setText(text(430, QStringLiteral("Selezionare immagine")));
-    Label21->setText(text(423, QStringLiteral("Associa icona")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     // The first item shows as chosen, but until one is chosen the default icon is what "&Ok" gives.
     const QSignalBlocker blocker(ListBox1);
     ListBox1->setCurrentRow(0);
@@ -132,7 +126,7 @@ bool TFrmIcone::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@ class LanguageTable;
 // The icon picker: the 98 group and record icons in five columns. It serves the group editor and
 // the record editor, which show the number it hands back; it is made for one use and takes no part
 // in the modal-dialog protocol (its caller already does).
-class TFrmIcone : public QDialog
+class TFrmIcone : public TDialogBase
 {
     Q_OBJECT
 
@@ -36,15 +36,12 @@ public:
     QListWidget* iconList() const { return ListBox1; }
 
 private:
-    void FormShow();
+    void FormShow() override;
     void ListBox1Click(QListWidgetItem* item);
     void ListBox1DblClick(QListWidgetItem* item);
     void SbOkClick();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QString text(int index, const QString& italian) const;
 
-    const LanguageTable& m_language;
-    std::function<void(int)> m_showHelp;
     int m_icon;
 
     QLabel* Label20;

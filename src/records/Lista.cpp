@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,11 +20,24 @@ namespace {
 // What the password column shows for every row: the same mask whatever the password's length.
 const QString kMaskedPassword(8, QChar(0x25CF));
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The hint has no short part: its line begins with two bars.
+constexpr WindowText kTexts[] = {
+    {nullptr, 454, "Lista temporanea...", P::WindowTitle, F::Ellipsis},
+    {"Label20", 455, "Lista temporanea password"},
+    {"Label21", 456, "Inserimento e memorizzazione"},
+    {"Lv_list", 457, "PERCORSO FILE", P::ColumnTitle, F::AsIs, 0},
+    {"Lv_list", -1, "PASSWORD", P::ColumnTitle, F::AsIs, 1},
+    {"Lv_list", 458, "|Selezionare un valore per avviare la procedura", P::Hint, F::DropFirst},
+};
+
 } // namespace
 
 TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
                      const StandardMessages& messages, std::function<void(int context)> showHelp, QWidget* parent)
-    : QDialog(parent), m_rows(rows), m_language(language), m_messages(messages), m_showHelp(std::move(showHelp))
+    : TDialogBase(language, ModalHost{.showHelp = std::move(showHelp)}, parent), m_rows(rows), m_messages(messages)
 {
     setObjectName(QStringLiteral("FrmLista"));
 
@@ -58,10 +70,7 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmLista::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (m_showHelp)
-            m_showHelp(kHelpContext);
-    });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { this->showHelp(kHelpContext); });
 }
 
 std::optional<int> TFrmLista::pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
@@ -74,18 +83,6 @@ std::optional<int> TFrmLista::pick(const std::vector<TemporaryPassword>& rows, c
     return picker.chosenRow();
 }
 
-QString TFrmLista::text(int index, const QString& italian) const
-{
-    return m_language.text(index, italian);
-}
-
-void TFrmLista::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFrmLista::FormShow()
 {
     applyTexts();
@@ -94,19 +91,8 @@ void TFrmLista::FormShow()
 
 void TFrmLista::applyTexts()
 {
-    setWindowTitle(m_language.isItalian() ? QStringLiteral("Lista temporanea...")
-                                          : text(454, QString()) + QStringLiteral("..."));
-    Label20->setText(text(455, QStringLiteral("Lista temporanea password")));
-    Label21->setText(text(456, QStringLiteral("Inserimento e memorizzazione")));
-    Lv_list->setHeaderLabels({text(457, QStringLiteral("PERCORSO FILE")), QStringLiteral("PASSWORD")});
-    // The hint has no short part: its text begins with two bars.
-    setHint(Lv_list, text(458, QStringLiteral("||Selezionare un valore per avviare la procedura")).mid(1));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
 }
 
 void TFrmLista::LoadTemporaryList()

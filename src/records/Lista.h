@@ -1,8 +1,7 @@
 #pragma once
 
 #include "card/CardData.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <functional>
 #include <optional>
@@ -20,7 +19,7 @@ class StandardMessages;
 // The temporary-password picker: the files encrypted in this run and their passwords, from which the
 // record editor takes one. The passwords stay masked in the list; only the one picked is decrypted,
 // by the editor. Made for one use over the editor, which already keeps the modal-dialog protocol.
-class TFrmLista : public QDialog
+class TFrmLista : public TDialogBase
 {
     Q_OBJECT
 
@@ -40,20 +39,14 @@ public:
     int chosenRow() const { return Lab_index; }
     QTreeWidget* rowList() const { return Lv_list; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void LoadTemporaryList();
     void SbOkClick();
     void applyTexts();
-    QString text(int index, const QString& italian) const;
 
     const std::vector<TemporaryPassword>& m_rows;
-    const LanguageTable& m_language;
     const StandardMessages& m_messages;
-    std::function<void(int)> m_showHelp;
     int Lab_index = -1;
 
     QLabel* Label20;

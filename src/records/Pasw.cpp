@@ -13,7 +13,7 @@
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
-#include "appdata/OptionsFile.h"
+#include "appdata/OptionLines.h"
 #include "ui/WindowParts.h"
 
 #include <QCheckBox>
@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QToolTip>
@@ -82,9 +81,55 @@ bool isGroupIcon(int icon)
     return icon >= 0 && icon < CardData::kGroupIconCount;
 }
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kNewRecordTexts[] = {
+    {nullptr, 284, "Inserisci nuova password...", P::WindowTitle},
+    {"Label3", 285, "Inserimento delle password"},
+};
+
+constexpr WindowText kEditTexts[] = {
+    {nullptr, 322, "Modifica password...", P::WindowTitle},
+    {"Label3", 323, "Modifica password esistente"},
+};
+
+constexpr WindowText kTexts[] = {
+    {"Label33", 286, "Inserimento e valutazione delle password"},
+    {"Label23", 287, "Gruppo selezionato:"},
+    {"Label2", 288, "Icona password:"},
+    {"Label24", 289, "Parola sostitutiva:"},
+    {"Label25", 290, "Identificativo:"},
+    {"Label26", 291, "Sito web:"},
+    {"Label27", -1, "Username:"},
+    {"Label1", 292, "Un doppio clic su una password dell'elenco apre il suo sito web."},
+    {"Label29", 293, "Scegliere il dizionario con il quale analizzare la password da archiviare."},
+    {"Label6", 99, "Dizionari:", P::Caption, F::Colon},
+    {"Cbx3", 294, "Dizionario italiano", P::ItemText, F::AsIs, 0},
+    {"Cbx3", 295, "Dizionario inglese", P::ItemText, F::AsIs, 1},
+    {"Cbx3", 296, "Dizionario latino", P::ItemText, F::AsIs, 2},
+    {"Label5", 297, "Dizionario attivo:"},
+    {"Label9", 299, "Valutazione con:"},
+    {"Rb1", 300, "Il dizionario attivo"},
+    {"Rb2", 301, "Tutti i dizionari"},
+    {"Label30", 302, "Digitare password (Min 5 Max 40 Chr)"},
+    {"Label10", 180, "Valutazione:"},
+    {"Label11", 303, "Acquisizione mnemonica:"},
+    {"SbGrp", 343,
+     "Seleziona  altro gruppo|Consente la selezione di un altro gruppo o sottogruppo dove memorizzare una password",
+     P::Hint},
+    {"SbIco", 307, "Associa icona...|Consente di associare una icona alla password in esame", P::Hint},
+    {"SbParo", 308, "Parola sostitutiva|Genera una parola sostitutiva della password", P::Hint},
+    {"SbSalva", 309, "Salva password|Salva questa password in un file protetto", P::Hint},
+    {"SbVirt", 230, "Caratteri virtuali|Visualizza / nasconde i caratteri virtuali", P::Hint},
+    {"Svand", 310, "Vandrel...|Crea la password con Tarvonel Vandrel Algorithm", P::Hint},
+    {"SbTempore", 311, "Lista temporanea|Consente l'inserimento della password dalla lista temporanea", P::Hint},
+};
+
 } // namespace
 
-TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmPasw"));
     if (!m_host.nivloKey) {
@@ -151,6 +196,9 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     Label5 = makeLabel(dictionaryBox, "Label5");
     Cbx3 = new QComboBox(dictionaryBox);
     Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    // The three dictionaries, their captions the window's texts; none is chosen until the options say.
+    Cbx3->addItems({QString(), QString(), QString()});
+    Cbx3->setCurrentIndex(-1);
     Label9 = makeLabel(dictionaryBox, "Label9");
     Rb1 = new QRadioButton(dictionaryBox);
     Rb1->setObjectName(QStringLiteral("Rb1"));
@@ -257,7 +305,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
     };
     connect(SbOk, &QPushButton::clicked, this, guarded(&TFrmPasw::SbOkClick));
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(SbGrp, &QToolButton::clicked, this, guarded(&TFrmPasw::SbGrpClick));
     connect(SbIco, &QToolButton::clicked, this, guarded(&TFrmPasw::SbIcoClick));
     connect(SbParo, &QToolButton::clicked, this, guarded(&TFrmPasw::SbParoClick));
@@ -296,16 +344,14 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent) : QDialog(parent), m_
         watched->installEventFilter(this);
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
+    for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
+        claimEscape(field, [field] { field->clear(); });
+    claimEscape(Tw1, [this] { hideChooser(); });
     applyTexts();
     fitDialogSize(this, QSize());
 }
 
 TFrmPasw::~TFrmPasw() = default;
-
-QString TFrmPasw::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
 
 LanguageText TFrmPasw::languageText() const
 {
@@ -349,82 +395,18 @@ bool TFrmPasw::ModipaswExecute()
     return true;
 }
 
-void TFrmPasw::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmPasw::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
 void TFrmPasw::applyTexts()
 {
-    const bool editing = Lab_Edit;
-    setWindowTitle(editing ? text(322, QStringLiteral("Modifica password..."))
-                           : text(284, QStringLiteral("Inserisci nuova password...")));
-    Label3->setText(editing ? text(323, QStringLiteral("Modifica password esistente"))
-                            : text(285, QStringLiteral("Inserimento delle password")));
-    Label33->setText(text(286, QStringLiteral("Inserimento e valutazione delle password")));
-    Label23->setText(text(287, QStringLiteral("Gruppo selezionato:")));
-    Label2->setText(text(288, QStringLiteral("Icona password:")));
-    Label24->setText(text(289, QStringLiteral("Parola sostitutiva:")));
-    Label25->setText(text(290, QStringLiteral("Identificativo:")));
-    Label26->setText(text(291, QStringLiteral("Sito web:")));
-    Label27->setText(QStringLiteral("Username:"));
-    Label1->setText(text(292, QStringLiteral("Un doppio clic su una password dell'elenco apre il suo sito web.")));
-    Label29->setText(
-        text(293, QStringLiteral("Scegliere il dizionario con il quale analizzare la password da archiviare.")));
-    Label6->setText(m_host.language.isItalian() ? QStringLiteral("Dizionari:")
-                                                : text(99, QString()) + QLatin1Char(':'));
-    const int dictionary = Cbx3->currentIndex();
-    {
-        const QSignalBlocker quiet(Cbx3);
-        Cbx3->clear();
-        Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")),
-                        text(295, QStringLiteral("Dizionario inglese")),
-                        text(296, QStringLiteral("Dizionario latino"))});
-        Cbx3->setCurrentIndex(dictionary);
-    }
-    Label5->setText(text(297, QStringLiteral("Dizionario attivo:")));
-    Label9->setText(text(299, QStringLiteral("Valutazione con:")));
-    Rb1->setText(text(300, QStringLiteral("Il dizionario attivo")));
-    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
-    Label30->setText(text(302, QStringLiteral("Digitare password (Min 5 Max 40 Chr)")));
-    Label10->setText(text(180, QStringLiteral("Valutazione:")));
-    Label11->setText(text(303, QStringLiteral("Acquisizione mnemonica:")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    applyTextTable(Lab_Edit ? std::span<const WindowText>(kEditTexts) : kNewRecordTexts);
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     Pnl_Virt->ApplyTexts(m_host.language);
-
-    setHint(SbGrp, text(343, QStringLiteral("Seleziona  altro gruppo|Consente la selezione di un altro gruppo o "
-                                            "sottogruppo dove memorizzare una password")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setHint(SbIco,
-            text(307, QStringLiteral("Associa icona...|Consente di associare una icona alla password in esame")));
-    setHint(SbParo, text(308, QStringLiteral("Parola sostitutiva|Genera una parola sostitutiva della password")));
-    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
-    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
-    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
-    setHint(SbTempore,
-            text(311, QStringLiteral("Lista temporanea|Consente l'inserimento della password dalla lista temporanea")));
 }
 
 void TFrmPasw::FormShow()
 {
     (void)m_host.options.ensureExists();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     hideChooser();
     SbVirt->setChecked(false);
     applyTexts();
@@ -455,10 +437,7 @@ void TFrmPasw::FormShow()
 void TFrmPasw::FormHide()
 {
     SaveEditorOptions();
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     QToolTip::hideText();
     hideChooser();
     SbVirt->setChecked(false);
@@ -474,17 +453,14 @@ void TFrmPasw::LoadEditorOptions()
 {
     OptionsFile& options = m_host.options;
     (void)options.load();
-    const int dictionary = options.readInt(QStringLiteral("TarvoPasswordictionaryActive"), 0);
+    const int dictionary = readOptionNumber(options, Option::PasswordDictionary);
     Cbx3->setCurrentIndex(dictionary >= 0 && dictionary < Cbx3->count() ? dictionary : -1);
-    const bool control = options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
-                         QLatin1String("True");
+    const bool control = readOptionFlag(options, Option::NivloControl);
     Cb1->setEnabled(control);
-    m_nivloPreference = options.readString(QStringLiteral("TarvoPasswordNivloAlgorithmActive"),
-                                           QStringLiteral("True")) == QLatin1String("True");
+    m_nivloPreference = readOptionFlag(options, Option::PasswordNivlo);
     if (control)
         setNivloMode(m_nivloPreference);
-    Lab_lista = options.readString(QStringLiteral("TarvoPasswordListTemporaryDelete"), QStringLiteral("True")) ==
-                QLatin1String("True");
+    Lab_lista = readOptionFlag(options, Option::PasswordListTemporaryDelete);
     (void)options.load();
     if (!control)
         setNivloMode(false);
@@ -496,9 +472,8 @@ void TFrmPasw::SaveEditorOptions()
     bool replaced = false;
     const int dictionary = Cbx3->currentIndex();
     if (dictionary >= 0 && dictionary <= 2)
-        replaced |= options.replaceLine(2, QStringLiteral("TarvoPasswordictionaryActive = %1").arg(dictionary));
-    replaced |= options.replaceLine(10, QStringLiteral("TarvoPasswordNivloAlgorithmActive = ") +
-                                            (m_nivloPreference ? QStringLiteral("True") : QStringLiteral("False")));
+        replaced |= writeOption(options, Option::PasswordDictionary, QString::number(dictionary));
+    replaced |= writeOptionFlag(options, Option::PasswordNivlo, m_nivloPreference);
     if (replaced)
         (void)options.save();
 }
@@ -907,10 +882,6 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
     if (watched == Tw1) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                hideChooser();
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 try {
                     Tw1Choose(Tw1->currentItem());
@@ -920,7 +891,7 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-        return false;
+        return TDialogBase::eventFilter(watched, event);
     }
     if (watched == Edit1) {
         if (type == QEvent::KeyPress)
@@ -937,10 +908,6 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
             showFieldHint(field);
         } else if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                field->clear();
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 QWidget* next = field == Edparola  ? static_cast<QWidget*>(EdIdent)
                                 : field == EdIdent ? static_cast<QWidget*>(EdSito)
@@ -951,7 +918,7 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

@@ -5,9 +5,9 @@
 #include "ui/KeyFileDialogs.h"
 #include "platform/RandomSource.h"
 #include "platform/SecureString.h"
+#include "ui/DialogBase.h"
 
 #include <QDateTime>
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -71,7 +71,7 @@ struct RecordEditorHost
 
 // The record editor: a new record in the selected group, or the selected record changed. It lives
 // from start-up to exit; after a store it stays open, empty, for the next new record.
-class TFrmPasw : public QDialog
+class TFrmPasw : public TDialogBase
 {
     Q_OBJECT
 
@@ -99,14 +99,12 @@ public:
     void ShowPasswordStrength(const SecureString& password);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void SbOkClick();
     void SetupRecordGroup();
     void PickSubstituteWord();
@@ -139,11 +137,9 @@ private:
     EditorValues editorValues() const;
     RecordTexts recordTexts() const;
     LanguageText languageText() const;
-    QString text(int index, const QString& italian) const;
 
     RecordEditorHost m_host;
     std::unique_ptr<NivloKeyMaterial> m_ownKey;
-    bool m_modal = false;
     bool Lab_Edit = false;
     bool Lab_nivlo = false;
     bool Lab_lista = true;

@@ -1,10 +1,10 @@
 #include "Ricerca.h"
 
 #include "SearchFieldBalloon.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/OptionLines.h"
 #include "card/CardData.h"
 #include "ui/LanguageMap.h"
-#include "appdata/LanguageTable.h"
-#include "appdata/OptionsFile.h"
 #include "ui/WindowParts.h"
 
 #include <QCheckBox>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -29,27 +28,41 @@ namespace {
 constexpr int kWidth = 440;
 constexpr int kHeight = 0;
 
-// Options lines 12 to 20, one control each, in the order of SearchControls(). Lines 19 and 20 are
-// written with two blanks before "=", as the options file has always held them.
-struct SearchOption
-{
-    int line;
-    const char* key;
-    bool byDefault;
-    const char* written; // the line up to its value
+// Options lines 12 to 20, one control each, in the order of SearchControls().
+constexpr std::array<Option, 9> kSearchOptions = {
+    Option::FindGroup,    Option::FindCard,     Option::FindCaseSensitive,
+    Option::FindIdentity, Option::FindWebSite,  Option::FindUsername,
+    Option::FindPassword, Option::FindDateTime, Option::FindPasswordGroup,
 };
 
-constexpr std::array<SearchOption, 9> kSearchOptions = {{
-    {12, "TarvoFindGroupActive", true, "TarvoFindGroupActive = "},
-    {13, "TarvoFindCardActive", false, "TarvoFindCardActive = "},
-    {14, "TarvoFindCaseSensitive", false, "TarvoFindCaseSensitive = "},
-    {15, "TarvoFindIdentityPassword", false, "TarvoFindIdentityPassword = "},
-    {16, "TarvoFindWebSiteOpen", false, "TarvoFindWebSiteOpen = "},
-    {17, "TarvoFindUsernamePassword", false, "TarvoFindUsernamePassword = "},
-    {18, "TarvoFindPassword", false, "TarvoFindPassword = "},
-    {19, "TarvoFindDateTime", false, "TarvoFindDateTime  = "},
-    {20, "TarvoFindPasswordGroup", false, "TarvoFindPasswordGroup  = "},
-}};
+using P = TextProperty;
+using F = LanguageTextForm;
+
+// The table gives these texts without their trailing "..." or ":".
+constexpr WindowText kTexts[] = {
+    {nullptr, 574, "Trova password...", P::WindowTitle, F::Ellipsis},
+    {"Label20", 575, "Ricerca password"},
+    {"Label21", 576, "Trova password in archivio"},
+    {"Label1", 577, "Digitare il valore  da ricercare:", P::Caption, F::Colon},
+    {"Cb5", 578, "Ignora maiuscole"},
+    {"GroupBox1", 579, "Opzioni di ricerca:", P::Caption, F::Colon},
+    {"Rb1", 580, "Questo gruppo"},
+    {"Rb2", 581, "Nella scheda"},
+    {"Cb7", 582, "Gruppo password"},
+    {"GroupBox2", 583, "Campi di ricerca:", P::Caption, F::Colon},
+    {"Cb1", 584, "Identificativo"},
+    {"Cb2", 585, "Sito web"},
+    {"Cb3", 586, "Username"},
+    {"Cb4", 587, "Password"},
+    {"Cb6", 588, "Data e ora"},
+    {"Label2", 589,
+     "Per avviare la ricerca è sufficiente\n"
+     "un solo carttere. Selezionare tutti i\n"
+     "campi disponibili per effettuare una\n"
+     "ricerca molto precisa. Quanto più\n"
+     "è elevato il numero di caratteri tanto\n"
+     "più la ricerca diviene precisa!"},
+};
 
 QCheckBox* checkBox(QWidget* parent, const char* name)
 {
@@ -68,7 +81,7 @@ QRadioButton* radioButton(QWidget* parent, const char* name)
 } // namespace
 
 TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)),
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)),
       m_search(m_host.card, {m_host.keys, m_host.language, m_host.messages, m_host.clipboardCountdownRunning})
 {
     setObjectName(QStringLiteral("FrmRicerca"));
@@ -80,6 +93,7 @@ TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
+    claimEscape(Edit1, [this] { Edit1->clear(); });
     Cb5 = checkBox(this, "Cb5");
 
     GroupBox1 = new QGroupBox(this);
@@ -133,76 +147,24 @@ TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmRicerca::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(Rb1, &QRadioButton::clicked, this, &TFrmRicerca::Rb1Click);
     connect(Rb2, &QRadioButton::clicked, this, &TFrmRicerca::Rb2Click);
     connect(Cb5, &QCheckBox::clicked, this, &TFrmRicerca::Cb5Click);
     for (QCheckBox* box : {Cb1, Cb2, Cb3, Cb4, Cb6, Cb7})
         connect(box, &QCheckBox::clicked, this, &TFrmRicerca::Cb1Click);
-    applyTexts();
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
 TFrmRicerca::~TFrmRicerca() = default;
 
-QString TFrmRicerca::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
-void TFrmRicerca::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmRicerca::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
-}
-
-void TFrmRicerca::applyTexts()
-{
-    // The texts that the table gives without their trailing "..." or ":".
-    setWindowTitle(text(574, QStringLiteral("Trova password")) + QStringLiteral("..."));
-    Label20->setText(text(575, QStringLiteral("Ricerca password")));
-    Label21->setText(text(576, QStringLiteral("Trova password in archivio")));
-    Label1->setText(text(577, QStringLiteral("Digitare il valore  da ricercare")) + QLatin1Char(':'));
-    Cb5->setText(text(578, QStringLiteral("Ignora maiuscole")));
-    GroupBox1->setTitle(text(579, QStringLiteral("Opzioni di ricerca")) + QLatin1Char(':'));
-    Rb1->setText(text(580, QStringLiteral("Questo gruppo")));
-    Rb2->setText(text(581, QStringLiteral("Nella scheda")));
-    Cb7->setText(text(582, QStringLiteral("Gruppo password")));
-    GroupBox2->setTitle(text(583, QStringLiteral("Campi di ricerca")) + QLatin1Char(':'));
-    Cb1->setText(text(584, QStringLiteral("Identificativo")));
-    Cb2->setText(text(585, QStringLiteral("Sito web")));
-    Cb3->setText(text(586, QStringLiteral("Username")));
-    Cb4->setText(text(587, QStringLiteral("Password")));
-    Cb6->setText(text(588, QStringLiteral("Data e ora")));
-    Label2->setText(text(589, QString::fromUtf8("Per avviare la ricerca è sufficiente\n"
-                                                "un solo carttere. Selezionare tutti i\n"
-                                                "campi disponibili per effettuare una\n"
-                                                "ricerca molto precisa. Quanto più\n"
-                                                "è elevato il numero di caratteri tanto\n"
-                                                "più la ricerca diviene precisa!")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-}
-
 void TFrmRicerca::FormShow()
 {
-    applyTexts();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
+    beginModal();
     LoadSearchOptions();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Edit1->setFocus();
@@ -210,10 +172,7 @@ void TFrmRicerca::FormShow()
 
 void TFrmRicerca::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     SaveSearchOptions();
     QToolTip::hideText();
     Edit1->clear();
@@ -225,7 +184,7 @@ void TFrmRicerca::LoadSearchOptions()
     (void)options.load();
     std::array<bool, kSearchOptions.size()> on{};
     for (std::size_t i = 0; i < kSearchOptions.size(); ++i)
-        on[i] = options.readBool(QString::fromLatin1(kSearchOptions[i].key), kSearchOptions[i].byDefault);
+        on[i] = readOptionFlag(options, kSearchOptions[i]);
 
     // Both scopes may be off (nothing then matches); with both on, "Nella scheda", read last, wins.
     Rb1->setAutoExclusive(false);
@@ -251,11 +210,8 @@ void TFrmRicerca::SaveSearchOptions()
                                                                                 Cb3, Cb4, Cb6, Cb7};
     OptionsFile& options = m_host.options;
     bool replaced = false;
-    for (std::size_t i = 0; i < kSearchOptions.size(); ++i) {
-        const QString line = QString::fromLatin1(kSearchOptions[i].written) +
-                             (controls[i]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-        replaced |= options.replaceLine(kSearchOptions[i].line, line);
-    }
+    for (std::size_t i = 0; i < kSearchOptions.size(); ++i)
+        replaced |= writeOptionFlag(options, kSearchOptions[i], controls[i]->isChecked());
     if (replaced)
         (void)options.save();
 }
@@ -332,17 +288,13 @@ bool TFrmRicerca::eventFilter(QObject* watched, QEvent* event)
             Edit1Enter();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                Edit1->clear();
-                return true;
-            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 SbOkClick();
                 return true;
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

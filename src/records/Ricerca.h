@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Search.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <functional>
 
@@ -43,7 +42,7 @@ struct SearchWindowHost
 
 // The search window "Trova password...": the search text, its scope and fields and the treatment of
 // case, which options lines 12 to 20 keep from one use to the next. Made for one use.
-class TFrmRicerca : public QDialog
+class TFrmRicerca : public TDialogBase
 {
     Q_OBJECT
 
@@ -58,13 +57,11 @@ public:
     QLineEdit* searchText() const { return Edit1; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void SbOkClick();
     void Edit1Enter();
     void Rb1Click();
@@ -73,13 +70,10 @@ private:
     void Cb1Click();
     void LoadSearchOptions();
     void SaveSearchOptions();
-    void applyTexts();
     void disableGroupField();
-    QString text(int index, const QString& italian) const;
 
     SearchWindowHost m_host;
     RecordSearch m_search;
-    bool m_modal = false;
 
     QLabel* Label20;
     QLabel* Label21;

@@ -1,16 +1,16 @@
 #include "Salva.h"
 
-#include "ui/WindowParts.h"
-#include "ui/KeyFileDialogs.h"
-#include "ui/NivloEdit.h"
-#include "ui/VirtualKeyboard.h"
-#include "card/KeyStore.h"
-#include "ui/Icons.h"
-#include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
-#include "appdata/OptionsFile.h"
+#include "appdata/OptionLines.h"
+#include "card/KeyStore.h"
+#include "ui/Icons.h"
+#include "ui/KeyFileDialogs.h"
+#include "ui/LanguageMap.h"
+#include "ui/NivloEdit.h"
 #include "ui/PasswordPair.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +30,52 @@
 
 namespace tarvonel {
 
-TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_host(std::move(host))
+namespace {
+
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kNewCardTexts[] = {
+    {nullptr, 619, "Salva scheda con nome...", P::WindowTitle, F::Ellipsis},
+    {"Label21", 620, "Parola d'ordine della nuova scheda"},
+};
+
+constexpr WindowText kChangeTexts[] = {
+    {nullptr, 621, "Cambia Master Key...", P::WindowTitle, F::Ellipsis},
+    {"Label21", 622, "Nuova parola d'ordine"},
+};
+
+constexpr WindowText kTexts[] = {
+    {"Label20", 623, "Memorizzazione in archivio"},
+    {"Label4", 180, "Valutazione:"},
+    {"Label3", 297, "Dizionario attivo:"},
+    {"Cbx3", 294, "Dizionario italiano", P::ItemText, F::AsIs, 0},
+    {"Cbx3", 295, "Dizionario inglese", P::ItemText, F::AsIs, 1},
+    {"Cbx3", 296, "Dizionario latino", P::ItemText, F::AsIs, 2},
+    {"Label6", 624,
+     "Selezionare il dizionario con il quale esaminare la Master Key che\r"
+     "dovrà tutelare la nuova scheda. In base alla composizione della\r"
+     "parola d'ordine effettuare un'analisi con tutti i dizionari."},
+    {"Label9", 299, "Valutazione con:"},
+    {"Rb1", 300, "Il dizionario attivo"},
+    {"Rb2", 301, "Tutti i dizionari"},
+    {"Label10", 625, "Master Key:", P::Caption, F::Colon},
+    {"label7", 626,
+     "Per una Master Key sicura usare Tarvonel Vandrel Algorithm con più\r"
+     "insiemi di caratteri: cifre, minuscole, maiuscole e simboli.\r"
+     "In alternativa comporla con il solo mouse, cliccando i\r"
+     "caratteri virtuali, senza usare la tastiera."},
+    {"Label5", 302, "Digitare password (Min 5 Max 40 Chr)"},
+    {"Label2", 347, "Verifica"},
+    {"SbSalva", 309, "Salva password|Salva questa password in un file protetto", P::Hint},
+    {"SbVirt", 230, "Caratteri virtuali|Visualizza / nasconde i caratteri virtuali", P::Hint},
+    {"Svand", 310, "Vandrel...|Crea la password con Tarvonel Vandrel Algorithm", P::Hint},
+};
+
+} // namespace
+
+TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("FrmSalva"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -48,6 +93,8 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
     Label3 = makeLabel(dictionaries, "Label3");
     Cbx3 = new QComboBox(dictionaries);
     Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    // The three dictionaries; their captions are the window's texts.
+    Cbx3->addItems({QString(), QString(), QString()});
     Label6 = makeLabel(dictionaries, "Label6");
     Label6->setWordWrap(true);
     Label9 = makeLabel(dictionaries, "Label9");
@@ -172,7 +219,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent) : QDialog(parent), m_
                      m_host.messages);
     });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(Svand, &QPushButton::clicked, this, [this] {
         if (m_host.openGenerator)
             m_host.openGenerator();
@@ -204,11 +251,6 @@ TFrmSalva::~TFrmSalva()
     // Focus moves while the dialog's children go; the filter must not see them.
     Edit1->removeEventFilter(this);
     Edit3->removeEventFilter(this);
-}
-
-QString TFrmSalva::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
 }
 
 void TFrmSalva::fitLayout()
@@ -270,18 +312,6 @@ std::optional<SecureString> TFrmSalva::askMasterKey(Mode mode)
     return result;
 }
 
-void TFrmSalva::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TFrmSalva::hideEvent(QHideEvent* event)
-{
-    FormHide();
-    QDialog::hideEvent(event);
-}
-
 bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
@@ -290,7 +320,7 @@ bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
         else if (watched == Edit3 && !Edit3Focused())
             return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmSalva::Edit1Focused()
@@ -311,50 +341,15 @@ bool TFrmSalva::Edit3Focused()
 
 void TFrmSalva::applyTexts()
 {
-    const bool change = m_mode == Mode::Change;
-    const QString caption = change ? text(621, QStringLiteral("Cambia Master Key..."))
-                                   : text(619, QStringLiteral("Salva scheda con nome..."));
-    setWindowTitle(m_host.language.isItalian() ? caption : caption + QStringLiteral("..."));
-    Label21->setText(change ? text(622, QStringLiteral("Nuova parola d'ordine"))
-                            : text(620, QStringLiteral("Parola d'ordine della nuova scheda")));
-    Label20->setText(text(623, QStringLiteral("Memorizzazione in archivio")));
-    Label4->setText(text(180, QStringLiteral("Valutazione:")));
-    Label3->setText(text(297, QStringLiteral("Dizionario attivo:")));
-    const int current = Cbx3->currentIndex();
-    Cbx3->clear();
-    Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")), text(295, QStringLiteral("Dizionario inglese")),
-                    text(296, QStringLiteral("Dizionario latino"))});
-    Cbx3->setCurrentIndex(std::max(0, current));
-    setCaption(Label6, text(624, QString::fromUtf8("Selezionare il dizionario con il quale esaminare la Master Key che\r"
-                                                   "dovrà tutelare la nuova scheda. In base alla composizione della\r"
-                                                   "parola d'ordine effettuare un'analisi con tutti i dizionari.")));
-    Label9->setText(text(299, QStringLiteral("Valutazione con:")));
-    Rb1->setText(text(300, QStringLiteral("Il dizionario attivo")));
-    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
-    Label10->setText(text(625, QStringLiteral("Master Key")) + QLatin1Char(':'));
-    setCaption(label7, text(626, QString::fromUtf8("Per una Master Key sicura usare Tarvonel Vandrel Algorithm con più\r"
-                                                   "insiemi di caratteri: cifre, minuscole, maiuscole e simboli.\r"
-                                                   "In alternativa comporla con il solo mouse, cliccando i\r"
-                                                   "caratteri virtuali, senza usare la tastiera.")));
-    Label5->setText(text(302, QStringLiteral("Digitare password (Min 5 Max 40 Chr)")));
-    Label2->setText(text(347, QStringLiteral("Verifica")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
-    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
-    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
-    Lab_brut->setText(m_host.language.isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+    applyTextTable(m_mode == Mode::Change ? std::span<const WindowText>(kChangeTexts) : kNewCardTexts);
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
+    Lab_brut->setText(language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
 }
 
 void TFrmSalva::FormShow()
 {
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     ClearKeyFields();
     SbVirt->setChecked(false);
     m_verifyActive = false;
@@ -368,10 +363,7 @@ void TFrmSalva::FormHide()
 {
     SaveMasterKeyOptions();
     QToolTip::hideText();
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     SbVirt->setChecked(false);
     Pb1->setValue(0);
     Rb1->setChecked(true);
@@ -395,16 +387,12 @@ void TFrmSalva::LoadMasterKeyOptions()
 {
     (void)m_host.options.load();
     Image3->setPixmap(icons::small(60).pixmap(16, 16));
-    Cbx3->setCurrentIndex(std::clamp(m_host.options.readInt(QStringLiteral("TarvoPasswordictionaryActive"), 0), 0, 2));
-    const bool control =
-        m_host.options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) ==
-        QLatin1String("True");
+    Cbx3->setCurrentIndex(std::clamp(readOptionNumber(m_host.options, Option::PasswordDictionary), 0, 2));
+    const bool control = readOptionFlag(m_host.options, Option::NivloControl);
     Cb1->setEnabled(control);
-    if (m_host.options.readString(QStringLiteral("TarvoMasterKeyCardAntiBruteForceAttack"), QStringLiteral("True")) ==
-        QLatin1String("True"))
+    if (readOptionFlag(m_host.options, Option::AntiBruteForceCard))
         Image3->setPixmap(icons::small(48).pixmap(16, 16));
-    const bool masked = control && m_host.options.readString(QStringLiteral("TarvoSaveNivloAlgorithmActive"),
-                                                              QStringLiteral("True")) == QLatin1String("True");
+    const bool masked = control && readOptionFlag(m_host.options, Option::SaveNivlo);
     Cb1->setChecked(masked);
     Edit1->SetMasked(masked);
     Edit3->SetMasked(masked);
@@ -412,9 +400,7 @@ void TFrmSalva::LoadMasterKeyOptions()
 
 void TFrmSalva::SaveMasterKeyOptions()
 {
-    const QString line = QStringLiteral("TarvoSaveNivloAlgorithmActive = ") +
-                         (Cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    if (m_host.options.replaceLine(94, line))
+    if (writeOptionFlag(m_host.options, Option::SaveNivlo, Cb1->isChecked()))
         (void)m_host.options.save();
 }
 

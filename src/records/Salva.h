@@ -2,8 +2,7 @@
 
 #include "CardDialogHost.h"
 #include "platform/SecureString.h"
-
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 #include <optional>
 
@@ -24,7 +23,7 @@ class TVirtualKeyboard;
 // The Master Key dialog: the key typed twice, at least five characters. It gives the caller the
 // master string of the accepted key; holding it and writing the card are the caller's, so that a
 // key is held only once its card has been written with it.
-class TFrmSalva : public QDialog
+class TFrmSalva : public TDialogBase
 {
     Q_OBJECT
 
@@ -55,13 +54,11 @@ public:
     static QString bitKeyCaption(std::string_view key);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void SbOkClick();
     void Cb1Click();
     void Edit1Changed();
@@ -77,12 +74,10 @@ private:
     void applyTexts();
     void fitLayout();
     void placeKeyboard();
-    QString text(int index, const QString& italian) const;
 
     CardDialogHost m_host;
     Mode m_mode = Mode::NewCard;
     std::optional<SecureString> m_result;
-    bool m_modal = false;
 
     TVirtualKeyboard* Keyboard;
     QWidget* m_upper;
