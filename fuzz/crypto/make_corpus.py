@@ -10,10 +10,13 @@ configured build folder; the encoded-stream key byte is read from that folder's 
 import argparse
 import base64
 import pathlib
-import re
 import subprocess
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+from seed_corpus import encoded_stream_key, encoder, write  # noqa: E402
+
 CORPUS = HERE / "corpus"
 
 
@@ -24,12 +27,6 @@ class SeedTool:
 
     def encrypt(self, mode: str, plain: bytes) -> bytes:
         return subprocess.run([str(self.path), mode, plain], check=True, capture_output=True).stdout
-
-
-def encoded_stream_key(build_dir: pathlib.Path) -> int:
-    cache = (build_dir / "CMakeCache.txt").read_text()
-    match = re.search(r"^TARVONEL_ENCODED_STREAM_KEY:\w+=(\d+)$", cache, re.MULTILINE)
-    return int(match.group(1)) if match else 73
 
 
 def decrypt_string_seeds(tool: SeedTool) -> dict[str, bytes]:
@@ -57,11 +54,7 @@ def decrypt_string_seeds(tool: SeedTool) -> dict[str, bytes]:
 
 
 def encoded_lines_seeds(key: int) -> dict[str, bytes]:
-    shift = 2 * key
-
-    def encode(text: bytes) -> bytes:
-        return bytes((b + shift) % 256 for b in text)
-
+    encode = encoder(key)
     return {
         "empty": b"",
         "one-line-no-break.bin": encode(b"first line"),
@@ -77,24 +70,13 @@ def encoded_lines_seeds(key: int) -> dict[str, bytes]:
     }
 
 
-def write(target: str, seeds: dict[str, bytes]) -> None:
-    folder = CORPUS / target
-    folder.mkdir(parents=True, exist_ok=True)
-    for stale in folder.iterdir():
-        if stale.name not in seeds:
-            stale.unlink()
-    for name, data in seeds.items():
-        (folder / name).write_bytes(data)
-    print(f"{folder}: {len(seeds)} files")
-
-
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", type=pathlib.Path, required=True, help="a configured build folder")
     args = parser.parse_args()
     build_dir = args.build_dir.resolve()
-    write("fuzz_decrypt_string", decrypt_string_seeds(SeedTool(build_dir)))
-    write("fuzz_encoded_lines", encoded_lines_seeds(encoded_stream_key(build_dir)))
+    write(CORPUS / "fuzz_decrypt_string", decrypt_string_seeds(SeedTool(build_dir)))
+    write(CORPUS / "fuzz_encoded_lines", encoded_lines_seeds(encoded_stream_key(build_dir)))
 
 
 if __name__ == "__main__":
