@@ -8,7 +8,7 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
-#include "appdata/OptionsFile.h"
+#include "appdata/OptionLines.h"
 #include "ui/StrengthBar.h"
 #include "ui/WindowParts.h"
 
@@ -52,10 +52,59 @@ struct TransientText
     }
 };
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
+// The options lines of the five sets, in set order.
+constexpr std::array<Option, 5> kSetOptions = {Option::VandrelNumerical, Option::VandrelMinuscule,
+                                               Option::VandrelCapital, Option::VandrelSpecial, Option::VandrelAscii};
+
+using P = TextProperty;
+
+constexpr char kLengthHint[] = "Lunghezza password|Inserimento del valore concernente la lunghezza della password";
+
+constexpr WindowText kTexts[] = {
+    {"Label20", 378, "Vandrel password forte"},
+    {"GroupBox4", 378, "Vandrel password forte"},
+    {"Label21", 379, "Genera le password con Tarvonel Vandrel Algorithm"},
+    {"GroupBox8", 297, "Dizionario attivo:"},
+    {"Cbx3", 294, "Dizionario italiano", P::ItemText, LanguageTextForm::AsIs, 0},
+    {"Cbx3", 295, "Dizionario inglese", P::ItemText, LanguageTextForm::AsIs, 1},
+    {"Cbx3", 296, "Dizionario latino", P::ItemText, LanguageTextForm::AsIs, 2},
+    {"GroupBox1", 298, "Selezione degli insiemi:"},
+    {"Cb1", 380, "Valori numerici    [1 2 3 4 5 ...   ]"},
+    {"Cb2", 381, "Valori minuscoli  [a b c d e ...  ]"},
+    {"Cb3", 382, "Valori maiuscoli  [A B C D E...]"},
+    {"Cb4", 383, "Valori speciali     [| ! \" \u00a3 % ...     ]"},
+    {"Cb5", 384, "Valori ascii           [\u00ff \u00d7 \u00fe \u00d4 \u00f5 ...  ]"},
+    {"Label23", 385, "Caratteri non ammessi:"},
+    {"Label2", 386, "Doppi"},
+    {"Label3", 387, "Simili"},
+    {"Label4", 388, "In sequenza"},
+    {"Label5", 389, "Sequenze di tasti"},
+    {"Label24", 390, "Parole nel dizionario"},
+    {"GroupBox5", 391, "Insiemi definiti"},
+    {"Label6", 392, "Insieme:"},
+    {"Label8", 393, "Definito:"},
+    {"Label9", 394, "Non definito:"},
+    {"Label10", 395, "Percentuale:"},
+    {"Spn_Max", 396, kLengthHint, P::Hint},
+    {"SbGen", 398, "A&vvia"},
+    {"SbGen", 654, "Genera password...|Genera la password in base ai parametri selezionati", P::Hint},
+    {"Label25", 180, "Valutazione:"},
+    {"Label11", 399, "Ingradisci caratteri:"},
+    {"Label12", 400,
+     "Tarvonel Vandrel Algorithm genera password\n"
+     "forti composite selezionando un vocabolo dal\n"
+     "dizionario attivo in modo totalmente casuale e\n"
+     "impostando l'algoritmo sui caratteri presenti!"},
+    {"Sb_Piu", 401, "Zoom +|Consente lo zoom + del carattere in esame", P::Hint},
+    {"Sb_Meno", 402, "Zoom -|Consente lo zoom - del carattere in esame", P::Hint},
+    {"SbPul", 403, "&Pulisci"},
+    {"SbSalva", 404, "&Salva"},
+    {"SbPul", 405, "Pulisce lista|Pulisce tutti i valori presenti nella lista password", P::Hint},
+    {"SbSalva", 406, "Salva lista|Salva la lista analisi nei formati lxd, doc, rtf, txt, xls", P::Hint},
+    {"Cb7", 407, "Lista analisi"},
+    {"Cb8", 408, "Cifra alla creazione del file"},
+    {"Chart1", -1, "|Valori totali di ogni singolo gruppo comprendente l'insieme", P::Hint},
+};
 
 } // namespace
 
@@ -381,23 +430,8 @@ void AnalysisListModel::clear()
 
 // --- Window -------------------------------------------------------------------------------------
 
-const std::array<TFrmGenera::SettingLine, 8>& TFrmGenera::settingLines()
-{
-    static const std::array<SettingLine, 8> kLines{{
-        {3, "TarvovandrelNumericalValues"},
-        {4, "TarvovandrelMinusculeValues"},
-        {5, "TarvovandrelCapitalValues"},
-        {6, "TarvovandrelSpecialValues"},
-        {7, "TarvovandrelAsciiValues"},
-        {8, "TarvovandrelAnalysisList"},
-        {96, "TarvoCryptAnalysisList"},
-        {9, "TarvovandrelCharactersNumber"},
-    }};
-    return kLines;
-}
-
 TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)), m_generator(*m_host.random)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)), m_generator(*m_host.random)
 {
     setObjectName(QStringLiteral("FrmGenera"));
     setWindowTitle(QStringLiteral("Tarvonel Vandrel Algorithm..."));
@@ -445,6 +479,8 @@ TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     auto* dictionary = new QVBoxLayout(GroupBox8);
     Cbx3 = new QComboBox(GroupBox8);
     Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    // The three dictionaries; their captions are the window's texts.
+    Cbx3->addItems({QString(), QString(), QString()});
     dictionary->addWidget(Cbx3);
 
     Edit1 = new TPasswordBox(this);
@@ -633,7 +669,7 @@ TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     connect(SbGen, &QPushButton::clicked, this, &TFrmGenera::SbGenClick);
     connect(SbOk, &QPushButton::clicked, this, &TFrmGenera::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     connect(SbSalva, &QPushButton::clicked, this, &TFrmGenera::SbSalvaClick);
     connect(SbPul, &QPushButton::clicked, this, &TFrmGenera::SbPulClick);
     connect(Sb_Piu, &QPushButton::clicked, this, [this] { zoomStep(+1); });
@@ -653,88 +689,17 @@ TFrmGenera::~TFrmGenera()
     Lw1->setModel(nullptr);
 }
 
-QString TFrmGenera::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
 void TFrmGenera::applyTexts()
 {
-    Label20->setText(text(378, QStringLiteral("Vandrel password forte")));
-    GroupBox4->setTitle(text(378, QStringLiteral("Vandrel password forte")));
-    Label21->setText(text(379, QStringLiteral("Genera le password con Tarvonel Vandrel Algorithm")));
-    GroupBox8->setTitle(text(297, QStringLiteral("Dizionario attivo:")));
-    Cbx3->clear();
-    Cbx3->addItems({text(294, QStringLiteral("Dizionario italiano")), text(295, QStringLiteral("Dizionario inglese")),
-                    text(296, QStringLiteral("Dizionario latino"))});
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     Cbx3->setCurrentIndex(0);
-    GroupBox1->setTitle(text(298, QStringLiteral("Selezione degli insiemi:")));
-    static const char* const kSetCaptions[] = {
-        "Valori numerici    [1 2 3 4 5 ...   ]",
-        "Valori minuscoli  [a b c d e ...  ]",
-        "Valori maiuscoli  [A B C D E...]",
-        "Valori speciali     [| ! \" \u00a3 % ...     ]",
-        "Valori ascii           [\u00ff \u00d7 \u00fe \u00d4 \u00f5 ...  ]",
-    };
-    for (int i = 0; i < 5; ++i)
-        m_setBoxes[static_cast<std::size_t>(i)]->setText(text(380 + i, QString::fromUtf8(kSetCaptions[i])));
-    Label23->setText(text(385, QStringLiteral("Caratteri non ammessi:")));
-    static const char* const kRules[] = {"Doppi", "Simili", "In sequenza", "Sequenze di tasti",
-                                         "Parole nel dizionario"};
-    for (int i = 0; i < 5; ++i)
-        m_legend[static_cast<std::size_t>(i)]->setText(text(386 + i, QString::fromLatin1(kRules[i])));
-    GroupBox5->setTitle(text(391, QStringLiteral("Insiemi definiti")));
-    Label6->setText(text(392, QStringLiteral("Insieme:")));
-    Label8->setText(text(393, QStringLiteral("Definito:")));
-    Label9->setText(text(394, QStringLiteral("Non definito:")));
-    Label10->setText(text(395, QStringLiteral("Percentuale:")));
-    const QString lengthHint =
-        text(396, QStringLiteral("Lunghezza password|Inserimento del valore concernente la lunghezza della password"));
-    setHint(Spn_Max, lengthHint);
-    Label1->setText(lengthHint.section(QLatin1Char('|'), 0, 0) + QLatin1Char(':'));
-    SbGen->setText(text(398, QStringLiteral("A&vvia")));
-    setHint(SbGen, text(654, QStringLiteral("Genera password...|Genera la password in base ai parametri selezionati")));
+    Label1->setText(text(396, QString::fromLatin1(kLengthHint)).section(QLatin1Char('|'), 0, 0) + QLatin1Char(':'));
     // The Italian caption is bold and set off from the edge; a pack's caption is plain at the edge.
     QFont captionFont = Label25->font();
-    captionFont.setBold(m_host.language.isItalian());
+    captionFont.setBold(language().isItalian());
     Label25->setFont(captionFont);
-    Label25->setIndent(m_host.language.isItalian() ? 5 : 0);
-    Label25->setText(text(180, QStringLiteral("Valutazione:")));
-    Label11->setText(text(399, QStringLiteral("Ingradisci caratteri:")));
-    Label12->setText(text(400, QStringLiteral("Tarvonel Vandrel Algorithm genera password\n"
-                                              "forti composite selezionando un vocabolo dal\n"
-                                              "dizionario attivo in modo totalmente casuale e\n"
-                                              "impostando l'algoritmo sui caratteri presenti!")));
-    setHint(Sb_Piu, text(401, QStringLiteral("Zoom +|Consente lo zoom + del carattere in esame")));
-    setHint(Sb_Meno, text(402, QStringLiteral("Zoom -|Consente lo zoom - del carattere in esame")));
-    SbPul->setText(text(403, QStringLiteral("&Pulisci")));
-    SbSalva->setText(text(404, QStringLiteral("&Salva")));
-    setHint(SbPul, text(405, QStringLiteral("Pulisce lista|Pulisce tutti i valori presenti nella lista password")));
-    setHint(SbSalva,
-            text(406, QStringLiteral("Salva lista|Salva la lista analisi nei formati lxd, doc, rtf, txt, xls")));
-    Cb7->setText(text(407, QStringLiteral("Lista analisi")));
-    Cb8->setText(text(408, QStringLiteral("Cifra alla creazione del file")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setHint(Chart1, QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
-}
-
-void TFrmGenera::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFrmGenera::hideEvent(QHideEvent* event)
-{
-    if (!event->spontaneous())
-        FormHide();
-    QDialog::hideEvent(event);
+    Label25->setIndent(language().isItalian() ? 5 : 0);
 }
 
 void TFrmGenera::done(int result)
@@ -750,10 +715,7 @@ void TFrmGenera::FormShow()
     m_caller = m_host.callerCode;
     m_handBack = m_host.handBack;
     LoadGeneratorSettings();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     if (m_caller == kFileEncryption)
         Cb8->setEnabled(false);
     Pb2->setCaption(QString());
@@ -764,10 +726,7 @@ void TFrmGenera::FormShow()
 
 void TFrmGenera::FormHide()
 {
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     m_host.callerCode = kNoCaller;
     m_host.handBack = {};
     m_caller = kNoCaller;
@@ -781,9 +740,8 @@ void TFrmGenera::LoadGeneratorSettings()
     // The options lines are loaded afresh, so that the settings written at hiding replace lines of the
     // current file.
     (void)m_host.options.load();
-    const auto& lines = settingLines();
     for (int set = 1; set <= 5; ++set) {
-        if (!m_host.options.readBool(QString::fromLatin1(lines[static_cast<std::size_t>(set - 1)].key), false))
+        if (!readOptionFlag(m_host.options, kSetOptions[static_cast<std::size_t>(set - 1)]))
             continue;
         QCheckBox* box = m_setBoxes[static_cast<std::size_t>(set - 1)];
         if (!box->isChecked()) {
@@ -791,31 +749,23 @@ void TFrmGenera::LoadGeneratorSettings()
             SetBoxClicked(set, true);
         }
     }
-    Cb7->setChecked(m_host.options.readBool(QString::fromLatin1(lines[5].key), false));
-    Cb8->setChecked(m_host.options.readBool(QString::fromLatin1(lines[6].key), false));
-    m_generator.SetLength(m_host.options.readInt(QString::fromLatin1(lines[7].key), PasswordGenerator::kMinimumLength));
+    Cb7->setChecked(readOptionFlag(m_host.options, Option::VandrelAnalysisList));
+    Cb8->setChecked(readOptionFlag(m_host.options, Option::CryptAnalysisList));
+    m_generator.SetLength(readOptionNumber(m_host.options, Option::VandrelLength, PasswordGenerator::kMinimumLength));
     syncLengthBox();
 }
 
 void TFrmGenera::SaveGeneratorSettings()
 {
+    OptionsFile& options = m_host.options;
     bool replaced = true;
-    for (const SettingLine& setting : settingLines()) {
-        QString value;
-        if (setting.line == 9)
-            value = QString::number(m_generator.length());
-        else if (setting.line == 8)
-            value = boolText(Cb7->isChecked());
-        else if (setting.line == 96)
-            value = boolText(Cb8->isChecked());
-        else
-            value = boolText(m_setBoxes[static_cast<std::size_t>(setting.line - 3)]->isChecked());
-        replaced = m_host.options.replaceLine(setting.line,
-                                              QString::fromLatin1(setting.key) + QStringLiteral(" = ") + value) &&
-                   replaced;
-    }
+    for (std::size_t set = 0; set < kSetOptions.size(); ++set)
+        replaced = writeOptionFlag(options, kSetOptions[set], m_setBoxes[set]->isChecked()) && replaced;
+    replaced = writeOptionFlag(options, Option::VandrelAnalysisList, Cb7->isChecked()) && replaced;
+    replaced = writeOptionFlag(options, Option::CryptAnalysisList, Cb8->isChecked()) && replaced;
+    replaced = writeOption(options, Option::VandrelLength, QString::number(m_generator.length())) && replaced;
     if (replaced)
-        (void)m_host.options.save();
+        (void)options.save();
 }
 
 void TFrmGenera::syncLengthBox()

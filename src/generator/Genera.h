@@ -4,9 +4,9 @@
 #include "generator/PasswordGenerator.h"
 #include "platform/RandomSource.h"
 #include "platform/SecureString.h"
+#include "ui/DialogBase.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QFrame>
 #include <QStringList>
 
@@ -187,19 +187,12 @@ private:
 
 // The generator window "Tarvonel Vandrel Algorithm...": chooses the sets and the length, generates and
 // rates passwords, keeps the analysis list and its export, and hands the password back to its caller.
-class TFrmGenera : public QDialog
+class TFrmGenera : public TDialogBase
 {
     Q_OBJECT
 
 public:
     static constexpr int kHelpContext = 49;
-    // Options lines of the settings, in the order they are written.
-    struct SettingLine
-    {
-        int line;
-        const char* key;
-    };
-    static const std::array<SettingLine, 8>& settingLines();
 
     explicit TFrmGenera(GeneratorHost host, QWidget* parent = nullptr);
     ~TFrmGenera() override;
@@ -213,17 +206,12 @@ public:
 public slots:
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void LoadGeneratorSettings();
     void SaveGeneratorSettings();
     void applyTexts();
-    QString text(int index, const QString& italian) const;
 
     void SetBoxClicked(int set, bool checked);
     void Spn_MaxChange(int value);
@@ -244,7 +232,6 @@ private:
     AnalysisListModel m_analysis;
     int m_caller = kNoCaller;
     HandBack m_handBack;
-    bool m_modal = false;
     int m_zoomLevel = 0;
 
     QLabel* Label20;
