@@ -30,6 +30,14 @@ QString permissionText(mode_t mode)
     return text;
 }
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 370, "Caratteristiche file", P::WindowTitle, F::ShortPart},
+    {"Label2", 370, "Visualizza le caratteristiche del file in esame", P::Caption, F::LongPart},
+};
+
 QString timeText(const struct timespec& when)
 {
     const qint64 ms = static_cast<qint64>(when.tv_sec) * 1000 + when.tv_nsec / 1000000;
@@ -38,7 +46,8 @@ QString timeText(const struct timespec& when)
 
 } // namespace
 
-TFrmProperties::TFrmProperties(const QString& path, const LanguageTable& language, QWidget* parent) : QDialog(parent)
+TFrmProperties::TFrmProperties(const QString& path, const LanguageTable& language, QWidget* parent)
+    : TDialogBase(language, ModalHost{}, parent)
 {
     setObjectName(QStringLiteral("FrmProperties"));
     const QFileInfo file(path);
@@ -80,13 +89,9 @@ TFrmProperties::TFrmProperties(const QString& path, const LanguageTable& languag
     content->addLayout(makeButtonRow({SbClose}));
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
 
-    const QString caption =
-        language.text(370, QStringLiteral("Caratteristiche file|Visualizza le caratteristiche del file in esame"));
-    setWindowTitle(caption.section(QLatin1Char('|'), 0, 0));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     Label1->setText(file.fileName());
-    setCaption(Label2, caption.section(QLatin1Char('|'), 1));
-    setCaption(SbClose, language.text(231, QStringLiteral("&Chiudi")));
-    setHint(SbClose, language.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogBase.h"
+
 #include <QString>
 
 class QFormLayout;
@@ -13,7 +14,7 @@ class LanguageTable;
 
 // "Caratteristiche file": a small read-only dialog with a file's name, folder, size, dates, type and
 // permissions, read once when it opens (lstat: a symbolic link shows itself, not its target).
-class TFrmProperties : public QDialog
+class TFrmProperties : public TDialogBase
 {
     Q_OBJECT
 

@@ -13,13 +13,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeView>
 
 namespace tarvonel {
 
+namespace {
+
+constexpr WindowText kTexts[] = {
+    {"SbOk", -1, "&Ok"},
+};
+
+} // namespace
+
 TFrmShell::TFrmShell(QString programDir, const LanguageTable& language, QWidget* parent)
-    : QDialog(parent), m_programDir(std::move(programDir)), m_language(language)
+    : TDialogBase(language, ModalHost{}, parent), m_programDir(std::move(programDir))
 {
     setObjectName(QStringLiteral("FrmShell"));
     setWindowTitle(QStringLiteral("Tarvonel Windows Shell"));
@@ -59,7 +66,7 @@ TFrmShell::TFrmShell(QString programDir, const LanguageTable& language, QWidget*
             [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex()); });
 
     selectFolder(QDir::homePath());
-    FormShow();
+    applyTexts();
 }
 
 void TFrmShell::setPrompt(const QString& text)
@@ -92,23 +99,16 @@ void TFrmShell::showSelection()
     Label2->setToolTip(folder);
 }
 
-void TFrmShell::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-        selectFolder(QDir::homePath());
-    }
-}
-
 void TFrmShell::FormShow()
 {
-    const LanguageTable& t = m_language;
-    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbOk, QStringLiteral("&Ok"));
-    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk,
-            t.text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    applyTexts();
+    selectFolder(QDir::homePath());
+}
+
+void TFrmShell::applyTexts()
+{
+    applyStandardButtonTexts();
+    applyTextTable(kTexts);
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
@@ -121,7 +121,7 @@ bool TFrmShell::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmShell::SbOkClick()

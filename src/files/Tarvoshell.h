@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogBase.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,7 +20,7 @@ class LanguageTable;
 // which starts its scan, and the picker closes; with no folder selected the picker closes and nothing
 // is handed over; "/", the system trees and the program folder with everything below it are refused,
 // the picker then staying open with nothing handed over.
-class TFrmShell : public QDialog
+class TFrmShell : public TDialogBase
 {
     Q_OBJECT
 
@@ -50,15 +51,14 @@ public:
     void SbOkClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
+    void applyTexts();
     void showSelection();
 
     QString m_programDir;
-    const LanguageTable& m_language;
     FolderHandler m_onFolder;
     ListToolsClearer m_clearListTools;
     QString m_chosen;
