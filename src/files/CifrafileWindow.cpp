@@ -1,0 +1,463 @@
+// The controls of the file-encryption window, their layout and their texts.
+#include "Cifrafile.h"
+
+#include "files/CifrafileParts.h"
+#include "ui/BarChart.h"
+#include "ui/CheckedFileListView.h"
+#include "ui/Icons.h"
+#include "ui/LanguageMap.h"
+#include "appdata/LanguageTable.h"
+#include "ui/NivloEdit.h"
+#include "ui/PasswordPair.h"
+#include "ui/StrengthBar.h"
+#include "ui/VirtualKeyboard.h"
+#include "ui/WindowParts.h"
+#include "files/ShellHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tarvonel {
+
+namespace {
+
+using cifrafile::kChunksPerSweep;
+using Column = CheckedFileListView::Column;
+
+QToolButton* makeTool(QWidget* parent, const char* name, const char* theme)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::named(theme));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QProgressBar* makeProgress(QWidget* parent, const char* name)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(12);
+    return bar;
+}
+
+} // namespace
+
+void TFrmCifrafile::buildWindow()
+{
+    QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
+    if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
+        picture->setPixmap(icons::named("document-encrypt").pixmap(32, 32));
+
+    // The two tool bars: adding rows, and working on them.
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    Tbcfile = makeTool(ToolBar1, "Tbcfile", "document-encrypt");
+    Tbdefile = makeTool(ToolBar1, "Tbdefile", "document-decrypt");
+    Tbcdir = makeTool(ToolBar1, "Tbcdir", "folder-locked");
+    Tbdedir = makeTool(ToolBar1, "Tbdedir", "folder-open");
+    TbRub = makeTool(ToolBar1, "TbRub", "x-office-address-book");
+    auto* bar1 = new QHBoxLayout(ToolBar1);
+    bar1->setContentsMargins(0, 0, 0, 0);
+    bar1->setSpacing(2);
+    for (QToolButton* button : {Tbcfile, Tbdefile, Tbcdir, Tbdedir, TbRub})
+        bar1->addWidget(button);
+    ToolBar2 = new QWidget(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    TbStop = makeTool(ToolBar2, "TbStop", "process-stop");
+    TbAnnulla = makeTool(ToolBar2, "TbAnnulla", "edit-clear");
+    Tbdir = makeTool(ToolBar2, "Tbdir", "folder-open");
+    TbFile = makeTool(ToolBar2, "TbFile", "document-properties");
+    TbNotutti = makeTool(ToolBar2, "TbNotutti", "edit-select-none");
+    TbTutti = makeTool(ToolBar2, "TbTutti", "edit-select-all");
+    Tbcif = makeTool(ToolBar2, "Tbcif", "document-encrypt");
+    TbDecif = makeTool(ToolBar2, "TbDecif", "document-decrypt");
+    auto* bar2 = new QHBoxLayout(ToolBar2);
+    bar2->setContentsMargins(0, 0, 0, 0);
+    bar2->setSpacing(2);
+    for (QToolButton* button : {TbStop, TbAnnulla, Tbdir, TbFile, TbNotutti, TbTutti})
+        bar2->addWidget(button);
+    bar2->addSpacing(kDialogSpacing);
+    bar2->addWidget(Tbcif);
+    bar2->addWidget(TbDecif);
+    auto* bars = new QHBoxLayout;
+    bars->setSpacing(kDialogSpacing);
+    bars->addWidget(ToolBar1);
+    bars->addStretch(1);
+    bars->addWidget(ToolBar2);
+
+    // The list, and the virtual keyboard in its place while it is shown.
+    auto* stack = new QStackedWidget(this);
+    stack->setObjectName(QStringLiteral("Pnl_list"));
+    m_listArea = stack;
+    Lw2 = new QTreeWidget(stack);
+    Lw2->setObjectName(QStringLiteral("Lw2"));
+    m_list = std::make_unique<CheckedFileListView>(Lw2, m_rows, CheckedFileListView::Look{&SmallFileIcon, {}});
+    Lw2->header()->setStretchLastSection(false);
+    Lw2->setColumnWidth(Column::ColId, 44);
+    Lw2->setColumnWidth(Column::ColName, 150);
+    Lw2->setColumnWidth(Column::ColPath, 220);
+    Lw2->setColumnWidth(Column::ColSize, 90);
+    Lw2->setColumnWidth(Column::ColDate, 130);
+    Lw2->setColumnWidth(Column::ColCompression, 100);
+    Lw2->setMinimumHeight(180);
+    Panel1 = new TVirtualKeyboard(virtualkeys::kRecordEditorCell, *m_host.random, stack);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    stack->addWidget(Lw2);
+    stack->addWidget(Panel1);
+    stack->setCurrentWidget(Lw2);
+    Scroll = new QCheckBox(this);
+    Scroll->setObjectName(QStringLiteral("Scroll"));
+    Scroll->setText(QStringLiteral("Autoscroll"));
+
+    // The options of the run, beside the list.
+    m_options = new QGroupBox(this);
+    m_options->setObjectName(QStringLiteral("Gb_options"));
+    Label3 = makeLabel(m_options, "Label3");
+    CbAlg = new QComboBox(m_options);
+    CbAlg->setObjectName(QStringLiteral("CbAlg"));
+    CbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Blowfsh 64 Bit Block Cipher using 256 Bit Key")});
+    Pb3 = makeProgress(m_options, "Pb3");
+    Pb3->setValue(100);
+    Label4 = makeLabel(m_options, "Label4");
+    Cbx3 = new QComboBox(m_options);
+    Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    Label5 = makeLabel(m_options, "Label5");
+    Rb1 = new QRadioButton(m_options);
+    Rb1->setObjectName(QStringLiteral("Rb1"));
+    Rb2 = new QRadioButton(m_options);
+    Rb2->setObjectName(QStringLiteral("Rb2"));
+    Rb1->setChecked(true);
+    Label7 = makeLabel(m_options, "Label7");
+    Label1 = makeLabel(m_options, "Label1");
+    Lab_level = makeLabel(m_options, "Lab_level");
+    Label12 = makeLabel(m_options, "Label12");
+    Lab_size = makeLabel(m_options, "Lab_size");
+    Lab_b = makeLabel(m_options, "Lab_b");
+    Lab_kb = makeLabel(m_options, "Lab_kb");
+    Lab_mb = makeLabel(m_options, "Lab_mb");
+    Lab_dif = makeLabel(m_options, "Lab_dif");
+    Chart1 = new BarChart(m_options);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setMinimumHeight(90);
+    Chart1->hide();
+    QFont bold = Label3->font();
+    bold.setBold(true);
+    for (QLabel* title : {Label3, Label7})
+        title->setFont(bold);
+
+    auto* options = new QGridLayout(m_options);
+    options->setVerticalSpacing(4);
+    options->setHorizontalSpacing(kDialogSpacing);
+    int r = 0;
+    options->addWidget(Label3, r++, 0, 1, 2);
+    options->addWidget(CbAlg, r++, 0, 1, 2);
+    options->addWidget(Pb3, r++, 0, 1, 2);
+    options->addWidget(Label4, r, 0);
+    options->addWidget(Cbx3, r++, 1);
+    options->addWidget(Label5, r, 0);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(Rb1);
+    radios->addWidget(Rb2);
+    radios->addStretch(1);
+    options->addLayout(radios, r++, 1);
+    options->addWidget(Label7, r++, 0, 1, 2);
+    options->addWidget(Label1, r, 0);
+    options->addWidget(Lab_level, r++, 1);
+    options->addWidget(Label12, r, 0);
+    options->addWidget(Lab_size, r++, 1);
+    auto* sizes = new QHBoxLayout;
+    sizes->setSpacing(kDialogSpacing);
+    // Each size is followed by its unit while the chart of the selected file shows.
+    const char* const units[] = {"byte", "Kb", "Mb", "Kb \u00b1"};
+    const QList<QLabel*> values = {Lab_b, Lab_kb, Lab_mb, Lab_dif};
+    for (int i = 0; i < values.size(); ++i) {
+        auto* unit = makeLabel(m_options, QStringLiteral("Lab_unit%1").arg(i).toLatin1().constData(),
+                               QString::fromUtf8(units[i]));
+        unit->hide();
+        m_sizeUnits.append(unit);
+        sizes->addWidget(values[i]);
+        sizes->addWidget(unit);
+        sizes->addSpacing(kDialogSpacing);
+    }
+    sizes->addStretch(1);
+    options->addLayout(sizes, r++, 0, 1, 2);
+    options->addWidget(Chart1, r++, 0, 1, 2);
+    options->setRowStretch(r, 1);
+    options->setColumnStretch(1, 1);
+
+    // The progress of a run.
+    auto* progress = new QWidget(this);
+    progress->setObjectName(QStringLiteral("Pnl_progress"));
+    Label11 = makeLabel(progress, "Label11");
+    Pb1 = makeProgress(progress, "Pb1");
+    Label9 = makeLabel(progress, "Label9");
+    Pb2 = makeProgress(progress, "Pb2");
+    Label10 = makeLabel(progress, "Label10");
+    Pb5 = makeProgress(progress, "Pb5");
+    Pb5->setRange(0, kChunksPerSweep);
+    Lab_Num = makeLabel(progress, "Lab_Num");
+    Lab_File = makeLabel(progress, "Lab_File");
+    Label11->setFont(bold);
+    auto* progressRows = new QGridLayout(progress);
+    progressRows->setContentsMargins(0, 0, 0, 0);
+    progressRows->setHorizontalSpacing(kDialogSpacing);
+    progressRows->setVerticalSpacing(2);
+    progressRows->addWidget(Label11, 0, 0);
+    progressRows->addWidget(Pb1, 0, 1);
+    progressRows->addWidget(Lab_Num, 0, 2);
+    progressRows->addWidget(Label9, 1, 0);
+    progressRows->addWidget(Pb2, 1, 1);
+    progressRows->addWidget(Lab_File, 1, 2);
+    progressRows->addWidget(Label10, 2, 0);
+    progressRows->addWidget(Pb5, 2, 1);
+    progressRows->setColumnStretch(1, 1);
+
+    // The password panel.
+    Panel2 = new QGroupBox(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Label8 = makeLabel(Panel2, "Label8");
+    Label8->setFont(bold);
+    Label22 = makeLabel(Panel2, "Label22", QStringLiteral("Password:"));
+    Edit1 = new TNivloEdit(*m_host.random, Panel2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label23 = makeLabel(Panel2, "Label23");
+    Edit3 = new TNivloEdit(*m_host.random, Panel2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->SetClipboardClearing(TNivloEdit::ClearOnFocus | TNivloEdit::ClearOnClick);
+    // Both fields encrypt under the program key, so that the generator's hand-back and the key file
+    // write them the same way.
+    Edit1->SetFixedKey();
+    Edit3->SetFixedKey();
+    Cb1 = new QCheckBox(QStringLiteral("Tarvonel Nivlo Algorithm"), Panel2);
+    Cb1->setObjectName(QStringLiteral("Cb1"));
+    Cb1->setFont(bold);
+    Cb1->setChecked(true);
+    Label6 = makeLabel(Panel2, "Label6");
+    Pb4 = new StrengthBar(Panel2);
+    Pb4->setObjectName(QStringLiteral("Pb4"));
+    Pb4->setRange(0, 100);
+    Pb4->setValue(0);
+    Label17 = makeLabel(Panel2, "Label17");
+    SbSalva = makeButton(Panel2, "SbSalva", 116);
+    SbVirt = makeButton(Panel2, "SbVirt", 73);
+    SbVirt->setCheckable(true);
+    SbVirt->installEventFilter(this);
+    Svand = makeButton(Panel2, "Svand", 100);
+    Svand->setEnabled(static_cast<bool>(m_host.openGenerator));
+    SbApri = makeButton(Panel2, "SbApri", 104);
+    Image1 = makeLabel(Panel2, "Image1_brut");
+    Image1->setFixedSize(16, 16);
+    Lab_brut = makeLabel(Panel2, "Lab_brut");
+    auto* passwordRows = new QGridLayout(Panel2);
+    passwordRows->setHorizontalSpacing(kDialogSpacing);
+    passwordRows->setVerticalSpacing(4);
+    passwordRows->addWidget(Label8, 0, 0, 1, 2);
+    passwordRows->addWidget(Cb1, 0, 2, 1, 2, Qt::AlignRight);
+    passwordRows->addWidget(Label22, 1, 0);
+    passwordRows->addWidget(Edit1, 1, 1, 1, 3);
+    passwordRows->addWidget(Label23, 2, 0);
+    passwordRows->addWidget(Edit3, 2, 1, 1, 3);
+    passwordRows->addWidget(Label6, 3, 0);
+    passwordRows->addWidget(Pb4, 3, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kDialogSpacing);
+    buttons->addWidget(Label17);
+    for (QPushButton* button : {SbSalva, SbApri, SbVirt, Svand})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(Image1);
+    buttons->addWidget(Lab_brut);
+    passwordRows->addLayout(buttons, 4, 0, 1, 4);
+    passwordRows->setColumnStretch(1, 1);
+
+    Label29 = makeLabel(this, "Label29");
+    Label29->setWordWrap(false);
+
+    SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
+    SbOk->setText(QStringLiteral("&Ok"));
+    SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);
+    SbHelp = makeDialogButton(this, "SbHelp", DialogButton::Help);
+
+    StatusBar1 = makeLabel(this, "StatusBar1");
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->setFrameShadow(QFrame::Sunken);
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() + 6);
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setSpacing(4);
+    listColumn->addWidget(m_listArea, 1);
+    auto* underList = new QHBoxLayout;
+    underList->addWidget(Scroll);
+    underList->addStretch(1);
+    listColumn->addLayout(underList);
+    listColumn->addWidget(progress);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(kDialogSpacing);
+    middle->addLayout(listColumn, 1);
+    m_options->setMinimumWidth(300);
+    middle->addWidget(m_options);
+    auto* lower = new QHBoxLayout;
+    lower->setSpacing(kDialogSpacing);
+    lower->addWidget(Panel2, 1);
+    lower->addWidget(Label29, 0, Qt::AlignTop);
+
+    QBoxLayout* content = makeDialogLayout(this, header);
+    content->addLayout(bars);
+    content->addLayout(middle, 1);
+    content->addLayout(lower);
+    content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
+    content->addWidget(StatusBar1);
+
+    Panel1->SetTargetChooser([this] {
+        return rowCount() > 0 ? ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive) : nullptr;
+    });
+    Panel1->SetFocusAfterClick([this] {
+        TNivloEdit* field = m_verifyActive ? Edit3 : Edit1;
+        field->setFocus();
+        field->end(false);
+    });
+    Panel1->SetAfterClick([this] {
+        Edit1Changed();
+        EvaluatePasswordStrength();
+        refreshRunButtons();
+    });
+
+    connect(Tbcfile, &QToolButton::clicked, this, &TFrmCifrafile::TbcfileClick);
+    connect(Tbdefile, &QToolButton::clicked, this, &TFrmCifrafile::TbdefileClick);
+    connect(Tbcdir, &QToolButton::clicked, this, &TFrmCifrafile::TbcdirClick);
+    connect(Tbdedir, &QToolButton::clicked, this, &TFrmCifrafile::TbdedirClick);
+    connect(TbRub, &QToolButton::clicked, this, &TFrmCifrafile::TbRubClick);
+    connect(TbStop, &QToolButton::clicked, this, &TFrmCifrafile::TbStopClick);
+    connect(TbAnnulla, &QToolButton::clicked, this, &TFrmCifrafile::TbAnnullaClick);
+    connect(Tbdir, &QToolButton::clicked, this, &TFrmCifrafile::TbdirClick);
+    connect(TbFile, &QToolButton::clicked, this, &TFrmCifrafile::TbFileClick);
+    connect(TbNotutti, &QToolButton::clicked, this, &TFrmCifrafile::TbNotuttiClick);
+    connect(TbTutti, &QToolButton::clicked, this, &TFrmCifrafile::TbTuttiClick);
+    connect(Tbcif, &QToolButton::clicked, this, &TFrmCifrafile::TbCifClick);
+    connect(TbDecif, &QToolButton::clicked, this, &TFrmCifrafile::TbDecifClick);
+    connect(m_list.get(), &CheckedFileListView::checkChanged, this, [this] {
+        if (!Lab_close)
+            UpdateCheckedCount();
+    });
+    connect(CbAlg, qOverload<int>(&QComboBox::activated), this, &TFrmCifrafile::CbAlgChange);
+    connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
+    connect(Cb1, &QCheckBox::clicked, this, &TFrmCifrafile::Cb1Click);
+    connect(SbVirt, &QPushButton::toggled, this, &TFrmCifrafile::SbVirtClick);
+    connect(SbSalva, &QPushButton::clicked, this, &TFrmCifrafile::SbSalvaClick);
+    connect(SbApri, &QPushButton::clicked, this, &TFrmCifrafile::SbApriClick);
+    connect(Svand, &QPushButton::clicked, this, &TFrmCifrafile::SvandClick);
+    connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    // The filters go on once every control they look at exists.
+    Edit1->installEventFilter(this);
+    Edit3->installEventFilter(this);
+    Lw2->viewport()->installEventFilter(this);
+    Lw2->installEventFilter(this);
+    connect(Edit1, &QLineEdit::textChanged, this, &TFrmCifrafile::Edit1Changed);
+    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmCifrafile::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmCifrafile::Edit1Enter);
+    connect(Edit3, &TNivloEdit::enterPressed, this, &TFrmCifrafile::Edit3Enter);
+    // Every change of either field decides the run buttons again.
+    for (TNivloEdit* field : {Edit1, Edit3}) {
+        connect(field, &QLineEdit::textChanged, this, &TFrmCifrafile::refreshRunButtons);
+        connect(field, &TNivloEdit::hiddenTextChanged, this, &TFrmCifrafile::refreshRunButtons);
+    }
+
+    ClearListTools();
+    TbAnnulla->setEnabled(false);
+    Edit1->setReadOnly(true);
+}
+
+void TFrmCifrafile::applyTexts()
+{
+    setWindowTitle(text(326, QStringLiteral("Cifratura e compressione dei file...")));
+    const int dictionary = std::max(0, Cbx3->currentIndex());
+    Cbx3->clear();
+    Cbx3->addItem(icons::small(101), text(294, QStringLiteral("Dizionario italiano")));
+    Cbx3->addItem(icons::small(102), text(295, QStringLiteral("Dizionario inglese")));
+    Cbx3->addItem(icons::small(103), text(296, QStringLiteral("Dizionario latino")));
+    Cbx3->setCurrentIndex(dictionary);
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
+    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
+    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
+    Label20->setText(text(328, QStringLiteral("Cifratura e compressione degli archivi")));
+    Label21->setText(text(329, QStringLiteral("Cifra file, immagini, film")));
+    setHint(Tbcfile, text(330, QStringLiteral("Cifra file|Seleziona i file da sottoporre al processo di compressione e cifratura")));
+    setHint(Tbdefile,
+            text(331, QStringLiteral("Decifra file|Seleziona i file da sottoporre al processo di decompressione e decifrazione")));
+    setHint(Tbcdir,
+            text(332, QStringLiteral("Cifra cartella|Seleziona la cartella da sottoporre al processo di compressione e cifratura")));
+    setHint(Tbdedir, text(333, QStringLiteral("Decifra cartella|Seleziona la cartella da sottoporre al processo di "
+                                              "decompressione e decifrazione")));
+    setHint(TbRub, text(334, QStringLiteral("Rubrica e invio file|Consente di gestire la rubrica personale e l'invio dei "
+                                            "file cifrati ad altri utenti Tarvonel")));
+    Panel1->ApplyTexts(m_host.language);
+    m_list->setHeaderTexts(m_host.language);
+    Label3->setText(text(341, QStringLiteral("Algoritmo di cifratura:")));
+    Label4->setText(text(297, QStringLiteral("Dizionario attivo:")));
+    Label5->setText(text(342, QStringLiteral("Valuta password con:")));
+    QFont font = Label5->font();
+    font.setBold(m_host.language.isItalian());
+    Label5->setFont(font);
+    Rb1->setText(text(297, QStringLiteral("Il dizionario attivo")));
+    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
+    Label7->setText(text(344, QStringLiteral("Opzioni di compressione:")));
+    Label1->setText(text(258, QStringLiteral("Livello compressione:")));
+    Label12->setText(text(345, QStringLiteral("Comprimi con dimensione < = a Kb:")));
+    Label8->setText(text(346, QStringLiteral("Password dei file:")));
+    Label23->setText(text(347, QStringLiteral("Verifica:")));
+    Label6->setText(text(180, QStringLiteral("Valutazione:")));
+    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
+    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
+    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
+    setHint(SbApri, text(229, QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto")));
+    Label11->setText(text(98, QStringLiteral("Cifratura")) + QLatin1Char(':'));
+    Label9->setText(text(340, QStringLiteral("COMPRESSIONE")).toLower());
+    Label10->setText(text(98, QStringLiteral("Cifratura")).toLower());
+    Label17->setText(text(348, QStringLiteral("Salva password:")));
+    setCaption(Label29,
+               text(349, QStringLiteral("Utilizzare l'algoritmo di cifratura che meglio si ritiene idoneo alle proprie esigenze\r"
+                                        "e ricorrere a Vandrel per tutelare file molto sensibili. Nel caso specifico salvare in\r"
+                                        "un file la password e riporre il file medesimo in una memoria di massa esterna!")));
+    setHint(TbStop, text(367, QStringLiteral("Interrompe scansione|Interrompe la scansione sul percorso specificato alla "
+                                             "ricerca dei file")));
+    setHint(TbAnnulla,
+            text(368, QStringLiteral("Annulla procedura|Annulla la procedura in corso e pulisce la tabella contenente i file")));
+    setHint(Tbdir,
+            text(369, QStringLiteral("Visualizza cartella|Visualizza il contenuto della cartella che ospita il file in esame")));
+    setHint(TbFile, text(370, QStringLiteral("Caratteristiche file|Visualizza le caratteristiche del file in esame")));
+    setHint(TbNotutti, text(371, QStringLiteral("Annulla selezione|Annulla la selezione di tutti i record presenti nella "
+                                                "tabella dei file")));
+    setHint(TbTutti,
+            text(372, QStringLiteral("Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei file")));
+    setHint(Tbcif, text(373, QStringLiteral("Avvia cifratura|Avvia il processo di cifratura per i file selezionati")));
+    setHint(TbDecif, text(374, QStringLiteral("Avvia decifrazione|Avvia il processo di decifrazione per i file selezionati")));
+    Lab_brut->setText(m_host.language.isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+    TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
+}
+
+} // namespace tarvonel
