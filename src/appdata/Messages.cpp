@@ -9,11 +9,11 @@ QString messageCaption(MessageType type)
 {
     switch (type) {
     case MessageType::Error:
-        return QStringLiteral("Error");
+        return QStringLiteral("Errore");
     case MessageType::Warning:
-        return QStringLiteral("Warning");
+        return QStringLiteral("Attenzione");
     case MessageType::Information:
-        return QStringLiteral("Information");
+        return QStringLiteral("Informazione");
     case MessageType::Plain:
         break;
     }

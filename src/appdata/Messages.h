@@ -26,7 +26,7 @@ public:
     virtual bool ask(MessageType type, const QString& caption, const QString& text) = 0;
 };
 
-// "Error", "Warning", "Information" in every language; the plain box takes the application's
+// "Errore", "Attenzione", "Informazione" in every language; the plain box takes the application's
 // display name.
 QString messageCaption(MessageType type);
 

@@ -52,7 +52,7 @@ int runProgram(int argc, char** argv)
         modulo.keys.MakeRunSecret();
         modulo.keys.MakeRecordKey();
     } catch (const std::exception&) {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+        QMessageBox::critical(nullptr, QStringLiteral("Errore"),
                               QStringLiteral("Tarvonel non può generare le chiavi di protezione: il programma "
                                              "termina."));
         return 1;

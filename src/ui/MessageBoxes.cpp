@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace tarvonel {
@@ -27,6 +28,8 @@ void QtMessageBoxPresenter::show(MessageType type, const QString& caption, const
 {
     QMessageBox box(iconOf(type), caption, text, QMessageBox::Ok, m_parent);
     box.setTextFormat(Qt::PlainText);
+    // The program's own captions, whatever Qt's translation holds.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Ok"));
     box.exec();
 }
 
@@ -34,6 +37,8 @@ bool QtMessageBoxPresenter::ask(MessageType type, const QString& caption, const 
 {
     QMessageBox box(iconOf(type), caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
     return box.exec() == QMessageBox::Yes;
 }
 
