@@ -162,7 +162,7 @@ bool hasEncryptedTwin(const QString& path)
 } // namespace
 
 TFrmCifrafile::TFrmCifrafile(FileEncryptionHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)), m_scan(m_host.programDir)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)), m_scan(m_host.programDir)
 {
     setObjectName(QStringLiteral("FrmCifrafile"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -188,25 +188,8 @@ TFrmCifrafile::~TFrmCifrafile()
     emptyStaging(m_host.programDir);
 }
 
-QString TFrmCifrafile::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Showing and hiding
-
-void TFrmCifrafile::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TFrmCifrafile::hideEvent(QHideEvent* event)
-{
-    FormHide();
-    QDialog::hideEvent(event);
-}
 
 void TFrmCifrafile::FormShow()
 {
@@ -215,10 +198,7 @@ void TFrmCifrafile::FormShow()
     m_host.applyLanguage();
     applyTexts();
     (void)m_host.options.ensureExists();
-    if (!m_modal) {
-        m_modal = true;
-        m_host.beginModalDialog();
-    }
+    beginModal();
     LoadCipherOptions();
     ClearPasswordFields();
     Pb1->setValue(0);
@@ -238,10 +218,7 @@ void TFrmCifrafile::FormShow()
 void TFrmCifrafile::FormHide()
 {
     QToolTip::hideText();
-    if (m_modal) {
-        m_modal = false;
-        m_host.endModalDialog();
-    }
+    endModal();
     SaveCipherOptions();
     Edit1->Wipe();
     Edit3->Wipe();
@@ -252,23 +229,6 @@ void TFrmCifrafile::FormHide()
     List_dir.clear();
     setStatus(QString());
     emptyStaging(m_host.programDir);
-}
-
-void TFrmCifrafile::closeEvent(QCloseEvent* event)
-{
-    // A run or a scan holds the window.
-    if (Lab_close) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmCifrafile::reject()
-{
-    if (Lab_close)
-        return;
-    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -933,16 +893,9 @@ bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            // Nothing is typed while no file is listed.
+            // Nothing is typed while no file is listed, and Esc then empties nothing either.
             if (rowCount() == 0 && !tab)
                 return true;
-            if (key->key() == Qt::Key_Escape) {
-                if (watched == Edit1)
-                    Edit1Escape();
-                else
-                    Edit3Escape();
-                return true;
-            }
         }
     } else if (watched == Lw2->viewport() || watched == Lw2) {
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -956,7 +909,7 @@ bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == SbVirt && event->type() == QEvent::Enter) {
         SbVirt->setCheckable(rowCount() > 0);
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 } // namespace tarvonel

@@ -7,9 +7,9 @@
 #include "platform/DesktopIntegration.h"
 #include "platform/RandomSource.h"
 #include "platform/SecureString.h"
+#include "ui/DialogBase.h"
 #include "ui/KeyFileDialogs.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -88,7 +88,7 @@ struct FileEncryptionHost
 // The file-encryption window "Cifratura e compressione dei file...": one list of plain files to
 // encrypt or of encrypted files to decrypt, filled by the command line's hand-off, open dialogs,
 // drops and folder scans; the file password typed twice; the runs.
-class TFrmCifrafile : public QDialog
+class TFrmCifrafile : public TDialogBase
 {
     Q_OBJECT
 
@@ -130,7 +130,7 @@ public:
     BarChart* sizeChart() const { return Chart1; }
     QString statusText() const;
     bool decryptMode() const { return Lab_select; }
-    bool busy() const { return Lab_close; }
+    bool busy() const override { return Lab_close; }
     bool scanRunning() const;
     const QStringList& listedFolders() const { return List_dir; }
     // Whether a row is checked, and its texts by column (0 "ID" ... 5 "COMPRESSIONE").
@@ -143,10 +143,8 @@ signals:
     void scanFinished();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void FormShow() override;
+    void FormHide() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,8 +152,6 @@ protected:
 private:
     void buildWindow();
     void applyTexts();
-    void FormShow();
-    void FormHide();
     void ReadHandOffList();
     void LoadCipherOptions();
     void SaveCipherOptions();
@@ -204,14 +200,12 @@ private:
     void refreshRunButtons();
     void setStatus(const QString& text);
     void showError(const QString& text);
-    QString text(int index, const QString& italian) const;
     QStringList chooseFiles(const QString& title, const QString& filter);
 
     FileEncryptionHost m_host;
     FolderScan m_scan;
     QElapsedTimer m_scanClock;
     int m_scanFolders = 0;
-    bool m_modal = false;
     bool m_verifyActive = false; // `Lab_selezio`
 
     // The list's rows, shown by m_list in Lw2, and its flags.

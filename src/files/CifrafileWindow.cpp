@@ -3,6 +3,7 @@
 
 #include "files/CifrafileParts.h"
 #include "ui/BarChart.h"
+#include "ui/DialogBase.h"
 #include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
@@ -58,6 +59,57 @@ QProgressBar* makeProgress(QWidget* parent, const char* name)
     bar->setFixedHeight(12);
     return bar;
 }
+
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 326, "Cifratura e compressione dei file...", P::WindowTitle},
+    {"Label20", 328, "Cifratura e compressione degli archivi"},
+    {"Label21", 329, "Cifra file, immagini, film"},
+    {"Tbcfile", 330, "Cifra file|Seleziona i file da sottoporre al processo di compressione e cifratura", P::Hint},
+    {"Tbdefile", 331, "Decifra file|Seleziona i file da sottoporre al processo di decompressione e decifrazione",
+     P::Hint},
+    {"Tbcdir", 332, "Cifra cartella|Seleziona la cartella da sottoporre al processo di compressione e cifratura",
+     P::Hint},
+    {"Tbdedir", 333,
+     "Decifra cartella|Seleziona la cartella da sottoporre al processo di decompressione e decifrazione", P::Hint},
+    {"TbRub", 334,
+     "Rubrica e invio file|Consente di gestire la rubrica personale e l'invio dei file cifrati ad altri utenti "
+     "Tarvonel",
+     P::Hint},
+    {"Label3", 341, "Algoritmo di cifratura:"},
+    {"Label4", 297, "Dizionario attivo:"},
+    {"Label5", 342, "Valuta password con:"},
+    {"Rb1", 297, "Il dizionario attivo"},
+    {"Rb2", 301, "Tutti i dizionari"},
+    {"Label7", 344, "Opzioni di compressione:"},
+    {"Label1", 258, "Livello compressione:"},
+    {"Label8", 346, "Password dei file:"},
+    {"Label23", 347, "Verifica:"},
+    {"Label6", 180, "Valutazione:"},
+    {"SbSalva", 309, "Salva password|Salva questa password in un file protetto", P::Hint},
+    {"SbVirt", 230, "Caratteri virtuali|Visualizza / nasconde i caratteri virtuali", P::Hint},
+    {"Svand", 310, "Vandrel...|Crea la password con Tarvonel Vandrel Algorithm", P::Hint},
+    {"SbApri", 229, "Master Key da file|Inserisce la Master Key da un file protetto", P::Hint},
+    {"Label11", 98, "Cifratura:", P::Caption, F::Colon},
+    {"Label17", 348, "Salva password:"},
+    {"Label29", 349,
+     "Utilizzare l'algoritmo di cifratura che meglio si ritiene idoneo alle proprie esigenze\r"
+     "e ricorrere a Vandrel per tutelare file molto sensibili. Nel caso specifico salvare in\r"
+     "un file la password e riporre il file medesimo in una memoria di massa esterna!"},
+    {"TbStop", 367, "Interrompe scansione|Interrompe la scansione sul percorso specificato alla ricerca dei file",
+     P::Hint},
+    {"TbAnnulla", 368, "Annulla procedura|Annulla la procedura in corso e pulisce la tabella contenente i file",
+     P::Hint},
+    {"Tbdir", 369, "Visualizza cartella|Visualizza il contenuto della cartella che ospita il file in esame", P::Hint},
+    {"TbFile", 370, "Caratteristiche file|Visualizza le caratteristiche del file in esame", P::Hint},
+    {"TbNotutti", 371, "Annulla selezione|Annulla la selezione di tutti i record presenti nella tabella dei file",
+     P::Hint},
+    {"TbTutti", 372, "Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei file", P::Hint},
+    {"Tbcif", 373, "Avvia cifratura|Avvia il processo di cifratura per i file selezionati", P::Hint},
+    {"TbDecif", 374, "Avvia decifrazione|Avvia il processo di decifrazione per i file selezionati", P::Hint},
+};
 
 } // namespace
 
@@ -369,10 +421,11 @@ void TFrmCifrafile::buildWindow()
     connect(Svand, &QPushButton::clicked, this, &TFrmCifrafile::SvandClick);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
     // The filters go on once every control they look at exists.
-    Edit1->installEventFilter(this);
-    Edit3->installEventFilter(this);
+    // Esc in a password field empties it (the password's also empties the verification).
+    claimEscape(Edit1, [this] { Edit1Escape(); });
+    claimEscape(Edit3, [this] { Edit3Escape(); });
     Lw2->viewport()->installEventFilter(this);
     Lw2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmCifrafile::Edit1Changed);
@@ -392,71 +445,24 @@ void TFrmCifrafile::buildWindow()
 
 void TFrmCifrafile::applyTexts()
 {
-    setWindowTitle(text(326, QStringLiteral("Cifratura e compressione dei file...")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     const int dictionary = std::max(0, Cbx3->currentIndex());
     Cbx3->clear();
     Cbx3->addItem(icons::small(101), text(294, QStringLiteral("Dizionario italiano")));
     Cbx3->addItem(icons::small(102), text(295, QStringLiteral("Dizionario inglese")));
     Cbx3->addItem(icons::small(103), text(296, QStringLiteral("Dizionario latino")));
     Cbx3->setCurrentIndex(dictionary);
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbHelp, text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    Label20->setText(text(328, QStringLiteral("Cifratura e compressione degli archivi")));
-    Label21->setText(text(329, QStringLiteral("Cifra file, immagini, film")));
-    setHint(Tbcfile, text(330, QStringLiteral("Cifra file|Seleziona i file da sottoporre al processo di compressione e cifratura")));
-    setHint(Tbdefile,
-            text(331, QStringLiteral("Decifra file|Seleziona i file da sottoporre al processo di decompressione e decifrazione")));
-    setHint(Tbcdir,
-            text(332, QStringLiteral("Cifra cartella|Seleziona la cartella da sottoporre al processo di compressione e cifratura")));
-    setHint(Tbdedir, text(333, QStringLiteral("Decifra cartella|Seleziona la cartella da sottoporre al processo di "
-                                              "decompressione e decifrazione")));
-    setHint(TbRub, text(334, QStringLiteral("Rubrica e invio file|Consente di gestire la rubrica personale e l'invio dei "
-                                            "file cifrati ad altri utenti Tarvonel")));
-    Panel1->ApplyTexts(m_host.language);
-    m_list->setHeaderTexts(m_host.language);
-    Label3->setText(text(341, QStringLiteral("Algoritmo di cifratura:")));
-    Label4->setText(text(297, QStringLiteral("Dizionario attivo:")));
-    Label5->setText(text(342, QStringLiteral("Valuta password con:")));
-    QFont font = Label5->font();
-    font.setBold(m_host.language.isItalian());
-    Label5->setFont(font);
-    Rb1->setText(text(297, QStringLiteral("Il dizionario attivo")));
-    Rb2->setText(text(301, QStringLiteral("Tutti i dizionari")));
-    Label7->setText(text(344, QStringLiteral("Opzioni di compressione:")));
-    Label1->setText(text(258, QStringLiteral("Livello compressione:")));
+    Panel1->ApplyTexts(language());
+    m_list->setHeaderTexts(language());
+    // The virtual keyboard has a Label12 of its own, which the table would reach too.
     Label12->setText(text(345, QStringLiteral("Comprimi con dimensione < = a Kb:")));
-    Label8->setText(text(346, QStringLiteral("Password dei file:")));
-    Label23->setText(text(347, QStringLiteral("Verifica:")));
-    Label6->setText(text(180, QStringLiteral("Valutazione:")));
-    setHint(SbSalva, text(309, QStringLiteral("Salva password|Salva questa password in un file protetto")));
-    setHint(SbVirt, text(230, QStringLiteral("Caratteri virtuali|Visualizza / nasconde i caratteri virtuali")));
-    setHint(Svand, text(310, QStringLiteral("Vandrel...|Crea la password con Tarvonel Vandrel Algorithm")));
-    setHint(SbApri, text(229, QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto")));
-    Label11->setText(text(98, QStringLiteral("Cifratura")) + QLatin1Char(':'));
+    QFont font = Label5->font();
+    font.setBold(language().isItalian());
+    Label5->setFont(font);
     Label9->setText(text(340, QStringLiteral("COMPRESSIONE")).toLower());
     Label10->setText(text(98, QStringLiteral("Cifratura")).toLower());
-    Label17->setText(text(348, QStringLiteral("Salva password:")));
-    setCaption(Label29,
-               text(349, QStringLiteral("Utilizzare l'algoritmo di cifratura che meglio si ritiene idoneo alle proprie esigenze\r"
-                                        "e ricorrere a Vandrel per tutelare file molto sensibili. Nel caso specifico salvare in\r"
-                                        "un file la password e riporre il file medesimo in una memoria di massa esterna!")));
-    setHint(TbStop, text(367, QStringLiteral("Interrompe scansione|Interrompe la scansione sul percorso specificato alla "
-                                             "ricerca dei file")));
-    setHint(TbAnnulla,
-            text(368, QStringLiteral("Annulla procedura|Annulla la procedura in corso e pulisce la tabella contenente i file")));
-    setHint(Tbdir,
-            text(369, QStringLiteral("Visualizza cartella|Visualizza il contenuto della cartella che ospita il file in esame")));
-    setHint(TbFile, text(370, QStringLiteral("Caratteristiche file|Visualizza le caratteristiche del file in esame")));
-    setHint(TbNotutti, text(371, QStringLiteral("Annulla selezione|Annulla la selezione di tutti i record presenti nella "
-                                                "tabella dei file")));
-    setHint(TbTutti,
-            text(372, QStringLiteral("Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei file")));
-    setHint(Tbcif, text(373, QStringLiteral("Avvia cifratura|Avvia il processo di cifratura per i file selezionati")));
-    setHint(TbDecif, text(374, QStringLiteral("Avvia decifrazione|Avvia il processo di decifrazione per i file selezionati")));
-    Lab_brut->setText(m_host.language.isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+    Lab_brut->setText(language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
     TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
 }
 
