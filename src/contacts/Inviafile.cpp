@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +23,28 @@ namespace {
 
 constexpr int kFilePicture = 109;
 constexpr int kContactPicture = 95;
+
+using P = TextProperty;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 397, "Invio lista file cifrati...", P::WindowTitle},
+    {"Label5", 432, "Nominativo:"},
+    {"Label1", 433, "Destinatario:"},
+    {"Label2", 434, "Oggetto:"},
+    {"Label3", 435, "Messaggio:"},
+    {"Label4", 436, "Allegati:"},
+    {"SbDel", 440, "&Cancella"},
+    {"SbRip", 441, "&Ripristina"},
+    {"SbClose", 442, "&Annulla"},
+    {"SbInvia", 443, "&Invia"},
+    {"SbUno", 437, "Indirizzo mail uno|Inserisce il primo indirizzo mail", P::Hint},
+    {"SbDue", 438, "Indirizzo mail due|Inserisce il secondo indirizzo mail", P::Hint},
+    {"SbTre", 439, "Indirizzo mail tre|Inserisce il terzo indirizzo mail", P::Hint},
+    {"SbDel", 445, "Cancella file cifrato|Cancella il file cifrato selezionato nella lista invio", P::Hint},
+    {"SbRip", 446, "Ripristina lista|Ripristina l'intera lista dei file cifrati", P::Hint},
+    {"SbClose", 444, "Annulla procedura|Annulla procedura in corso e chiude la finestra attiva", P::Hint},
+    {"SbInvia", 431, "Invia lista file|Invia la lista dei file cifrati", P::Hint},
+};
 
 QPushButton* addressButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -44,18 +65,13 @@ QPushButton* addressButton(QWidget* parent, const char* name, const QString& cap
 
 TFrmInvia::TFrmInvia(QString programDir, const LanguageTable& language, const StandardMessages& messages,
                      MessageBoxPresenter& boxes, mail::MailLauncher launcher, QWidget* parent)
-    : QDialog(parent), m_programDir(std::move(programDir)), m_language(language), m_messages(messages), m_boxes(boxes),
-      m_launch(launcher ? std::move(launcher) : mail::xdgEmailLauncher())
+    : TDialogBase(language, ModalHost{}, parent), m_programDir(std::move(programDir)), m_messages(messages),
+      m_boxes(boxes), m_launch(launcher ? std::move(launcher) : mail::xdgEmailLauncher())
 {
     setObjectName(QStringLiteral("FrmInvia"));
     setModal(true);
     buildWindow();
     applyTexts();
-}
-
-QString TFrmInvia::text(int index, const QString& italian) const
-{
-    return m_language.text(index, italian);
 }
 
 void TFrmInvia::buildWindow()
@@ -112,8 +128,9 @@ void TFrmInvia::buildWindow()
     layout->addLayout(grid, 1);
     layout->addLayout(makeButtonRow({SbInvia, SbClose}, {SbDel, SbRip}));
 
+    // Esc in the subject or the message empties it.
     for (QLineEdit* field : {EdOg, EdMes})
-        field->installEventFilter(this);
+        claimEscape(field, [field] { field->clear(); });
     connect(Cmb_nomi, qOverload<int>(&QComboBox::activated), this, &TFrmInvia::Cmb_nomiChange);
     connect(SbUno, &QPushButton::clicked, this, &TFrmInvia::SbUnoClick);
     connect(SbDue, &QPushButton::clicked, this, &TFrmInvia::SbDueClick);
@@ -132,25 +149,7 @@ void TFrmInvia::buildWindow()
 
 void TFrmInvia::applyTexts()
 {
-    setWindowTitle(text(397, QStringLiteral("Invio lista file cifrati...")));
-    Label5->setText(text(432, QStringLiteral("Nominativo:")));
-    Label1->setText(text(433, QStringLiteral("Destinatario:")));
-    Label2->setText(text(434, QStringLiteral("Oggetto:")));
-    Label3->setText(text(435, QStringLiteral("Messaggio:")));
-    Label4->setText(text(436, QStringLiteral("Allegati:")));
-    SbDel->setText(text(440, QStringLiteral("&Cancella")));
-    SbRip->setText(text(441, QStringLiteral("&Ripristina")));
-    SbClose->setText(text(442, QStringLiteral("&Annulla")));
-    SbInvia->setText(text(443, QStringLiteral("&Invia")));
-    setHint(SbUno, text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
-    setHint(SbDue, text(438, QStringLiteral("Indirizzo mail due|Inserisce il secondo indirizzo mail")));
-    setHint(SbTre, text(439, QStringLiteral("Indirizzo mail tre|Inserisce il terzo indirizzo mail")));
-    setHint(SbDel,
-            text(445, QStringLiteral("Cancella file cifrato|Cancella il file cifrato selezionato nella lista invio")));
-    setHint(SbRip, text(446, QStringLiteral("Ripristina lista|Ripristina l'intera lista dei file cifrati")));
-    setHint(SbClose,
-            text(444, QStringLiteral("Annulla procedura|Annulla procedura in corso e chiude la finestra attiva")));
-    setHint(SbInvia, text(431, QStringLiteral("Invia lista file|Invia la lista dei file cifrati")));
+    applyTextTable(kTexts);
     // The row's buttons keep room for their captions when the dialog is at its least width.
     for (QPushButton* button : {SbDel, SbRip, SbClose, SbInvia})
         button->setMinimumWidth(button->sizeHint().width() + 8);
@@ -181,9 +180,8 @@ QStringList TFrmInvia::attachments() const
     return paths;
 }
 
-void TFrmInvia::showEvent(QShowEvent* event)
+void TFrmInvia::FormShow()
 {
-    QDialog::showEvent(event);
     applyTexts();
     LoadContacts();
     EdOg->setFocus();
@@ -273,16 +271,6 @@ void TFrmInvia::firstLetterUpper(QLineEdit* field)
     const int caret = field->cursorPosition();
     field->setText(upper + typed.mid(1));
     field->setCursorPosition(caret);
-}
-
-bool TFrmInvia::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == EdOg || watched == EdMes) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        static_cast<QLineEdit*>(watched)->clear();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmInvia::SbDelClick()

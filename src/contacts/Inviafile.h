@@ -2,8 +2,8 @@
 
 #include "contacts/ContactsFile.h"
 #include "contacts/Mail.h"
+#include "ui/DialogBase.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -24,7 +24,7 @@ class StandardMessages;
 // The send window "Invio lista file cifrati...": the recipient (a contact of any letter and one of its
 // addresses, or an address typed), the subject, a one-line message and the files to attach, handed to
 // the desktop's mail client.
-class TFrmInvia : public QDialog
+class TFrmInvia : public TDialogBase
 {
     Q_OBJECT
 
@@ -61,8 +61,7 @@ signals:
     void mailHandedOn(mail::LaunchOutcome outcome);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void FormShow() override;
 
 private:
     void buildWindow();
@@ -73,10 +72,8 @@ private:
     void setAddress(int index);
     void firstLetterUpper(QLineEdit* field);
     void fillList(const QStringList& files);
-    QString text(int index, const QString& italian) const;
 
     QString m_programDir;
-    const LanguageTable& m_language;
     const StandardMessages& m_messages;
     MessageBoxPresenter& m_boxes;
     mail::MailLauncher m_launch;

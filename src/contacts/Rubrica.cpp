@@ -52,6 +52,41 @@ constexpr int kScanPicture = 109;
 constexpr int kContactPicture = 95;
 const QColor kYellow(255, 255, 0);
 
+using P = TextProperty;
+using F = LanguageTextForm;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 590, "Rubrica personale", P::WindowTitle},
+    {"Label20", 591, "Rubrica dei contatti"},
+    {"Label21", 592, "Spedisci file cifrati con la rubrica dei contatti"},
+    {"Gb1", 596, "Inserimento e modifica contatto...", P::Caption, F::Ellipsis},
+    {"Label6", 599, "Terzo indirizzo mail:", P::Caption, F::Colon},
+    {"Lw2", 432, "NOMINATIVO", P::ColumnTitle, F::UpperCase, 0},
+    {"Lw2", 597, "PRIMO INDIRIZZO MAIL", P::ColumnTitle, F::UpperCase, 1},
+    {"Lw2", 598, "SECONDO INDIRIZZO MAIL", P::ColumnTitle, F::UpperCase, 2},
+    {"Lw2", 599, "TERZO INDIRIZZO MAIL", P::ColumnTitle, F::UpperCase, 3},
+    {"SbHelp", 232, "&Aiuto"},
+    {"SbOk", 234, "Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra", P::Hint},
+    {"SbHelp", 235, "Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale", P::Hint},
+    {"Tb1", 593, "Salva contatto|Salva nuovo contatto o eventuali modifiche", P::Hint},
+    {"Tb2", 594, "Modifica contatto|Modifica il contatto selezionato", P::Hint},
+    {"Tb3", 595, "Elimina contatto|Elimina il contatto selezionato", P::Hint},
+    {"Sbdue", 438, "Indirizzo mail due|Inserisce il secondo indirizzo mail", P::Hint},
+    {"Sbtre", 439, "Indirizzo mail tre|Inserisce il terzo indirizzo mail", P::Hint},
+    {"TbOpen", 602, "Crea lista file|Crea la lista dei file da inviare con la posta elettronica", P::Hint},
+    {"TbCart", 603, "Sfoglia per cartelle|Sfoglia le cartelle ed imposta il percorso di ricerca per i file cifrati",
+     P::Hint},
+    {"TbStop", 604,
+     "Interrompe scansione|Interrompe la scansione sul percorso specificato alla ricerca dei file cifrati", P::Hint},
+    {"TbAnnulla", 605, "Annulla procedura|Annulla la procedura di creazione lista file cifrati", P::Hint},
+    {"TbTutti", 606, "Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei file cifrati", P::Hint},
+    {"TbNotutti", 607,
+     "Annulla selezione|Annulla la selezione di tutti i record presenti nella tabella dei file cifrati", P::Hint},
+    {"Tbdir", 608, "Visualizza cartella|Visualizza il contenuto della cartella che ospita il file in esame", P::Hint},
+    {"TbFile", 609, "Caratteristiche file|Visualizza le caratteristiche del file in esame", P::Hint},
+    {"TbInvia", 610, "Invia lista|Invia la lista dei file cifrati", P::Hint},
+};
+
 // The field rule of the address book, typed, pasted or dropped alike; a refused edit beeps.
 class ContactFieldValidator final : public QValidator
 {
@@ -156,7 +191,8 @@ QChar decimalPoint()
 } // namespace
 
 TFrmRubrica::TFrmRubrica(AddressBookHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)), m_book(m_host.programDir, m_host.writeFile)
+    : TDialogBase(host.language, ModalHost{{}, {}, host.showHelp}, parent), m_host(std::move(host)),
+      m_book(m_host.programDir, m_host.writeFile)
 {
     setObjectName(QStringLiteral("FrmRubrica"));
     setModal(true);
@@ -178,11 +214,6 @@ TFrmRubrica::~TFrmRubrica()
     Lw2->viewport()->removeEventFilter(this);
     if (Lab_close && m_host.startScan)
         m_host.stopScan();
-}
-
-QString TFrmRubrica::text(int index, const QString& italian) const
-{
-    return m_host.language.text(index, italian);
 }
 
 void TFrmRubrica::buildWindow()
@@ -365,9 +396,10 @@ void TFrmRubrica::buildWindow()
     connect(m_sendList.get(), &CheckedFileListView::checkChanged, this, &TFrmRubrica::Lw3Click);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { m_host.showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    // Esc in a field of the editor empties it.
     for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
-        field->installEventFilter(this);
+        claimEscape(field, [field] { field->clear(); });
 
     for (QWidget* control :
          {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),
@@ -381,61 +413,26 @@ void TFrmRubrica::buildWindow()
 
 void TFrmRubrica::applyTexts()
 {
-    const bool italian = m_host.language.isItalian();
-    // A label text of the table with the literal's ending appended.
-    auto with = [&](int index, const QString& literal, const QString& ending) {
-        return italian ? literal : text(index, literal) + ending;
+    applyTextTable(kTexts);
+    // The send window is a child of this one with controls of the same names (Label1 to Label5, SbUno,
+    // SbClose), which a table would reach too: this window's own are set here.
+    const bool italian = language().isItalian();
+    auto colon = [&](int index, const QString& literal) {
+        return italian ? literal : text(index, literal) + QLatin1Char(':');
     };
-    setWindowTitle(text(590, QStringLiteral("Rubrica personale")));
-    Label20->setText(text(591, QStringLiteral("Rubrica dei contatti")));
-    Label21->setText(text(592, QStringLiteral("Spedisci file cifrati con la rubrica dei contatti")));
-    Gb1->setTitle(with(596, QStringLiteral("Inserimento e modifica contatto..."), QStringLiteral("...")));
-    Label1->setText(with(432, QStringLiteral("Nominativo:"), QStringLiteral(":")));
-    Label4->setText(with(597, QStringLiteral("Primo indirizzo mail:"), QStringLiteral(":")));
-    Label5->setText(with(598, QStringLiteral("Secondo indirizzo mail:"), QStringLiteral(":")));
-    Label6->setText(with(599, QStringLiteral("Terzo indirizzo mail:"), QStringLiteral(":")));
+    Label1->setText(colon(432, QStringLiteral("Nominativo:")));
+    Label4->setText(colon(597, QStringLiteral("Primo indirizzo mail:")));
+    Label5->setText(colon(598, QStringLiteral("Secondo indirizzo mail:")));
     Label2->setText(text(600, QStringLiteral("Tarvonel rubrica:")));
     setCaption(Label3, text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
                                                 "di posta elettronica per ogni utente archiviato e\n"
                                                 "dialoga, se correttamente configurati, con tutti i\n"
                                                 "client di posta elettronica. E' possibile inviare i\n"
                                                 "file cifrati tramite la procedura del programma!")));
-    Lw2->setHeaderLabels({text(432, QStringLiteral("NOMINATIVO")).toUpper(),
-                          text(597, QStringLiteral("PRIMO INDIRIZZO MAIL")).toUpper(),
-                          text(598, QStringLiteral("SECONDO INDIRIZZO MAIL")).toUpper(),
-                          text(599, QStringLiteral("TERZO INDIRIZZO MAIL")).toUpper()});
-    m_sendList->setHeaderTexts(m_host.language);
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    SbHelp->setText(text(232, QStringLiteral("&Aiuto")));
-    setHint(Tb1, text(593, QStringLiteral("Salva contatto|Salva nuovo contatto o eventuali modifiche")));
-    setHint(Tb2, text(594, QStringLiteral("Modifica contatto|Modifica il contatto selezionato")));
-    setHint(Tb3, text(595, QStringLiteral("Elimina contatto|Elimina il contatto selezionato")));
     setHint(SbUno, text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
-    setHint(Sbdue, text(438, QStringLiteral("Indirizzo mail due|Inserisce il secondo indirizzo mail")));
-    setHint(Sbtre, text(439, QStringLiteral("Indirizzo mail tre|Inserisce il terzo indirizzo mail")));
+    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
     setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk, text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setHint(TbOpen,
-            text(602, QStringLiteral("Crea lista file|Crea la lista dei file da inviare con la posta elettronica")));
-    setHint(TbCart,
-            text(603, QStringLiteral("Sfoglia per cartelle|Sfoglia le cartelle ed imposta il percorso di ricerca "
-                                     "per i file cifrati")));
-    setHint(TbStop,
-            text(604, QStringLiteral("Interrompe scansione|Interrompe la scansione sul percorso specificato alla "
-                                     "ricerca dei file cifrati")));
-    setHint(TbAnnulla,
-            text(605, QStringLiteral("Annulla procedura|Annulla la procedura di creazione lista file cifrati")));
-    setHint(TbTutti, text(606, QStringLiteral("Seleziona tutti|Pone in glifo tutti i record presenti nella tabella dei "
-                                              "file cifrati")));
-    setHint(TbNotutti,
-            text(607, QStringLiteral("Annulla selezione|Annulla la selezione di tutti i record presenti nella "
-                                     "tabella dei file cifrati")));
-    setHint(Tbdir, text(608, QStringLiteral("Visualizza cartella|Visualizza il contenuto della cartella che ospita il "
-                                            "file in esame")));
-    setHint(TbFile, text(609, QStringLiteral("Caratteristiche file|Visualizza le caratteristiche del file in esame")));
-    setHint(TbInvia, text(610, QStringLiteral("Invia lista|Invia la lista dei file cifrati")));
+    m_sendList->setHeaderTexts(language());
     fitColumns(Lw2, {315, 178, 178, 178});
     const int dateWidth =
         QFontMetrics(Lw3->font()).horizontalAdvance(dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) + 16;
@@ -445,12 +442,6 @@ void TFrmRubrica::applyTexts()
 
 // ---------------------------------------------------------------------------------------------
 // Showing and closing
-
-void TFrmRubrica::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
 
 void TFrmRubrica::FormShow()
 {
@@ -470,26 +461,9 @@ void TFrmRubrica::FormShow()
     LoadCompressionThreshold();
 }
 
-void TFrmRubrica::hideEvent(QHideEvent* event)
+void TFrmRubrica::FormHide()
 {
     setStatus(QString());
-    QDialog::hideEvent(event);
-}
-
-void TFrmRubrica::closeEvent(QCloseEvent* event)
-{
-    if (Lab_close) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmRubrica::reject()
-{
-    if (Lab_close)
-        return;
-    QDialog::reject();
 }
 
 void TFrmRubrica::LoadCompressionThreshold()
@@ -644,10 +618,6 @@ bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
 {
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (field && (field == Edit7 || field == EdUno || field == Edue || field == Edtre)) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            field->clear();
-            return true;
-        }
         if (event->type() == QEvent::FocusIn) {
             const auto entered = static_cast<contacts::Field>(editorFields().indexOf(field));
             const contacts::Field focused =
@@ -656,7 +626,7 @@ bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
                 editorField(focused)->setFocus();
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmRubrica::afterFailedWrite()

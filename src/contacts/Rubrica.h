@@ -4,8 +4,8 @@
 #include "contacts/AddressBook.h"
 #include "contacts/ContactsFile.h"
 #include "contacts/Mail.h"
+#include "ui/DialogBase.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QStringList>
@@ -84,7 +84,7 @@ struct AddressBookHost
 
 // The address book "Rubrica personale": the contacts of one letter (editor, letter tabs, list), and the
 // send list of encrypted files that "Invia lista" hands to the send window with the chosen contact.
-class TFrmRubrica : public QDialog
+class TFrmRubrica : public TDialogBase
 {
     Q_OBJECT
 
@@ -125,7 +125,7 @@ public:
     QString letter() const { return QString(m_book.letter()); }
     QString recipient() const { return Lab_ind; }
     QString statusText() const;
-    bool busy() const { return Lab_close; }
+    bool busy() const override { return Lab_close; }
     // The letter's file could not be read: save and delete are off for it.
     bool letterLocked() const { return m_book.locked(); }
     const std::vector<contacts::Contact>& contactsShown() const { return m_book.contacts(); }
@@ -134,10 +134,8 @@ signals:
     void scanFinished();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void FormShow() override;
+    void FormHide() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,7 +143,6 @@ protected:
 private:
     void buildWindow();
     void applyTexts();
-    void FormShow();
     void FTSetChange(int index);
     void Edit7Change(const QString& typed);
     void EdUnoChange();
@@ -180,7 +177,6 @@ private:
     int checkedRowCount() const;
 
     void setStatus(const QString& text);
-    QString text(int index, const QString& italian) const;
 
     AddressBookHost m_host;
     std::unique_ptr<TFrmInvia> m_invia;
