@@ -1,5 +1,6 @@
 #include "Inviafile.h"
 
+#include "contacts/AddressButton.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -46,21 +47,6 @@ constexpr WindowText kTexts[] = {
     {"SbInvia", 431, "Invia lista file|Invia la lista dei file cifrati", P::Hint},
 };
 
-QPushButton* addressButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::red);
-    button->setPalette(palette);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
-    return button;
-}
-
 } // namespace
 
 TFrmInvia::TFrmInvia(QString programDir, const LanguageTable& language, const StandardMessages& messages,
@@ -83,9 +69,9 @@ void TFrmInvia::buildWindow()
     Label4 = makeLabel(this, "Label4");
     Cmb_nomi = new QComboBox(this);
     Cmb_nomi->setObjectName(QStringLiteral("Cmb_nomi"));
-    SbUno = addressButton(this, "SbUno", QStringLiteral("1"));
-    SbDue = addressButton(this, "SbDue", QStringLiteral("2"));
-    SbTre = addressButton(this, "SbTre", QStringLiteral("3"));
+    SbUno = makeAddressButton(this, "SbUno", QStringLiteral("1"));
+    SbDue = makeAddressButton(this, "SbDue", QStringLiteral("2"));
+    SbTre = makeAddressButton(this, "SbTre", QStringLiteral("3"));
     EdInd = new QLineEdit(this);
     EdInd->setObjectName(QStringLiteral("EdInd"));
     EdOg = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "Rubrica.h"
 
+#include "contacts/AddressButton.h"
 #include "contacts/Inviafile.h"
 #include "contacts/SendList.h"
 #include "ui/CheckedFileListView.h"
@@ -119,21 +120,6 @@ QToolButton* makeTool(QWidget* parent, const char* name, const char* theme)
     return button;
 }
 
-QPushButton* addressButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::red);
-    button->setPalette(palette);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
-    return button;
-}
-
 QLineEdit* makeField(QWidget* parent, const char* name, bool contactName)
 {
     auto* field = new QLineEdit(parent);
@@ -245,9 +231,9 @@ void TFrmRubrica::buildWindow()
     EdUno = makeField(Gb1, "EdUno", false);
     Edue = makeField(Gb1, "Edue", false);
     Edtre = makeField(Gb1, "Edtre", false);
-    SbUno = addressButton(Gb1, "SbUno", QStringLiteral("1"));
-    Sbdue = addressButton(Gb1, "Sbdue", QStringLiteral("2"));
-    Sbtre = addressButton(Gb1, "Sbtre", QStringLiteral("3"));
+    SbUno = makeAddressButton(Gb1, "SbUno", QStringLiteral("1"));
+    Sbdue = makeAddressButton(Gb1, "Sbdue", QStringLiteral("2"));
+    Sbtre = makeAddressButton(Gb1, "Sbtre", QStringLiteral("3"));
     auto* editor = new QGridLayout(Gb1);
     editor->setHorizontalSpacing(kDialogSpacing);
     editor->setVerticalSpacing(4);

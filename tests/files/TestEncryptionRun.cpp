@@ -1,5 +1,6 @@
 #include "files/EncryptionRun.h"
 
+#include "CipherFixtures.h"
 #include "files/Staging.h"
 #include "platform/FileOps.h"
 
@@ -14,26 +15,9 @@
 #include <utility>
 
 using namespace tarvonel;
+using namespace tarvonel::testing;
 
 namespace {
-
-const QString kData = QStringLiteral(TARVONEL_TEST_DATA "/files/");
-constexpr char kPassword[] = "abcde";
-
-// The fixture writer's pattern: byte i is (7 * i + 3) mod 251.
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((7 * i + 3) % 251);
-    return bytes;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -92,6 +76,13 @@ class TestEncryptionRun : public QObject
 
     FileCipherEngine engine() const { return FileCipherEngine(QFile::encodeName(m_staging).toStdString()); }
 
+    // A plain file of the writer's pattern in the rows' folder.
+    QString plainFile(const char* name, int size) const
+    {
+        const QString path = m_folder + QLatin1Char('/') + QLatin1String(name);
+        return writeAll(path, pattern(size)) ? path : QString();
+    }
+
 private slots:
     void init()
     {
@@ -109,10 +100,8 @@ private slots:
     // back.
     void twoRowsEncryptedAndBack()
     {
-        const QString a = m_folder + QStringLiteral("/a.txt");
-        const QString b = m_folder + QStringLiteral("/b.bin");
-        QVERIFY(writeAll(a, pattern(100)));
-        QVERIFY(writeAll(b, pattern(9000)));
+        const QString a = plainFile("a.txt", 100);
+        const QString b = plainFile("b.bin", 9000);
         filerows::List rows;
         rows.append(row(a));
         rows.append(row(b, true));
@@ -167,12 +156,9 @@ private slots:
     // unticked, it and the row after it keep their ticks and their files as they were.
     void failingRowStopsTheRun()
     {
-        const QString a = m_folder + QStringLiteral("/a.txt");
-        const QString b = m_folder + QStringLiteral("/b.txt");
-        const QString c = m_folder + QStringLiteral("/c.txt");
-        QVERIFY(writeAll(a, pattern(10)));
-        QVERIFY(writeAll(b, pattern(20)));
-        QVERIFY(writeAll(c, pattern(30)));
+        const QString a = plainFile("a.txt", 10);
+        const QString b = plainFile("b.txt", 20);
+        const QString c = plainFile("c.txt", 30);
         QVERIFY(writeAll(b + QStringLiteral(".Criptato"), "taken"));
         filerows::List rows;
         for (const QString& path : {a, b, c})
@@ -214,15 +200,10 @@ private slots:
     // Unticked rows are passed over; the reports come row by row, each with the count done so far.
     void untickedRowsAndReports()
     {
-        QStringList paths;
-        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-            paths.append(m_folder + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(writeAll(paths.last(), pattern(5)));
-        }
         filerows::List rows;
-        rows.append(row(paths[0]));
-        rows.append(row(paths[1], false, false));
-        rows.append(row(paths[2]));
+        rows.append(row(plainFile("a.txt", 5)));
+        rows.append(row(plainFile("b.txt", 5), false, false));
+        rows.append(row(plainFile("c.txt", 5)));
         QStringList reports;
         EncryptionRunProgress progress;
         progress.rowStarted = [&reports](int at) { reports.append(QStringLiteral("start %1").arg(at)); };
@@ -243,13 +224,10 @@ private slots:
     // the next row and names the file it left.
     void undeletedFileNamed()
     {
-        const QString a = m_folder + QStringLiteral("/a.txt");
-        const QString b = m_folder + QStringLiteral("/b.txt");
-        QVERIFY(writeAll(a, pattern(50)));
-        QVERIFY(writeAll(b, pattern(60)));
+        const QString a = plainFile("a.txt", 50);
         filerows::List rows;
         rows.append(row(a));
-        rows.append(row(b));
+        rows.append(row(plainFile("b.txt", 60)));
         RefusedDelete ops(QFile::encodeName(a).toStdString());
         FileCipherEngine cipher(QFile::encodeName(m_staging).toStdString(), ops);
         const EncryptionRunResult result = RunFileList(rows, kPassword, EncryptionRunRequest{}, cipher);

@@ -1,3 +1,4 @@
+#include "CipherFixtures.h"
 #include "files/FileCipher.h"
 #include "platform/FileOps.h"
 #include "files/Staging.h"
@@ -24,30 +25,11 @@
 #include <functional>
 
 using namespace tarvonel;
+using namespace tarvonel::testing;
 
 Q_DECLARE_METATYPE(FileCryptError)
 
 namespace {
-
-const QString kData = QStringLiteral(TARVONEL_TEST_DATA "/files/");
-constexpr char kPassword[] = "abcde";
-
-// The writer script's test pattern: byte i is (7 * i + 3) mod 251.
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((7 * i + 3) % 251);
-    return bytes;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {

@@ -10,6 +10,21 @@ using namespace tarvonel;
 
 Q_DECLARE_METATYPE(tarvonel::FileCryptError)
 
+namespace {
+
+// The standard message boxes, shown into a list.
+struct Boxes
+{
+    LanguageTable language;
+    testing::FakeOptions options;
+    testing::FakeSoundPlayer player;
+    testing::FakeMessageBoxes shown;
+    EventSounds sounds{options.reader(), player};
+    StandardMessages messages{language, shown, sounds};
+};
+
+} // namespace
+
 class TestFileCryptMessages : public QObject
 {
     Q_OBJECT
@@ -55,20 +70,16 @@ private slots:
         QFETCH(bool, rowsDone);
         QFETCH(QString, box);
         QFETCH(QString, systemText);
-        LanguageTable language;
-        testing::FakeOptions options;
-        testing::FakeSoundPlayer player;
-        testing::FakeMessageBoxes boxes;
-        EventSounds sounds{options.reader(), player};
-        StandardMessages messages{language, boxes, sounds};
+        Boxes boxes;
         FileCryptResult failure;
         failure.error = error;
         failure.systemText = "No space left on device";
         QStringList system;
-        ShowFileCryptFailure(messages, failure, rowsDone, [&system](const QString& text) { system.append(text); });
-        QCOMPARE(boxes.shown.size(), box.isEmpty() ? 0 : 1);
+        ShowFileCryptFailure(boxes.messages, failure, rowsDone,
+                             [&system](const QString& text) { system.append(text); });
+        QCOMPARE(boxes.shown.shown.size(), box.isEmpty() ? 0 : 1);
         if (!box.isEmpty())
-            QCOMPARE(boxes.shown.first().text, box);
+            QCOMPARE(boxes.shown.shown.first().text, box);
         QCOMPARE(system, systemText.isEmpty() ? QStringList() : QStringList{systemText});
     }
 
@@ -86,15 +97,10 @@ private slots:
 
     void success()
     {
-        LanguageTable language;
-        testing::FakeOptions options;
-        testing::FakeSoundPlayer player;
-        testing::FakeMessageBoxes boxes;
-        EventSounds sounds{options.reader(), player};
-        StandardMessages messages{language, boxes, sounds};
+        Boxes boxes;
         int system = 0;
-        ShowFileCryptFailure(messages, FileCryptResult{}, true, [&system](const QString&) { ++system; });
-        QVERIFY(boxes.shown.isEmpty());
+        ShowFileCryptFailure(boxes.messages, FileCryptResult{}, true, [&system](const QString&) { ++system; });
+        QVERIFY(boxes.shown.shown.isEmpty());
         QCOMPARE(system, 0);
     }
 };
