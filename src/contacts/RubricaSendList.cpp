@@ -1,0 +1,392 @@
+// The send list of the address book: its rows from the open dialog, drops and folder scans, the ticks,
+// the summaries and the hand-over to the send window.
+#include "Rubrica.h"
+
+#include "contacts/Inviafile.h"
+#include "contacts/SendList.h"
+#include "ui/CheckedFileListView.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QPointer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace tarvonel {
+
+namespace {
+
+constexpr int kScanPicture = 109;
+
+bool isRegularFile(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QChar decimalPoint()
+{
+    return QLocale().decimalPoint().at(0);
+}
+
+} // namespace
+
+int TFrmRubrica::sendRowCount() const
+{
+    return m_sendRows.size();
+}
+
+int TFrmRubrica::checkedRowCount() const
+{
+    return m_sendRows.checkedCount();
+}
+
+void TFrmRubrica::UpdateSendButton()
+{
+    if (Lab_close)
+        return;
+    if (!m_book.contacts().empty())
+        TbInvia->setEnabled(true);
+    if (checkedRowCount() == 0) {
+        TbInvia->setEnabled(false);
+        TbNotutti->setEnabled(false);
+    }
+}
+
+void TFrmRubrica::ShowListSummary()
+{
+    const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), false);
+    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+}
+
+void TFrmRubrica::ShowCheckedSummary()
+{
+    const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), true);
+    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+    UpdateSendButton();
+}
+
+void TFrmRubrica::emptySendList()
+{
+    m_sendList->clear();
+    Lw3->viewport()->setCursor(Qt::ArrowCursor);
+}
+
+bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
+{
+    if (!sendlist::IsEncryptedName(path) || !isRegularFile(path))
+        return true;
+    const QFileInfo info(path);
+    const QString full = info.absoluteFilePath();
+    if (way != RowWay::Scan && m_sendRows.holds(full))
+        return true;
+    QFile probe(full);
+    if (!probe.open(QIODevice::ReadOnly))
+        return false;
+    probe.close();
+    const bool scanned = way == RowWay::Scan;
+    filerows::Row row = filerows::FileRow(full, info.size());
+    row.compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(row.size, m_threshold)
+                                       : sendlist::CompressionFlagByName(full);
+    row.idText = scanned ? QString() : QStringLiteral(" ");
+    row.picture = scanned || !m_host.fileIcon ? kScanPicture : -1;
+    // The rows of a scan start unticked and take no part in the duplicate check.
+    row.checked = !scanned;
+    row.listed = !scanned;
+    m_sendList->append(std::move(row));
+    return true;
+}
+
+void TFrmRubrica::TbOpenClick()
+{
+    if (Lab_close)
+        return;
+    setStatus(QString());
+    Lab_cartella.clear();
+    const QString title = text(613, QStringLiteral("Crea la lista invio per i file cifrati"));
+    const QString filter = QStringLiteral("Tarvonel File Criptato (*.Criptato)");
+    QStringList chosen;
+    if (m_host.chooseFiles) {
+        chosen = m_host.chooseFiles(this, title, filter);
+    } else {
+        QFileDialog dialog(this, title, QString(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setDefaultSuffix(QStringLiteral("Criptato"));
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles();
+    }
+    if (!chosen.isEmpty()) {
+        emptySendList();
+        bool unreadable = false;
+        for (const QString& path : chosen)
+            unreadable = !addSendRow(path, RowWay::Dialog) || unreadable;
+        m_sendList->paint();
+        if (unreadable)
+            m_host.messages.ShowMsgCannotOpenFile();
+    }
+    if (sendRowCount() > 0) {
+        ShowListSummary();
+        m_sendList->setCurrentRow(0);
+        if (!Lab_ind.isEmpty())
+            UpdateSendButton();
+        for (QToolButton* button : {TbAnnulla, TbNotutti, Tbdir, TbFile})
+            button->setEnabled(true);
+    }
+}
+
+void TFrmRubrica::TbCartClick()
+{
+    if (Lab_close || !m_host.pickFolder)
+        return;
+    setStatus(QString());
+    QPointer<TFrmRubrica> self(this);
+    m_host.pickFolder(this, text(614, QStringLiteral("Selezionare la cartella con i file cifrati:")),
+                      [self](const QString& folder) {
+                          if (!self)
+                              return;
+                          self->Lab_cartella = folder;
+                          self->startScan(folder);
+                      });
+}
+
+void TFrmRubrica::lockForScan(bool locked)
+{
+    for (QWidget* control : {ToolBar1, static_cast<QWidget*>(Gb1), static_cast<QWidget*>(TbOpen),
+                             static_cast<QWidget*>(TbCart), static_cast<QWidget*>(Lw3)})
+        control->setEnabled(!locked);
+    if (locked) {
+        for (QToolButton* button : {Tbdir, TbFile, TbInvia, TbAnnulla})
+            button->setEnabled(false);
+    } else {
+        TbCart->setEnabled(static_cast<bool>(m_host.pickFolder) && static_cast<bool>(m_host.startScan));
+    }
+    TbStop->setEnabled(locked);
+}
+
+void TFrmRubrica::startScan(const QString& folder)
+{
+    if (Lab_close || !m_host.startScan)
+        return;
+    Lab_close = true;
+    lockForScan(true);
+    m_scanFolders = 0;
+    emptySendList();
+    m_scanClock.start();
+    QPointer<TFrmRubrica> self(this);
+    SendListScanReports reports;
+    reports.folderEntered = [self](const QString& entered) {
+        if (self)
+            self->scanFolderEntered(entered);
+    };
+    reports.fileFound = [self](const QString& path, qint64 size) {
+        if (self)
+            self->scanFileFound(path, size);
+    };
+    reports.finished = [self](int folders, bool aborted) {
+        if (self)
+            self->scanFinishedHandler(folders, aborted);
+    };
+    if (!m_host.startScan(folder, std::move(reports))) {
+        // Nothing runs: the window is free again at once.
+        Lab_close = false;
+        lockForScan(false);
+        emit scanFinished();
+    }
+}
+
+void TFrmRubrica::scanFolderEntered(const QString& folder)
+{
+    ++m_scanFolders;
+    setStatus(folder);
+}
+
+void TFrmRubrica::scanFileFound(const QString& path, qint64)
+{
+    // A file that went away or cannot be read is left out; the scan goes on.
+    (void)addSendRow(path, RowWay::Scan);
+}
+
+void TFrmRubrica::scanFinishedHandler(int folders, bool aborted)
+{
+    m_scanFolders = std::max(m_scanFolders, folders);
+    setStatus(QString());
+    Lab_close = false;
+    if (aborted)
+        setStatus(sendlist::ScanAborted(m_host.language));
+    lockForScan(false);
+    m_sendList->paint();
+    if (sendRowCount() > 0) {
+        const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
+        setStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, sendRowCount(), seconds, decimalPoint()));
+        m_sendList->setCurrentRow(0);
+        for (QToolButton* button : {TbTutti, Tbdir, TbFile, TbAnnulla})
+            button->setEnabled(true);
+        TbInvia->setEnabled(false);
+    }
+    emit scanFinished();
+}
+
+void TFrmRubrica::TbStopClick()
+{
+    if (m_host.stopScan)
+        m_host.stopScan();
+}
+
+void TFrmRubrica::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Lab_close && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFrmRubrica::dropEvent(QDropEvent* event)
+{
+    if (Lab_close) {
+        event->ignore();
+        return;
+    }
+    QStringList names;
+    if (m_host.droppedFiles) {
+        names = m_host.droppedFiles(event->mimeData());
+    } else {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile())
+                names.append(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+    AddDroppedNames(names);
+}
+
+void TFrmRubrica::AddDroppedNames(const QStringList& names)
+{
+    if (Lab_close)
+        return;
+    emptySendList();
+    if (names.size() == 1) {
+        const QFileInfo info(names.first());
+        if (info.isDir() && !info.isSymLink()) {
+            // A refused folder ("/", the system trees, the program folder) starts no scan.
+            Lab_cartella = info.absoluteFilePath();
+            setStatus(QString());
+            startScan(Lab_cartella);
+            return;
+        }
+    }
+    bool unreadable = false;
+    for (const QString& name : names)
+        unreadable = !addSendRow(name, RowWay::Drop) || unreadable;
+    m_sendList->paint();
+    if (unreadable)
+        m_host.messages.ShowMsgCannotOpenFile();
+    if (sendRowCount() > 0) {
+        ShowListSummary();
+        TbAnnulla->setEnabled(true);
+        m_sendList->setCurrentRow(0);
+        for (QToolButton* button : {TbNotutti, Tbdir, TbFile})
+            button->setEnabled(true);
+    }
+}
+
+void TFrmRubrica::Lw3Click()
+{
+    if (Lab_close)
+        return;
+    const filerows::Row* row = m_sendList->current();
+    if (!row) {
+        Tbdir->setEnabled(false);
+        TbFile->setEnabled(false);
+        return;
+    }
+    ShowCheckedSummary();
+    if (row->checked)
+        TbNotutti->setEnabled(true);
+    else
+        TbTutti->setEnabled(true);
+    Tbdir->setEnabled(true);
+    TbFile->setEnabled(true);
+    UpdateSendButton();
+}
+
+void TFrmRubrica::TbTuttiClick()
+{
+    if (sendRowCount() == 0)
+        return;
+    m_sendList->setAllChecked(true);
+    ShowCheckedSummary();
+    TbNotutti->setEnabled(true);
+    TbTutti->setEnabled(false);
+}
+
+void TFrmRubrica::TbNotuttiClick()
+{
+    m_sendList->setAllChecked(false);
+    setStatus(QString());
+    TbTutti->setEnabled(true);
+    TbNotutti->setEnabled(false);
+    TbInvia->setEnabled(false);
+}
+
+void TFrmRubrica::TbdirClick()
+{
+    const filerows::Row* row = m_sendList->current();
+    if (!row)
+        return;
+    const QString folder = QFileInfo(row->path).absolutePath();
+    if (m_host.openFolder)
+        m_host.openFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TFrmRubrica::TbFileClick()
+{
+    const filerows::Row* row = m_sendList->current();
+    if (!row || !m_host.showProperties)
+        return;
+    try {
+        m_host.showProperties(this, row->path);
+    } catch (...) {
+        // The properties are shown only; nothing of the list depends on them.
+    }
+}
+
+void TFrmRubrica::TbAnnullaClick()
+{
+    if (TbStop->isEnabled())
+        return;
+    Lab_close = false;
+    if (sendRowCount() == 0)
+        return;
+    emptySendList();
+    setStatus(QString());
+    for (QToolButton* button : {TbAnnulla, TbTutti, TbNotutti, TbFile, Tbdir, TbInvia})
+        button->setEnabled(false);
+}
+
+void TFrmRubrica::TbInviaClick()
+{
+    const int row = selectedContact();
+    if (row < 0 || Lab_close)
+        return;
+    m_invia->HandOver(m_book.contacts()[static_cast<std::size_t>(row)].name, Lab_ind, m_sendRows.checkedPaths());
+    m_invia->exec();
+}
+
+} // namespace tarvonel
