@@ -35,9 +35,9 @@ using cifrafile::paintBar;
 
 void TFrmCifrafile::LockForRun()
 {
-    for (QWidget* widget : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(CbAlg), static_cast<QWidget*>(Cbx3),
-                            static_cast<QWidget*>(Rb1), static_cast<QWidget*>(Rb2), ToolBar1, ToolBar2,
-                            static_cast<QWidget*>(Lw2)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(CbAlg), static_cast<QWidget*>(Cbx3),
+          static_cast<QWidget*>(Rb1), static_cast<QWidget*>(Rb2), ToolBar1, ToolBar2, static_cast<QWidget*>(Lw2)})
         widget->setEnabled(false);
     Lab_close = true;
 }

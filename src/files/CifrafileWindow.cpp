@@ -381,9 +381,8 @@ void TFrmCifrafile::buildWindow()
     content->addLayout(makeButtonRow({SbOk, SbClose, SbHelp}));
     content->addWidget(StatusBar1);
 
-    Panel1->SetTargetChooser([this] {
-        return rowCount() > 0 ? ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive) : nullptr;
-    });
+    Panel1->SetTargetChooser(
+        [this] { return rowCount() > 0 ? ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive) : nullptr; });
     Panel1->SetFocusAfterClick([this] {
         TNivloEdit* field = m_verifyActive ? Edit3 : Edit1;
         field->setFocus();
