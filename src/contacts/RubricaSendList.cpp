@@ -8,7 +8,6 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -345,14 +344,7 @@ void TFrmRubrica::TbNotuttiClick()
 
 void TFrmRubrica::TbdirClick()
 {
-    const filerows::Row* row = m_sendList->current();
-    if (!row)
-        return;
-    const QString folder = QFileInfo(row->path).absolutePath();
-    if (m_host.openFolder)
-        m_host.openFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    m_sendList->openCurrentFolder(m_host.openFolder);
 }
 
 void TFrmRubrica::TbFileClick()

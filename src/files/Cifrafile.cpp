@@ -27,7 +27,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -48,7 +47,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -817,14 +815,7 @@ void TFrmCifrafile::TbNotuttiClick()
 
 void TFrmCifrafile::TbdirClick()
 {
-    const filerows::Row* row = m_list->current();
-    if (!row)
-        return;
-    const QString folder = QFileInfo(row->path).absolutePath();
-    if (m_host.openFolder)
-        m_host.openFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    m_list->openCurrentFolder(m_host.openFolder);
 }
 
 void TFrmCifrafile::TbFileClick()

@@ -4,11 +4,14 @@
 #include "ui/Icons.h"
 
 #include <QBrush>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QColor>
 #include <QHeaderView>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace tarvonel {
 
@@ -152,6 +155,18 @@ void CheckedFileListView::scrollTo(int row)
 {
     if (m_rows.valid(row))
         m_tree->scrollToItem(m_tree->topLevelItem(row));
+}
+
+void CheckedFileListView::openCurrentFolder(const std::function<void(const QString& folder)>& openFolder) const
+{
+    const filerows::Row* row = current();
+    if (!row)
+        return;
+    const QString folder = QFileInfo(row->path).absolutePath();
+    if (openFolder)
+        openFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void CheckedFileListView::itemChanged(int row)

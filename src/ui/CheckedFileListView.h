@@ -60,6 +60,10 @@ public:
     void selectRow(int row);
     void scrollTo(int row);
 
+    // The folder of the current row opened through openFolder, or in the desktop's file manager when
+    // it is empty; nothing without a current row.
+    void openCurrentFolder(const std::function<void(const QString& folder)>& openFolder) const;
+
     // What a cell shows.
     QString text(int row, int column) const;
 

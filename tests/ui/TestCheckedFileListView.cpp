@@ -167,14 +167,20 @@ private slots:
         QTreeWidget tree;
         filerows::List rows;
         CheckedFileListView view(&tree, rows);
+        QStringList opened;
+        const auto open = [&opened](const QString& folder) { opened.append(folder); };
         QCOMPARE(view.currentRow(), -1);
         QVERIFY(!view.current());
+        view.openCurrentFolder(open);
+        QVERIFY(opened.isEmpty());
         view.append(row(QStringLiteral("/d/a"), 1, false, true));
-        view.append(row(QStringLiteral("/d/b"), 1, false, true));
+        view.append(row(QStringLiteral("/e/f/b"), 1, false, true));
         view.selectRow(1);
         QCOMPARE(view.currentRow(), 1);
         QVERIFY(tree.topLevelItem(1)->isSelected());
-        QCOMPARE(view.current()->path, QStringLiteral("/d/b"));
+        QCOMPARE(view.current()->path, QStringLiteral("/e/f/b"));
+        view.openCurrentFolder(open);
+        QCOMPARE(opened, QStringList{"/e/f"});
         view.setCurrentRow(0);
         QCOMPARE(tree.currentItem(), tree.topLevelItem(0));
     }
