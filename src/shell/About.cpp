@@ -63,7 +63,7 @@ QList<AboutComponent> aboutComponents()
 }
 
 TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
-    : QDialog(parent), m_today(today ? std::move(today) : [] { return QDate::currentDate(); })
+    : TDialogBase(parent), m_today(today ? std::move(today) : [] { return QDate::currentDate(); })
 {
     setObjectName(QStringLiteral("FrmAbout"));
 
@@ -135,7 +135,7 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
 
     m_sbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     m_sbOk->setText(QStringLiteral("&Ok"));
-    m_sbOk->setDefault(true);
+    setOkButton(m_sbOk);
     connect(m_sbOk, &QPushButton::clicked, this, &QDialog::accept);
     layout->addLayout(makeButtonRow({m_sbOk}));
 
@@ -143,7 +143,7 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
     resize(sizeHint().expandedTo(leastSize));
 }
 
-void TFrmAbout::showEvent(QShowEvent* event)
+void TFrmAbout::FormShow()
 {
     setWindowTitle(QStringLiteral("Profilo About Tarvonel"));
     m_sbOk->setIcon(icons::small(icons::kOkPicture));
@@ -151,7 +151,6 @@ void TFrmAbout::showEvent(QShowEvent* event)
     const int year = m_today().year();
     m_copyright->setText(intro::copyrightLine(year));
     m_algorithms->setText(intro::algorithmsLine(year));
-    QDialog::showEvent(event);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

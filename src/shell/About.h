@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/DialogBase.h"
+
 #include <QDate>
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -27,17 +28,16 @@ QList<AboutComponent> aboutComponents();
 
 // The about box `TFrmAbout`: the program page and the list of components `Lista`. Created when opened
 // and freed when closed; "&Ok" closes it.
-class TFrmAbout : public QDialog
+class TFrmAbout : public TDialogBase
 {
     Q_OBJECT
 
 public:
     explicit TFrmAbout(QWidget* parent = nullptr, std::function<QDate()> today = {});
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void FormShow() override;
+
     std::function<QDate()> m_today;
     QLabel* m_image3 = nullptr;
     QLabel* m_copyright = nullptr;

@@ -10,7 +10,7 @@
 
 namespace tarvonel {
 
-CipherViewer::CipherViewer(const QString& path, QWidget* parent) : QDialog(parent)
+CipherViewer::CipherViewer(const QString& path, QWidget* parent) : TDialogBase(parent)
 {
     setObjectName(QStringLiteral("FrmCifratura"));
     setWindowTitle(QStringLiteral("Vedi cifratura - ") + QFileInfo(path).fileName());

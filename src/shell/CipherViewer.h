@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogBase.h"
 
 namespace tarvonel {
 
 // Shows the enciphered bytes of a card file, read-only: nothing in it can write the file back.
-class CipherViewer : public QDialog
+class CipherViewer : public TDialogBase
 {
     Q_OBJECT
 

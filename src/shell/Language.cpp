@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "appdata/OptionLines.h"
 #include "ui/LanguageMap.h"
 #include "ui/WindowParts.h"
 
@@ -8,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,8 +18,28 @@
 
 namespace tarvonel {
 
+namespace {
+
+using P = TextProperty;
+
+constexpr WindowText kTexts[] = {
+    {nullptr, 447, "Seleziona lingua...", P::WindowTitle, LanguageTextForm::Ellipsis},
+    {"Label20", 448, "Selezione della lingua"},
+    {"Label21", 449, "Selezionare la lingua in dotazione al programma"},
+    {"Lw1", 450, "LINGUA", P::ColumnTitle, LanguageTextForm::AsIs, 0},
+    {"Lw1", 451, "IMPOSTAZIONE", P::ColumnTitle, LanguageTextForm::AsIs, 1},
+};
+
+ModalHost modalHostOf(LanguageWindowHost& host)
+{
+    return {[&host] { host.beginModalDialog(); }, [&host] { host.endModalDialog(); },
+            [&host](int context) { host.showHelp(context); }};
+}
+
+} // namespace
+
 TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
-    : QDialog(parent), m_host(host), Lw1(new QTableWidget(0, 2, this)),
+    : TDialogBase(host.language(), modalHostOf(host), parent), m_host(host), Lw1(new QTableWidget(0, 2, this)),
       SbOk(makeDialogButton(this, "SbOk", DialogButton::Ok)),
       SbClose(makeDialogButton(this, "SbClose", DialogButton::Close)),
       SbHelp(makeDialogButton(this, "SbHelp", DialogButton::Help))
@@ -58,27 +78,13 @@ TFrmLanguage::~TFrmLanguage()
 
 QString TFrmLanguage::languageOptionLine(const QString& name)
 {
-    return QStringLiteral("TarvoLanguagePack = ") + name;
-}
-
-// Spontaneous show and hide events come from the window system (minimising the program); only
-// the dialog's own opening and closing count.
-void TFrmLanguage::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_modal)
-        FormShow();
-}
-
-void TFrmLanguage::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormClose();
+    return optionLineText(Option::LanguagePack, name);
 }
 
 void TFrmLanguage::FormShow()
 {
+    if (modalBegun())
+        return;
     try {
         m_host.writeOptionsFile();
         LoadLanguageOption();
@@ -94,42 +100,32 @@ void TFrmLanguage::FormShow()
             if (!glyph.isNull())
                 button->setIcon(glyph);
         }
-        m_host.beginModalDialog();
-        m_modal = true;
+        beginModal();
         ListLanguagePacks();
     } catch (const std::exception&) {
         // The window stays usable with what it could fill; nothing may leave the event loop.
     }
 }
 
+void TFrmLanguage::FormHide()
+{
+    FormClose();
+}
+
 void TFrmLanguage::FormClose()
 {
-    if (!m_modal)
-        return;
-    m_modal = false;
-    m_host.endModalDialog();
+    endModal();
 }
 
 void TFrmLanguage::LoadLanguageOption()
 {
-    Lab_lang = m_host.readOption(QStringLiteral("TarvoLanguagePack"), LanguageTable::italian());
+    Lab_lang = m_host.readOption(optionKey(Option::LanguagePack), LanguageTable::italian());
 }
 
 void TFrmLanguage::applyTexts()
 {
-    const LanguageTable& t = m_host.language();
-    setWindowTitle(t.text(447, QStringLiteral("Seleziona lingua")) + QStringLiteral("..."));
-    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, t.text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk,
-            t.text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            t.text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
-    setCaption(Label20, t.text(448, QStringLiteral("Selezione della lingua")));
-    setCaption(Label21, t.text(449, QStringLiteral("Selezionare la lingua in dotazione al programma")));
-    Lw1->setHorizontalHeaderLabels(
-        {t.text(450, QStringLiteral("LINGUA")), t.text(451, QStringLiteral("IMPOSTAZIONE"))});
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
     // The columns are 300 and 110 wide, or as wide as their titles; both fit without a scroll bar.
     QHeaderView* header = Lw1->horizontalHeader();
     Lw1->setColumnWidth(0, std::max(300, header->sectionSizeHint(0)));
@@ -208,7 +204,7 @@ void TFrmLanguage::SbCloseClick()
 
 void TFrmLanguage::SbHelpClick()
 {
-    m_host.showHelp(kHelpContext);
+    showHelp(kHelpContext);
 }
 
 } // namespace tarvonel

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "appdata/LanguageTable.h"
+#include "ui/DialogBase.h"
 
-#include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -48,7 +48,7 @@ public:
 
 // The language window: lists the built-in language and the packs of the program folder, and on
 // "&Ok" saves the chosen one and applies it. Created for one showing.
-class TFrmLanguage : public QDialog
+class TFrmLanguage : public TDialogBase
 {
     Q_OBJECT
 
@@ -65,10 +65,6 @@ public:
     const QString& chosenName() const { return Lab_lang; }
     const QStringList& packFileNames() const { return ListBox1; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private slots:
     void Lw1Click();
     void SbOkClick();
@@ -76,7 +72,8 @@ private slots:
     void SbHelpClick();
 
 private:
-    void FormShow();
+    void FormShow() override;
+    void FormHide() override;
     void FormClose();
     void LoadLanguageOption();
     void ListLanguagePacks();
@@ -85,7 +82,6 @@ private:
     void applyTexts();
 
     LanguageWindowHost& m_host;
-    bool m_modal = false;
     QString Lab_lang;
     QStringList ListBox1;
 

@@ -1,17 +1,16 @@
 #include "Setting.h"
 
 #include "AntiBruteForce.h"
+#include "appdata/OptionLines.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "ui/WindowParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -29,12 +28,20 @@ template <typename T> T* make(QWidget* parent, const char* name)
     return widget;
 }
 
-} // namespace
+using P = TextProperty;
+using F = LanguageTextForm;
 
-QString TFrmSetting::antiBruteForceLine(const QString& shown)
-{
-    return antiBruteForceKey() + QStringLiteral(" = ") + shown;
-}
+constexpr WindowText kTexts[] = {
+    {nullptr, 641, "Parametri di sicurezza...", P::WindowTitle, F::Ellipsis},
+    {"Label20", 641, "Sicurezza della scheda"},
+    {"Label21", 642, "Imposta algoritmo di protezione scheda"},
+    {"Label4", 643, "Selezionare algoritmo:", P::Caption, F::Colon},
+    {"Label1", 327, "Stringa Anti Brute Force Attack:", P::Caption, F::Colon},
+    {"Label2", 645, "Rielabora stringa:"},
+    {"Sbanti", 646, "Genera stringa|Genera la stringa anti Brute Force Attack", P::Hint},
+};
+
+} // namespace
 
 QColor TFrmSetting::cipherColor(int cipher)
 {
@@ -50,8 +57,9 @@ QColor TFrmSetting::cipherColor(int cipher)
 
 TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, AppState& state,
                          SettingCallbacks callbacks, RandomSource& random, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_options(options), m_language(language), m_state(state), m_callbacks(std::move(callbacks)), m_random(random)
+    : TDialogBase(language, modalHostOf(callbacks), parent,
+                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_options(options), m_state(state), m_callbacks(std::move(callbacks)), m_random(random)
 {
     icons::ensureIconTheme();
     setObjectName(QStringLiteral("FrmSetting"));
@@ -95,7 +103,7 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
 
     Sbanti->setFixedSize(28, 24);
     SbOk->setText(QStringLiteral("&Ok"));
-    SbOk->setDefault(true);
+    setOkButton(SbOk);
 
     auto* cipher = new QVBoxLayout;
     cipher->setSpacing(4);
@@ -159,28 +167,13 @@ QString TFrmSetting::antiBruteForceString() const
     return Lab_string->text();
 }
 
-// Spontaneous show and hide events come from the window system (minimising the program); only the
-// window's own opening and closing count.
-void TFrmSetting::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_modal)
-        FormShow();
-}
-
-void TFrmSetting::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
-}
-
 void TFrmSetting::FormShow()
 {
+    if (modalBegun())
+        return;
     try {
         applyTexts();
-        m_callbacks.beginModalDialog();
-        m_modal = true;
+        beginModal();
         LoadAntiBruteForceString();
         Lab_Alg = m_state.Lab_Alg;
         // Selecting the item here is not a choice: no sound, nothing changed.
@@ -201,15 +194,14 @@ void TFrmSetting::FormShow()
 
 void TFrmSetting::FormHide()
 {
-    if (!m_modal)
+    if (!modalBegun())
         return;
-    m_modal = false;
     try {
         // A cipher chosen here is the one the next save writes, so the card must count as changed
         // however the window is left; otherwise closing the program would drop the choice unasked.
         if (m_state.Lab_Alg != Lab_Alg)
             m_callbacks.markChanged();
-        m_callbacks.endModalDialog();
+        endModal();
         Image1->clear();
         SaveAntiBruteForceString();
         SbClose->setIcon(QIcon());
@@ -225,12 +217,13 @@ void TFrmSetting::LoadAntiBruteForceString()
     if (builtIn.startsWith(QLatin1Char(' ')))
         builtIn.remove(0, 1);
     // The lookup drops the blank after "= " that belongs to the string; it is put back.
-    Lab_string->setText(QLatin1Char(' ') + m_options.readString(antiBruteForceKey(), builtIn));
+    Lab_string->setText(QLatin1Char(' ') + readOptionText(m_options, Option::AntiBruteForceString, builtIn));
 }
 
 void TFrmSetting::SaveAntiBruteForceString()
 {
-    if (!m_options.replaceLine(kAntiBruteForceLine, antiBruteForceLine(Lab_string->text()))) {
+    // The shown string's leading blank makes two blanks after the "=".
+    if (!writeOption(m_options, Option::AntiBruteForceString, Lab_string->text())) {
         m_callbacks.optionsNotSaved(QStringLiteral("Options line 89 could not be replaced"));
         return;
     }
@@ -240,21 +233,8 @@ void TFrmSetting::SaveAntiBruteForceString()
 
 void TFrmSetting::applyTexts()
 {
-    const LanguageTable& t = m_language;
-    setWindowTitle(t.text(641, QStringLiteral("Parametri di sicurezza")) + QStringLiteral("..."));
-    setCaption(Label20, t.text(641, QStringLiteral("Sicurezza della scheda")));
-    setCaption(Label21, t.text(642, QStringLiteral("Imposta algoritmo di protezione scheda")));
-    setCaption(Label4, t.text(643, QStringLiteral("Selezionare algoritmo")) + QStringLiteral(":"));
-    setCaption(Label1, t.text(327, QStringLiteral("Stringa Anti Brute Force Attack")) + QStringLiteral(":"));
-    setCaption(Label2, t.text(645, QStringLiteral("Rielabora stringa:")));
-    setHint(Sbanti, t.text(646, QStringLiteral("Genera stringa|Genera la stringa anti Brute Force Attack")));
-    setCaption(SbClose, t.text(231, QStringLiteral("&Chiudi")));
-    setCaption(SbHelp, t.text(232, QStringLiteral("&Aiuto")));
-    setHint(SbClose, t.text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    setHint(SbOk,
-            t.text(234, QStringLiteral("Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra")));
-    setHint(SbHelp,
-            t.text(235, QStringLiteral("Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale")));
+    applyTextTable(kTexts);
+    applyStandardButtonTexts();
 }
 
 void TFrmSetting::showCipherBar(int cipher)
@@ -307,7 +287,7 @@ void TFrmSetting::SbCloseClick()
 void TFrmSetting::SbHelpClick()
 {
     try {
-        m_callbacks.showHelp(kHelpContext);
+        showHelp(kHelpContext);
     } catch (const std::exception&) {
     }
 }

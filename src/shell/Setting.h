@@ -4,9 +4,9 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/OptionsFile.h"
 #include "platform/RandomSource.h"
+#include "ui/DialogBase.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -36,18 +36,14 @@ struct SettingCallbacks
 // effect at once; however the window is then left, a cipher that differs from the one it was shown
 // with flags the card as changed, so that the change is saved or asked about. Hiding the window
 // stores the string shown on line 89 and saves the options file. Created for one showing.
-class TFrmSetting : public QDialog
+class TFrmSetting : public TDialogBase
 {
     Q_OBJECT
 
 public:
     static constexpr int kHelpContext = 40;
-    static constexpr int kAntiBruteForceLine = 89;
     static constexpr int kRegenerationSteps = 50000;
 
-    static QString antiBruteForceKey() { return QStringLiteral("TarvoStringAntiBruteForceAttack"); }
-    // Options line 89 for the shown string, whose leading blank makes two blanks after the "=".
-    static QString antiBruteForceLine(const QString& shown);
     // The end colour of the cipher bar: lime, yellow, red.
     static QColor cipherColor(int cipher);
 
@@ -60,10 +56,6 @@ public:
     QString antiBruteForceString() const;
     QColor barEndColor() const { return m_barEnd; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private slots:
     void CbAlgChange(int index);
     void SbantiClick();
@@ -72,8 +64,8 @@ private slots:
     void SbHelpClick();
 
 private:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void LoadAntiBruteForceString();
     void SaveAntiBruteForceString();
     void applyTexts();
@@ -81,11 +73,9 @@ private:
     void showCipherBar(int cipher);
 
     OptionsFile& m_options;
-    const LanguageTable& m_language;
     AppState& m_state;
     SettingCallbacks m_callbacks;
     RandomSource& m_random;
-    bool m_modal = false;
     int Lab_Alg = 0;
     QColor m_barEnd;
 
