@@ -9,25 +9,20 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <type_traits>
 
@@ -72,8 +66,6 @@ public:
         return Acceptable;
     }
 };
-
-const char* const kLevels[] = {"Massimo", "Veloce", "Normale", "Nessuno"};
 
 // The least size of the window; it grows where a font or a language needs more room.
 constexpr QSize kLeastSize(660, 600);
@@ -152,7 +144,7 @@ std::optional<desktop::ShortcutPlace> TFrmOpzioni::shortcutPlace(int index)
 }
 
 TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
-    : QDialog(parent), m_host(std::move(host)), m_lookup(m_host.programDir)
+    : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)), m_lookup(m_host.programDir)
 {
     setObjectName(QStringLiteral("FrmOpzioni"));
     icons::ensureIconTheme();
@@ -202,15 +194,6 @@ TFrmOpzioni::~TFrmOpzioni()
 {
     // A window destroyed while shown stores and ends the modal state like any other close.
     FormHide();
-}
-
-QString TFrmOpzioni::text(int index, const char* italian, const char* suffix) const
-{
-    const QString literal = QString::fromUtf8(italian);
-    const LanguageTable& t = m_host.language;
-    if (t.isItalian() || index < 0 || index >= t.size())
-        return literal;
-    return t.text(index, literal) + QString::fromUtf8(suffix);
 }
 
 void TFrmOpzioni::buildSicurezza(QWidget* page)
@@ -318,6 +301,7 @@ void TFrmOpzioni::buildEstensioni(QWidget* page)
     auto* sbRim = make<QPushButton>(page, "SbRim");
     auto* label4 = make<QLabel>(page, "Label4");
     Cbox1 = make<QComboBox>(page, "Cbox1");
+    // The places' captions are the window's texts.
     const char* places[] = {"user-desktop", "folder-documents", "applications-other", "start-here", "system-run"};
     for (const char* icon : places)
         Cbox1->addItem(icons::named(icon), QString());
@@ -444,10 +428,9 @@ void TFrmOpzioni::buildCompressione(QWidget* page)
     Cbackup = make<QComboBox>(gb7, "Cbackup");
     auto* gb7Layout = new QHBoxLayout(gb7);
     gb7Layout->addWidget(Cbackup, 1);
-    for (QComboBox* box : {Cblevel, Cbackup}) {
-        for (const char* level : kLevels)
-            box->addItem(QString::fromUtf8(level));
-    }
+    // The four levels; their captions are the window's texts.
+    for (QComboBox* box : {Cblevel, Cbackup})
+        box->addItems({QString(), QString(), QString(), QString()});
 
     auto* size = new QHBoxLayout;
     size->addWidget(label9);
@@ -530,6 +513,7 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     auto* label13 = make<QLabel>(page, "Label13");
     EdRic = make<QLineEdit>(page, "EdRic");
     EdRic->setValidator(new WordValidator(EdRic));
+    claimEscape(EdRic, [this] { EdRic->clear(); });
     SbRic = make<QPushButton>(page, "SbRic");
     SbAg = make<QPushButton>(page, "SbAg");
     Label11 = make<QLabel>(page, "Label11");
@@ -581,18 +565,14 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
 bool TFrmOpzioni::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
+        return TDialogBase::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == EdRic) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SbRicClick();
             return true;
         }
-        if (key->key() == Qt::Key_Escape) {
-            EdRic->clear();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
+        return TDialogBase::eventFilter(watched, event);
     }
     if (watched == Edit1 || watched == Edit2 || watched == Edit3) {
         // `Edit1KeyPress`: a typed character other than a digit is dropped with a beep.
@@ -602,29 +582,14 @@ bool TFrmOpzioni::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-// Spontaneous show and hide events come from the window system (minimising the program); only the
-// window's own opening and closing count.
-void TFrmOpzioni::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_shown)
-        FormShow();
-}
-
-void TFrmOpzioni::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
+    return TDialogBase::eventFilter(watched, event);
 }
 
 void TFrmOpzioni::FormShow()
 {
-    m_shown = true;
-    m_host.beginModalDialog();
+    if (modalBegun())
+        return;
+    beginModal();
     try {
         PageControl1->setCurrentIndex(Sicurezza);
         applyTexts();
@@ -641,21 +606,16 @@ void TFrmOpzioni::FormShow()
 
 void TFrmOpzioni::FormHide()
 {
-    if (!m_shown)
+    if (!modalBegun())
         return;
-    m_shown = false;
     bool stored = false;
     try {
-        if (Edit1->text().isEmpty() || Edit1->text().toInt() == 0)
-            Edit1->setText(QStringLiteral("5"));
-        if (Edit2->text().isEmpty() || Edit2->text().toInt() < 15)
-            Edit2->setText(QStringLiteral("15"));
         stored = SaveOptions();
     } catch (const std::exception&) {
     }
     m_host.Lab_dizio = false;
     // The modal state ends whatever the store did, so the inactivity timer always runs again.
-    m_host.endModalDialog();
+    endModal();
     try {
         m_host.loadMainOptions();
         if (!stored)
@@ -701,7 +661,7 @@ void TFrmOpzioni::SbCloseClick()
 
 void TFrmOpzioni::SbHelpClick()
 {
-    m_host.showHelp(kHelpContext);
+    showHelp(kHelpContext);
 }
 
 void TFrmOpzioni::Rb4Click()
@@ -806,171 +766,6 @@ void TFrmOpzioni::SbantiClick()
         Pb2->setValue(Pb2->maximum());
     } catch (const std::exception&) {
         // A failed draw leaves the label as it was built.
-    }
-}
-
-void TFrmOpzioni::applyTexts()
-{
-    auto caption = [this](const char* name, int index, const char* italian, const char* suffix = "") {
-        const QString shown = text(index, italian, suffix);
-        if (auto* wrapped = findChild<QLabel*>(QLatin1String(name) + QStringLiteral("Caption"))) {
-            setCaption(wrapped, shown);
-            if (auto* button = findChild<QWidget*>(QLatin1String(name)))
-                button->setAccessibleName(shown);
-        } else if (QObject* target = findChild<QObject*>(QLatin1String(name))) {
-            setCaption(target, shown);
-        }
-    };
-    auto hint = [this](const char* name, int index, const char* italian) {
-        if (QObject* target = findChild<QObject*>(QLatin1String(name)))
-            setHint(target, text(index, italian));
-    };
-
-    setWindowTitle(text(459, "Opzioni del programma..."));
-    caption("SbClose", 231, "&Chiudi");
-    caption("SbHelp", 232, "&Aiuto");
-    hint("SbClose", 233, "Chiudi|Chiude la finestra attiva");
-    hint("SbOk", 234, "Accetta impostazioni|Accetta le nuove impostazioni e chiude la finestra");
-    hint("SbHelp", 235, "Aiuto contestuale|Visualizza Tarvonel Guida in linea aiuto contestuale");
-    caption("Label20", 460, "Opzioni di tarvonel");
-    caption("Label21", 461, "Configurazione ed impostazioni del programma");
-    const char* tabs[] = {"Sicurezza",    "Memoria",   "Estensioni", "Interfaccia",
-                          "Compressione", "Cifratura", "Dizionari"};
-    for (int i = 0; i < 7; ++i)
-        PageControl1->setTabText(i, text(462 + i, tabs[i]));
-
-    caption("Gb1", 469, "Inattività programma...", "...");
-    caption(
-        "Label29", 470,
-        "Se l'utente abbandona il terminale\nsenza chiudere la scheda aperta,\ndopo il tempo indicato il programma\n"
-        "esegue l'azione scelta in questo\nriquadro. Il tempo di inattività\nsi imposta in minuti in questa\n"
-        "pagina delle opzioni di Tarvonel!");
-    caption("Rb1", 471, "Blocca scheda...", "...");
-    caption("Rb2", 472, "Chiudi scheda...", "...");
-    caption("Rb6", 473, "Riduci a icona...", "...");
-    caption("Cb3", 474, "Blocca la scheda quando il programma è ridotto a icona");
-    caption("Rb3", 475, "Chiudi programma...", "...");
-    caption("Label1", 476, "Dopo il seguente numero di minuti:", ":");
-    caption("Cb8", 477, "Consenti gestione di Tarvonel Nivlo Algorithm");
-    caption("Cb9", 478, "Blocca la scheda se si accede al desktop di windows");
-
-    caption("Gb2", 479, "Clipboard di windows...", "...");
-    caption("Label14", 480,
-            "Tarvonel dialoga con la clipboard\nper copiare nomi utente e password\nnegli altri programmi. Pulire la\n"
-            "clipboard dopo l'uso impedisce che\naltri la leggano: è consigliabile\nlimitare la permanenza a tempi\n"
-            "brevi di suddetti valori!");
-    caption("Rb4", 481, "Pulisci alla chiusura del programma");
-    caption("Rb5", 482, "Pulisci dopo il seguente numero di secondi:", "...");
-    caption("Cb1", 483, "Pulisci alla chiusura se contiene dei valori");
-    caption("Gb3", 484, "Master key e password su scheda...", "...");
-    caption("Cb7", 485, "Cifra sempre la Master Key quando contenuta nella memoria centrale");
-    caption("Cb2", 486, "Cifra sempre le password  quando contenute nella memoria centrale");
-    caption("Label3", 487, "Opzioni di sperimentazione utente");
-    caption("Cb4", 488, "Dopo ogni stampa elimina sempre code e riferimenti");
-
-    caption("Cb5", 489, "File cifrati in archivio...", "...");
-    caption("Cb6", 490, "Schede in archivio...", "...");
-    caption("Label2", 491, "L'associazione consente di aprire i file dalla shell di windows con un doppio click");
-    caption("Label4", 492, "Tarvonel nell'ambiente windows:", ":");
-    caption("Sbas", 493, "&Associa icona");
-    caption("SbRim", 494, "&Rimuovi icona");
-    hint("Sbas", 495, "Associa icona|Consente di associare l'icona del programma ai file cifrati e alle schede");
-    hint("SbRim", 496, "Rimuove icona|Consente di rimuovere l'icona del programma ai file cifrati e alle schede");
-    caption("SbPul", 497, "A&nnulla");
-    hint("SbPul", 498, "Annulla selezione|Annulla la selezione effettuata per tarvonel in ambiente windows");
-    const char* places[] = {"Desktop", "Documenti", "Programmi", "Menu Start", "Esecuzione automatica"};
-    for (int i = 0; i < 5; ++i)
-        Cbox1->setItemText(i, text(499 + i, places[i]));
-    caption("Label18", 504,
-            "Le estensioni della shell consentono\ndi aprire schede e file con un doppio\nclick del mouse");
-
-    caption("Gb4", 505, "Componenti interfaccia grafica...", "...");
-    caption("Cb10", 506, "Colori");
-    caption("Cb11", 507, "Font");
-    hint("Cbcol", 508, "Selezionare componenti|Consente di selezionare i componenti dell'interfaccia grafica");
-    // With no component chosen the list says what to do, in the words of its hint.
-    Cbcol->setPlaceholderText(
-        text(508, "Selezionare componenti|Consente di selezionare i componenti dell'interfaccia grafica")
-            .section(QLatin1Char('|'), 0, 0));
-    const char* components[] = {"Lista gruppi password", "Lista password", "Pannelli area di lavoro"};
-    for (int i = 0; i < 3; ++i)
-        Cbcol->setItemText(i, text(509 + i, components[i]));
-    caption("SbCol", -1, "Colori...");
-    caption("SbFont", -1, "Font...");
-    caption("SbRip", -1, "Ripristina");
-    hint("SbCol", 512, "Colori componente|Consente di selezionare i colori per il componente in esame");
-    hint("SbFont", 513, "Font componente|Consente di selezionare i font per il componente in esame");
-    hint("SbRip", 514, "Ripristina valori|Consente il ripristino dei valori di default");
-    caption("Label5", 536, "Eventi del programma:", ":");
-    caption("Gb5", 537, "Visualizza icone...", "...");
-    caption("Cb12", 538, "Nel popup menu della griglia gruppi");
-    caption("Cb13", 539, "Nel popup menu della griglia password");
-    caption("Cb14", 540, "Nel menu della try bar");
-    caption("Label6", 541, "Suoni:", ":");
-    hint("SbTest", 542, "Test del suono|Effettua il test del suono selezionato");
-    caption("SbApri", 543, "Sfoglia");
-    hint("SbApri", -1, "Sfoglia cartelle|Seleziona i suoni presenti nel sistema");
-
-    caption("Gb6", 544, "Selezionare il livello di compressione per i file da cifrare...", "...");
-    for (QComboBox* box : {Cblevel, Cbackup}) {
-        for (int i = 0; i < 4; ++i)
-            box->setItemText(i, text(352 + i, kLevels[i]));
-    }
-    caption("Label9", 345, "Comprimi i file con dimensione < = a Kb:");
-    caption(
-        "Label15", 545,
-        "Tarvonel è in grado di comprimere\ni file prima di cifrarli: i file più\npiccoli della dimensione indicata\n"
-        "vengono archiviati e compressi con\nil livello scelto, senza bisogno di\nalcun programma di compressione\n"
-        "presente nel proprio sistema.");
-    caption("Cb15", 546, "Genera una password random per il file compresso");
-    caption("Cb16", 547, "Inserisci la password durante il processo di compressione");
-    caption("Gb7", 548, "Selezionare il livello di compressione per i file di backup...");
-
-    caption("Gb8", 549, "Genera stringa anti Brute Force Attack...");
-    caption("Sbanti", -1, "Genera");
-    hint("Sbanti", 550, "Genera stringa|Genera la stringa per la difesa delle password");
-    caption("Cb17", 551, "Applica stringa alla Master key delle schede");
-    caption("Cb18", 552, "Applica stringa alla Master key dei file cifrati");
-    caption(
-        "Label16", 553,
-        "La stringa generata casualmente\nsi aggiunge alle chiavi delle schede\ne dei file cifrati e ne aumenta la\n"
-        "robustezza dal punto di vista della sicurezza!");
-    caption("Gb9", 554, "Cifratura dei file...", "...");
-    caption("Cb19", 555, "Indica l'algoritmo di cifratura utilizzato");
-    caption("Cb20", 556, "Crea una lista temporanea e protetta delle password da memorizzare in archivio");
-    caption("Cb21", 557, "Cancella immediatamente la password dalla lista quando viene memorizzata in archivio");
-
-    const char* dictionaries[] = {"Dizionario italiano", "Dizionario inglese", "Dizionario latino"};
-    for (int i = 0; i < 3; ++i)
-        Cbdiz->setItemText(i, text(294 + i, dictionaries[i]));
-    caption("Gb10", 558, "Selezionare il dizionario da aggiornare...");
-    caption("Label11", 559, "Rapporto:", ":");
-    caption("Label12", 559, "Rapporto:", ":");
-    caption("Label13", 560, "Digitare il vocabolo da ricercare:", ":");
-    caption(
-        "Label17", 561,
-        "Il programma è in grado di\nricercare un vocabolo nel dizionario\nscelto e di aggiungerlo quando manca.\n"
-        "I dizionari forniscono le parole con\ncui il programma nasconde le chiavi\nnei file delle chiavi, in modo\n"
-        "veloce ed affidabile!");
-    if (m_host.language.isItalian()) {
-        caption("SbRic", -1, "R&icerca");
-        caption("SbAg", -1, "A&ggiorna");
-    } else {
-        SbRic->setText(QStringLiteral("&") + text(562, "Ricerca"));
-        SbAg->setText(QStringLiteral("&") + text(563, "Aggiorna"));
-    }
-    hint("SbRic", 564, "Ricerca vocabolo|Avvia la ricerca del vocabolo digitato");
-    hint("SbAg", 565, "Aggiorna dizionario|Aggiorna il dizionario con il nuovo vocabolo");
-    EdRic->setToolTip(plainToolTip(text(122, "Premere Esc per annullare la digitazione") + QLatin1Char('\n') +
-                                   text(573, "Digitare il vocabolo da ricercare nel dizionario attivo")));
-
-    // The event tree: node 0 is always "Tarvonel".
-    QTreeWidgetItemIterator it(Tw1);
-    for (; *it; ++it) {
-        const int index = (*it)->data(0, Qt::UserRole).toInt();
-        const QString italian = (*it)->data(0, Qt::UserRole + 1).toString();
-        if (index > 0)
-            (*it)->setText(0, text(514 + index, italian.toUtf8().constData()));
     }
 }
 

@@ -3,13 +3,13 @@
 #include "appdata/Dictionary.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
-#include "appdata/OptionsFile.h"
+#include "appdata/OptionLines.h"
 #include "appdata/Sounds.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/RandomSource.h"
+#include "ui/DialogBase.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -75,7 +75,7 @@ struct OpzioniHost
 // `TFrmOpzioni`, "Opzioni del programma...": the settings of the options file on seven tabs. The
 // controls are loaded once when the window is shown; hiding it, however it is closed, stores every
 // setting, ends the modal state and makes the main window read the options again.
-class TFrmOpzioni : public QDialog
+class TFrmOpzioni : public TDialogBase
 {
     Q_OBJECT
 
@@ -98,8 +98,6 @@ public:
     const QString& associationFlagCard() const { return Lab_scheda; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -137,12 +135,11 @@ private:
     void buildDizionari(QWidget* page);
     void buildEventTree();
 
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void applyTexts();
     void applyPictures();
     void fitToTexts();
-    QString text(int index, const char* italian, const char* suffix = "") const;
 
     void LoadOptions();
     bool SaveOptions();
@@ -150,7 +147,9 @@ private:
     std::optional<QString> rowValue(const Row& row) const;
     static QString TFrmOpzioni::*flagOf(const Row& row);
     void setRadio(QRadioButton* radio, bool checked);
-    void replaceLine(int line, const QString& text);
+    void Rb4Loaded();
+    // Puts an option's line into the options lines held; the window's store saves them.
+    void replaceOption(Option option, const QString& value);
 
     void LoadListAppearance(int component, QColor& color, FontChoice& font, int& fontColor) const;
     void showColourSwatches();
@@ -170,7 +169,6 @@ private:
     void showReportRows();
 
     OpzioniHost m_host;
-    bool m_shown = false;
     QString Lab_cifra = QStringLiteral("1");
     QString Lab_scheda = QStringLiteral("1");
     QString Lab_din = QStringLiteral("0");

@@ -15,11 +15,6 @@ namespace tarvonel {
 
 namespace {
 
-QString trueFalse(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 // A colour swatch for a picture combo: the colour with a dark frame.
 QIcon swatch(const QColor& color)
 {
@@ -59,39 +54,34 @@ int qColorToOptionColor(const QColor& color)
 
 namespace {
 
-struct ListKeys
+// The lines of the group tree (component 0) and of the record list (component 1).
+struct ListOptions
 {
-    int colorLine;
-    const char* color;
-    const char* font;
-    const char* fontColor;
-    const char* fontSize;
-    const char* styles[4]; // bold, italic, underline, strike-out
+    Option color;
+    Option font;
+    Option fontColor;
+    Option fontSize;
+    Option styles[4]; // bold, italic, underline, strike-out
 };
 
-constexpr ListKeys kListKeys[2] = {
-    {47,
-     "Listgroupcolor",
-     "Listgroupfont",
-     "ListgroupfontColor",
-     "ListgroupfontSize",
-     {"ListgroupfontStyle(fsBold)", "ListgroupfontStyle(fsItalic)", "ListgroupfontStyle(fsUnderline)",
-      "ListgroupfontStyle(fsStrikeOut)"}},
-    {55,
-     "Listpasswcolor",
-     "Listpasswfont",
-     "ListpasswfontColor",
-     "ListpasswfontSize",
-     {"ListpasswfontStyle(fsBold)", "ListpasswfontStyle(fsItalic)", "ListpasswfontStyle(fsUnderline)",
-      "ListpasswfontStyle(fsStrikeOut)"}},
+constexpr ListOptions kListOptions[2] = {
+    {Option::GroupListColor,
+     Option::GroupListFont,
+     Option::GroupListFontColor,
+     Option::GroupListFontSize,
+     {Option::GroupListBold, Option::GroupListItalic, Option::GroupListUnderline, Option::GroupListStrikeOut}},
+    {Option::PasswordListColor,
+     Option::PasswordListFont,
+     Option::PasswordListFontColor,
+     Option::PasswordListFontSize,
+     {Option::PasswordListBold, Option::PasswordListItalic, Option::PasswordListUnderline,
+      Option::PasswordListStrikeOut}},
 };
-constexpr int kPanelsColorLine = 63;
-constexpr int kPanelsColorDefault = -16777194;
-constexpr int kListColorDefault = 16777215;
 
-QString lineText(const char* key, const QString& value)
+// The colour of a component when the options do not hold one, which "Ripristina" stores.
+QString defaultColor(Option color)
 {
-    return QLatin1String(key) + QStringLiteral(" = ") + value;
+    return QString::fromLatin1(optionLine(color).byDefault);
 }
 
 } // namespace
@@ -102,18 +92,18 @@ void TFrmOpzioni::LoadListAppearance(int component, QColor& color, FontChoice& f
 {
     const OptionsFile& options = m_host.options;
     if (component == 2) {
-        color = optionColorToQColor(options.readInt(QStringLiteral("WorkBlockPanelsColor"), kPanelsColorDefault));
+        color = optionColorToQColor(readOptionNumber(options, Option::WorkBlockPanelsColor));
         return;
     }
-    const ListKeys& keys = kListKeys[component];
-    color = optionColorToQColor(options.readInt(QLatin1String(keys.color), kListColorDefault));
-    font.family = options.readString(QLatin1String(keys.font), QStringLiteral("MS Sans Serif"));
-    fontColor = options.readInt(QLatin1String(keys.fontColor), 4194368);
-    font.pointSize = options.readInt(QLatin1String(keys.fontSize), 8);
-    font.bold = options.readBool(QLatin1String(keys.styles[0]), false);
-    font.italic = options.readBool(QLatin1String(keys.styles[1]), false);
-    font.underline = options.readBool(QLatin1String(keys.styles[2]), false);
-    font.strikeOut = options.readBool(QLatin1String(keys.styles[3]), false);
+    const ListOptions& list = kListOptions[component];
+    color = optionColorToQColor(readOptionNumber(options, list.color));
+    font.family = readOptionText(options, list.font);
+    fontColor = readOptionNumber(options, list.fontColor);
+    font.pointSize = readOptionNumber(options, list.fontSize);
+    font.bold = readOptionFlag(options, list.styles[0]);
+    font.italic = readOptionFlag(options, list.styles[1]);
+    font.underline = readOptionFlag(options, list.styles[2]);
+    font.strikeOut = readOptionFlag(options, list.styles[3]);
 }
 
 void TFrmOpzioni::SbColClick()
@@ -137,10 +127,7 @@ void TFrmOpzioni::SbColClick()
         if (!chosen)
             return;
         const QString value = QString::number(qColorToOptionColor(*chosen));
-        if (component == 2)
-            replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", value));
-        else
-            replaceLine(kListKeys[component].colorLine, lineText(kListKeys[component].color, value));
+        replaceOption(component == 2 ? Option::WorkBlockPanelsColor : kListOptions[component].color, value);
         showColourSwatches();
     } catch (const std::exception&) {
     }
@@ -174,15 +161,14 @@ void TFrmOpzioni::SbFontClick()
         }
         if (!chosen)
             return;
-        const ListKeys& keys = kListKeys[component];
-        const int first = keys.colorLine + 1;
+        const ListOptions& list = kListOptions[component];
         // The font dialog chooses no colour: the font colour goes back as it was read.
-        replaceLine(first, lineText(keys.font, chosen->family));
-        replaceLine(first + 1, lineText(keys.fontColor, QString::number(fontColor)));
-        replaceLine(first + 2, lineText(keys.fontSize, QString::number(chosen->pointSize)));
+        replaceOption(list.font, chosen->family);
+        replaceOption(list.fontColor, QString::number(fontColor));
+        replaceOption(list.fontSize, QString::number(chosen->pointSize));
         const bool styles[4] = {chosen->bold, chosen->italic, chosen->underline, chosen->strikeOut};
         for (int i = 0; i < 4; ++i)
-            replaceLine(first + 3 + i, lineText(keys.styles[i], trueFalse(styles[i])));
+            replaceOption(list.styles[i], optionFlagText(styles[i]));
     } catch (const std::exception&) {
     }
 }
@@ -193,19 +179,19 @@ void TFrmOpzioni::SbRipClick()
     if (component < 0)
         return;
     if (component == 2) {
-        replaceLine(kPanelsColorLine, lineText("WorkBlockPanelsColor", QString::number(kPanelsColorDefault)));
+        replaceOption(Option::WorkBlockPanelsColor, defaultColor(Option::WorkBlockPanelsColor));
         showColourSwatches();
         return;
     }
-    const ListKeys& keys = kListKeys[component];
+    const ListOptions& list = kListOptions[component];
     if (findChild<QCheckBox*>(QStringLiteral("Cb10"))->isChecked())
-        replaceLine(keys.colorLine, lineText(keys.color, QString::number(kListColorDefault)));
+        replaceOption(list.color, defaultColor(list.color));
     if (findChild<QCheckBox*>(QStringLiteral("Cb11"))->isChecked()) {
         // The group tree's default is bold, the record list's plain.
         const bool bold = component == 0;
-        replaceLine(keys.colorLine + 4, lineText(keys.styles[0], trueFalse(bold)));
+        replaceOption(list.styles[0], optionFlagText(bold));
         for (int i = 1; i < 4; ++i)
-            replaceLine(keys.colorLine + 4 + i, lineText(keys.styles[i], trueFalse(false)));
+            replaceOption(list.styles[i], optionFlagText(false));
     }
     showColourSwatches();
 }

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include <climits>
-#include <string_view>
+#include <optional>
 
 namespace tarvonel {
 
@@ -25,81 +25,69 @@ enum class Kind {
     Text,   // the anti-brute-force label: its text
 };
 
-QString trueFalse(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 } // namespace
 
 struct TFrmOpzioni::Row
 {
     const char* control;
     Kind kind;
-    int line;
-    const char* prefix; // the line up to its value, blanks as written
-    const char* readDefault;
-    const char* readKey = nullptr; // read from another key than the written one
-    int minimum = INT_MIN;         // numbers below it are shown as it
+    Option option;                              // the line the row is stored on
+    std::optional<Option> readFrom = {};        // read from another option's line than the stored one
+    int minimum = INT_MIN;                      // numbers below it are shown as it
+    int least = INT_MIN;                        // numbers below it are stored as `replacement`
+    const char* replacement = nullptr;          // and shown so as the window hides
+    void (TFrmOpzioni::*afterLoad)() = nullptr; // what the loaded value brings about in other controls
 };
 
-// The settings in the order the window reads them; each is stored as its line text.
+// The settings in the order the window reads them; each is stored as its option's line.
 const TFrmOpzioni::Row* TFrmOpzioni::settingsRows(std::size_t& count)
 {
     using R = TFrmOpzioni::Row;
+    using O = Option;
     static const R rows[] = {
-        {"Rb1", Kind::Radio, 26, "TarvoOptionsCardLock = ", "True"},
-        {"Rb2", Kind::Radio, 27, "TarvoOptionsCardClose = ", "False"},
-        {"Rb3", Kind::Radio, 28, "TarvoOptionsProgramClose = ", "False"},
-        {"Edit1", Kind::Number, 29, "TarvoOptionsTimeProgramClose = ", "10", nullptr, 1},
-        {"Rb4", Kind::Radio, 30, "TarvoOptionsClipboardClearProgramClose = ", "False"},
-        {"Rb5", Kind::Radio, 31, "TarvoOptionsTimeClipboardClear = ", "False"},
-        {"Edit2", Kind::Number, 32, "TarvoOptionsTimeSecondClipboardClear = ", "15", nullptr, 15},
-        {"Cb1", Kind::Check, 33, "TarvoOptionsClipboardValuesClearProgramClose = ", "True"},
-        {"Cb2", Kind::Check, 34, "TarvoOptionsCryptAllPasswordMemory = ", "True"},
-        {"Cb3", Kind::Check, 35, "TarvoOptionsCardLockIconProgram = ", "True"},
-        {"Cb4", Kind::Check, 36, "TarvoOptionsTailPrintClear  = ", "True"},
-        {"Cb5", Kind::Check, 37, "TarvoOptionsFilesCriptyngArchive = ", "True"},
-        {"Cb6", Kind::Check, 38, "TarvoOptionsCardCriptyngArchive = ", "True"},
-        {"Cb7", Kind::Check, 44, "TarvoOptionsMasterKeyCrypt  = ", "True"},
-        {"Cb8", Kind::Check, 45, "TarvoNivloAlgorithmControl = ", "True"},
-        {"Cb9", Kind::Check, 46, "TarvoOptionsCardLockWindowsDesktop = ", "False"},
-        {"Lab_cifra", Kind::Flag, 39, "TarvoopziExstensionShellDouble1 = ", "True"},
-        {"Lab_scheda", Kind::Flag, 40, "TarvoopziExstensionShellDouble2 = ", "True"},
-        {"Rb6", Kind::Radio, 43, "TarvoopziApplicationMinimize = ", "False"},
-        {"Cb10", Kind::Check, 64, "TarvoDefaultColorResource = ", "True"},
-        {"Cb11", Kind::Check, 65, "TarvoDefaultFontResource = ", "True"},
-        {"Cb12", Kind::Check, 84, "TarvoDisplayIconGroupPopMenu = ", "True"},
-        {"Cb13", Kind::Check, 85, "TarvoDisplayIconPasswordPopMenu = ", "True"},
-        {"Cb14", Kind::Check, 86, "TarvoDisplayIconTryBarPopMenu  = ", "True"},
-        {"Cblevel", Kind::Choice, 23, "TarvoCompressionLevelAlgorithm = ", "0"},
-        {"Edit3", Kind::Number, 24, "TarvoFileSizeCompression = ", "7000"},
-        {"Cb15", Kind::Check, 87, "TarvoCompressionRandomPassword = ", "True"},
-        {"Cb16", Kind::Check, 88, "TarvoCompressionPasswordFile = ", "True"},
-        {"Cb17", Kind::Check, 90, "TarvoMasterKeyCardAntiBruteForceAttack = ", "True"},
-        {"Cb18", Kind::Check, 91, "TarvoMasterKeyFileAntiBruteForceAttack = ", "True"},
-        {"Cb19", Kind::Check, 25, "TarvoDisplayLockAlgorithm = ", "True"},
-        {"Cb20", Kind::Check, 92, "TarvoFilePasswordListTemporary = ", "True"},
-        {"Cb21", Kind::Check, 93, "TarvoPasswordListTemporaryDelete = ", "True"},
-        {"Lab_string", Kind::Text, 89, "TarvoStringAntiBruteForceAttack = ", nullptr},
-        {"Cbdiz", Kind::Choice, 97, "TarvoOptionsDictionaryActive = ", "0", "TarvoPasswordictionaryActive"},
-        {"Cbackup", Kind::Choice, 98, "TarvoBackupCompressionLevelAlgorithm = ", "0"},
+        {"Rb1", Kind::Radio, O::CardLock},
+        {"Rb2", Kind::Radio, O::CardClose},
+        {"Rb3", Kind::Radio, O::ProgramClose},
+        {"Edit1", Kind::Number, O::TimeProgramClose, {}, 1, 1, "5"},
+        // The clipboard cleared at the program's end takes the countdown's controls away.
+        {"Rb4", Kind::Radio, O::ClipboardClearProgramClose, {}, INT_MIN, INT_MIN, nullptr, &TFrmOpzioni::Rb4Loaded},
+        {"Rb5", Kind::Radio, O::TimeClipboardClear},
+        {"Edit2", Kind::Number, O::TimeSecondClipboardClear, {}, 15, 15, "15"},
+        {"Cb1", Kind::Check, O::ClipboardValuesClearProgramClose},
+        {"Cb2", Kind::Check, O::CryptAllPasswordMemory},
+        {"Cb3", Kind::Check, O::CardLockIconProgram},
+        {"Cb4", Kind::Check, O::TailPrintClear},
+        {"Cb5", Kind::Check, O::FilesCryptingArchive},
+        {"Cb6", Kind::Check, O::CardCryptingArchive},
+        {"Cb7", Kind::Check, O::MasterKeyCrypt},
+        {"Cb8", Kind::Check, O::NivloControl},
+        {"Cb9", Kind::Check, O::CardLockWindowsDesktop},
+        {"Lab_cifra", Kind::Flag, O::ShellDouble1},
+        {"Lab_scheda", Kind::Flag, O::ShellDouble2},
+        {"Rb6", Kind::Radio, O::ApplicationMinimize},
+        {"Cb10", Kind::Check, O::DefaultColorResource},
+        {"Cb11", Kind::Check, O::DefaultFontResource},
+        {"Cb12", Kind::Check, O::IconGroupPopupMenu},
+        {"Cb13", Kind::Check, O::IconPasswordPopupMenu},
+        {"Cb14", Kind::Check, O::IconTrayMenu},
+        {"Cblevel", Kind::Choice, O::CompressionLevel},
+        {"Edit3", Kind::Number, O::FileSizeCompression},
+        {"Cb15", Kind::Check, O::CompressionRandomPassword},
+        {"Cb16", Kind::Check, O::CompressionPasswordFile},
+        {"Cb17", Kind::Check, O::AntiBruteForceCard},
+        {"Cb18", Kind::Check, O::AntiBruteForceFile},
+        {"Cb19", Kind::Check, O::DisplayLockAlgorithm},
+        {"Cb20", Kind::Check, O::FilePasswordListTemporary},
+        // Without the temporary list there is nothing to delete from it.
+        {"Cb21", Kind::Check, O::PasswordListTemporaryDelete, {}, INT_MIN, INT_MIN, nullptr, &TFrmOpzioni::Cb20Click},
+        {"Lab_string", Kind::Text, O::AntiBruteForceString},
+        // The dictionary to update is read from the password editor's line.
+        {"Cbdiz", Kind::Choice, O::OptionsDictionary, O::PasswordDictionary},
+        {"Cbackup", Kind::Choice, O::BackupCompressionLevel},
     };
     count = std::size(rows);
     return rows;
 }
-
-namespace {
-
-QString keyOf(const TFrmOpzioni::Row& row)
-{
-    if (row.readKey)
-        return QLatin1String(row.readKey);
-    const QString prefix = QLatin1String(row.prefix);
-    return prefix.left(prefix.indexOf(QLatin1Char('='))).trimmed();
-}
-
-} // namespace
 
 QString TFrmOpzioni::*TFrmOpzioni::flagOf(const Row& row)
 {
@@ -121,32 +109,37 @@ void TFrmOpzioni::setRadio(QRadioButton* radio, bool checked)
         group->setExclusive(true);
 }
 
+void TFrmOpzioni::Rb4Loaded()
+{
+    if (Rb4->isChecked())
+        Rb4Click();
+}
+
 void TFrmOpzioni::loadRow(const Row& row)
 {
     const OptionsFile& options = m_host.options;
-    const QString key = keyOf(row);
+    const Option read = row.readFrom.value_or(row.option);
     QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
     switch (row.kind) {
     case Kind::Check:
-        static_cast<QCheckBox*>(control)->setChecked(options.readBool(key, qstrcmp(row.readDefault, "True") == 0));
+        static_cast<QCheckBox*>(control)->setChecked(readOptionFlag(options, read));
         break;
     case Kind::Radio:
-        setRadio(static_cast<QRadioButton*>(control), options.readBool(key, qstrcmp(row.readDefault, "True") == 0));
+        setRadio(static_cast<QRadioButton*>(control), readOptionFlag(options, read));
         break;
     case Kind::Number: {
-        int value = options.readInt(key, QByteArray(row.readDefault).toInt());
+        int value = readOptionNumber(options, read);
         if (value < row.minimum)
             value = row.minimum;
         static_cast<QLineEdit*>(control)->setText(QString::number(value));
         break;
     }
     case Kind::Flag:
-        this->*flagOf(row) =
-            options.readBool(key, qstrcmp(row.readDefault, "True") == 0) ? QStringLiteral("1") : QStringLiteral("0");
+        this->*flagOf(row) = readOptionFlag(options, read) ? QStringLiteral("1") : QStringLiteral("0");
         break;
     case Kind::Choice: {
         auto* box = static_cast<QComboBox*>(control);
-        const int value = options.readInt(key, QByteArray(row.readDefault).toInt());
+        const int value = readOptionNumber(options, read);
         box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
         break;
     }
@@ -154,10 +147,12 @@ void TFrmOpzioni::loadRow(const Row& row)
         QString builtIn = OptionsFile::builtInAntiBruteForceString();
         if (builtIn.startsWith(QLatin1Char(' ')))
             builtIn.remove(0, 1);
-        Lab_string->setText(QLatin1Char(' ') + options.readString(key, builtIn));
+        Lab_string->setText(QLatin1Char(' ') + readOptionText(options, read, builtIn));
         break;
     }
     }
+    if (row.afterLoad)
+        (this->*row.afterLoad)();
 }
 
 std::optional<QString> TFrmOpzioni::rowValue(const Row& row) const
@@ -165,13 +160,13 @@ std::optional<QString> TFrmOpzioni::rowValue(const Row& row) const
     QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
     switch (row.kind) {
     case Kind::Check:
-        return trueFalse(static_cast<QCheckBox*>(control)->isChecked());
+        return optionFlagText(static_cast<QCheckBox*>(control)->isChecked());
     case Kind::Radio:
-        return trueFalse(static_cast<QRadioButton*>(control)->isChecked());
+        return optionFlagText(static_cast<QRadioButton*>(control)->isChecked());
     case Kind::Number:
         return static_cast<QLineEdit*>(control)->text();
     case Kind::Flag:
-        return trueFalse(this->*flagOf(row) == QLatin1String("1"));
+        return optionFlagText(this->*flagOf(row) == QLatin1String("1"));
     case Kind::Choice: {
         const int index = static_cast<QComboBox*>(control)->currentIndex();
         if (index < 0)
@@ -189,33 +184,31 @@ void TFrmOpzioni::LoadOptions()
     (void)m_host.options.load();
     std::size_t count = 0;
     const Row* rows = settingsRows(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         loadRow(rows[i]);
-        if (rows[i].control == std::string_view("Rb4") && Rb4->isChecked()) {
-            Cb1->setEnabled(false);
-            Cb1->setChecked(false);
-            Edit2->setEnabled(false);
-        }
-    }
-    Cb21->setEnabled(Cb20->isChecked());
-    if (!Cb21->isEnabled())
-        Cb21->setChecked(false);
     showColourSwatches();
 }
 
-void TFrmOpzioni::replaceLine(int line, const QString& lineText)
+void TFrmOpzioni::replaceOption(Option option, const QString& value)
 {
-    (void)m_host.options.replaceLine(line, lineText);
+    (void)writeOption(m_host.options, option, value);
 }
 
 bool TFrmOpzioni::SaveOptions()
 {
     std::size_t count = 0;
     const Row* rows = settingsRows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!rows[i].replacement)
+            continue;
+        auto* edit = findChild<QLineEdit*>(QLatin1String(rows[i].control));
+        if (edit->text().isEmpty() || edit->text().toInt() < rows[i].least)
+            edit->setText(QLatin1String(rows[i].replacement));
+    }
     bool replaced = true;
     for (std::size_t i = 0; i < count; ++i) {
         if (const std::optional<QString> value = rowValue(rows[i]))
-            replaced = m_host.options.replaceLine(rows[i].line, QLatin1String(rows[i].prefix) + *value) && replaced;
+            replaced = writeOption(m_host.options, rows[i].option, *value) && replaced;
     }
     return m_host.options.save() && replaced;
 }

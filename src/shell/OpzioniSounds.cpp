@@ -13,6 +13,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace tarvonel {
 
@@ -22,40 +23,38 @@ struct EventNode
 {
     const char* caption;
     int picture;
-    int parent; // -1 for the root
-    int line;   // -1 for a group
-    const char* key;
+    int parent;                   // -1 for the root
+    std::optional<Option> option; // none for a group
 };
 
 // The event tree `Tw1` by absolute index; group nodes have no line.
 constexpr std::array<EventNode, 22> kEventNodes{{
-    {"Tarvonel", 109, -1, -1, nullptr},
-    {"Apertura programma", 92, 0, 67, "TarvoDefaultSongOpenPrg"},
-    {"Chiusura programma", 92, 0, 68, "TarvoDefaultSongClosePrg"},
-    {"Voci del menu principale", 92, 0, 69, "TarvoDefaultSongMenuPrg"},
-    {"Opzioni", 52, 0, -1, nullptr},
-    {"Blocco automatico della scheda", 92, 4, 70, "TarvoDefaultSongLockCard"},
-    {"Riduzione a icona", 92, 4, 71, "TarvoDefaultSongApplicationMinimize"},
-    {"Ripristino da icona", 92, 4, 72, "TarvoDefaultSongApplicationRestore"},
-    {"Voci del menu di popup", 92, 4, 73, "TarvoDefaultSongMenuPopupPgrm"},
-    {"Voci del menu di popup sulla try bar", 92, 4, 74, "TarvoDefaultSongMenuPopupTryBarPgrm"},
-    {"Notifiche", 45, 0, -1, nullptr},
-    {"Messaggi di avviso", 92, 10, 75, "TarvoDefaultSongMessage"},
-    {"Invio dati alla clipboard", 92, 10, 76, "TarvoDefaultSongClipboardWrite"},
-    {"Cancellazione automatica della clipboard", 92, 10, 77, "TarvoDefaultSongClipboardClear"},
-    {"Cancellazione manuale della clipboard", 92, 10, 78, "TarvoDefaultSongClipboardManualClear"},
-    {"Apertura clipboard", 92, 10, 79, "TarvoDefaultSongClipboardOpen"},
-    {"Schede in archivio", 81, 0, -1, nullptr},
-    {"Algoritmi di protezione", 92, 16, 80, "TarvoDefaultSongAlgorithmCard"},
-    {"Creazione alfabeto", 92, 16, 81, "TarvoDefaultSongAlgorithmAlphabet"},
-    {"File cifrati", 12, 0, -1, nullptr},
-    {"Messaggio di avviso file cifrato", 92, 19, 82, "TarvoDefaultSongFileEncrypt"},
-    {"Messaggio di avviso file decifrato", 92, 19, 83, "TarvoDefaultSongFileDecrypt"},
+    {"Tarvonel", 109, -1, {}},
+    {"Apertura programma", 92, 0, Option::SoundOpenProgram},
+    {"Chiusura programma", 92, 0, Option::SoundCloseProgram},
+    {"Voci del menu principale", 92, 0, Option::SoundMenu},
+    {"Opzioni", 52, 0, {}},
+    {"Blocco automatico della scheda", 92, 4, Option::SoundLockCard},
+    {"Riduzione a icona", 92, 4, Option::SoundMinimize},
+    {"Ripristino da icona", 92, 4, Option::SoundRestore},
+    {"Voci del menu di popup", 92, 4, Option::SoundPopupMenu},
+    {"Voci del menu di popup sulla try bar", 92, 4, Option::SoundTrayMenu},
+    {"Notifiche", 45, 0, {}},
+    {"Messaggi di avviso", 92, 10, Option::SoundMessage},
+    {"Invio dati alla clipboard", 92, 10, Option::SoundClipboardWrite},
+    {"Cancellazione automatica della clipboard", 92, 10, Option::SoundClipboardClear},
+    {"Cancellazione manuale della clipboard", 92, 10, Option::SoundClipboardManualClear},
+    {"Apertura clipboard", 92, 10, Option::SoundClipboardOpen},
+    {"Schede in archivio", 81, 0, {}},
+    {"Algoritmi di protezione", 92, 16, Option::SoundCardAlgorithm},
+    {"Creazione alfabeto", 92, 16, Option::SoundAlphabet},
+    {"File cifrati", 12, 0, {}},
+    {"Messaggio di avviso file cifrato", 92, 19, Option::SoundFileEncrypt},
+    {"Messaggio di avviso file decifrato", 92, 19, Option::SoundFileDecrypt},
 }};
 
 constexpr int kNoSoundPicture = 44;
 constexpr int kSoundPicture = 92;
-constexpr int kSoundFolderLine = 66;
 
 } // namespace
 
@@ -95,8 +94,7 @@ void TFrmOpzioni::prepareSoundTab()
 
 QString TFrmOpzioni::soundFolder() const
 {
-    return resolveSoundFolder(
-        m_host.options.readString(QLatin1String(kSoundFolderKey), QLatin1String(kDefaultSoundFolder)));
+    return resolveSoundFolder(readOptionText(m_host.options, Option::SoundFolder));
 }
 
 void TFrmOpzioni::ListSoundFiles()
@@ -137,14 +135,14 @@ void TFrmOpzioni::LoadSoundOptions()
     SbApri->setEnabled(true);
     SbTest->setEnabled(false);
     const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
-    if (node.line < 0) {
+    if (!node.option) {
         Cbsong->setEnabled(false);
         SbApri->setEnabled(false);
         return;
     }
     if (m_host.options.lineCount() == 0)
         return;
-    const QString value = m_host.options.readString(QLatin1String(node.key), QLatin1String(kNoSound));
+    const QString value = readOptionText(m_host.options, *node.option);
     for (int i = Cbsong->count() - 1; i >= 0; --i) {
         if (Cbsong->itemText(i) == value) {
             Cbsong->setCurrentIndex(i);
@@ -163,9 +161,9 @@ void TFrmOpzioni::SaveSoundOption()
 {
     const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
     // A group has no line, and with nothing chosen there is no name to store.
-    if (node.line < 0 || Cbsong->currentIndex() < 0)
+    if (!node.option || Cbsong->currentIndex() < 0)
         return;
-    replaceLine(node.line, QLatin1String(node.key) + QStringLiteral(" = ") + Cbsong->currentText());
+    replaceOption(*node.option, Cbsong->currentText());
 }
 
 bool TFrmOpzioni::writeOptionsFile()
@@ -194,8 +192,9 @@ void TFrmOpzioni::SbApriClick()
         Label7.clear();
         Label8.clear();
         const QString caption = Tw1->currentItem() ? Tw1->currentItem()->text(0) : QString();
-        const QString title = m_host.language.isItalian() ? QStringLiteral("Cerca suono ") + caption
-                                                          : text(570, "Cerca suono") + QLatin1Char(' ') + caption;
+        const QString title = m_host.language.isItalian()
+                                  ? QStringLiteral("Cerca suono ") + caption
+                                  : text(570, QStringLiteral("Cerca suono")) + QLatin1Char(' ') + caption;
         const QString start = resolveSoundFolder(QStringLiteral("c:\\windows\\media"));
         QString path;
         if (m_host.chooseSoundFile) {
@@ -214,7 +213,7 @@ void TFrmOpzioni::SbApriClick()
         Label8 = slash >= 0 ? path.mid(slash + 1) : path;
         if (Label7.isEmpty())
             return;
-        replaceLine(kSoundFolderLine, QLatin1String(kSoundFolderKey) + QStringLiteral(" = ") + Label7);
+        replaceOption(Option::SoundFolder, Label7);
         if (!writeOptionsFile())
             m_host.messages.ShowMsgOperationFailed();
         ListSoundFiles();
@@ -279,9 +278,10 @@ void TFrmOpzioni::showWordReports()
         Lab_vol->setText(QStringLiteral("Il ") + caption + QStringLiteral(" alla lettera ") + quote + first + quote +
                          QStringLiteral(" contiene ") + count + QStringLiteral(" vocaboli"));
     } else {
-        Lab_vol->setText(text(566, "Il") + QLatin1Char(' ') + caption + text(567, " alla lettera") +
-                         QStringLiteral(" \"") + first + QStringLiteral("\" ") + text(568, "contiene") +
-                         QLatin1Char(' ') + count + QLatin1Char(' ') + text(569, "vocaboli"));
+        Lab_vol->setText(text(566, QStringLiteral("Il")) + QLatin1Char(' ') + caption +
+                         text(567, QStringLiteral(" alla lettera")) + QStringLiteral(" \"") + first +
+                         QStringLiteral("\" ") + text(568, QStringLiteral("contiene")) + QLatin1Char(' ') + count +
+                         QLatin1Char(' ') + text(569, QStringLiteral("vocaboli")));
     }
 }
 
@@ -292,8 +292,8 @@ void TFrmOpzioni::SbRicClick()
         const bool found = m_lookup.search();
         if (EdRic->text().isEmpty())
             return;
-        Lab_pre->setText(found ? text(571, "Il vocabolo selezionato è presente nel dizionario")
-                               : text(572, "Il vocabolo selezionato non è presente nel dizionario"));
+        Lab_pre->setText(found ? text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario"))
+                               : text(572, QStringLiteral("Il vocabolo selezionato non è presente nel dizionario")));
     } catch (const std::exception&) {
     }
     showReportRows();
@@ -310,7 +310,7 @@ void TFrmOpzioni::SbAgClick()
             EdRic->clear();
             break;
         case dictionary::DictionaryLookup::AddResult::AlreadyPresent:
-            Lab_pre->setText(text(571, "Il vocabolo selezionato è presente nel dizionario"));
+            Lab_pre->setText(text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario")));
             break;
         case dictionary::DictionaryLookup::AddResult::Refused:
             break;
