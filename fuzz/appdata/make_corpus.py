@@ -40,13 +40,16 @@ def options_seeds() -> dict[str, bytes]:
 
 def language_seeds(key: int) -> dict[str, bytes]:
     seeds = real("lang", "Relabel.pkg", "Short669.pkg", "Markup.pkg")
+    encode = encoder(key)
     relabel = seeds["Relabel.pkg"]
-    nul = bytes([(0 + 2 * key) % 256])
+    nul = encode(b"\0")
     seeds.update({
         "empty": b"",
         "relabel-cut.pkg": relabel[: len(relabel) // 2],
         "relabel-nul.pkg": relabel[: len(relabel) // 2] + nul + relabel[len(relabel) // 2:],
         "unencoded-text.pkg": b"Italiano\r\nFile\r\n" * 400,
+        # A line ":" taken as a pack name once passed the name rule and named a Qt resource.
+        "name-line-begins-with-colon.pkg": encode(b"\r\r:\r"),
     })
     return seeds
 

@@ -21,8 +21,9 @@ QString LanguageTable::text(int index, const QString& italianText) const
 
 bool LanguageTable::isSafePackName(const QString& name)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QStringLiteral("..")))
+    // Qt reads a path that begins with ":" as one of its resources, never as a file of the folder.
+    if (name.isEmpty() || name.startsWith(QLatin1Char(':')) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")))
         return false;
     for (const QChar ch : name) {
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)

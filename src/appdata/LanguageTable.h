@@ -31,8 +31,9 @@ public:
     // outside the table (lines 670 and 671 of a 670-line pack) also gives the Italian literal.
     QString text(int index, const QString& italianText) const;
 
-    // A pack name is a bare file name of the program folder: not empty, no folder separator, no
-    // "..", no control character, and representable in the options file (Windows-1252).
+    // A pack name is a bare file name of the program folder: not empty, not beginning with ":" (a Qt
+    // resource), no folder separator, no "..", no control character, and representable in the options
+    // file (Windows-1252).
     static bool isSafePackName(const QString& name);
     static QString packFileName(const QString& name) { return name + QStringLiteral(".pkg"); }
     static QString packErrorText(const QString& name);

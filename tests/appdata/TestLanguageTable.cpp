@@ -180,6 +180,8 @@ void TestLanguageTable::safePackName_data()
     QTest::newRow("backslash") << "lang\\English" << false;
     QTest::newRow("dot dot alone") << ".." << false;
     QTest::newRow("dot dot inside") << "a..b" << false;
+    QTest::newRow("Qt resource") << ":English" << false;
+    QTest::newRow("colon inside") << "English:2" << true;
     QTest::newRow("line break") << "Eng\nlish" << false;
     QTest::newRow("tab") << "Eng\tlish" << false;
     QTest::newRow("not in Windows-1252") << QString::fromUtf8("Ελληνικά") << false;
