@@ -17,7 +17,8 @@ namespace tarvonel {
 class LanguageTable;
 
 // The modal protocol a window gets from the main window: begin and end of a modal dialog (the main
-// window holds its inactivity timer and its commands while one is open) and the help of a context.
+// window stops its inactivity timer and refreshes its tray menu while one is open) and the help of a
+// context.
 struct ModalHost
 {
     std::function<void()> beginModalDialog = [] {};
@@ -31,7 +32,7 @@ template <typename Host> ModalHost modalHostOf(const Host& host)
     return {host.beginModalDialog, host.endModalDialog, host.showHelp};
 }
 
-// The base of every dialog window: what each of them did on its own before.
+// The base of every dialog window, with what they all share.
 //
 // A window derives from it and hands it its language table and its host's modal callbacks before the
 // host is moved into the window:
