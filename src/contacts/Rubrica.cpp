@@ -142,11 +142,10 @@ bool questionBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+// The send list's dates in the program's own format, as the file-encryption list shows them.
 QString dateText(const QDateTime& time)
 {
-    const QLocale locale;
-    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(time.time(), QStringLiteral("hh:mm:ss"));
+    return time.toString(QStringLiteral("dd/MM/yy hh.mm.ss"));
 }
 
 // Column widths of at least `least`, wider where a caption or the dates need more room.

@@ -20,10 +20,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace tarvonel;
@@ -510,6 +512,41 @@ private slots:
         QVERIFY(!m_window->busy());
         m_window->close();
         QVERIFY(!m_window->isVisible());
+    }
+
+    // The send list's "DATA" column shows the program's date format under any locale, as the
+    // file-encryption list does.
+    void sendListDates_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English);
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("Italian") << QLocale(QLocale::Italian, QLocale::Italy);
+    }
+    void sendListDates()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale saved;
+        QLocale::setDefault(locale);
+        const QString a = m_rig->data + QStringLiteral("/a.Criptato");
+        QVERIFY(sizedFile(a, 10));
+        std::tm local{};
+        local.tm_year = 2027 - 1900;
+        local.tm_mon = 0;
+        local.tm_mday = 5;
+        local.tm_hour = 2;
+        local.tm_min = 20;
+        local.tm_sec = 21;
+        local.tm_isdst = -1;
+        const std::time_t when = std::mktime(&local);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+        m_rig->chosen = {a};
+        open();
+        m_window->TbOpenClick();
+        const QString shown = m_window->sendList()->topLevelItem(0)->text(4);
+        QLocale::setDefault(saved);
+        QCOMPARE(shown, QStringLiteral("05/01/27 02.20.21"));
     }
 
     void handOverToTheSendWindow()
