@@ -1,8 +1,8 @@
-// The main window's side of the backup wizard: what the wizard takes from the main window, and the
-// commands that show it.
-#include "Main.h"
+#include "BackupFeature.h"
 
 #include "DataModule.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 #include "backup/Backup.h"
 #include "files/ShellHelpers.h"
 #include "files/Staging.h"
@@ -11,29 +11,29 @@
 
 namespace tarvonel {
 
-void TFrmMain::BackupExecute()
+BackupFeature::BackupFeature(ShellServices& services) : m_services(services)
 {
-    prologue();
-    ShowBackup();
+    services.commands.onAction("Backup", this, [this] {
+        m_services.host.prologue();
+        show();
+    });
+    services.commands.onTrayItem("Backupdelleschedeinarchivio1", this, [this] {
+        m_services.sounds.PlayTrayMenuSound();
+        show();
+    });
 }
 
-void TFrmMain::Backupdelleschedeinarchivio1Click()
+void BackupFeature::show()
 {
-    m_sounds->PlayTrayMenuSound();
-    ShowBackup();
-}
-
-void TFrmMain::ShowBackup()
-{
-    BackupHost host{m_programDir, m_options, m_language, *m_messages};
-    host.random = &m_modulo.random;
-    host.beginModalDialog = [this] { beginModalDialog(); };
-    host.endModalDialog = [this] { endModalDialog(); };
-    host.showHelp = [this](int context) { showHelp(context); };
-    host.openCardPath = [this] { return m_state.Lab_path; };
+    BackupHost host{m_services.programDir, m_services.options, m_services.language, m_services.messages};
+    host.random = &m_services.modulo.random;
+    host.beginModalDialog = m_services.beginModalDialog;
+    host.endModalDialog = m_services.endModalDialog;
+    host.showHelp = m_services.showHelp;
+    host.openCardPath = [this] { return m_services.state.Lab_path; };
     // Each run stages its copies in a private folder of its own under "Temp", gone with the run.
     host.makeStagingFolder = [this](std::string& error) -> backup::StagingFolder {
-        std::optional<RowStaging> staging = RowStaging::Make(StagingRootOf(m_programDir), error);
+        std::optional<RowStaging> staging = RowStaging::Make(StagingRootOf(m_services.programDir), error);
         if (!staging)
             return nullptr;
         auto holder = std::make_shared<RowStaging>(std::move(*staging));
@@ -41,9 +41,9 @@ void TFrmMain::ShowBackup()
     };
     host.droppedFiles = [](const QMimeData* data) { return TDropFiles(data).GetFileNames(); };
     host.showWarning = [this](const QString& text) {
-        m_seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
+        m_services.seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
     };
-    ShowFormModal<TFrmBackup>(std::move(host));
+    showFormModal<TFrmBackup>(&m_services.window, std::move(host));
 }
 
 } // namespace tarvonel

@@ -1,8 +1,8 @@
-// The main window's side of file encryption: the one file-encryption window, what it takes from the
-// main window, and the commands that show it.
-#include "Main.h"
+#include "FileEncryptionFeature.h"
 
 #include "DataModule.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 #include "appdata/Dictionary.h"
 #include "ShellIntegration.h"
 #include "contacts/Rubrica.h"
@@ -27,30 +27,33 @@
 
 namespace tarvonel {
 
-namespace {
-
-// How often a close asked from outside looks again whether the run it waits for has ended.
-constexpr int kCloseRetryMilliseconds = 250;
-
-} // namespace
-
-void TFrmMain::wireFileEncryption()
+QString folderIconFile(const QString& programDir)
 {
+    const QString path = QDir(programDir).filePath(QStringLiteral("Cifra.ico"));
+    if (QFileInfo::exists(path) || WriteFolderIcon(path, icons::large(30).pixmap(32, 32).toImage()))
+        return path;
+    return {};
+}
+
+FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_services(services)
+{
+    const QString& programDir = services.programDir;
     // Staging copies a killed run left in Temp go at the start, before any run can use the folder.
-    if (const std::string root = StagingRootOf(m_programDir); !root.empty() && QFileInfo::exists(QString::fromStdString(root)))
+    if (const std::string root = StagingRootOf(programDir);
+        !root.empty() && QFileInfo::exists(QString::fromStdString(root)))
         EmptyStagingRoot(root);
-    FileEncryptionHost host{m_programDir, m_options, m_language, *m_messages, m_state.Memo2};
-    host.random = &m_modulo.random;
-    host.words = dictionary::wordFileReader(m_programDir);
-    host.beginModalDialog = [this] { beginModalDialog(); };
-    host.endModalDialog = [this] { endModalDialog(); };
-    host.showHelp = [this](int context) { showHelp(context); };
-    host.applyLanguage = [this] { ApplyLanguage(); };
+    FileEncryptionHost host{programDir, services.options, services.language, services.messages, services.state.Memo2};
+    host.random = &services.modulo.random;
+    host.words = dictionary::wordFileReader(programDir);
+    host.beginModalDialog = services.beginModalDialog;
+    host.endModalDialog = services.endModalDialog;
+    host.showHelp = services.showHelp;
+    host.applyLanguage = [this] { m_services.host.ApplyLanguage(); };
     host.showPasswordStrength = [this](StrengthBar& bar, std::string_view password, int visibleLength) {
-        ShowStrength(bar, EvaluatePasswordStrength(password, visibleLength, languageText()));
+        ShowStrength(bar, EvaluatePasswordStrength(password, visibleLength, m_services.languageText()));
     };
     host.openGenerator = [this] {
-        ShowGenerator(generator::kFileEncryption, [this](const SecureString& password) {
+        m_services.host.ShowGenerator(generator::kFileEncryption, [this](const SecureString& password) {
             generator::HandBackTo(generator::kFileEncryption,
                                   {m_cifrafile->passwordField(), m_cifrafile->verifyField(),
                                    [this](const SecureString&) { m_cifrafile->EvaluatePasswordStrength(); }},
@@ -62,25 +65,26 @@ void TFrmMain::wireFileEncryption()
     // start-up, a card close keeps both, and every change of the key moves the list along. A row
     // whose password cannot be enciphered is not kept.
     host.addTemporaryPassword = [this](const QString& path, const SecureString& password) {
-        if (m_modulo.keys.RecordKey().empty())
+        KeyStore& keys = m_services.modulo.keys;
+        if (keys.RecordKey().empty())
             return;
         try {
-            m_card.Lv_list.push_back({path, m_modulo.keys.EncryptWithRecordKey(password.view())});
+            m_services.card.Lv_list.push_back({path, keys.EncryptWithRecordKey(password.view())});
         } catch (const std::exception&) {
         }
     };
     host.registerEncryptedFileType = [this] {
         try {
-            desktop::Associations associations(xdgFolders(), QCoreApplication::applicationFilePath());
+            desktop::Associations associations(m_services.xdgFolders(), QCoreApplication::applicationFilePath());
             const desktop::FileType type = desktop::encryptedFileType();
             if (!associations.isRegistered(type) && !associations.hasForeignAssociation(type))
                 (void)associations.registerType(type);
         } catch (const std::exception&) {
         }
     };
-    host.folderIconFile = [this] { return folderIconFile(); };
+    host.folderIconFile = [this] { return folderIconFile(m_services.programDir); };
     host.showError = [this](const QString& text) {
-        m_seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
+        m_services.seams.boxes->show(MessageType::Warning, messageCaption(MessageType::Warning), text);
     };
     // The address book is made at its first use, as a child of the file-encryption window that opens
     // it (which has begun the modal state already); its folder scan is a child of the address book.
@@ -92,11 +96,12 @@ void TFrmMain::wireFileEncryption()
     auto book = std::make_shared<AddressBook>();
     host.openAddressBook = [this, book] {
         if (!book->window) {
-            AddressBookHost books{m_programDir, m_options, m_language, *m_messages, *m_sounds, *m_seams.boxes};
-            books.showHelp = [this](int context) { showHelp(context); };
+            ShellServices& s = m_services;
+            AddressBookHost books{s.programDir, s.options, s.language, s.messages, s.sounds, *s.seams.boxes};
+            books.showHelp = s.showHelp;
             books.pickFolder = [this](QWidget* parent, const QString& prompt,
                                       std::function<void(const QString&)> onFolder) {
-                TFrmShell picker(m_programDir, m_language, parent);
+                TFrmShell picker(m_services.programDir, m_services.language, parent);
                 picker.Lab_form = QStringLiteral("b");
                 picker.setPrompt(prompt);
                 picker.setFolderHandler(std::move(onFolder));
@@ -119,60 +124,38 @@ void TFrmMain::wireFileEncryption()
             books.droppedFiles = [](const QMimeData* data) { return TDropFiles(data).GetFileNames(); };
             books.fileIcon = [](const QString& path) { return SmallFileIcon(path); };
             books.showProperties = [this](QWidget* parent, const QString& path) {
-                ShowFileProperties(path, m_language, parent);
+                ShowFileProperties(path, m_services.language, parent);
             };
             books.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-            QWidget* parent = m_cifrafile ? static_cast<QWidget*>(m_cifrafile) : this;
+            QWidget* parent = m_cifrafile ? static_cast<QWidget*>(m_cifrafile) : &m_services.window;
             book->window = new TFrmRubrica(std::move(books), parent);
-            book->scan = new FolderScan(m_programDir, book->window);
+            book->scan = new FolderScan(m_services.programDir, book->window);
         }
         book->window->exec();
     };
-    m_cifrafile = new TFrmCifrafile(std::move(host), this);
+    m_cifrafile = new TFrmCifrafile(std::move(host), &services.window);
+
+    services.commands.onAction("Cifrafile", this, [this] {
+        m_services.host.prologue();
+        show();
+    });
+    services.commands.onTrayItem("Cifrafile1", this, [this] {
+        m_services.sounds.PlayTrayMenuSound();
+        show();
+    });
 }
 
-
-
-QString TFrmMain::folderIconFile()
-{
-    const QString path = QDir(m_programDir).filePath(QStringLiteral("Cifra.ico"));
-    if (QFileInfo::exists(path) || WriteFolderIcon(path, icons::large(30).pixmap(32, 32).toImage()))
-        return path;
-    return {};
-}
-
-bool TFrmMain::fileEncryptionBusy() const
+bool FileEncryptionFeature::busy() const
 {
     return m_cifrafile && m_cifrafile->busy();
 }
 
-void TFrmMain::CifrafileExecute()
-{
-    prologue();
-    ShowFileEncryption();
-}
-
-void TFrmMain::Cifrafile1Click()
-{
-    m_sounds->PlayTrayMenuSound();
-    ShowFileEncryption();
-}
-
-void TFrmMain::ShowFileEncryption()
+void FileEncryptionFeature::show()
 {
     // The generator's export may ask for the window while it is up (the generator was opened from it).
     if (!m_cifrafile || m_cifrafile->isVisible())
         return;
     m_cifrafile->exec();
-}
-
-void TFrmMain::closeWhenIdle()
-{
-    if (fileEncryptionBusy()) {
-        QTimer::singleShot(kCloseRetryMilliseconds, this, &TFrmMain::closeWhenIdle);
-        return;
-    }
-    close();
 }
 
 } // namespace tarvonel

@@ -1,10 +1,12 @@
-// The main window's side of the record tools: the quick search box and the search window, the
-// personal alphabet, the four print commands and the three analysis windows, with the rules that
-// enable their commands.
-#include "Main.h"
+#include "RecordTools.h"
 
+#include "CardArea.h"
 #include "DataModule.h"
+#include "RecordCommands.h"
 #include "RecordViews.h"
+#include "appdata/LanguageTable.h"
+#include "appdata/Messages.h"
+#include "appdata/Sounds.h"
 #include "records/Alfa.h"
 #include "records/Analizza.h"
 #include "records/CardAnalysis.h"
@@ -13,15 +15,15 @@
 #include "records/Ricerca.h"
 #include "records/Scheda.h"
 #include "records/Search.h"
+#include "records/SearchFieldBalloon.h"
 #include "records/Stalfa.h"
 #include "records/Stpasw.h"
 #include "ui/Icons.h"
-#include "ui/WindowParts.h"
 
-#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,8 +34,7 @@ namespace tarvonel {
 namespace {
 
 // The substitutes of one section of the alphabet's report, in the order of the matrix row.
-template <std::size_t N>
-void fillMatrixRow(std::array<QString, N>& row, const AlphabetReport::Section& section)
+template <std::size_t N> void fillMatrixRow(std::array<QString, N>& row, const AlphabetReport::Section& section)
 {
     const std::size_t count = std::min(N, section.rows.size());
     for (std::size_t i = 0; i < count; ++i)
@@ -42,118 +43,140 @@ void fillMatrixRow(std::array<QString, N>& row, const AlphabetReport::Section& s
 
 } // namespace
 
-void TFrmMain::wireRecordTools()
+RecordTools::RecordTools(ShellServices& services, CardArea& area, RecordCommands& records)
+    : m_services(services), m_area(area), m_records(records)
 {
-    auto on = [this](const char* name, auto handler) {
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
-    const auto countdownRunning = [this] { return m_clipboard && m_clipboard->Timer2Enabled(); };
+    wireSearch();
+    wirePrints();
+    wireAnalyses();
+    QTreeWidget* tree = m_area.tree();
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
+        if (m_services.host.isCovered())
+            return;
+        PopupActionBarEx1Popup();
+        m_services.commands.menu(QStringLiteral("PopupActionBarEx1"))->exec(tree->viewport()->mapToGlobal(at));
+    });
+}
 
-    // The quick search box and the search window.
+RecordTools::~RecordTools() = default;
+
+void RecordTools::wireSearch()
+{
+    CommandSet& commands = m_services.commands;
+    ShellHost& host = m_services.host;
+    const auto countdownRunning = [this] { return m_records.countdownRunning(); };
     m_search = std::make_unique<RecordSearch>(
-        m_card, RecordSearch::Services{m_modulo.keys, m_language, *m_messages, countdownRunning});
-    m_edRic->installEventFilter(this);
-    connect(m_edRic, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (isCovered())
+        m_services.card,
+        RecordSearch::Services{m_services.modulo.keys, m_services.language, m_services.messages, countdownRunning});
+    QLineEdit* box = m_area.searchBox();
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textChanged, this, [this, &host](const QString& text) {
+        if (host.isCovered())
             return;
         if (m_search->EdRicChange(text)) {
-            m_tw2->setFocus();
+            m_area.tree()->setFocus();
             showSearchView();
         }
     });
-    on("Trovapas", [this, countdownRunning] {
-        if (!prologue())
+    commands.onAction("Trovapas", this, [this, &host, countdownRunning] {
+        if (!host.prologue())
             return;
-        SearchWindowHost host{m_card, m_modulo.keys, m_language, *m_messages, m_options};
-        host.beginModalDialog = [this] { beginModalDialog(); };
-        host.endModalDialog = [this] { endModalDialog(); };
-        host.showHelp = [this](int context) { showHelp(context); };
-        host.showSearchResult = [this] { showSearchView(); };
-        host.applyLanguage = [this] { ApplyLanguage(); };
-        host.clipboardCountdownRunning = countdownRunning;
-        ShowFormModal<TFrmRicerca>(host);
+        SearchWindowHost window{m_services.card, m_services.modulo.keys, m_services.language, m_services.messages,
+                                m_services.options};
+        window.beginModalDialog = m_services.beginModalDialog;
+        window.endModalDialog = m_services.endModalDialog;
+        window.showHelp = m_services.showHelp;
+        window.showSearchResult = [this] { showSearchView(); };
+        window.applyLanguage = [&host] { host.ApplyLanguage(); };
+        window.clipboardCountdownRunning = countdownRunning;
+        showFormModal<TFrmRicerca>(&m_services.window, window);
     });
-
     // The personal alphabet.
-    on("Crealfa", [this] { CrealfaExecute(); });
+    commands.onAction("Crealfa", this, [this] { CrealfaExecute(); });
+}
 
-    // Printing: the card commands print every record, the group pop-up's own items what the list shows.
-    PasswordPrintHost print{m_card, m_modulo.keys, m_language, *m_messages, *m_seams.clipboard};
-    print.clearClipboardAfterPrint = [this] { return m_state.Lab_print; };
-    print.dropping = [this](const QString& text) {
-        return SubstituteWithAlphabet(text, m_card.Listalfa, SubstitutionRule::Dropping);
+void RecordTools::wirePrints()
+{
+    CommandSet& commands = m_services.commands;
+    ShellHost& host = m_services.host;
+    CardData& card = m_services.card;
+    // The card commands print every record, the group pop-up's own items what the list shows.
+    PasswordPrintHost print{card, m_services.modulo.keys, m_services.language, m_services.messages,
+                            *m_services.seams.clipboard};
+    print.clearClipboardAfterPrint = [this] { return m_services.state.Lab_print; };
+    print.dropping = [&card](const QString& text) {
+        return SubstituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Dropping);
     };
-    print.keeping = [this](const QString& text) {
-        return SubstituteWithAlphabet(text, m_card.Listalfa, SubstitutionRule::Keeping);
+    print.keeping = [&card](const QString& text) {
+        return SubstituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Keeping);
     };
-    print.beginModalDialog = [this] { beginModalDialog(); };
-    print.endModalDialog = [this] { endModalDialog(); };
-    print.runPreview = m_seams.runPreview;
+    print.beginModalDialog = m_services.beginModalDialog;
+    print.endModalDialog = m_services.endModalDialog;
+    print.runPreview = m_services.seams.runPreview;
     m_stpasw = std::make_unique<TFrmStpasw>(std::move(print));
-    on("Inchiaro", [this] {
-        if (prologue())
-            m_stpasw->InchiaroExecute(this);
-    });
-    on("Protetto", [this] {
-        if (prologue())
-            m_stpasw->ProtettoExecute(this);
-    });
-    const auto groupPrint = [this](const char* name, bool (TFrmStpasw::*printGroup)(QWidget*)) {
-        m_commands->onPopupItem(name, this, [this, printGroup] {
-                    m_sounds->PlayMenuSound();
-                    resetInactivity();
-                    // The hits of a search stay in the list: they are what this print prints.
-                    if (m_clipboard->Timer2Enabled()) {
-                        m_clipboard->CancelClipboardCountdown();
-                        m_sb1Panels[1]->showStatus(m_card.recordStatus);
-                    }
-                    if (!isCovered())
-                        (m_stpasw.get()->*printGroup)(this);
-                });
+    commands.onAction("Inchiaro", this,
+                      m_services.whenShown([this] { m_stpasw->InchiaroExecute(&m_services.window); }));
+    commands.onAction("Protetto", this,
+                      m_services.whenShown([this] { m_stpasw->ProtettoExecute(&m_services.window); }));
+    const auto groupPrint = [this, &host, &card](const char* name, bool (TFrmStpasw::*printGroup)(QWidget*)) {
+        m_services.commands.onPopupItem(name, this, [this, &host, &card, printGroup] {
+            m_services.sounds.PlayMenuSound();
+            host.resetInactivity();
+            // The hits of a search stay in the list: they are what this print prints.
+            if (m_records.countdownRunning()) {
+                m_records.cancelClipboardCountdown();
+                m_area.panel(1)->showStatus(card.recordStatus);
+            }
+            if (!host.isCovered())
+                (m_stpasw.get()->*printGroup)(&m_services.window);
+        });
     };
     groupPrint("In1", &TFrmStpasw::In1Click);
     groupPrint("Inmodalitprotetta1", &TFrmStpasw::Inmodalitprotetta1Click);
+}
 
+void RecordTools::wireAnalyses()
+{
+    CommandSet& commands = m_services.commands;
+    ShellHost& host = m_services.host;
     // The three analysis windows; the card summary lives as long as the main window.
-    m_scheda = new TFrmScheda(analysisHost(), this);
-    on("Riepilog", [this] {
-        if (prologue())
-            m_scheda->exec();
-    });
-    on("Sicarc", [this] {
-        if (!prologue() || m_card.Lv_pas1.empty())
+    m_scheda = new TFrmScheda(analysisHost(), &m_services.window);
+    commands.onAction("Riepilog", this, m_services.whenShown([this] { m_scheda->exec(); }));
+    commands.onAction("Sicarc", this, [this, &host] {
+        if (!host.prologue() || m_services.card.Lv_pas1.empty())
             return;
-        ShowFormModal<TFrmGlobal>(analysisHost());
+        showFormModal<TFrmGlobal>(&m_services.window, analysisHost());
     });
-    on("Analipas", [this] {
-        if (!prologue() || !m_card.SelectedRecord())
+    commands.onAction("Analipas", this, [this, &host] {
+        if (!host.prologue() || !m_services.card.SelectedRecord())
             return;
-        ShowFormModal<TFrmAnalizza>(analysisHost());
+        showFormModal<TFrmAnalizza>(&m_services.window, analysisHost());
     });
 }
 
-AnalysisHost TFrmMain::analysisHost()
+AnalysisHost RecordTools::analysisHost()
 {
-    AnalysisHost host{m_card, m_modulo.keys, m_language, m_modulo.random};
-    host.cardPath = [this] { return m_state.Lab_path; };
-    host.cardCipher = [this] { return m_state.Lab_Alg; };
-    host.beginModalDialog = [this] { beginModalDialog(); };
-    host.endModalDialog = [this] { endModalDialog(); };
-    host.showHelp = [this](int context) { showHelp(context); };
+    AnalysisHost host{m_services.card, m_services.modulo.keys, m_services.language, m_services.modulo.random};
+    host.cardPath = [this] { return m_services.state.Lab_path; };
+    host.cardCipher = [this] { return m_services.state.Lab_Alg; };
+    host.beginModalDialog = m_services.beginModalDialog;
+    host.endModalDialog = m_services.endModalDialog;
+    host.showHelp = m_services.showHelp;
     return host;
 }
 
-void TFrmMain::CrealfaExecute()
+void RecordTools::CrealfaExecute()
 {
-    if (!prologue())
+    ShellHost& shell = m_services.host;
+    if (!shell.prologue())
         return;
-    AlphabetHost host{m_card, m_language, *m_sounds, m_modulo.random};
-    host.beginModalDialog = [this] { beginModalDialog(); };
-    host.endModalDialog = [this] { endModalDialog(); };
-    host.showHelp = [this](int context) { showHelp(context); };
-    host.markChanged = [this] { m_session->markChanged(); };
+    AlphabetHost host{m_services.card, m_services.language, m_services.sounds, m_services.modulo.random};
+    host.beginModalDialog = m_services.beginModalDialog;
+    host.endModalDialog = m_services.endModalDialog;
+    host.showHelp = m_services.showHelp;
+    host.markChanged = [&shell] { shell.markCardChanged(); };
     // A written alphabet can make protected printing possible, or impossible.
-    host.alphabetWritten = [this] { applyRecordActions(); };
+    host.alphabetWritten = [&shell] { shell.applyRecordActions(); };
     host.showReport = [this](const AlphabetReport& report, QWidget* parent) {
         AlphabetMatrix matrix;
         fillMatrixRow(matrix.upper, report.sections[0]);
@@ -165,58 +188,74 @@ void TFrmMain::CrealfaExecute()
                                         report.sections[0].caption,
                                         report.sections[1].caption,
                                         report.sections[2].caption};
-        AlphabetReportHost reportHost{m_language};
-        reportHost.beginModalDialog = [this] { beginModalDialog(); };
-        reportHost.endModalDialog = [this] { endModalDialog(); };
-        reportHost.runPreview = m_seams.runPreview;
+        AlphabetReportHost reportHost{m_services.language};
+        reportHost.beginModalDialog = m_services.beginModalDialog;
+        reportHost.endModalDialog = m_services.endModalDialog;
+        reportHost.runPreview = m_services.seams.runPreview;
         if (TFrmStalfa(reportHost).PreviewAlphabet(texts, matrix, parent).failed)
-            m_messages->ShowMsgOperationFailed();
+            m_services.messages.ShowMsgOperationFailed();
     };
-    ShowFormModal<TFrmAlfa>(host);
+    showFormModal<TFrmAlfa>(&m_services.window, host);
 }
 
-bool TFrmMain::EdRicKeyPress(int key)
+bool RecordTools::eventFilter(QObject* watched, QEvent* event)
 {
-    const RecordSearch::KeyReply reply = m_search->EdRicKeyPress(key, m_edRic->text());
+    QLineEdit* box = m_area.searchBox();
+    if (watched == box) {
+        if (event->type() == QEvent::KeyPress && !m_services.host.isCovered())
+            return EdRicKeyPress(static_cast<QKeyEvent*>(event)->key());
+        if (event->type() == QEvent::FocusIn)
+            ShowSearchFieldBalloon(box, m_services.language);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool RecordTools::EdRicKeyPress(int key)
+{
+    QLineEdit* box = m_area.searchBox();
+    const RecordSearch::KeyReply reply = m_search->EdRicKeyPress(key, box->text());
     if (reply.showCard)
         showSearchView();
     else
-        applyRecordActions();
+        m_services.host.applyRecordActions();
     if (reply.clearBox)
-        m_edRic->clear();
+        box->clear();
     if (reply.focusBox)
-        m_edRic->setFocus();
+        box->setFocus();
     return reply.consumed;
 }
 
-void TFrmMain::showSearchView()
+void RecordTools::showSearchView()
 {
     // The card data already holds the hits (or the group's rows): a refill of the list would lose them.
-    SyncSearchResultItem(m_tw2, m_card, icons::small);
-    FillRecordListView(m_lvPas, m_card, icons::small);
-    m_sb1Panels[1]->showStatus(m_card.recordStatus);
-    applyRecordActions();
+    CardData& card = m_services.card;
+    SyncSearchResultItem(m_area.tree(), card, icons::small);
+    FillRecordListView(m_area.list(), card, icons::small);
+    m_area.panel(1)->showStatus(card.recordStatus);
+    m_services.host.applyRecordActions();
 }
 
-void TFrmMain::PopupActionBarEx1Popup()
+void RecordTools::PopupActionBarEx1Popup()
 {
+    const CardData& card = m_services.card;
+    const AppState& state = m_services.state;
     GroupPopup popup;
-    if (isCovered()) {
+    if (m_services.host.isCovered()) {
         // Nothing to list or print: the items stay off.
-    } else if (m_card.HasSearchResultNode()) {
+    } else if (card.HasSearchResultNode()) {
         // The hits stay listed: the group print prints them.
-        m_sounds->PlayPopupMenuSound();
-        popup.In1 = !m_card.Lv_pas.empty();
-        popup.Trovapas = !m_card.Lv_pas1.empty();
-        popup.Crealfa = popup.Parametri = !m_state.Lab_path.isEmpty();
+        m_services.sounds.PlayPopupMenuSound();
+        popup.In1 = !card.Lv_pas.empty();
+        popup.Trovapas = !card.Lv_pas1.empty();
+        popup.Crealfa = popup.Parametri = !state.Lab_path.isEmpty();
     } else {
-        popup = m_viewing->PopupActionBarEx1Popup(!m_state.Lab_path.isEmpty(), m_state.Lab_popup);
-        FillRecordListView(m_lvPas, m_card, icons::small);
-        m_sb1Panels[1]->showStatus(m_card.recordStatus);
-        applyRecordActions();
+        popup = m_records.viewing().PopupActionBarEx1Popup(!state.Lab_path.isEmpty(), state.Lab_popup);
+        FillRecordListView(m_area.list(), card, icons::small);
+        m_area.panel(1)->showStatus(card.recordStatus);
+        m_services.host.applyRecordActions();
     }
     m_groupPopup = {popup.In1, popup.Trovapas, popup.Crealfa};
-    refreshCommands(Refresh::GroupPopup);
+    m_services.host.refreshCommands(Refresh::GroupPopup);
 }
 
 } // namespace tarvonel
