@@ -1,4 +1,5 @@
 #include "MainOptions.h"
+#include "appdata/OptionLines.h"
 
 #include "OptionsFile.h"
 
@@ -50,49 +51,49 @@ MainOptions readMainOptions(const OptionsFile& options, const MainOptions& curre
 {
     MainOptions out;
 
-    out.Lab_lang = options.readString(QStringLiteral("TarvoLanguagePack"), QStringLiteral("Italiano"));
+    out.Lab_lang = options.readString(optionKey(Option::LanguagePack), QStringLiteral("Italiano"));
 
-    out.Lab_form = options.readString(QStringLiteral("TarvoWindowState"), QStringLiteral("1010 x 710"));
+    out.Lab_form = options.readString(optionKey(Option::WindowState), QStringLiteral("1010 x 710"));
     out.windowSize = parseWindowState(out.Lab_form);
 
-    out.Lab_icolok = flag(options.readBool(QStringLiteral("TarvoOptionsCardLockIconProgram"), true));
+    out.Lab_icolok = flag(options.readBool(optionKey(Option::CardLockIconProgram), true));
 
     // Radio choices: the last one that is true wins.
     out.Lab_Inat = current.Lab_Inat;
-    if (options.readBool(QStringLiteral("TarvoOptionsCardLock"), true))
+    if (options.readBool(optionKey(Option::CardLock), true))
         out.Lab_Inat = QStringLiteral("0");
-    if (options.readBool(QStringLiteral("TarvoOptionsCardClose"), false))
+    if (options.readBool(optionKey(Option::CardClose), false))
         out.Lab_Inat = QStringLiteral("1");
-    if (options.readBool(QStringLiteral("TarvoopziApplicationMinimize"), false))
+    if (options.readBool(optionKey(Option::ApplicationMinimize), false))
         out.Lab_Inat = QStringLiteral("2");
-    if (options.readBool(QStringLiteral("TarvoOptionsProgramClose"), false))
+    if (options.readBool(optionKey(Option::ProgramClose), false))
         out.Lab_Inat = QStringLiteral("3");
 
-    out.Lab_pulclip = flag(options.readBool(QStringLiteral("TarvoOptionsClipboardClearProgramClose"), false));
+    out.Lab_pulclip = flag(options.readBool(optionKey(Option::ClipboardClearProgramClose), false));
 
-    const int minutes = std::max(options.readInt(QStringLiteral("TarvoOptionsTimeProgramClose"), 10), 1);
+    const int minutes = std::max(options.readInt(optionKey(Option::TimeProgramClose), 10), 1);
     out.Lab_minat = QString::number(minutes).rightJustified(2, u'0');
 
-    out.Lab_reg = flag(options.readBool(QStringLiteral("TarvoExstensionShellpopupmenu1"), false));
+    out.Lab_reg = flag(options.readBool(optionKey(Option::ShellPopupMenu1), false));
 
     // Set both ways, so that turning the countdown off takes effect without a restart.
-    out.Lab_clip = flag(options.readBool(QStringLiteral("TarvoOptionsTimeClipboardClear"), false));
+    out.Lab_clip = flag(options.readBool(optionKey(Option::TimeClipboardClear), false));
 
-    const int seconds = std::max(options.readInt(QStringLiteral("TarvoOptionsTimeSecondClipboardClear"), 15), 15);
+    const int seconds = std::max(options.readInt(optionKey(Option::TimeSecondClipboardClear), 15), 15);
     out.Lab_nmclip1 = QString::number(seconds);
 
-    out.Lab_clpval = flag(options.readBool(QStringLiteral("TarvoOptionsClipboardValuesClearProgramClose"), true));
-    out.Lab_desk = flag(options.readBool(QStringLiteral("TarvoOptionsCardLockWindowsDesktop"), false));
-    out.Lab_print = flag(options.readBool(QStringLiteral("TarvoOptionsTailPrintClear"), true));
+    out.Lab_clpval = flag(options.readBool(optionKey(Option::ClipboardValuesClearProgramClose), true));
+    out.Lab_desk = flag(options.readBool(optionKey(Option::CardLockWindowsDesktop), false));
+    out.Lab_print = flag(options.readBool(optionKey(Option::TailPrintClear), true));
 
     out.Tw2 = readAppearance(options, QStringLiteral("Listgroup"), QStringLiteral("ListgroupfontStyle"));
     out.Lv_pas = readAppearance(options, QStringLiteral("Listpassw"), QStringLiteral("ListpasswFontStyle"));
-    out.workBlockPanelsColor = options.readInt(QStringLiteral("WorkBlockPanelsColor"), -16777194);
+    out.workBlockPanelsColor = options.readInt(optionKey(Option::WorkBlockPanelsColor), -16777194);
 
-    out.groupPopupIcons = options.readBool(QStringLiteral("TarvoDisplayIconGroupPopMenu"), true);
+    out.groupPopupIcons = options.readBool(optionKey(Option::IconGroupPopupMenu), true);
     out.Lab_popup = flag(!out.groupPopupIcons);
-    out.recordPopupIcons = options.readBool(QStringLiteral("TarvoDisplayIconPasswordPopMenu"), true);
-    out.trayMenuIcons = options.readBool(QStringLiteral("TarvoDisplayIconTryBarPopMenu"), true);
+    out.recordPopupIcons = options.readBool(optionKey(Option::IconPasswordPopupMenu), true);
+    out.trayMenuIcons = options.readBool(optionKey(Option::IconTrayMenu), true);
 
     return out;
 }
@@ -100,9 +101,12 @@ MainOptions readMainOptions(const OptionsFile& options, const MainOptions& curre
 QList<OptionsLine> mainWriterLines(QSize windowSize, const QString& Lab_reg)
 {
     QList<OptionsLine> lines;
-    lines.append({1, QStringLiteral("TarvoWindowState = %1 x %2").arg(windowSize.width()).arg(windowSize.height())});
+    lines.append({optionLine(Option::WindowState).line,
+                  optionLineText(Option::WindowState,
+                                 QStringLiteral("%1 x %2").arg(windowSize.width()).arg(windowSize.height()))});
     if (Lab_reg == u"1")
-        lines.append({42, QStringLiteral("TarvoExstensionShellpopupmenu2 = True")});
+        lines.append(
+            {optionLine(Option::ShellPopupMenu2).line, optionLineText(Option::ShellPopupMenu2, optionFlagText(true))});
     return lines;
 }
 

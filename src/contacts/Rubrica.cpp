@@ -6,6 +6,7 @@
 #include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
+#include "appdata/OptionLines.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 #include "appdata/OptionsFile.h"
@@ -441,7 +442,7 @@ void TFrmRubrica::LoadCompressionThreshold()
 {
     OptionsFile& options = m_host.options;
     (void)options.load();
-    const int threshold = options.readInt(QStringLiteral("TarvoFileSizeCompression"), 7000);
+    const int threshold = options.readInt(optionKey(Option::FileSizeCompression), 7000);
     m_threshold = threshold;
     Lab_Size = QLatin1Char(' ') + QString::number(threshold);
 }

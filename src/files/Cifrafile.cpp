@@ -13,6 +13,7 @@
 #include "ui/CheckedFileListView.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
+#include "appdata/OptionLines.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 #include "ui/NivloEdit.h"
@@ -236,36 +237,36 @@ void TFrmCifrafile::LoadCipherOptions()
 {
     OptionsFile& options = m_host.options;
     (void)options.load();
-    Cbx3->setCurrentIndex(std::clamp(options.readInt(QStringLiteral("TarvoPasswordictionaryActive"), 0), 0, 2));
-    Lab_index = options.readInt(QStringLiteral("TarvoCifraEncryptDecryptAlgorithm"), 0);
+    Cbx3->setCurrentIndex(std::clamp(options.readInt(optionKey(Option::PasswordDictionary), 0), 0, 2));
+    Lab_index = options.readInt(optionKey(Option::CifraAlgorithm), 0);
     if (Lab_index >= 0 && Lab_index < CbAlg->count())
         CbAlg->setCurrentIndex(Lab_index);
     paintBar(Pb3, cipherColour(Lab_index));
-    bool masked = options.readString(QStringLiteral("TarvoCifraNivloAlgorithmActive"), QStringLiteral("True")) ==
+    bool masked = options.readString(optionKey(Option::CifraNivlo), QStringLiteral("True")) ==
                   QLatin1String("True");
-    const int level = options.readInt(QStringLiteral("TarvoCompressionLevelAlgorithm"), 0);
+    const int level = options.readInt(optionKey(Option::CompressionLevel), 0);
     const QString levelText = listtexts::CompressionLevelText(m_host.language, level);
     if (!levelText.isNull()) {
         m_level = level;
         Lab_level->setText(levelText);
     }
-    const QString threshold = options.readString(QStringLiteral("TarvoFileSizeCompression"), QStringLiteral("7000"));
+    const QString threshold = options.readString(optionKey(Option::FileSizeCompression), QStringLiteral("7000"));
     m_threshold = filelist::ThresholdOf(threshold);
     Lab_size->setText(QLatin1Char(' ') + threshold);
-    Lab_reg = options.readString(QStringLiteral("TarvoExstensionShellpopupmenu1"), QStringLiteral("False")) ==
+    Lab_reg = options.readString(optionKey(Option::ShellPopupMenu1), QStringLiteral("False")) ==
               QLatin1String("True");
     const bool control =
-        options.readString(QStringLiteral("TarvoNivloAlgorithmControl"), QStringLiteral("True")) == QLatin1String("True");
+        options.readString(optionKey(Option::NivloControl), QStringLiteral("True")) == QLatin1String("True");
     Cb1->setEnabled(control);
     if (!control)
         masked = false;
     Cb1->setChecked(masked);
     Edit1->SetMasked(masked);
     Edit3->SetMasked(masked);
-    const bool antiBrute = options.readString(QStringLiteral("TarvoMasterKeyFileAntiBruteForceAttack"),
+    const bool antiBrute = options.readString(optionKey(Option::AntiBruteForceFile),
                                               QStringLiteral("True")) == QLatin1String("True");
     Image1->setPixmap(icons::small(antiBrute ? 48 : 60).pixmap(16, 16));
-    Lab_tempore = options.readString(QStringLiteral("TarvoFilePasswordListTemporary"), QStringLiteral("True")) ==
+    Lab_tempore = options.readString(optionKey(Option::FilePasswordListTemporary), QStringLiteral("True")) ==
                   QLatin1String("True");
 }
 
@@ -278,12 +279,10 @@ void TFrmCifrafile::SaveCipherOptions()
         return;
     bool ok = true;
     if (CbAlg->currentIndex() >= 0)
-        ok = options.replaceLine(21, QStringLiteral("TarvoCifraEncryptDecryptAlgorithm = %1").arg(CbAlg->currentIndex()));
-    ok = options.replaceLine(22, QStringLiteral("TarvoCifraNivloAlgorithmActive = ") +
-                                     (Cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"))) &&
-         ok;
+        ok = writeOption(options, Option::CifraAlgorithm, QString::number(CbAlg->currentIndex()));
+    ok = writeOptionFlag(options, Option::CifraNivlo, Cb1->isChecked()) && ok;
     if (Lab_reg)
-        ok = options.replaceLine(41, QStringLiteral("TarvoExstensionShellpopupmenu1 = True")) && ok;
+        ok = writeOptionFlag(options, Option::ShellPopupMenu1, true) && ok;
     if (ok)
         (void)options.save();
 }
@@ -292,7 +291,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
 {
     m_host.registerEncryptedFileType();
     OptionsFile& options = m_host.options;
-    if (options.lineCount() > 0 && options.replaceLine(39, QStringLiteral("TarvoopziExstensionShellDouble1 = True")))
+    if (options.lineCount() > 0 && writeOptionFlag(options, Option::ShellDouble1, true))
         (void)options.save();
     Lab_reg = true;
 }

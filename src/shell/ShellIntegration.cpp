@@ -1,5 +1,6 @@
 #include "ShellIntegration.h"
 
+#include "appdata/OptionLines.h"
 #include "appdata/OptionsFile.h"
 #include "appdata/ProfileText.h"
 #include "platform/AtomicFile.h"
@@ -27,9 +28,9 @@ CardExtensionResult RegisterCardExtension(desktop::Associations& associations, O
     if (!associations.isRegistered(card) && !associations.hasForeignAssociation(card))
         result.associationWritten = associations.registerType(card);
 
-    if (options.lineCount() <= kCardAssociationLine)
+    if (options.lineCount() <= optionLine(Option::ShellDouble2).line)
         (void)options.load();
-    const bool replaced = options.replaceLine(kCardAssociationLine, QString::fromLatin1(kCardAssociationDone));
+    const bool replaced = writeOptionFlag(options, Option::ShellDouble2, true);
     const bool written = writeOptionsFile ? writeOptionsFile() : options.save();
     result.optionsSaved = replaced && written;
     Lab_reg = true;

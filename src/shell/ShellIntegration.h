@@ -12,8 +12,6 @@ namespace tarvonel {
 class OptionsFile;
 
 // The options line that records the card association, as the new-card command writes it.
-inline constexpr int kCardAssociationLine = 40;
-inline constexpr char kCardAssociationDone[] = "TarvoopziExstensionShellDouble2 = True";
 
 struct CardExtensionResult
 {
@@ -22,7 +20,7 @@ struct CardExtensionResult
 };
 
 // `TFrmMain.RegisterCardExtension`: registers ".ovn" with the desktop unless a registration (ours or
-// another program's) is there already; then, in every case, puts kCardAssociationDone on options line 40,
+// another program's) is there already; then, in every case, puts the card association flag (Option::ShellDouble2) on its options line,
 // has the options file written (writeOptionsFile, the main window's `TFrmMain.WriteOptionsFile`) and
 // sets Lab_reg. A failed association is silent; a failed options write is in the result.
 CardExtensionResult RegisterCardExtension(desktop::Associations& associations, OptionsFile& options,
