@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace tarvonel::blockstream {
@@ -139,6 +140,28 @@ std::optional<SecureString> decryptBuffer(TDCP_blockcipher& cipher, const BlockK
     SecureString plain(file.size() - kHeaderSize, '\0');
     cipher.DecryptCBC(reinterpret_cast<const std::uint8_t*>(file.data()) + kHeaderSize, plain.bytes(), plain.size());
     return plain;
+}
+
+void encryptInPlace(TDCP_blockcipher& cipher, const BlockKey& key, std::uint8_t* file, std::size_t size)
+{
+    WipeOnExit wipe{cipher};
+    if (size < kHeaderSize)
+        throw std::invalid_argument("The buffer has no room for the header");
+    const Header header = begin(cipher, key);
+    std::memcpy(file, header.data(), kHeaderSize);
+    cipher.EncryptCBC(file + kHeaderSize, file + kHeaderSize, size - kHeaderSize);
+}
+
+bool decryptInPlace(TDCP_blockcipher& cipher, const BlockKey& key, std::uint8_t* file, std::size_t size)
+{
+    WipeOnExit wipe{cipher};
+    if (size < kHeaderSize)
+        return false;
+    const Header header = begin(cipher, key);
+    if (std::memcmp(header.data(), file, kHeaderSize) != 0)
+        return false;
+    cipher.DecryptCBC(file + kHeaderSize, file + kHeaderSize, size - kHeaderSize);
+    return true;
 }
 
 } // namespace tarvonel::blockstream

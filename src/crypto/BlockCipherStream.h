@@ -44,5 +44,12 @@ bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, Byte
 std::string encryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view plain);
 std::optional<SecureString> decryptBuffer(TDCP_blockcipher& cipher, const BlockKey& key, std::string_view file);
 
+// The same over one buffer that holds the whole file, header first, with no second copy: encrypt
+// writes the header over the first kHeaderSize bytes and encrypts the rest where it lies; decrypt
+// checks the header and decrypts the rest where it lies (false, and the buffer unchanged, when the
+// buffer is shorter than the header or the header is not this key's). The cipher is wiped at the end.
+void encryptInPlace(TDCP_blockcipher& cipher, const BlockKey& key, std::uint8_t* file, std::size_t size);
+bool decryptInPlace(TDCP_blockcipher& cipher, const BlockKey& key, std::uint8_t* file, std::size_t size);
+
 } // namespace blockstream
 } // namespace tarvonel
