@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include <malloc.h>
+
 namespace tarvonel {
 
 namespace {
@@ -347,13 +349,14 @@ void CardData::SetDefaultGroups()
 
 void CardData::Clear()
 {
-    Tw2.clear();
-    ListBox11.clear();
-    Lv_pas1.clear();
-    ListIndex.clear();
-    Lv_pas.clear();
-    Listalfa.clear();
-    Lista_alfa.clear();
+    // Replaced by empty ones rather than cleared, which would keep their storage.
+    Tw2 = std::vector<GroupNode>();
+    ListBox11 = std::vector<int>();
+    Lv_pas1 = std::vector<TPasswordRecord>();
+    ListIndex = std::vector<int>();
+    Lv_pas = std::vector<int>();
+    Listalfa = QStringList();
+    Lista_alfa = QStringList();
     searchResultNode.reset();
     selectedGroup = -1;
     selectedRow = -1;
@@ -365,6 +368,9 @@ void CardData::Clear()
     Lab_start = 0;
     actions = RecordActions();
     recordStatus.clear();
+    // A card's texts are many small blocks that the allocator would keep for later; they go back to
+    // the system, so that a closed card leaves the program as large as it was before.
+    ::malloc_trim(0);
 }
 
 std::vector<std::string*> CardData::RecordPasswords()

@@ -211,7 +211,8 @@ struct CardData
 
     // The groups of a new card: "Root" with its thirteen standard groups and their icons.
     void SetDefaultGroups();
-    // Empties the card's data and the selection bookkeeping; the temporary password list stays.
+    // Empties the card's data and the selection bookkeeping, releasing their memory, and hands the
+    // heap's free memory back to the system; the temporary password list stays.
     void Clear();
 
     // The texts the key store re-encrypts when the record key changes.
