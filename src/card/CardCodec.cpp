@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvonel {
 
@@ -25,6 +28,8 @@ constexpr std::size_t kValueCount = kColumnCount - 1; // every column but the ca
 constexpr std::size_t kAbxValue = static_cast<std::size_t>(Column::ABX) - 1;
 constexpr std::size_t kImgValue = static_cast<std::size_t>(Column::IMG) - 1;
 constexpr std::string_view kLineBreak = "\r\n";
+// The most tree nodes and alphabet lines reserved from their count lines; more grow as they come.
+constexpr std::uint64_t kReservedLines = 4096;
 
 constexpr std::array<CardCipher, 3> kCiphers = {CardCipher::Rijndael, CardCipher::Twofish, CardCipher::Blowfish};
 
@@ -41,10 +46,14 @@ bool validRecordKeyLine(std::string_view line, std::string_view programKey)
     return true;
 }
 
+// Writes the body into one buffer of wiping memory sized once from a bound on its bytes (every
+// character of a text is at most one byte), through a plain index: the bound is checked at each
+// step all the same, and the buffer grows should it ever be passed.
 class BodyWriter
 {
 public:
-    explicit BodyWriter(std::size_t estimate) { m_out.reserve(estimate); }
+    // `headroom` bytes are left at the front of the buffer for the caller.
+    BodyWriter(std::size_t headroom, std::size_t bound) : m_out(headroom + bound, '\0'), m_at(headroom) {}
 
     enum class Put { Ok, NotStorable, NotEncodable };
     enum class Rule { Text, Caption, AsItIs };
@@ -54,28 +63,48 @@ public:
     // leading "@".
     Put putText(const QString& text, Rule rule)
     {
-        const std::size_t start = m_out.size();
-        const QChar* chars = text.constData();
-        const qsizetype size = text.size();
-        if (rule == Rule::Caption && size > 0 && chars[0] == QLatin1Char('@'))
+        const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+        const auto size = static_cast<std::size_t>(text.size());
+        if (rule == Rule::Caption && size > 0 && chars[0] == u'@')
             return Put::NotStorable;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t u = chars[i].unicode();
-            if (rule != Rule::AsItIs && u < 0x20) {
-                m_out.resize(start);
-                return Put::NotStorable;
+        char* out = room(size);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Eight characters at a time while each is written as it is: below 0x100, with bits 5 and 6
+        // not both clear (no control character and none of 0x80 to 0x9F, where Windows-1252 and
+        // Latin-1 part).
+        if (rule != Rule::AsItIs) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+            const __m128i bits = _mm_set1_epi16(0x0060);
+            for (; i + 8 <= size; i += 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+                const __m128i below256 = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
+                const __m128i special = _mm_cmpeq_epi16(_mm_and_si128(units, bits), zero);
+                if (_mm_movemask_epi8(_mm_andnot_si128(special, below256)) != 0xFFFF)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
             }
-            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-                m_out.push_back(static_cast<char>(u));
+        }
+#endif
+        for (; i < size; ++i) {
+            const char16_t u = chars[i];
+            if (u < 0x100 && (u & 0x60) != 0) {
+                out[i] = static_cast<char>(u);
                 continue;
             }
-            const auto byte = cp1252::fromUnicode(chars[i]);
-            if (!byte) {
-                m_out.resize(start);
-                return Put::NotEncodable;
+            if (rule != Rule::AsItIs && u < 0x20)
+                return Put::NotStorable;
+            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+                out[i] = static_cast<char>(u);
+                continue;
             }
-            m_out.push_back(static_cast<char>(*byte));
+            const auto byte = cp1252::fromUnicode(QChar(u));
+            if (!byte)
+                return Put::NotEncodable;
+            out[i] = static_cast<char>(*byte);
         }
+        m_at += size;
         return Put::Ok;
     }
 
@@ -111,34 +140,67 @@ public:
     // The bytes of a password text, without control bytes.
     void putPassword(std::string_view bytes)
     {
+        char* out = room(bytes.size());
+        std::size_t n = 0;
         for (char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x20)
-                m_out.push_back(c);
+            out[n] = c;
+            n += static_cast<unsigned char>(c) >= 0x20 ? 1 : 0;
         }
+        m_at += n;
     }
 
-    void putBytes(std::string_view bytes) { m_out.append(bytes); }
+    void putBytes(std::string_view bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        m_at += bytes.size();
+    }
 
     void putNumber(std::uint64_t value)
     {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        char* out = room(kMaxDigits);
+        m_at += static_cast<std::size_t>(std::to_chars(out, out + kMaxDigits, value).ptr - out);
     }
 
     void putTabs(int count)
     {
         for (int i = 0; i < count; ++i)
-            m_out.push_back('\t');
+            putTab();
     }
 
-    void putTab() { m_out.push_back('\t'); }
-    void endLine() { m_out.append(kLineBreak); }
+    void putTab()
+    {
+        *room(1) = '\t';
+        ++m_at;
+    }
 
-    SecureString take() { return std::move(m_out); }
+    void endLine()
+    {
+        char* out = room(2);
+        out[0] = '\r';
+        out[1] = '\n';
+        m_at += 2;
+    }
+
+    // The buffer, the headroom first, as long as what was written.
+    SecureString take()
+    {
+        m_out.resize(m_at);
+        return std::move(m_out);
+    }
+
+    static constexpr std::size_t kMaxDigits = 20;
 
 private:
+    // Where `size` more bytes go.
+    char* room(std::size_t size)
+    {
+        if (m_out.size() - m_at < size)
+            m_out.resize(std::max(m_out.size() * 2, m_at + size));
+        return m_out.data() + m_at;
+    }
+
     SecureString m_out;
+    std::size_t m_at;
 };
 
 bool treeIsWellShaped(const std::vector<GroupNode>& tree)
@@ -152,21 +214,63 @@ bool treeIsWellShaped(const std::vector<GroupNode>& tree)
     return true;
 }
 
-std::size_t estimateBodySize(const CardData& card, std::string_view recordKeyLine)
+constexpr std::array<Column, 11> kTextValues = {Column::IDENTIFICATIVO, Column::URL,  Column::USER_NAME, Column::PAROLA,
+                                                Column::GRUPPI,         Column::DATA, Column::VALUT,     Column::MEMOR,
+                                                Column::DIZIO,          Column::CHR,  Column::N_DIZIO};
+
+QString TPasswordRecord::*textMember(Column column)
 {
-    std::size_t size = 64 + recordKeyLine.size();
-    for (const GroupNode& node : card.Tw2)
-        size += static_cast<std::size_t>(node.depth) + static_cast<std::size_t>(node.text.size()) + 2;
-    for (const TPasswordRecord& record : card.Lv_pas1) {
-        size += static_cast<std::size_t>(record.GRUPPO.size()) + 2 + kValueCount * 3 + record.PASSWORD.size() + 24;
-        for (const QString* text :
-             {&record.IDENTIFICATIVO, &record.URL, &record.USER_NAME, &record.PAROLA, &record.GRUPPI, &record.DATA,
-              &record.VALUT, &record.MEMOR, &record.DIZIO, &record.CHR, &record.N_DIZIO})
-            size += static_cast<std::size_t>(text->size());
+    switch (column) {
+    case Column::GRUPPO:
+        return &TPasswordRecord::GRUPPO;
+    case Column::IDENTIFICATIVO:
+        return &TPasswordRecord::IDENTIFICATIVO;
+    case Column::URL:
+        return &TPasswordRecord::URL;
+    case Column::USER_NAME:
+        return &TPasswordRecord::USER_NAME;
+    case Column::PAROLA:
+        return &TPasswordRecord::PAROLA;
+    case Column::GRUPPI:
+        return &TPasswordRecord::GRUPPI;
+    case Column::DATA:
+        return &TPasswordRecord::DATA;
+    case Column::VALUT:
+        return &TPasswordRecord::VALUT;
+    case Column::MEMOR:
+        return &TPasswordRecord::MEMOR;
+    case Column::DIZIO:
+        return &TPasswordRecord::DIZIO;
+    case Column::CHR:
+        return &TPasswordRecord::CHR;
+    case Column::N_DIZIO:
+        return &TPasswordRecord::N_DIZIO;
+    case Column::PASSWORD:
+    case Column::ABX:
+    case Column::IMG:
+        break;
     }
-    for (const QString& line : card.Listalfa)
-        size += static_cast<std::size_t>(line.size()) + 2;
-    return size + card.ListBox11.size() * 5;
+    return nullptr;
+}
+
+// The most bytes the body can take: every character of a text is one byte at most, a number
+// kMaxDigits, a line break two.
+std::size_t bodyBound(const CardData& card, std::string_view recordKeyLine)
+{
+    constexpr std::size_t line = 2;
+    constexpr std::size_t number = BodyWriter::kMaxDigits + line;
+    std::size_t size = kCountLines * number + recordKeyLine.size() + line + card.ListBox11.size() * number;
+    for (const GroupNode& node : card.Tw2)
+        size += static_cast<std::size_t>(std::max(node.depth, 0)) + static_cast<std::size_t>(node.text.size()) + line;
+    for (const TPasswordRecord& record : card.Lv_pas1) {
+        size += static_cast<std::size_t>(record.GRUPPO.size()) + line + kValueCount * (1 + line) +
+                record.PASSWORD.size() + 2 * BodyWriter::kMaxDigits;
+        for (const Column column : kTextValues)
+            size += static_cast<std::size_t>((record.*textMember(column)).size());
+    }
+    for (const QString& alphabetLine : card.Listalfa)
+        size += static_cast<std::size_t>(alphabetLine.size()) + line;
+    return size;
 }
 
 bool putRecord(BodyWriter& out, const TPasswordRecord& record)
@@ -191,7 +295,7 @@ bool putRecord(BodyWriter& out, const TPasswordRecord& record)
             out.putNumber(static_cast<std::uint64_t>(record.IMG));
             break;
         default:
-            ok = out.putStorable(record.Value(column), false);
+            ok = out.putStorable(record.*textMember(column), false);
             break;
         }
         if (!ok)
@@ -208,8 +312,11 @@ class LineCursor
 public:
     explicit LineCursor(std::string_view text) : m_text(text) {}
 
+    // The text from the next line on.
+    std::string_view rest() const { return m_text.substr(m_pos); }
+
     // The next line, false at the end of the text.
-    bool next(std::string_view& line)
+    [[gnu::always_inline]] bool next(std::string_view& line)
     {
         if (m_pos >= m_text.size())
             return false;
@@ -225,14 +332,25 @@ public:
     }
 
 private:
-    // The first CR or LF from a position on, or the end. Eight bytes at a time: the lowest byte of a
-    // word that equals CR or LF is found with the zero-byte test on the word XORed with each (the
-    // test is exact for the lowest such byte, which is all that is needed).
+    // The first CR or LF from a position on, or the end. Sixteen bytes at a time where the processor
+    // compares them at once, else eight: the lowest byte of a word that equals CR or LF is found with
+    // the zero-byte test on the word XORed with each (the test is exact for the lowest such byte,
+    // which is all that is needed).
     std::size_t nextBreak(std::size_t from) const
     {
         const char* data = m_text.data();
         const std::size_t size = m_text.size();
         std::size_t at = from;
+#if defined(__SSE2__)
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        for (; at + 16 <= size; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+            if (hits != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ones = 0x0101010101010101u;
             constexpr std::uint64_t highs = 0x8080808080808080u;
@@ -286,11 +404,73 @@ std::optional<int> parseIndex(std::string_view text)
     return static_cast<int>(*value);
 }
 
+#if defined(__SSE2__)
+// The set bits of a 16-bit mask by table: the processors this builds for need not count them in one
+// instruction.
+std::size_t bitCount(unsigned mask)
+{
+    static constexpr auto bits = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = static_cast<std::uint8_t>(std::popcount(i));
+        return table;
+    }();
+    return std::size_t(bits[mask & 0xFFu]) + bits[(mask >> 8) & 0xFFu];
+}
+#endif
+
 // The caption lines among the next `count` lines, fewer when the text ends first: one per record
-// that the record reader will start.
+// that the record reader will start. A caption line is one that starts with neither TAB nor "@".
 std::size_t captionLines(LineCursor lines, std::uint64_t count)
 {
     std::size_t captions = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a line breaks after an LF, and after a CR that no LF follows (CR LF is
+    // one break); each break starts a line at the next byte, as does the cursor's own position.
+    const std::string_view text = lines.rest();
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i ats = _mm_set1_epi8('@');
+    std::uint64_t counted = 0;
+    unsigned startsHere = 1;
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto mask = [&bytes](__m128i of) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of)));
+        };
+        const unsigned cr = mask(crs);
+        const unsigned lf = mask(lfs);
+        const unsigned nextIsLf = at + 16 < size && data[at + 16] == '\n' ? 1u : 0u;
+        const unsigned breaks = lf | (cr & ~((lf >> 1) | (nextIsLf << 15)));
+        unsigned starts = ((breaks << 1) | startsHere) & 0xFFFFu;
+        const unsigned captionStarts = ~(mask(tabs) | mask(ats));
+        const auto found = static_cast<std::uint64_t>(bitCount(starts));
+        if (counted + found >= count) {
+            // Only the first of these starts are among the lines asked for.
+            unsigned kept = 0;
+            for (std::uint64_t i = counted; i < count; ++i) {
+                kept |= starts & (~starts + 1);
+                starts &= starts - 1;
+            }
+            return captions + bitCount(kept & captionStarts);
+        }
+        counted += found;
+        captions += bitCount(starts & captionStarts);
+        startsHere = breaks >> 15;
+    }
+    // The rest one line at a time, from the first line that starts at or after `at`: when no line
+    // starts there, the one running over it was counted and its end is found first.
+    LineCursor tail(text.substr(at));
+    std::string_view running;
+    if (!startsHere)
+        tail.next(running);
+    count -= counted;
+    lines = tail;
+#endif
     std::string_view line;
     for (std::uint64_t i = 0; i < count && lines.next(line); ++i) {
         if (line.empty() || (line.front() != '\t' && line.front() != '@'))
@@ -332,10 +512,43 @@ QString fromCp1252(std::string_view bytes)
     return text;
 }
 
+std::uint64_t load64(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when every byte is one a stored text keeps as it is and Latin-1 reads as Windows-1252 does:
+// no control character (below 0x20) and none of 0x80 to 0x9F. Exactly those bytes have bits 5 and 6
+// both clear, so a word is tested eight bytes at a time with the zero-byte test on those bits.
+bool isPlainLatin1(std::string_view bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    constexpr std::uint64_t bits = 0x6060606060606060u;
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        const std::uint64_t masked = load64(data + at) & bits;
+        if (((masked - ones) & ~masked & highs) != 0)
+            return false;
+    }
+    for (; at < size; ++at) {
+        if ((static_cast<unsigned char>(data[at]) & 0x60) == 0)
+            return false;
+    }
+    return true;
+}
+
 // A text of the body made storable by the card data's rules; every Windows-1252 character can be
 // held, so only control characters (an inner TAB too) and a caption's leading "@" can go.
 QString storableFromCp1252(std::string_view bytes, bool caption)
 {
+    const bool badStart = caption && !bytes.empty() && bytes.front() == '@';
+    if (!badStart && isPlainLatin1(bytes))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     const auto& table = cp1252Table();
@@ -345,34 +558,106 @@ QString storableFromCp1252(std::string_view bytes, bool caption)
         out[i] = QChar(table[byte]);
         controls |= byte < 0x20;
     }
-    const bool badStart = caption && !bytes.empty() && bytes.front() == '@';
     if (!controls && !badStart)
         return text;
     return caption ? CardData::StorableCaption(text) : CardData::StorableText(text);
 }
 
-// Texts that many records share (the caption of one blank, group names, ratings, dictionaries) are
-// held once: equal texts share one QString, which keeps an open card's memory near its file's size.
-class TextPool
+// Texts that many records share (the caption of one blank, group names, dates of records saved
+// together, ratings, dictionaries) are held once: an equal text read before hands on its QString,
+// which keeps an open card's memory near its file's size. The table lives beside the reader in
+// fixed room of its own, never on the heap, and is looked up only for texts stored as they are read.
+class SharedTexts
 {
 public:
-    explicit TextPool(bool captions) : m_captions(captions) {}
-
-    QString get(std::string_view bytes)
+    // The text held for the bytes in a column; it stays until the next text asked for that column.
+    const QString& get(std::string_view bytes, Column column)
     {
-        const auto found = m_texts.find(bytes);
-        if (found != m_texts.end())
-            return found->second;
-        QString text = storableFromCp1252(bytes, m_captions);
-        if (m_texts.size() < kMaxTexts)
-            m_texts.emplace(bytes, text);
-        return text;
+        // Most often a column repeats the record before: that text needs no search.
+        const auto c = static_cast<std::size_t>(column);
+        if (bytes == m_lastBytes[c] && !m_lastText[c].isNull())
+            return m_lastText[c];
+        m_lastBytes[c] = bytes;
+        m_lastText[c] = find(bytes, column);
+        return m_lastText[c];
     }
 
 private:
-    static constexpr std::size_t kMaxTexts = 4096;
-    bool m_captions;
-    std::unordered_map<std::string_view, QString> m_texts; // views into the body being read
+    QString find(std::string_view bytes, Column column)
+    {
+        if (!isPlainLatin1(bytes))
+            return storableFromCp1252(bytes, column == Column::GRUPPO);
+        const std::uint32_t hash = hashOf(bytes, column);
+        const auto tag = static_cast<std::uint16_t>(hash >> 16);
+        std::size_t at = hash & kMask;
+        for (; m_slots[at].text != 0; at = (at + 1) & kMask) {
+            if (m_slots[at].tag != tag)
+                continue;
+            const std::size_t text = m_slots[at].text - 1u;
+            if (m_columns[text] == column && sameText(m_texts[text], bytes))
+                return m_texts[text];
+        }
+        QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (m_count < kMaxTexts) {
+            m_slots[at] = {tag, static_cast<std::uint16_t>(m_count + 1)};
+            m_texts[m_count] = text;
+            m_columns[m_count] = column;
+            ++m_count;
+        }
+        return text;
+    }
+
+    // Compares a held text with Latin-1 bytes, which are short here: inline beats a call.
+    static bool sameText(const QString& held, std::string_view bytes)
+    {
+        if (held.size() != static_cast<qsizetype>(bytes.size()))
+            return false;
+        const auto* chars = reinterpret_cast<const char16_t*>(held.constData());
+        // No early way out: the loop compares many characters at once.
+        unsigned differ = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            differ |= static_cast<unsigned>(chars[i] ^ static_cast<unsigned char>(bytes[i]));
+        return differ == 0;
+    }
+
+    static std::uint32_t hashOf(std::string_view bytes, Column column)
+    {
+        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+        const auto mix = [](std::uint64_t h, std::uint64_t word) {
+            h = (h ^ word) * multiplier;
+            return h ^ (h >> 29);
+        };
+        const char* data = bytes.data();
+        const std::size_t size = bytes.size();
+        std::uint64_t h = mix(size, static_cast<std::uint64_t>(column));
+        if (size >= 8) {
+            for (std::size_t at = 0; at + 8 < size; at += 8)
+                h = mix(h, load64(data + at));
+            h = mix(h, load64(data + size - 8));
+        } else {
+            for (std::size_t at = 0; at < size; ++at)
+                h = mix(h, static_cast<unsigned char>(data[at]));
+        }
+        return static_cast<std::uint32_t>(h >> 32);
+    }
+
+    struct Slot
+    {
+        std::uint16_t tag = 0;  // the hash's upper half
+        std::uint16_t text = 0; // index into m_texts + 1; 0 for a free slot
+    };
+
+    // Half the slots at most are taken, so that a search ends soon at a free slot.
+    static constexpr std::size_t kSlots = 8192;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::size_t kMaxTexts = kSlots / 2;
+
+    std::array<Slot, kSlots> m_slots{};
+    std::array<QString, kMaxTexts> m_texts;
+    std::array<Column, kMaxTexts> m_columns{};
+    std::size_t m_count = 0;
+    std::array<std::string_view, kColumnCount> m_lastBytes{};
+    std::array<QString, kColumnCount> m_lastText{};
 };
 
 std::string passwordFromLine(std::string_view bytes)
@@ -388,63 +673,6 @@ std::string passwordFromLine(std::string_view bytes)
     return out;
 }
 
-// Sets one value of a record from its trimmed text; false when the group index is not decimal.
-bool setValue(TPasswordRecord& record, std::size_t value, std::string_view text, TextPool& shared)
-{
-    switch (static_cast<Column>(value + 1)) {
-    case Column::IDENTIFICATIVO:
-        record.IDENTIFICATIVO = storableFromCp1252(text, false);
-        return true;
-    case Column::URL:
-        record.URL = storableFromCp1252(text, false);
-        return true;
-    case Column::USER_NAME:
-        record.USER_NAME = storableFromCp1252(text, false);
-        return true;
-    case Column::PASSWORD:
-        record.PASSWORD = passwordFromLine(text);
-        return true;
-    case Column::PAROLA:
-        record.PAROLA = shared.get(text);
-        return true;
-    case Column::ABX: {
-        const auto index = parseIndex(text);
-        if (!index)
-            return false;
-        record.ABX = *index;
-        return true;
-    }
-    case Column::GRUPPI:
-        record.GRUPPI = shared.get(text);
-        return true;
-    case Column::DATA:
-        record.DATA = storableFromCp1252(text, false);
-        return true;
-    case Column::VALUT:
-        record.VALUT = shared.get(text);
-        return true;
-    case Column::IMG:
-        // The icon only picks a picture: one that is not a number shows the first.
-        record.IMG = parseIndex(text).value_or(0);
-        return true;
-    case Column::MEMOR:
-        record.MEMOR = shared.get(text);
-        return true;
-    case Column::DIZIO:
-        record.DIZIO = shared.get(text);
-        return true;
-    case Column::CHR:
-        record.CHR = shared.get(text);
-        return true;
-    case Column::N_DIZIO:
-        record.N_DIZIO = shared.get(text);
-        return true;
-    case Column::GRUPPO:
-        break;
-    }
-    return false;
-}
-
 // Reads the record lines: a caption line starts a record, a TAB line adds its next value, an "@"
 // line sets its icon from the digit after it.
 class RecordReader
@@ -452,6 +680,7 @@ class RecordReader
 public:
     explicit RecordReader(std::vector<TPasswordRecord>& records) : m_records(records) {}
 
+    // The records are reserved for every caption line of the section.
     bool take(std::string_view line)
     {
         if (!line.empty() && line.front() == '\t') {
@@ -459,7 +688,7 @@ public:
                 return false;
             if (m_values == kImgValue)
                 m_imgGiven = true;
-            return setValue(*m_current, m_values++, trimmed(line.substr(1)), m_sharedValues);
+            return setValue(m_values++, trimmed(line.substr(1)));
         }
         if (!line.empty() && line.front() == '@') {
             if (!m_current)
@@ -470,7 +699,14 @@ public:
         if (!finish())
             return false;
         m_current = &m_records.emplace_back();
-        m_current->GRUPPO = m_captions.get(line);
+        // The records' memory is fresh: it is fetched ahead, so that the shared counts taken for a
+        // record do not wait on its writes.
+        if (m_records.size() + 2 < m_records.capacity()) {
+            const auto* ahead = reinterpret_cast<const char*>(m_records.data() + m_records.size() + 2);
+            for (std::size_t at = 0; at < sizeof(TPasswordRecord); at += 64)
+                __builtin_prefetch(ahead + at, 1);
+        }
+        m_shared[static_cast<std::size_t>(Column::GRUPPO)] = &m_texts.get(line, Column::GRUPPO);
         return true;
     }
 
@@ -484,6 +720,14 @@ public:
         // The icon value is what the record shows; an icon line counts only for a record without one.
         if (!m_imgGiven && m_iconLine)
             m_current->IMG = *m_iconLine;
+        // The shared texts are taken all at once: each take counts up a shared count, which waits for
+        // every write before it, and together they wait once.
+        for (std::size_t c = 0; c < m_shared.size(); ++c) {
+            if (m_shared[c]) {
+                m_current->*textMember(static_cast<Column>(c)) = *m_shared[c];
+                m_shared[c] = nullptr;
+            }
+        }
         m_current = nullptr;
         m_values = 0;
         m_imgGiven = false;
@@ -492,14 +736,207 @@ public:
     }
 
 private:
+    // Sets one value of the current record from its trimmed text; false when the group index is not
+    // decimal. The texts that identify a record are its own; the others are looked up among those
+    // read before.
+    bool setValue(std::size_t value, std::string_view text)
+    {
+        TPasswordRecord& record = *m_current;
+        const auto column = static_cast<Column>(value + 1);
+        switch (column) {
+        case Column::IDENTIFICATIVO:
+        case Column::URL:
+        case Column::USER_NAME:
+            record.*textMember(column) = storableFromCp1252(text, false);
+            return true;
+        case Column::PASSWORD:
+            record.PASSWORD = passwordFromLine(text);
+            return true;
+        case Column::ABX: {
+            const auto index = parseIndex(text);
+            if (!index)
+                return false;
+            record.ABX = *index;
+            return true;
+        }
+        case Column::IMG:
+            // The icon only picks a picture: one that is not a number shows the first.
+            record.IMG = parseIndex(text).value_or(0);
+            return true;
+        case Column::PAROLA:
+        case Column::GRUPPI:
+        case Column::DATA:
+        case Column::VALUT:
+        case Column::MEMOR:
+        case Column::DIZIO:
+        case Column::CHR:
+        case Column::N_DIZIO:
+            m_shared[static_cast<std::size_t>(column)] = &m_texts.get(text, column);
+            return true;
+        case Column::GRUPPO:
+            break;
+        }
+        return false;
+    }
+
     std::vector<TPasswordRecord>& m_records;
-    TextPool m_captions{true};
-    TextPool m_sharedValues{false};
+    SharedTexts m_texts;
+    std::array<const QString*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
     TPasswordRecord* m_current = nullptr;
     std::size_t m_values = 0;
     bool m_imgGiven = false;
     std::optional<int> m_iconLine;
 };
+
+// The card of a body text, every check of ParseCardBody but the record key line's, which needs none
+// of the body and is left to the caller.
+std::optional<OpenedCard> parseBody(std::string_view body)
+{
+    body = body.substr(0, body.find('\0'));
+    if (!body.ends_with(kLineBreak))
+        return std::nullopt;
+    // Every line takes at least one byte: a bound for every count, and for what is reserved from one.
+    const std::uint64_t maxLines = body.size();
+    LineCursor lines(body);
+    std::string_view line;
+
+    std::uint64_t counts[kCountLines] = {};
+    for (std::uint64_t& count : counts) {
+        const auto value = lines.next(line) ? parseDecimal(line, maxLines) : std::nullopt;
+        if (!value)
+            return std::nullopt;
+        count = *value;
+    }
+    const std::uint64_t treeLines = counts[0];
+    const std::uint64_t recordLines = counts[1];
+    const std::uint64_t alphabetLines = counts[2];
+    const std::uint64_t keyLines = counts[3];
+    const std::uint64_t iconLines = counts[4];
+    if (keyLines == 0 || kCountLines + treeLines + recordLines + alphabetLines + keyLines > maxLines)
+        return std::nullopt;
+
+    OpenedCard opened;
+    CardData& card = opened.card;
+
+    card.Tw2.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(treeLines, kReservedLines)));
+    int previousDepth = -1;
+    for (std::uint64_t i = 0; i < treeLines; ++i) {
+        if (!lines.next(line))
+            return std::nullopt;
+        const std::size_t tabs = std::min(line.find_first_not_of('\t'), line.size());
+        if (tabs > static_cast<std::size_t>(previousDepth + 1))
+            return std::nullopt;
+        previousDepth = static_cast<int>(tabs);
+        card.Tw2.push_back({previousDepth, storableFromCp1252(line.substr(tabs), false)});
+    }
+
+    // Reserved once, for the records the section holds, never for what its count claims.
+    card.Lv_pas1.reserve(captionLines(lines, recordLines));
+    RecordReader records(card.Lv_pas1);
+    for (std::uint64_t i = 0; i < recordLines; ++i) {
+        if (!lines.next(line) || !records.take(line))
+            return std::nullopt;
+    }
+    if (!records.finish())
+        return std::nullopt;
+    card.RebuildListIndex();
+
+    // Room for the alphabet the count line promises, up to a bound of its own: a list that grows
+    // holds two copies at once.
+    card.Listalfa.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(alphabetLines, kReservedLines)));
+    for (std::uint64_t i = 0; i < alphabetLines; ++i) {
+        if (!lines.next(line))
+            return std::nullopt;
+        card.Listalfa.append(fromCp1252(line));
+    }
+
+    for (std::uint64_t i = 0; i < keyLines; ++i) {
+        if (!lines.next(line))
+            return std::nullopt;
+    }
+    opened.recordKeyLine = std::string(line);
+
+    // The first icon line is dropped when it does not begin with a digit; the rest must be numbers.
+    card.ListBox11.reserve(std::min(iconLines, maxLines / 2));
+    for (bool first = true; lines.next(line); first = false) {
+        if (first && (line.empty() || !isDigit(line.front())))
+            continue;
+        const auto icon = parseIndex(line);
+        if (!icon)
+            return std::nullopt;
+        card.ListBox11.push_back(*icon);
+    }
+    if (card.ListBox11.size() != iconLines)
+        return std::nullopt;
+    return opened;
+}
+
+// Parses the body that `holder` keeps, a view into it, then wipes and releases the holder before the
+// record key line is checked: from there on the card holds everything it needs of the body.
+std::optional<OpenedCard> parseAndDrop(SecureString& holder, std::string_view body, std::string_view programKey)
+{
+    std::optional<OpenedCard> opened = parseBody(body);
+    {
+        const SecureString dropped = std::move(holder);
+    }
+    if (!opened || !validRecordKeyLine(opened->recordKeyLine, programKey))
+        return std::nullopt;
+    return opened;
+}
+
+// The card body after `headroom` bytes left at the front of the same buffer.
+std::optional<SecureString> buildBody(const CardData& card, std::string_view recordKeyLine, std::string_view programKey,
+                                      std::size_t headroom)
+{
+    if (!treeIsWellShaped(card.Tw2))
+        return std::nullopt;
+    if (std::any_of(card.ListBox11.begin(), card.ListBox11.end(), [](int icon) { return icon < 0; }))
+        return std::nullopt;
+    if (!validRecordKeyLine(recordKeyLine, programKey))
+        return std::nullopt;
+
+    BodyWriter out(headroom, bodyBound(card, recordKeyLine));
+    const std::uint64_t counts[kCountLines] = {
+        card.Tw2.size(),       card.Lv_pas1.size() * kColumnCount, static_cast<std::uint64_t>(card.Listalfa.size()), 1,
+        card.ListBox11.size(),
+    };
+    for (const std::uint64_t count : counts) {
+        out.putNumber(count);
+        out.endLine();
+    }
+    for (const GroupNode& node : card.Tw2) {
+        out.putTabs(node.depth);
+        if (!out.putStorable(node.text, false))
+            return std::nullopt;
+        out.endLine();
+    }
+    const std::vector<TPasswordRecord>& records = card.Lv_pas1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        // The texts of a record lie apart on the heap: they are fetched a record ahead, so that the
+        // writing seldom waits for memory.
+        if (i + 1 < records.size()) {
+            const TPasswordRecord& next = records[i + 1];
+            __builtin_prefetch(next.GRUPPO.constData());
+            __builtin_prefetch(next.PASSWORD.data());
+            for (const Column column : kTextValues)
+                __builtin_prefetch((next.*textMember(column)).constData());
+        }
+        if (!putRecord(out, records[i]))
+            return std::nullopt;
+    }
+    for (const QString& line : card.Listalfa) {
+        if (!out.putAlphabetLine(line))
+            return std::nullopt;
+        out.endLine();
+    }
+    out.putBytes(recordKeyLine);
+    out.endLine();
+    for (const int icon : card.ListBox11) {
+        out.putNumber(static_cast<std::uint64_t>(icon));
+        out.endLine();
+    }
+    return out.take();
+}
 
 } // namespace
 
@@ -518,44 +955,7 @@ CardCipher CardCipherOf(int labAlg)
 std::optional<SecureString> BuildCardBody(const CardData& card, std::string_view recordKeyLine,
                                           std::string_view programKey)
 {
-    if (!treeIsWellShaped(card.Tw2))
-        return std::nullopt;
-    if (std::any_of(card.ListBox11.begin(), card.ListBox11.end(), [](int icon) { return icon < 0; }))
-        return std::nullopt;
-    if (!validRecordKeyLine(recordKeyLine, programKey))
-        return std::nullopt;
-
-    BodyWriter out(estimateBodySize(card, recordKeyLine));
-    const std::uint64_t counts[kCountLines] = {
-        card.Tw2.size(),       card.Lv_pas1.size() * kColumnCount, static_cast<std::uint64_t>(card.Listalfa.size()), 1,
-        card.ListBox11.size(),
-    };
-    for (const std::uint64_t count : counts) {
-        out.putNumber(count);
-        out.endLine();
-    }
-    for (const GroupNode& node : card.Tw2) {
-        out.putTabs(node.depth);
-        if (!out.putStorable(node.text, false))
-            return std::nullopt;
-        out.endLine();
-    }
-    for (const TPasswordRecord& record : card.Lv_pas1) {
-        if (!putRecord(out, record))
-            return std::nullopt;
-    }
-    for (const QString& line : card.Listalfa) {
-        if (!out.putAlphabetLine(line))
-            return std::nullopt;
-        out.endLine();
-    }
-    out.putBytes(recordKeyLine);
-    out.endLine();
-    for (const int icon : card.ListBox11) {
-        out.putNumber(static_cast<std::uint64_t>(icon));
-        out.endLine();
-    }
-    return out.take();
+    return buildBody(card, recordKeyLine, programKey, 0);
 }
 
 std::string EncryptCardBody(std::string_view body, std::string_view masterString, CardCipher cipher)
@@ -565,6 +965,18 @@ std::string EncryptCardBody(std::string_view body, std::string_view masterString
     const BlockKey key = DeriveBlockKey(masterString);
     const auto blockCipher = makeBlockCipher(cipher);
     return blockstream::encryptBuffer(*blockCipher, key, encoded.view());
+}
+
+std::optional<SecureString> BuildCardFile(const CardData& card, std::string_view recordKeyLine,
+                                          std::string_view masterString, CardCipher cipher, std::string_view programKey)
+{
+    auto file = buildBody(card, recordKeyLine, programKey, blockstream::kHeaderSize);
+    if (!file)
+        return std::nullopt;
+    TEncodedStream::encode(file->bytes() + blockstream::kHeaderSize, file->size() - blockstream::kHeaderSize);
+    const BlockKey key = DeriveBlockKey(masterString);
+    blockstream::encryptInPlace(*makeBlockCipher(cipher), key, file->bytes(), file->size());
+    return file;
 }
 
 std::optional<CardCipher> DetectCardCipher(std::string_view file, const BlockKey& key)
@@ -607,80 +1019,8 @@ DecryptedCard DecryptCardFile(std::string_view file, std::string_view masterStri
 
 std::optional<OpenedCard> ParseCardBody(std::string_view body, std::string_view programKey)
 {
-    body = body.substr(0, body.find('\0'));
-    if (!body.ends_with(kLineBreak))
-        return std::nullopt;
-    // Every line takes at least one byte: a bound for every count, and for what is reserved from one.
-    const std::uint64_t maxLines = body.size();
-    LineCursor lines(body);
-    std::string_view line;
-
-    std::uint64_t counts[kCountLines] = {};
-    for (std::uint64_t& count : counts) {
-        const auto value = lines.next(line) ? parseDecimal(line, maxLines) : std::nullopt;
-        if (!value)
-            return std::nullopt;
-        count = *value;
-    }
-    const std::uint64_t treeLines = counts[0];
-    const std::uint64_t recordLines = counts[1];
-    const std::uint64_t alphabetLines = counts[2];
-    const std::uint64_t keyLines = counts[3];
-    const std::uint64_t iconLines = counts[4];
-    if (keyLines == 0 || kCountLines + treeLines + recordLines + alphabetLines + keyLines > maxLines)
-        return std::nullopt;
-
-    OpenedCard opened;
-    CardData& card = opened.card;
-
-    int previousDepth = -1;
-    for (std::uint64_t i = 0; i < treeLines; ++i) {
-        if (!lines.next(line))
-            return std::nullopt;
-        const std::size_t tabs = std::min(line.find_first_not_of('\t'), line.size());
-        if (tabs > static_cast<std::size_t>(previousDepth + 1))
-            return std::nullopt;
-        previousDepth = static_cast<int>(tabs);
-        card.Tw2.push_back({previousDepth, storableFromCp1252(line.substr(tabs), false)});
-    }
-
-    // Reserved for the records the section holds, never for what its count claims.
-    card.Lv_pas1.reserve(captionLines(lines, recordLines));
-    RecordReader records(card.Lv_pas1);
-    for (std::uint64_t i = 0; i < recordLines; ++i) {
-        if (!lines.next(line) || !records.take(line))
-            return std::nullopt;
-    }
-    if (!records.finish())
-        return std::nullopt;
-    card.RebuildListIndex();
-
-    for (std::uint64_t i = 0; i < alphabetLines; ++i) {
-        if (!lines.next(line))
-            return std::nullopt;
-        card.Listalfa.append(fromCp1252(line));
-    }
-
-    for (std::uint64_t i = 0; i < keyLines; ++i) {
-        if (!lines.next(line))
-            return std::nullopt;
-    }
-    opened.recordKeyLine = std::string(line);
-
-    // The first icon line is dropped when it does not begin with a digit; the rest must be numbers.
-    card.ListBox11.reserve(std::min(iconLines, maxLines / 2));
-    for (bool first = true; lines.next(line); first = false) {
-        if (first && (line.empty() || !isDigit(line.front())))
-            continue;
-        const auto icon = parseIndex(line);
-        if (!icon)
-            return std::nullopt;
-        card.ListBox11.push_back(*icon);
-    }
-    if (card.ListBox11.size() != iconLines)
-        return std::nullopt;
-
-    if (!validRecordKeyLine(opened.recordKeyLine, programKey))
+    std::optional<OpenedCard> opened = parseBody(body);
+    if (!opened || !validRecordKeyLine(opened->recordKeyLine, programKey))
         return std::nullopt;
     return opened;
 }
@@ -693,13 +1033,40 @@ CardReadResult ReadCard(std::string_view file, std::string_view masterString, st
         result.error = decrypted.error;
         return result;
     }
-    auto opened = ParseCardBody(decrypted.body, programKey);
+    const std::string_view body = decrypted.body.view();
+    auto opened = parseAndDrop(decrypted.body, body, programKey);
     if (!opened) {
         result.error = CardReadError::NotACard;
         return result;
     }
     result.opened = std::move(*opened);
     result.opened.cipher = decrypted.cipher;
+    return result;
+}
+
+CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString, std::string_view programKey)
+{
+    CardReadResult result;
+    if (file.size() < blockstream::kHeaderSize) {
+        result.error = CardReadError::NotACard;
+        return result;
+    }
+    const BlockKey key = DeriveBlockKey(masterString);
+    const auto cipher = DetectCardCipher(file.view(), key);
+    if (!cipher || !blockstream::decryptInPlace(*makeBlockCipher(*cipher), key, file.bytes(), file.size())) {
+        result.error = CardReadError::PasswordMismatch;
+        return result;
+    }
+    unsigned char* body = file.bytes() + blockstream::kHeaderSize;
+    const std::size_t bodySize = file.size() - blockstream::kHeaderSize;
+    TEncodedStream::decode(body, bodySize);
+    auto opened = parseAndDrop(file, std::string_view(reinterpret_cast<const char*>(body), bodySize), programKey);
+    if (!opened) {
+        result.error = CardReadError::NotACard;
+        return result;
+    }
+    result.opened = std::move(*opened);
+    result.opened.cipher = *cipher;
     return result;
 }
 

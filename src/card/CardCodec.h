@@ -72,6 +72,13 @@ std::optional<SecureString> BuildCardBody(const CardData& card, std::string_view
 // then the body through the encoded-stream transform, encrypted in the block-cipher stream.
 std::string EncryptCardBody(std::string_view body, std::string_view masterString, CardCipher cipher);
 
+// BuildCardBody and EncryptCardBody in one buffer of wiping memory: the body is written after room for
+// the header and encrypted where it lies, so that a save holds one copy of the card's bytes. Nothing
+// when BuildCardBody gives nothing.
+std::optional<SecureString> BuildCardFile(const CardData& card, std::string_view recordKeyLine,
+                                          std::string_view masterString, CardCipher cipher,
+                                          std::string_view programKey = {});
+
 // The first of Rijndael, Twofish and Blowfish whose key-check header under the block key is the first
 // 32 bytes of the file; nothing when none is, or the file is shorter than the header.
 std::optional<CardCipher> DetectCardCipher(std::string_view file, const BlockKey& key);
@@ -100,8 +107,14 @@ DecryptedCard DecryptCardFile(std::string_view file, std::string_view masterStri
 // The card's cipher is left at Rijndael. Nothing when a check fails.
 std::optional<OpenedCard> ParseCardBody(std::string_view body, std::string_view programKey = {});
 
-// DecryptCardFile, then ParseCardBody; the cipher found is the card's.
+// DecryptCardFile, then ParseCardBody; the cipher found is the card's. The plain body is wiped and
+// released as soon as the card holds its data.
 CardReadResult ReadCard(std::string_view file, std::string_view masterString, std::string_view programKey = {});
+
+// ReadCard over a file the caller hands over in wiping memory: the body is decrypted and parsed where
+// it lies, so the open holds no second copy of it, and the buffer is wiped and released before the
+// call returns.
+CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString, std::string_view programKey = {});
 
 // Makes an opened card the program's open card: the key store takes its record key line, the
 // temporary password list moves from the old record key to the new one, and its tree, icons,

@@ -37,24 +37,22 @@ CardFileBytes failure(CardReadError error)
     return result;
 }
 
-} // namespace
-
-CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
+// Reads the whole file at path into bytes (a std::string or wiping memory); the error, or nothing.
+template <typename Bytes> std::optional<CardReadError> readWholeFile(const QString& path, std::size_t cap, Bytes& bytes)
 {
     // Non-blocking, so that a FIFO given as a card cannot hang the open; only regular files are read.
     const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
-        return failure(CardReadError::CannotOpen);
+        return CardReadError::CannotOpen;
     struct stat st
     {
     };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return failure(CardReadError::CannotOpen);
+        return CardReadError::CannotOpen;
     if (static_cast<std::uint64_t>(st.st_size) > cap)
-        return failure(CardReadError::NotACard);
+        return CardReadError::NotACard;
 
-    CardFileBytes result;
-    result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     // A short read is never taken for the end: only a read of nothing is.
     const auto readSome = [&fd](char* buffer, std::size_t size) -> ssize_t {
@@ -64,56 +62,63 @@ CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
                 return got;
         }
     };
-    while (done < result.bytes.size()) {
-        const ssize_t got = readSome(result.bytes.data() + done, result.bytes.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t got = readSome(bytes.data() + done, bytes.size() - done);
         if (got < 0)
-            return failure(CardReadError::CannotOpen);
+            return CardReadError::CannotOpen;
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
-    result.bytes.resize(done);
+    bytes.resize(done);
     // A file that grew since its size was taken is read on to its end, within the cap.
     char more[4096];
     for (;;) {
         const ssize_t got = readSome(more, sizeof more);
         if (got < 0)
-            return failure(CardReadError::CannotOpen);
+            return CardReadError::CannotOpen;
         if (got == 0)
             break;
-        if (result.bytes.size() + static_cast<std::size_t>(got) > cap)
-            return failure(CardReadError::NotACard);
-        result.bytes.append(more, static_cast<std::size_t>(got));
+        if (bytes.size() + static_cast<std::size_t>(got) > cap)
+            return CardReadError::NotACard;
+        bytes.append(std::string_view(more, static_cast<std::size_t>(got)));
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
+{
+    CardFileBytes result;
+    if (const auto error = readWholeFile(path, cap, result.bytes))
+        return failure(*error);
     return result;
 }
 
 CardReadResult ReadCardFile(const QString& path, std::string_view masterString, std::string_view programKey)
 {
+    // The file goes straight into wiping memory, where its body is decrypted and read.
     CardReadResult result;
-    CardFileBytes file = ReadCardFileBytes(path);
-    if (!file) {
-        result.error = file.error;
+    SecureString file;
+    if (const auto error = readWholeFile(path, kMaxCardFileSize, file)) {
+        result.error = error;
         return result;
     }
-    return ReadCard(file.bytes, masterString, programKey);
+    return ReadCardInPlace(std::move(file), masterString, programKey);
 }
 
 CardWriteResult WriteCardFile(const QString& path, const CardData& card, std::string_view recordKeyLine,
                               CardCipher cipher, std::string_view masterString, std::string_view programKey)
 {
     CardWriteResult result;
-    std::string bytes;
-    {
-        const auto body = BuildCardBody(card, recordKeyLine, programKey);
-        if (!body) {
-            result.error = CardWriteError::BodyNotStorable;
-            return result;
-        }
-        bytes = EncryptCardBody(*body, masterString, cipher);
+    const auto bytes = BuildCardFile(card, recordKeyLine, masterString, cipher, programKey);
+    if (!bytes) {
+        result.error = CardWriteError::BodyNotStorable;
+        return result;
     }
     try {
-        writeFileAtomically(QFile::encodeName(path).toStdString(), bytes, AtomicFile::Mode::Private);
+        writeFileAtomically(QFile::encodeName(path).toStdString(), bytes->view(), AtomicFile::Mode::Private);
     } catch (const std::exception&) {
         result.error = CardWriteError::CannotWrite;
     }
