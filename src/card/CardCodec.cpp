@@ -594,14 +594,14 @@ private:
             if (m_slots[at].tag != tag)
                 continue;
             const std::size_t text = m_slots[at].text - 1u;
-            if (m_columns[text] == column && sameText(m_texts[text], bytes))
+            if (m_columns[text] == static_cast<std::uint8_t>(column) && sameText(m_texts[text], bytes))
                 return m_texts[text];
         }
         QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
         if (m_count < kMaxTexts) {
             m_slots[at] = {tag, static_cast<std::uint16_t>(m_count + 1)};
             m_texts[m_count] = text;
-            m_columns[m_count] = column;
+            m_columns[m_count] = static_cast<std::uint8_t>(column);
             ++m_count;
         }
         return text;
@@ -654,7 +654,7 @@ private:
 
     std::array<Slot, kSlots> m_slots{};
     std::array<QString, kMaxTexts> m_texts;
-    std::array<Column, kMaxTexts> m_columns{};
+    std::array<std::uint8_t, kMaxTexts> m_columns{};
     std::size_t m_count = 0;
     std::array<std::string_view, kColumnCount> m_lastBytes{};
     std::array<QString, kColumnCount> m_lastText{};
