@@ -47,7 +47,8 @@ class TModulo1;
 // The main window: menus, tool bars, the card area, the tip panel, the six tabs and both status bars.
 // It holds the application state through which the other windows talk to it, and the parts that
 // carry its commands: the command table, the card commands, the record commands and tools, the
-// protection (lock, inactivity, tray), file encryption and the backup wizard.
+// program's own commands, the protection (lock, inactivity, tray), file encryption and the backup
+// wizard.
 class TFrmMain : public QMainWindow, private LanguageWindowHost, private ShellHost
 {
     Q_OBJECT
