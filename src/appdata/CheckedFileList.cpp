@@ -1,4 +1,5 @@
 #include "CheckedFileList.h"
+#include "platform/Cp1252.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ void List::setAllChecked(bool checked)
 bool List::holds(const QString& path) const
 {
     return std::any_of(m_rows.begin(), m_rows.end(), [&path](const Row& row) {
-        return row.listed && row.path.compare(path, Qt::CaseInsensitive) == 0;
+        return row.listed && cp1252::equalWithoutCase(row.path, path);
     });
 }
 

@@ -106,7 +106,7 @@ bool saveWords(const QString& path, const QStringList& words)
 
 bool wordLess(const QString& a, const QString& b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    const int folded = cp1252::compareWithoutCase(a, b);
     return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 

@@ -255,7 +255,7 @@ std::optional<QString> OptionsFile::value(const QString& key) const
         if (line.startsWith(u'[')) {
             const qsizetype close = line.lastIndexOf(u']');
             if (close > 0) {
-                inSection = trimBlanks(line.mid(1, close - 1)).compare(u"Tarvonel", Qt::CaseInsensitive) == 0;
+                inSection = cp1252::equalWithoutCase(trimBlanks(line.mid(1, close - 1)), u"Tarvonel");
                 continue;
             }
         }
@@ -264,7 +264,7 @@ std::optional<QString> OptionsFile::value(const QString& key) const
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0)
             continue;
-        if (trimBlanks(line.left(equals)).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (cp1252::equalWithoutCase(trimBlanks(line.left(equals)), wanted))
             return trimBlanks(line.mid(equals + 1));
     }
     return std::nullopt;
@@ -297,7 +297,7 @@ std::optional<int> OptionsFile::parseInt(const QString& text)
         ++i;
     const QStringView rest = QStringView(text).mid(i);
     qint64 magnitude = 0;
-    if (rest.startsWith(u'$') || rest.startsWith(u"0x", Qt::CaseInsensitive)) {
+    if (rest.startsWith(u'$') || cp1252::startsWithWithoutCase(rest, u"0x")) {
         const QStringView digits = rest.mid(rest.startsWith(u'$') ? 1 : 2);
         if (digits.isEmpty())
             return std::nullopt;

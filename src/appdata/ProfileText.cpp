@@ -1,4 +1,5 @@
 #include "ProfileText.h"
+#include "platform/Cp1252.h"
 
 namespace tarvonel::profile {
 
@@ -57,7 +58,7 @@ QByteArray setValue(const QByteArray& bytes, const QByteArray& section, const QB
     qsizetype header = -1;
     for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
         const auto name = sectionName(lines[i].text);
-        if (name && name->compare(section, Qt::CaseInsensitive) == 0)
+        if (name && cp1252::equalWithoutCase(*name, section))
             header = i;
     }
 
@@ -73,7 +74,7 @@ QByteArray setValue(const QByteArray& bytes, const QByteArray& section, const QB
     qsizetype lastContent = header;
     for (qsizetype i = header + 1; i < lines.size() && !sectionName(lines[i].text); ++i) {
         const auto name = keyName(lines[i].text);
-        if (name && name->compare(key, Qt::CaseInsensitive) == 0) {
+        if (name && cp1252::equalWithoutCase(*name, key)) {
             lines[i].text = lines[i].text.left(lines[i].text.indexOf('=') + 1) + value;
             return joinLines(lines);
         }

@@ -1,4 +1,5 @@
 #include "Sounds.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,14 +38,14 @@ const EventSoundInfo& eventSoundInfo(EventSound sound)
 
 QString resolveSoundFolder(const QString& folder)
 {
-    if (folder.compare(QLatin1String(kDefaultSoundFolder), Qt::CaseInsensitive) == 0)
+    if (cp1252::equalWithoutCase(folder, QString::fromLatin1(kDefaultSoundFolder)))
         return QStringLiteral("/usr/share/sounds");
     return folder;
 }
 
 std::optional<QString> resolveSoundFile(const QString& name, const QString& folder)
 {
-    if (name.size() <= 4 || !name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive) ||
+    if (name.size() <= 4 || !cp1252::endsWithWithoutCase(name, u".wav") ||
         name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")))
         return std::nullopt;
     for (const QChar ch : name) {

@@ -289,10 +289,10 @@ TipsFile TipsFile::parse(const QByteArray& bytes)
         if (const auto section = profile::sectionName(line.text)) {
             // Only the first section of each name counts, as for a profile file.
             in = In::Other;
-            if (section->compare("Tips", Qt::CaseInsensitive) == 0 && !tipsSeen) {
+            if (cp1252::equalWithoutCase(*section, "Tips") && !tipsSeen) {
                 in = In::Tips;
                 tipsSeen = true;
-            } else if (section->compare("TipIndex", Qt::CaseInsensitive) == 0 && !indexSeen) {
+            } else if (cp1252::equalWithoutCase(*section, "TipIndex") && !indexSeen) {
                 in = In::Index;
                 indexSeen = true;
             }
@@ -312,7 +312,7 @@ TipsFile TipsFile::parse(const QByteArray& bytes)
                 result.tips << fromCp1252(profile::valueOf(line.text));
             }
             result.keys << name;
-        } else if (in == In::Index && !positionSeen && key->compare("TipIndex", Qt::CaseInsensitive) == 0) {
+        } else if (in == In::Index && !positionSeen && cp1252::equalWithoutCase(*key, "TipIndex")) {
             result.position = profileInt(profile::valueOf(line.text));
             positionSeen = true;
         }

@@ -96,6 +96,17 @@ bool equalWithoutCase(unsigned char a, unsigned char b)
     return kFolded[a] == kFolded[b];
 }
 
+bool equalWithoutCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!equalWithoutCase(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
 QChar foldCase(QChar ch)
 {
     const std::optional<unsigned char> byte = fromUnicode(ch);

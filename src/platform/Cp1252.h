@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,9 @@ inline bool equalWithoutCase(char a, char b)
 {
     return equalWithoutCase(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
 }
+
+// The same rule over byte strings of the code page.
+bool equalWithoutCase(QByteArrayView a, QByteArrayView b);
 
 // The same rule over text: a character Windows-1252 holds folds as its byte does; every other
 // character stands for itself.

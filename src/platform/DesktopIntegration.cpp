@@ -1,6 +1,7 @@
 #include "DesktopIntegration.h"
 
 #include "AtomicFile.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,7 +216,7 @@ bool packageClaimsGlob(const QByteArray& xml, const QString& glob, const QString
             if (reader.name() == QLatin1String("mime-type"))
                 currentType = reader.attributes().value(QLatin1String("type")).toString();
             else if (reader.name() == QLatin1String("glob") && currentType != ourType &&
-                     reader.attributes().value(QLatin1String("pattern")).compare(glob, Qt::CaseInsensitive) == 0)
+                     cp1252::equalWithoutCase(reader.attributes().value(QLatin1String("pattern")), glob))
                 return true;
         } else if (reader.isEndElement() && reader.name() == QLatin1String("mime-type")) {
             currentType.clear();
@@ -234,7 +235,7 @@ bool globsClaimGlob(const QByteArray& data, const QString& glob, const QString& 
         const int first = withWeight ? 1 : 0;
         if (fields.size() < first + 2)
             continue;
-        if (fields[first] != ourType && fields[first + 1].compare(glob, Qt::CaseInsensitive) == 0)
+        if (fields[first] != ourType && cp1252::equalWithoutCase(fields[first + 1], glob))
             return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "platform/FileNames.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,7 @@ QString findFileIgnoringCase(const QString& folder, const QString& name)
         return exact;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+        if (cp1252::equalWithoutCase(entry, name))
             return dir.filePath(entry);
     }
     return exact;

@@ -26,7 +26,7 @@ QString languageText(const LanguageText& text, int index, const QString& italian
 bool sameDictionaryName(const QString& a, const QString& b)
 {
     // The modify path writes "tutti i dizionari" where a new record has "Tutti i dizionari".
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return cp1252::equalWithoutCase(a, b);
 }
 
 void applyEditorValues(TPasswordRecord& record, const EditorValues& values, std::string_view password, bool modifying,

@@ -1,4 +1,5 @@
 #include "WebSite.h"
+#include "platform/Cp1252.h"
 
 #include <QDesktopServices>
 
@@ -14,7 +15,7 @@ std::optional<QUrl> WebSiteAddress(const QString& site)
     QString address = site.trimmed();
     if (address.isEmpty() || address == QLatin1String("------"))
         return std::nullopt;
-    if (address.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    if (cp1252::startsWithWithoutCase(address, u"www."))
         address.prepend(QLatin1String("http://"));
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();

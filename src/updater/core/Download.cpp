@@ -1,6 +1,7 @@
 #include "updater/core/Detail.h"
 
 #include "common/NetworkRequest.h"
+#include "platform/Cp1252.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -21,7 +22,7 @@ int PortOf(const QUrl& url)
 bool IsSameServer(const QUrl& request, const QUrl& target)
 {
     return IsAllowedServer(target) && target.scheme() == request.scheme() &&
-           target.host().compare(request.host(), Qt::CaseInsensitive) == 0 && PortOf(target) == PortOf(request);
+           cp1252::equalWithoutCase(target.host(), request.host()) && PortOf(target) == PortOf(request);
 }
 
 bool IsIdentityEncoded(const QNetworkReply& reply)
