@@ -10,9 +10,13 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -54,6 +58,26 @@ class BodyWriter
 public:
     // `headroom` bytes are left at the front of the buffer for the caller.
     BodyWriter(std::size_t headroom, std::size_t bound) : m_out(headroom + bound, '\0'), m_at(headroom) {}
+
+    // Passes the body on to `spill` a run at a time instead of holding it whole: at each spill point
+    // once kSpillSize bytes are written, and at the end. Every run but the last is a whole number of
+    // kSpillBlock bytes; the buffer keeps only the bytes after the last run.
+    using Spill = std::function<void(std::uint8_t* bytes, std::size_t size, bool last)>;
+    explicit BodyWriter(Spill spill) : m_out(2 * kSpillSize, '\0'), m_at(0), m_spill(std::move(spill)) {}
+
+    // A place between two parts of the body where a spill may run.
+    void spillPoint()
+    {
+        if (m_spill && m_at >= kSpillSize)
+            spillRun(m_at - m_at % kSpillBlock, false);
+    }
+
+    // The rest of the body to the spill.
+    void spillEnd()
+    {
+        if (m_spill && m_at != 0)
+            spillRun(m_at, true);
+    }
 
     enum class Put { Ok, NotStorable, NotEncodable };
     enum class Rule { Text, Caption, AsItIs };
@@ -189,8 +213,18 @@ public:
     }
 
     static constexpr std::size_t kMaxDigits = 20;
+    static constexpr std::size_t kSpillSize = 64 * 1024;
+    static constexpr std::size_t kSpillBlock = 16; // a multiple of every card cipher's block
 
 private:
+    void spillRun(std::size_t size, bool last)
+    {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(m_out.data());
+        m_spill(bytes, size, last);
+        std::memmove(bytes, bytes + size, m_at - size);
+        m_at -= size;
+    }
+
     // Where `size` more bytes go.
     char* room(std::size_t size)
     {
@@ -201,6 +235,139 @@ private:
 
     SecureString m_out;
     std::size_t m_at;
+    Spill m_spill;
+};
+
+// Encodes, encrypts and writes the runs of a body while the next run is made: one thread encrypts,
+// another writes, each run in the order given, through a few buffers of wiping memory that the runs
+// are copied into. A body of one run is done on the caller's thread.
+class RunWriter
+{
+public:
+    RunWriter(TDCP_blockcipher& cipher, ByteSink& out) : m_cipher(cipher), m_out(out) {}
+    ~RunWriter() { close(); }
+    RunWriter(const RunWriter&) = delete;
+    RunWriter& operator=(const RunWriter&) = delete;
+
+    // Every run but the last is whole blocks, so the chain runs on from one run to the next as over
+    // the whole body. Rethrows what the sink threw for an earlier run.
+    void put(std::uint8_t* bytes, std::size_t size, bool last)
+    {
+        if (last && !m_encrypter.joinable()) {
+            encrypt(bytes, size);
+            m_out.write(bytes, size);
+            return;
+        }
+        if (!m_encrypter.joinable()) {
+            m_encrypter = std::thread([this] { encryptRuns(); });
+            m_writer = std::thread([this] { writeRuns(); });
+        }
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_given - m_written < kRuns || m_failure; });
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+        }
+        // The threads touch only the runs given and not yet written, never this one.
+        SecureString& run = m_runs[m_given % kRuns];
+        run.resize(size);
+        std::memcpy(run.data(), bytes, size);
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_given;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until every run is written; rethrows what the sink threw.
+    void finish()
+    {
+        close();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr std::size_t kRuns = 4;
+
+    void encrypt(std::uint8_t* bytes, std::size_t size)
+    {
+        TEncodedStream::encode(bytes, size);
+        m_cipher.EncryptCBC(bytes, bytes, size);
+    }
+
+    // Takes the next run after `done` once `ready` passes it; false when there is none to come.
+    bool next(const std::size_t& done, const std::size_t& ready, const bool& readyClosed)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return done < ready || readyClosed || m_failure; });
+        return done < ready && !m_failure;
+    }
+
+    void advance(std::size_t& counter)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++counter;
+        }
+        m_changed.notify_all();
+    }
+
+    void encryptRuns()
+    {
+        while (next(m_encrypted, m_given, m_closed)) {
+            SecureString& run = m_runs[m_encrypted % kRuns];
+            encrypt(run.bytes(), run.size());
+            advance(m_encrypted);
+        }
+        const std::lock_guard lock(m_mutex);
+        m_encryptionDone = true;
+        m_changed.notify_all();
+    }
+
+    void writeRuns()
+    {
+        while (next(m_written, m_encrypted, m_encryptionDone)) {
+            const SecureString& run = m_runs[m_written % kRuns];
+            try {
+                m_out.write(run.bytes(), run.size());
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                m_failure = std::current_exception();
+                m_changed.notify_all();
+                return;
+            }
+            advance(m_written);
+        }
+    }
+
+    void close()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        if (m_encrypter.joinable())
+            m_encrypter.join();
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+
+    TDCP_blockcipher& m_cipher;
+    ByteSink& m_out;
+    std::array<SecureString, kRuns> m_runs;
+    // Runs given by the caller, encrypted and written; each count only passes the one before it.
+    std::size_t m_given = 0;
+    std::size_t m_encrypted = 0;
+    std::size_t m_written = 0;
+    bool m_closed = false;
+    bool m_encryptionDone = false;
+    std::exception_ptr m_failure;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_encrypter;
+    std::thread m_writer;
 };
 
 bool treeIsWellShaped(const std::vector<GroupNode>& tree)
@@ -884,18 +1051,19 @@ std::optional<OpenedCard> parseAndDrop(SecureString& holder, std::string_view bo
     return opened;
 }
 
-// The card body after `headroom` bytes left at the front of the same buffer.
-std::optional<SecureString> buildBody(const CardData& card, std::string_view recordKeyLine, std::string_view programKey,
-                                      std::size_t headroom)
+// Whether the card's tree, icons and record key line can be written; its texts are checked as they are.
+bool bodyCanStart(const CardData& card, std::string_view recordKeyLine, std::string_view programKey)
 {
     if (!treeIsWellShaped(card.Tw2))
-        return std::nullopt;
+        return false;
     if (std::any_of(card.ListBox11.begin(), card.ListBox11.end(), [](int icon) { return icon < 0; }))
-        return std::nullopt;
-    if (!validRecordKeyLine(recordKeyLine, programKey))
-        return std::nullopt;
+        return false;
+    return validRecordKeyLine(recordKeyLine, programKey);
+}
 
-    BodyWriter out(headroom, bodyBound(card, recordKeyLine));
+// Writes the card body; false when a text cannot be written (bodyCanStart is the caller's).
+bool writeBody(BodyWriter& out, const CardData& card, std::string_view recordKeyLine)
+{
     const std::uint64_t counts[kCountLines] = {
         card.Tw2.size(),       card.Lv_pas1.size() * kColumnCount, static_cast<std::uint64_t>(card.Listalfa.size()), 1,
         card.ListBox11.size(),
@@ -907,8 +1075,9 @@ std::optional<SecureString> buildBody(const CardData& card, std::string_view rec
     for (const GroupNode& node : card.Tw2) {
         out.putTabs(node.depth);
         if (!out.putStorable(node.text, false))
-            return std::nullopt;
+            return false;
         out.endLine();
+        out.spillPoint();
     }
     const std::vector<TPasswordRecord>& records = card.Lv_pas1;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -922,12 +1091,14 @@ std::optional<SecureString> buildBody(const CardData& card, std::string_view rec
                 __builtin_prefetch((next.*textMember(column)).constData());
         }
         if (!putRecord(out, records[i]))
-            return std::nullopt;
+            return false;
+        out.spillPoint();
     }
     for (const QString& line : card.Listalfa) {
         if (!out.putAlphabetLine(line))
-            return std::nullopt;
+            return false;
         out.endLine();
+        out.spillPoint();
     }
     out.putBytes(recordKeyLine);
     out.endLine();
@@ -935,6 +1106,19 @@ std::optional<SecureString> buildBody(const CardData& card, std::string_view rec
         out.putNumber(static_cast<std::uint64_t>(icon));
         out.endLine();
     }
+    out.spillEnd();
+    return true;
+}
+
+// The card body after `headroom` bytes left at the front of the same buffer.
+std::optional<SecureString> buildBody(const CardData& card, std::string_view recordKeyLine, std::string_view programKey,
+                                      std::size_t headroom)
+{
+    if (!bodyCanStart(card, recordKeyLine, programKey))
+        return std::nullopt;
+    BodyWriter out(headroom, bodyBound(card, recordKeyLine));
+    if (!writeBody(out, card, recordKeyLine))
+        return std::nullopt;
     return out.take();
 }
 
@@ -977,6 +1161,28 @@ std::optional<SecureString> BuildCardFile(const CardData& card, std::string_view
     const BlockKey key = DeriveBlockKey(masterString);
     blockstream::encryptInPlace(*makeBlockCipher(cipher), key, file->bytes(), file->size());
     return file;
+}
+
+bool WriteCardFileTo(ByteSink& out, const CardData& card, std::string_view recordKeyLine, std::string_view masterString,
+                     CardCipher cipher, std::string_view programKey)
+{
+    if (!bodyCanStart(card, recordKeyLine, programKey))
+        return false;
+    const BlockKey key = DeriveBlockKey(masterString);
+    const auto blockCipher = makeBlockCipher(cipher);
+    struct WipeOnExit
+    {
+        TDCP_blockcipher& cipher;
+        ~WipeOnExit() { cipher.Wipe(); }
+    } wipe{*blockCipher};
+    const blockstream::Header header = blockstream::begin(*blockCipher, key);
+    out.write(header.data(), header.size());
+    RunWriter runs(*blockCipher, out);
+    BodyWriter body([&runs](std::uint8_t* bytes, std::size_t size, bool last) { runs.put(bytes, size, last); });
+    if (!writeBody(body, card, recordKeyLine))
+        return false;
+    runs.finish();
+    return true;
 }
 
 std::optional<CardCipher> DetectCardCipher(std::string_view file, const BlockKey& key)

@@ -3,6 +3,7 @@
 #include "card/CardData.h"
 #include "crypto/BlockCipher.h"
 #include "crypto/BlockKey.h"
+#include "platform/ByteIo.h"
 #include "platform/SecureString.h"
 
 #include <optional>
@@ -78,6 +79,14 @@ std::string EncryptCardBody(std::string_view body, std::string_view masterString
 std::optional<SecureString> BuildCardFile(const CardData& card, std::string_view recordKeyLine,
                                           std::string_view masterString, CardCipher cipher,
                                           std::string_view programKey = {});
+
+// The bytes of BuildCardFile written to `out` a run at a time through a few small buffers of wiping
+// memory, so that a save never holds the whole card's bytes: a card of more than one run is encrypted
+// and written on two threads of its own while the rest is made, and `out` is called from one of them.
+// False when BuildCardBody gives nothing; what was written by then is the caller's to drop. The
+// sink's exceptions go on to the caller once the threads are done.
+bool WriteCardFileTo(ByteSink& out, const CardData& card, std::string_view recordKeyLine, std::string_view masterString,
+                     CardCipher cipher, std::string_view programKey = {});
 
 // The first of Rijndael, Twofish and Blowfish whose key-check header under the block key is the first
 // 32 bytes of the file; nothing when none is, or the file is shorter than the header.

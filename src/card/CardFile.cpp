@@ -30,6 +30,35 @@ private:
     int m_fd;
 };
 
+class DiscardingSink final : public ByteSink
+{
+public:
+    void write(const std::uint8_t*, std::size_t) override {}
+};
+
+// Writes to the file and has the system start writing every half MiB of it to disk at once, so that
+// the sync at commit finds little left to wait for; that sync is still what makes the file durable.
+class WriteBehind final : public ByteSink
+{
+public:
+    explicit WriteBehind(AtomicFile& file) : m_file(file) {}
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        m_file.write(data, size);
+        m_written += static_cast<off_t>(size);
+        if (m_written - m_started >= kWriteBehind) {
+            ::sync_file_range(m_file.fd(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+    }
+
+private:
+    static constexpr off_t kWriteBehind = 512 * 1024;
+    AtomicFile& m_file;
+    off_t m_written = 0;
+    off_t m_started = 0;
+};
+
 CardFileBytes failure(CardReadError error)
 {
     CardFileBytes result;
@@ -112,15 +141,20 @@ CardWriteResult WriteCardFile(const QString& path, const CardData& card, std::st
                               CardCipher cipher, std::string_view masterString, std::string_view programKey)
 {
     CardWriteResult result;
-    const auto bytes = BuildCardFile(card, recordKeyLine, masterString, cipher, programKey);
-    if (!bytes) {
-        result.error = CardWriteError::BodyNotStorable;
-        return result;
-    }
     try {
-        writeFileAtomically(QFile::encodeName(path).toStdString(), bytes->view(), AtomicFile::Mode::Private);
+        AtomicFile file(QFile::encodeName(path).toStdString(), AtomicFile::Mode::Private);
+        WriteBehind sink(file);
+        if (!WriteCardFileTo(sink, card, recordKeyLine, masterString, cipher, programKey)) {
+            result.error = CardWriteError::BodyNotStorable;
+            return result;
+        }
+        file.commit();
     } catch (const std::exception&) {
-        result.error = CardWriteError::CannotWrite;
+        // A body that cannot be made is the error to show, whichever came first.
+        DiscardingSink nowhere;
+        result.error = WriteCardFileTo(nowhere, card, recordKeyLine, masterString, cipher, programKey)
+                           ? CardWriteError::CannotWrite
+                           : CardWriteError::BodyNotStorable;
     }
     return result;
 }

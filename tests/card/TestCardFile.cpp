@@ -207,6 +207,41 @@ private slots:
         QCOMPARE(int(read.opened.cipher), cipher);
     }
 
+    // A large card is written a part at a time: the file holds the bytes of the card made in one
+    // buffer, and its body decrypts in one pass to the body made whole.
+    void largeCardWritesTheWholeCardBytes_data() { writesOwnerOnlyAndReadsBack_data(); }
+    void largeCardWritesTheWholeCardBytes()
+    {
+        QFETCH(int, cipher);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("card.ovn");
+        const SecureString master = MakeMasterString("abcde");
+        CardData card = m_card;
+        const TPasswordRecord record = makeRecord(m_keys, 3, QString(), QStringLiteral("pw"));
+        // Records of differing lengths, so that the parts end at every place within a line.
+        for (int i = 0; i < 3000; ++i) {
+            TPasswordRecord next = record;
+            next.IDENTIFICATIVO = QString(i % 37, QLatin1Char('x')) + QStringLiteral("Voce %1").arg(i);
+            card.AppendRecord(std::move(next));
+        }
+        QVERIFY(WriteCardFile(path, card, m_keys.RecordKey(), CardCipherOf(cipher), master));
+        const QByteArray written = readAll(path);
+        QVERIFY(written.size() > 256 * 1024);
+
+        const auto whole = BuildCardFile(card, m_keys.RecordKey(), master, CardCipherOf(cipher));
+        QVERIFY(whole);
+        QVERIFY(written.toStdString() == whole->view());
+        const DecryptedCard plain = DecryptCardFile(written.toStdString(), master);
+        QVERIFY(plain);
+        QCOMPARE(int(plain.cipher), cipher);
+        const auto body = BuildCardBody(card, m_keys.RecordKey());
+        QVERIFY(body);
+        QVERIFY(plain.body.view() == body->view());
+        const CardReadResult read = ReadCardFile(path, master);
+        QVERIFY(read);
+        QCOMPARE(storedContent(read.opened.card), storedContent(card));
+    }
+
     void refusesDamagedFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -331,14 +366,22 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("error");
-        QTest::newRow("file size limit reached") << "limit" << int(CardWriteError::CannotWrite);
-        QTest::newRow("text Windows-1252 cannot hold") << "text" << int(CardWriteError::BodyNotStorable);
-        QTest::newRow("record key line that does not unwrap") << "key" << int(CardWriteError::BodyNotStorable);
+        QTest::addColumn<int>("records");
+        QTest::newRow("file size limit reached") << "limit" << int(CardWriteError::CannotWrite) << 40;
+        QTest::newRow("text Windows-1252 cannot hold") << "text" << int(CardWriteError::BodyNotStorable) << 40;
+        QTest::newRow("record key line that does not unwrap") << "key" << int(CardWriteError::BodyNotStorable) << 40;
+        // Cards of many records are written a part at a time while the rest is made.
+        QTest::newRow("file size limit reached in a large card") << "limit" << int(CardWriteError::CannotWrite) << 4000;
+        QTest::newRow("text Windows-1252 cannot hold, last in a large card")
+            << "text" << int(CardWriteError::BodyNotStorable) << 4000;
+        QTest::newRow("text Windows-1252 cannot hold, last in a large card, file size limit reached")
+            << "limit text" << int(CardWriteError::BodyNotStorable) << 4000;
     }
     void failedSaveLeavesTheOldFile()
     {
         QFETCH(QString, failure);
         QFETCH(int, error);
+        QFETCH(int, records);
         QTemporaryDir dir;
         const QString path = dir.filePath("card.ovn");
         const SecureString master = MakeMasterString("abcde");
@@ -348,10 +391,14 @@ private slots:
         const QByteArray old = readAll(path);
 
         CardData card = m_card;
-        for (int i = 0; i < 40; ++i)
-            card.AppendRecord(makeRecord(m_keys, 3, QStringLiteral("Voce %1").arg(i), QStringLiteral("pw"), i));
+        const TPasswordRecord record = makeRecord(m_keys, 3, QString(), QStringLiteral("pw"));
+        for (int i = 0; i < records; ++i) {
+            TPasswordRecord next = record;
+            next.IDENTIFICATIVO = QStringLiteral("Voce %1").arg(i);
+            card.AppendRecord(std::move(next));
+        }
         std::string keyLine = m_keys.RecordKey();
-        if (failure == "text")
+        if (failure.contains("text"))
             card.Lv_pas1.back().URL = QStringLiteral(u"https://\u2603.example");
         if (failure == "key")
             keyLine = card.Lv_pas1.front().PASSWORD;
@@ -359,8 +406,8 @@ private slots:
         CardWriteResult written;
         {
             std::optional<FileSizeLimit> limit;
-            if (failure == "limit")
-                limit.emplace(4096);
+            if (failure.contains("limit"))
+                limit.emplace(records > 40 ? 100 * 1024 : 4096);
             written = WriteCardFile(path, card, keyLine, CardCipher::Rijndael, master);
         }
         QVERIFY(!written);
