@@ -54,11 +54,12 @@ struct TPasswordRecord
     QString USER_NAME;
     std::string PASSWORD;
     QString PAROLA;
+    // The two numbers sit side by side, so that they share one word of the record between its texts.
     int ABX = 0;
+    int IMG = 0;
     QString GRUPPI;
     QString DATA;
     QString VALUT;
-    int IMG = 0;
     QString MEMOR;
     QString DIZIO;
     QString CHR;
