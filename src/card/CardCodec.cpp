@@ -827,6 +827,51 @@ private:
     std::array<QString, kColumnCount> m_lastText{};
 };
 
+// The texts that identify a record (name, address, user name), each the record's own but held in one
+// block of the heap: each text is followed by its own NUL, and every text holds a reference to the
+// block, which goes with the last of them. Texts that need making storable, and empty ones, are made
+// on their own, as is a lone text.
+void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>& texts)
+{
+    static constexpr std::array<QString TPasswordRecord::*, 3> members = {
+        &TPasswordRecord::IDENTIFICATIVO, &TPasswordRecord::URL, &TPasswordRecord::USER_NAME};
+    qsizetype chars = 0;
+    std::size_t given = 0;
+    bool plain = true;
+    for (const std::string_view text : texts) {
+        if (text.empty())
+            continue;
+        ++given;
+        chars += static_cast<qsizetype>(text.size()) + 1;
+        plain = plain && isPlainLatin1(text);
+    }
+    if (given < 2 || !plain) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            record.*members[i] = storableFromCp1252(texts[i], false);
+        return;
+    }
+    // The last text's NUL is the block's own.
+    const auto [block, data] = QTypedArrayData<char16_t>::allocate(chars - 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    char16_t* at = data;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view text = texts[i];
+        if (text.empty()) {
+            record.*members[i] = storableFromCp1252(text, false);
+            continue;
+        }
+        for (const char c : text)
+            *at++ = static_cast<unsigned char>(c);
+        *at = u'\0';
+        if (at - data != chars - 1)
+            block->ref();
+        record.*members[i] =
+            QString(QString::DataPointer(block, at - text.size(), static_cast<qsizetype>(text.size())));
+        ++at;
+    }
+}
+
 std::string passwordFromLine(std::string_view bytes)
 {
     if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
@@ -887,6 +932,8 @@ public:
         // The icon value is what the record shows; an icon line counts only for a record without one.
         if (!m_imgGiven && m_iconLine)
             m_current->IMG = *m_iconLine;
+        setOwnTexts(*m_current, m_own);
+        m_own = {};
         // The shared texts are taken all at once: each take counts up a shared count, which waits for
         // every write before it, and together they wait once.
         for (std::size_t c = 0; c < m_shared.size(); ++c) {
@@ -914,7 +961,7 @@ private:
         case Column::IDENTIFICATIVO:
         case Column::URL:
         case Column::USER_NAME:
-            record.*textMember(column) = storableFromCp1252(text, false);
+            m_own[value] = text;
             return true;
         case Column::PASSWORD:
             record.PASSWORD = passwordFromLine(text);
@@ -949,6 +996,7 @@ private:
     std::vector<TPasswordRecord>& m_records;
     SharedTexts m_texts;
     std::array<const QString*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
+    std::array<std::string_view, 3> m_own{};             // its name, address and user name, not yet made
     TPasswordRecord* m_current = nullptr;
     std::size_t m_values = 0;
     bool m_imgGiven = false;

@@ -51,6 +51,9 @@ enum class WriterDamage {
 
 Q_DECLARE_METATYPE(WriterDamage)
 
+using RecordEdit = std::function<void(tarvonel::TPasswordRecord&)>;
+Q_DECLARE_METATYPE(RecordEdit)
+
 class TestCardCodec : public QObject
 {
     Q_OBJECT
@@ -639,6 +642,58 @@ private slots:
         const auto opened = ParseCardBody(*body);
         QVERIFY(opened);
         QCOMPARE(storedContent(opened->card), before);
+    }
+
+    // A record's name, address and user name, as read, each change on their own: a change to one, to
+    // a copy of the record, or to the last of them once the others are gone, leaves every other text
+    // as it was, and each stays a text that ends where it should.
+    void readTextsChangeOnTheirOwn_data()
+    {
+        using Edit = RecordEdit;
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("expected"); // name, address, user name
+        QTest::newRow("nothing changed") << Edit([](TPasswordRecord&) {})
+                                         << QStringList{"Banca online", "https://banca.example", "mario"};
+        QTest::newRow("name lengthened") << Edit([](TPasswordRecord& r) {
+            r.IDENTIFICATIVO.append(QStringLiteral(" e carte di credito"));
+        }) << QStringList{"Banca online e carte di credito", "https://banca.example", "mario"};
+        QTest::newRow("address shortened")
+            << Edit([](TPasswordRecord& r) { r.URL.chop(8); }) << QStringList{"Banca online", "https://banca", "mario"};
+        QTest::newRow("user name letter replaced") << Edit([](TPasswordRecord& r) { r.USER_NAME[0] = u'M'; })
+                                                   << QStringList{"Banca online", "https://banca.example", "Mario"};
+        QTest::newRow("address the last held, lengthened") << Edit([](TPasswordRecord& r) {
+            r.IDENTIFICATIVO = QString();
+            r.USER_NAME = QString();
+            r.URL.append(QStringLiteral("/accesso/privati"));
+        }) << QStringList{"", "https://banca.example/accesso/privati", ""};
+        QTest::newRow("name the last held, grown in place") << Edit([](TPasswordRecord& r) {
+            r.URL = QString();
+            r.USER_NAME = QString();
+            r.IDENTIFICATIVO.resize(r.IDENTIFICATIVO.size() + 3, u'!');
+        }) << QStringList{"Banca online!!!", "", ""};
+        QTest::newRow("copy of the record changed") << Edit([](TPasswordRecord& r) {
+            TPasswordRecord copy = r;
+            copy.IDENTIFICATIVO.append(u'2');
+            copy.URL.clear();
+            copy.USER_NAME.replace(0, 1, QStringLiteral("G"));
+        }) << QStringList{"Banca online", "https://banca.example", "mario"};
+    }
+    void readTextsChangeOnTheirOwn()
+    {
+        QFETCH(RecordEdit, edit);
+        QFETCH(QStringList, expected);
+        auto opened = ParseCardBody(bodyText(exampleLines()));
+        QVERIFY(opened);
+        TPasswordRecord& record = opened->card.Lv_pas1.at(0);
+        edit(record);
+        const QString texts[] = {record.IDENTIFICATIVO, record.URL, record.USER_NAME};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(texts[i], expected.at(i));
+            // The text's own end, as a C string of it sees it.
+            QCOMPARE(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(texts[i].utf16())),
+                     std::size_t(expected.at(i).size()));
+        }
+        QCOMPARE(record.PAROLA, QStringLiteral("pesca"));
     }
 
     void wrongMasterKey_data()
