@@ -4,6 +4,7 @@
 #include "appdata/Messages.h"
 #include "appdata/OptionLines.h"
 #include "platform/SecureString.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "ui/NivloEdit.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -311,7 +311,7 @@ void TFrmBackup::FormShow()
 
 void TFrmBackup::FormHide()
 {
-    QToolTip::hideText();
+    hideFieldBalloon();
     SaveBackupOptions();
     endModal();
 }
@@ -608,13 +608,13 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == Edit1)
-            showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+            showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
                              text(240, QStringLiteral("Digitare la password seguita dal tasto Tab o Invio")));
         else if (watched == Edit3)
-            showFieldToolTip(Edit3, QString::fromLatin1(kBandTitle),
+            showFieldBalloon(Edit3, QString::fromLatin1(kBandTitle),
                              text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
         else if (watched == ComboBox1)
-            showFieldToolTip(ComboBox1, QString::fromLatin1(kBandTitle),
+            showFieldBalloon(ComboBox1, QString::fromLatin1(kBandTitle),
                              createMode()
                                  ? text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
                                  : text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));

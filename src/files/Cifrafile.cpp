@@ -11,6 +11,7 @@
 #include "platform/Cp1252.h"
 #include "ui/BarChart.h"
 #include "ui/CheckedFileListView.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/OptionLines.h"
@@ -46,7 +47,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -216,7 +216,7 @@ void TFrmCifrafile::FormShow()
 
 void TFrmCifrafile::FormHide()
 {
-    QToolTip::hideText();
+    hideFieldBalloon();
     endModal();
     SaveCipherOptions();
     Edit1->Wipe();

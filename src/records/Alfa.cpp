@@ -1,6 +1,7 @@
 #include "Alfa.h"
 
 #include "card/CardData.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -286,7 +286,7 @@ void TFrmAlfa::FormShow()
 void TFrmAlfa::FormHide()
 {
     endModal();
-    QToolTip::hideText();
+    hideFieldBalloon();
     SaveAlphabetToMain();
     emptyTest();
 }
@@ -491,7 +491,7 @@ void TFrmAlfa::Edit1Change()
 
 void TFrmAlfa::Edit1Enter()
 {
-    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+    showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
                      text(279, QStringLiteral("Digitare un valore per il test")));
 }
 

@@ -3,6 +3,7 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
 #include "appdata/OptionLines.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/KeyFileDialogs.h"
 #include "ui/LanguageMap.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tarvonel {
@@ -151,7 +151,7 @@ bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmApri::Edit1Enter()
 {
-    showFieldToolTip(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+    showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
                      text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
@@ -178,7 +178,7 @@ void TFrmApri::FormShow()
 void TFrmApri::FormHide()
 {
     endModal();
-    QToolTip::hideText();
+    hideFieldBalloon();
     Edit1->Wipe();
     SaveOpenCardOptions();
 }

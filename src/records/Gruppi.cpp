@@ -5,6 +5,7 @@
 #include "Icone.h"
 #include "card/CardData.h"
 #include "platform/Cp1252.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tarvonel {
@@ -222,7 +222,7 @@ void TFrmGruppi::FormShow()
 void TFrmGruppi::FormHide()
 {
     endModal();
-    QToolTip::hideText();
+    hideFieldBalloon();
     Edit1->clear();
 }
 
@@ -235,7 +235,7 @@ void TFrmGruppi::Edit1Enter()
 {
     const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
     const QString hint = text(428, QStringLiteral("Digitare il nominativo seguito dal tasto Invio"));
-    showFieldToolTip(Edit1, title, hint);
+    showFieldBalloon(Edit1, title, hint);
 }
 
 void TFrmGruppi::SbOkClick()

@@ -9,6 +9,7 @@
 #include "ui/NivloEdit.h"
 #include "ui/VirtualKeyboard.h"
 #include "platform/Cp1252.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
 #include "appdata/LanguageTable.h"
@@ -31,7 +32,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -438,7 +438,7 @@ void TFrmPasw::FormHide()
 {
     SaveEditorOptions();
     endModal();
-    QToolTip::hideText();
+    hideFieldBalloon();
     hideChooser();
     SbVirt->setChecked(false);
     Pnl_Virt->hide();
@@ -858,7 +858,7 @@ void TFrmPasw::showFieldHint(QWidget* field)
         hint = QStringLiteral("Digitare la username per la password da archiviare");
     }
     const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
-    showFieldToolTip(field, title, text(index, hint));
+    showFieldBalloon(field, title, text(index, hint));
 }
 
 void TFrmPasw::mousePressEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/OptionLines.h"
 #include "card/CardData.h"
+#include "ui/FieldBalloon.h"
 #include "ui/LanguageMap.h"
 #include "ui/WindowParts.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <array>
@@ -174,7 +174,7 @@ void TFrmRicerca::FormHide()
 {
     endModal();
     SaveSearchOptions();
-    QToolTip::hideText();
+    hideFieldBalloon();
     Edit1->clear();
 }
 

@@ -4,6 +4,7 @@
 #include "appdata/Messages.h"
 #include "appdata/OptionLines.h"
 #include "card/KeyStore.h"
+#include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/KeyFileDialogs.h"
 #include "ui/LanguageMap.h"
@@ -22,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -362,7 +362,7 @@ void TFrmSalva::FormShow()
 void TFrmSalva::FormHide()
 {
     SaveMasterKeyOptions();
-    QToolTip::hideText();
+    hideFieldBalloon();
     endModal();
     SbVirt->setChecked(false);
     Pb1->setValue(0);

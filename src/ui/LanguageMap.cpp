@@ -14,9 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 
 #include <array>
@@ -518,16 +516,6 @@ QString titledToolTip(const QString& title, const QString& text)
 {
     return QStringLiteral("<p style='white-space:pre'><b>") + title.toHtmlEscaped() + QStringLiteral("</b><br>") +
            text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
-void showFieldToolTip(QWidget* field, const QString& title, const QString& text)
-{
-    field->setToolTip(titledToolTip(title, text));
-    // Shown once the focus has settled: a shown tool tip hides at every focus change.
-    QTimer::singleShot(0, field, [field] {
-        if (field->hasFocus())
-            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
-    });
 }
 
 void setHint(QObject* target, const QString& hint)

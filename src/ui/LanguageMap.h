@@ -106,11 +106,9 @@ void setHint(QObject* target, const QString& hint);
 // A tool tip that shows its text as it stands: Qt renders a tool tip that looks like markup as
 // rich text, so such a text is escaped (line breaks and blanks kept).
 QString plainToolTip(const QString& text);
-// The balloon of a field: a bold title over a text, both shown as they stand.
+// The tool tip of a field with a balloon (FieldBalloon.h): a bold title over a text, both shown as
+// they stand.
 QString titledToolTip(const QString& title, const QString& text);
-// Attaches the titled tool tip to a field that has just taken the focus and shows it below the
-// field once the focus has settled.
-void showFieldToolTip(QWidget* field, const QString& title, const QString& text);
 
 // Steps 5 and 6 of ApplyLanguage: the fixed Italian texts and shortcuts of every target, then,
 // when the language is not Italian, the lines of the table. cardOpen is true while a card path is

@@ -1,6 +1,6 @@
 #include "PasswordPair.h"
 
-#include "LanguageMap.h"
+#include "FieldBalloon.h"
 #include "appdata/LanguageTable.h"
 #include "NivloEdit.h"
 
@@ -17,7 +17,7 @@ QString escapeTitle(const LanguageTable& language)
 
 void EnterSecretField(TNivloEdit* secret, const LanguageTable& language)
 {
-    showFieldToolTip(secret, escapeTitle(language),
+    showFieldBalloon(secret, escapeTitle(language),
                      language.text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
@@ -29,7 +29,7 @@ bool EnterVerificationField(TNivloEdit* secret, TNivloEdit* verification, int mi
         secret->end(false);
         return false;
     }
-    showFieldToolTip(verification, escapeTitle(language),
+    showFieldBalloon(verification, escapeTitle(language),
                      language.text(350, QStringLiteral("Confermare la password di verifica seguita dal tasto invio")));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "CardDialogTestSupport.h"
 #include "common/WidgetTestUtil.h"
 #include "records/Apri.h"
+#include "ui/FieldBalloonTestUtil.h"
 #include "ui/NivloEdit.h"
 
 #include "ui/VirtualKeyboard.h"
@@ -9,10 +10,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QToolTip>
 
 using namespace tarvonel;
 using namespace tarvonel::test;
+using namespace tarvonel::testing;
 
 class TestApri : public QObject
 {
@@ -51,8 +52,8 @@ void TestApri::keyFieldShowsTheTypingHint()
         // The field takes the focus at show.
         QTRY_VERIFY(dialog.keyField()->hasFocus());
         attached = dialog.keyField()->toolTip();
-        QTRY_VERIFY(!QToolTip::text().isEmpty());
-        balloon = QToolTip::text();
+        QTRY_VERIFY(!shownBalloonText().isEmpty());
+        balloon = shownBalloonText();
     };
     whenModal([&](QWidget*) {
         inspect();
@@ -60,7 +61,7 @@ void TestApri::keyFieldShowsTheTypingHint()
     });
     dialog.askMasterKey({});
     QCOMPARE(shownToolTip(attached), shown);
-    QCOMPARE(balloon, attached);
+    QCOMPARE(balloon, shown);
 }
 
 void TestApri::keyboardLiesBelowTheButtons()

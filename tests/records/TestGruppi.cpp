@@ -1,5 +1,6 @@
 #include "GroupTestSupport.h"
 #include "records/Gruppi.h"
+#include "ui/FieldBalloonTestUtil.h"
 #include "ui/Icons.h"
 #include "appdata/LanguageFakes.h"
 #include "appdata/LanguageTable.h"
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,6 +24,7 @@
 
 using namespace tarvonel;
 using namespace tarvonel::test;
+using namespace tarvonel::testing;
 using Mode = TFrmGruppi::Mode;
 
 namespace {
@@ -393,14 +393,12 @@ void TestGruppi::nameFieldShowsItsTypingHint()
     QString balloon;
     f.open(Mode::NewGroup, 0, [&] {
         QTRY_VERIFY(f.field()->hasFocus());
-        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QTRY_VERIFY(!shownBalloonText().isEmpty());
         QTest::qWait(50);
-        balloon = QToolTip::text();
+        balloon = shownBalloonText();
         f.editor->reject();
     });
-    QTextDocument shown;
-    shown.setHtml(balloon);
-    QCOMPARE(shown.toPlainText(), QStringLiteral("Premere Esc per annullare la digitazione\nDigitare il nominativo seguito dal tasto Invio"));
+    QCOMPARE(balloon, QStringLiteral("Premere Esc per annullare la digitazione\nDigitare il nominativo seguito dal tasto Invio"));
 }
 
 QTEST_MAIN(TestGruppi)

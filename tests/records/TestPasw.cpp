@@ -1,5 +1,6 @@
 #include "GroupTestSupport.h"
 #include "records/Pasw.h"
+#include "ui/FieldBalloonTestUtil.h"
 
 #include "ui/KeyFileDialogs.h"
 #include "card/KeyStore.h"
@@ -22,8 +23,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -33,6 +32,7 @@
 
 using namespace tarvonel;
 using namespace tarvonel::test;
+using namespace tarvonel::testing;
 
 namespace {
 
@@ -624,13 +624,11 @@ void TestPasw::fieldsShowTheirTypingHints()
         QLineEdit* edit = r.field(qPrintable(field));
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
-        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QTRY_VERIFY(!shownBalloonText().isEmpty());
         QTest::qWait(50);
-        balloon = QToolTip::text();
+        balloon = shownBalloonText();
     });
-    QTextDocument shown;
-    shown.setHtml(balloon);
-    QCOMPARE(shown.toPlainText(), QStringLiteral("Premere Esc per annullare la digitazione\n") + hint);
+    QCOMPARE(balloon, QStringLiteral("Premere Esc per annullare la digitazione\n") + hint);
 }
 
 QTEST_MAIN(TestPasw)

@@ -3,6 +3,7 @@
 #include "common/LayoutCheck.h"
 #include "common/WidgetTestUtil.h"
 #include "records/Ricerca.h"
+#include "ui/FieldBalloonTestUtil.h"
 #include "ui/Icons.h"
 
 #include <QCheckBox>
@@ -12,11 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolTip>
 #include <QtTest>
 
 using namespace tarvonel;
 using namespace tarvonel::test;
+using namespace tarvonel::testing;
 
 namespace {
 
@@ -396,15 +397,15 @@ void TestRicerca::balloonAndHelp()
     whenModal([&](QWidget*) {
         QTRY_VERIFY(window.searchText()->hasFocus());
         attached = window.searchText()->toolTip();
-        QTRY_VERIFY(!QToolTip::text().isEmpty());
-        balloon = QToolTip::text();
+        QTRY_VERIFY(!shownBalloonText().isEmpty());
+        balloon = shownBalloonText();
         child<QPushButton>(&window, "SbHelp")->click();
         child<QPushButton>(&window, "SbClose")->click();
     });
     QCOMPARE(window.exec(), int(QDialog::Rejected));
     QCOMPARE(shownToolTip(attached), QStringLiteral("Premere Esc per annullare la digitazione\n"
                                                     "Digitare il valore da ricercare o parte della stringa"));
-    QCOMPARE(balloon, attached);
+    QCOMPARE(balloon, shownToolTip(attached));
     QCOMPARE(r.help, QList<int>{33});
     QCOMPARE(r.begun, 1);
     QCOMPARE(r.ended, 1);
@@ -428,7 +429,7 @@ void TestRicerca::layout()
     TFrmRicerca window(r.host());
     showActive(window);
     window.searchText()->setText(QStringLiteral("anna"));
-    QToolTip::hideText();
+    hideFieldBalloon();
     QCoreApplication::processEvents();
     QCOMPARE(LayoutCheck().faults(&window), QStringList());
     QVERIFY(saveScreenshot(&window, screenshot));

@@ -1,17 +1,18 @@
 #include "CardDialogTestSupport.h"
 #include "common/WidgetTestUtil.h"
 #include "records/Salva.h"
+#include "ui/FieldBalloonTestUtil.h"
 #include "ui/NivloEdit.h"
 #include "ui/VirtualKeyboard.h"
 
 #include <QPushButton>
 #include <QTest>
-#include <QToolTip>
 
 #include <functional>
 
 using namespace tarvonel;
 using namespace tarvonel::test;
+using namespace tarvonel::testing;
 
 namespace {
 
@@ -76,18 +77,18 @@ void TestSalva::fieldsShowTheirTypingHints()
     QString verificationBalloon;
     whileShown(dialog, [&] {
         key = dialog.keyField()->toolTip();
-        QTRY_VERIFY(!QToolTip::text().isEmpty());
-        keyBalloon = QToolTip::text();
+        QTRY_VERIFY(!shownBalloonText().isEmpty());
+        keyBalloon = shownBalloonText();
         dialog.keyField()->SetPlainText("abcde");
         dialog.verifyField()->setFocus();
         verification = dialog.verifyField()->toolTip();
-        QTRY_VERIFY(QToolTip::text() != keyBalloon);
-        verificationBalloon = QToolTip::text();
+        QTRY_VERIFY(!shownBalloonText().isEmpty() && shownBalloonText() != keyBalloon);
+        verificationBalloon = shownBalloonText();
     });
     QCOMPARE(shownToolTip(key), keyHint);
-    QCOMPARE(keyBalloon, key);
+    QCOMPARE(keyBalloon, keyHint);
     QCOMPARE(shownToolTip(verification), verificationHint);
-    QCOMPARE(verificationBalloon, verification);
+    QCOMPARE(verificationBalloon, verificationHint);
 }
 
 void TestSalva::verificationWaitsForFiveCharacters_data()
