@@ -1,8 +1,14 @@
 // Every window once on a real X server (the xcb platform, under Xvfb): what the server shows of each
 // window is read back from it, saved for a person to look at, and refused when it is one flat colour
 // (a window that never painted). Offscreen tests cannot see this: they read Qt's own rendering.
+#include "XcbLooker.h"
 #include "appdata/LanguageFakes.h"
+#include "backup/Backup.h"
 #include "common/WidgetTestUtil.h"
+#include "contacts/ContactsFile.h"
+#include "contacts/Inviafile.h"
+#include "contacts/Rubrica.h"
+#include "files/Cifrafile.h"
 #include "shell/MainWindowFixture.h"
 #include "records/Apri.h"
 #include "records/Clipbo.h"
@@ -15,13 +21,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
-#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,85 +43,6 @@ using namespace tarvonel::testing;
 
 namespace {
 
-// What the server shows of a window once it had the time to paint.
-QImage shownByServer(QWidget* window)
-{
-    if (!QTest::qWaitForWindowExposed(window))
-        return {};
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    return window->screen()->grabWindow(window->winId()).toImage();
-}
-
-// One colour covers nearly every pixel: the window shows nothing.
-bool isFlat(const QImage& image)
-{
-    if (image.isNull())
-        return true;
-    QHash<QRgb, int> counts;
-    int most = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            most = std::max(most, ++counts[image.pixel(x, y)]);
-            ++total;
-        }
-    }
-    return most >= total * 99 / 100;
-}
-
-class Looker
-{
-public:
-    void look(QWidget* window, const QString& name)
-    {
-        const QImage image = shownByServer(window);
-        const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/screenshots-xcb");
-        QDir().mkpath(dir);
-        image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        ++m_looked;
-        if (isFlat(image))
-            m_faults << name + QStringLiteral(": one flat colour on the X server");
-    }
-
-    // Opens a modal window through its command, looks at it (after `prepare`), and closes it.
-    void lookAtModal(const std::function<void()>& open, const QString& name,
-                     const std::function<void(QWidget*)>& prepare = {})
-    {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            poll.stop();
-            seen = true;
-            if (prepare)
-                prepare(modal);
-            look(modal, name);
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        poll.start();
-        open();
-        poll.stop();
-        if (!seen)
-            m_faults << name + QStringLiteral(": the window did not open");
-    }
-
-    const QStringList& faults() const { return m_faults; }
-    int looked() const { return m_looked; }
-
-private:
-    QStringList m_faults;
-    int m_looked = 0;
-};
-
 void addRecords(TFrmMain& window, const QList<QPair<QString, QByteArray>>& records)
 {
     whenModal([records](QWidget* d) {
@@ -124,6 +54,140 @@ void addRecords(TFrmMain& window, const QList<QPair<QString, QByteArray>>& recor
         d->findChild<QPushButton*>("SbClose")->click();
     });
     window.action("Inseriscipas")->trigger();
+}
+
+void click(QWidget* window, const char* button)
+{
+    if (auto* found = window->findChild<QAbstractButton*>(QString::fromLatin1(button)))
+        found->click();
+}
+
+// A personal alphabet of two-character lines: each letter and digit written as the next one.
+QStringList shiftedAlphabet()
+{
+    const QString plain = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QStringList lines;
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        lines << QString(plain.at(i)) + plain.at((i + 1) % plain.size());
+    return lines;
+}
+
+// Files of a user's folder to list: two plain ones and an encrypted one for the send list.
+struct UserFiles
+{
+    QTemporaryDir dir;
+    QStringList plain;
+    QString encrypted;
+
+    UserFiles()
+    {
+        for (const char* name : {"relazione annuale.pdf", "foto delle vacanze.jpg"})
+            plain << write(QString::fromLatin1(name));
+        encrypted = write(QStringLiteral("relazione annuale.pdf.Criptato"));
+    }
+
+    QString write(const QString& name) const
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("contenuto\n") <= 0)
+            qWarning("cannot write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    }
+};
+
+// The send window over the address book with a contact chosen: as it opens, with a subject and a message
+// typed (which the server must show), and moved as a user does. Its size is fixed.
+void lookAtSendWindow(Looker& looker, TFrmRubrica* book)
+{
+    const QString name = QStringLiteral("send-window");
+    const auto typeAndMove = [&looker, name](QWidget* d) {
+        auto* send = qobject_cast<TFrmInvia*>(d);
+        if (!send) {
+            looker.fault(name, QStringLiteral("another window opened"));
+            return;
+        }
+        if (send->contactCombo()->currentText().isEmpty() || send->attachmentList()->count() != 1)
+            looker.fault(name, QStringLiteral("no contact or no attachment handed over"));
+        const QImage opened = looker.look(send, name + QStringLiteral("-opened"));
+        QTest::keyClicks(send->subjectField(), QStringLiteral("relazione"));
+        QTest::keyClicks(send->messageField(), QStringLiteral("in allegato la relazione annuale"));
+        if (looker.look(send, name + QStringLiteral("-typed")) == opened)
+            looker.fault(name, QStringLiteral("the typed text did not reach the X server"));
+        send->move(send->pos() + QPoint(40, 30));
+    };
+    looker.lookAtModal([book] { click(book, "TbInvia"); }, name, typeAndMove);
+}
+
+// The file-encryption window: empty, with files listed, with its keyboard, and the windows of its tools
+// (the folder picker, a file's properties, the address book and its send window).
+void lookAtFileEncryption(Looker& looker, TFrmMain& window, const UserFiles& files)
+{
+    const auto open = [&window] { window.action("Cifrafile")->trigger(); };
+    const auto listFiles = [&files](QWidget* d) {
+        if (auto* fileWindow = qobject_cast<TFrmCifrafile*>(d))
+            fileWindow->AddDroppedNames(files.plain);
+    };
+    looker.lookAtModal(open, QStringLiteral("Cifrafile"));
+    looker.lookAtModal(open, QStringLiteral("file-encryption-files"), [&](QWidget* d) {
+        listFiles(d);
+        looker.lookAtModal([d] { click(d, "TbFile"); }, QStringLiteral("file-properties"));
+        looker.lookAtModal([d] { click(d, "Tbcdir"); }, QStringLiteral("folder-picker"));
+    });
+    looker.lookAtModal(open, QStringLiteral("file-encryption-keyboard"), [&](QWidget* d) {
+        listFiles(d);
+        click(d, "SbVirt");
+    });
+    // The address book with its contact chosen and an encrypted file dropped into its send list.
+    const auto fillBook = [&looker, &files](QWidget* b) {
+        auto* book = qobject_cast<TFrmRubrica*>(b);
+        if (!book) {
+            looker.fault(QStringLiteral("address-book"), QStringLiteral("another window opened"));
+            return;
+        }
+        QTreeWidget* contacts = book->contactList();
+        contacts->setCurrentItem(contacts->topLevelItem(0));
+        book->Lw2Click();
+        book->AddDroppedNames({files.encrypted});
+        // The dropped row clicked, as a user does before "Invia lista".
+        book->Lw3Click();
+        lookAtSendWindow(looker, book);
+    };
+    looker.lookAtModal(open, QStringLiteral("file-encryption-address"), [&](QWidget* d) {
+        looker.lookAtModal([d] { click(d, "TbRub"); }, QStringLiteral("address-book"), fillBook);
+    });
+}
+
+// The backup wizard's three pages: the cards to pack are chosen in the open dialog of page 1.
+void lookAtBackup(Looker& looker, TFrmMain& window, const QString& card)
+{
+    const auto open = [&window] { window.action("Backup")->trigger(); };
+    looker.lookAtModal(open, QStringLiteral("Backup"));
+    const auto toPage = [&looker, card](int page, const QString& name) {
+        return [&looker, card, page, name](QWidget* d) {
+            auto* wizard = qobject_cast<TFrmBackup*>(d);
+            if (!wizard)
+                return;
+            QTimer choose;
+            choose.setInterval(10);
+            QObject::connect(&choose, &QTimer::timeout, [&choose, card] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    choose.stop();
+                    // The name field has the focus, where selectFile() leaves the typed text alone.
+                    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(card);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            });
+            choose.start();
+            wizard->SbAvanClick();
+            if (page == 3)
+                wizard->SbAvanClick();
+            if (wizard->currentPage() != page)
+                looker.fault(name, QStringLiteral("the wizard stayed on page %1").arg(wizard->currentPage()));
+        };
+    };
+    looker.lookAtModal(open, QStringLiteral("backup-page2"), toPage(2, QStringLiteral("backup-page2")));
+    looker.lookAtModal(open, QStringLiteral("backup-page3"), toPage(3, QStringLiteral("backup-page3")));
 }
 
 } // namespace
@@ -140,10 +204,16 @@ private slots:
         Looker looker;
         MainWindowFixture f;
         TFrmMain& window = *f.window;
+        const contacts::Contact rossi{
+            QStringLiteral("ROSSI ANNA"), contacts::kListIcon, {QStringLiteral("anna@rossi.it"), QString(), QString()}};
+        QVERIFY(contacts::writeContactsFile(f.folder, contacts::contactsFilePath(f.folder, QLatin1Char('a')), {rossi},
+                                            contacts::privateFileWriter()));
+        const UserFiles files;
         window.show();
         looker.look(&window, QStringLiteral("main-no-card"));
-        for (const char* command : {"Opzioni", "Linguaggio", "About", "Vandrel", "Cifrafile", "Backup"})
+        for (const char* command : {"Opzioni", "Linguaggio", "About", "Vandrel"})
             looker.lookAtModal([&] { window.action(command)->trigger(); }, QString::fromLatin1(command));
+        lookAtFileEncryption(looker, window, files);
         looker.lookAtModal([&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); },
                            QStringLiteral("master-key"));
         looker.lookAtModal(
@@ -162,13 +232,32 @@ private slots:
         for (const char* command :
              {"Trovapas", "Riepilog", "Sicarc", "Analipas", "Crealfa", "Gruppo", "Parametri", "Inseriscipas"})
             looker.lookAtModal([&] { window.action(command)->trigger(); }, QString::fromLatin1(command));
+        looker.lookAtModal(
+            [&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor-icons"),
+            [&](QWidget* d) { looker.lookAtModal([d] { click(d, "SbIco"); }, QStringLiteral("icon-picker")); });
+        window.card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione annuale.pdf"), "x"});
+        looker.lookAtModal([&] { window.action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-list"),
+                           [&](QWidget* d) {
+                               looker.lookAtModal([d] { click(d, "SbTempore"); },
+                                                  QStringLiteral("temporary-passwords"));
+                           });
+        window.card().Lv_list.clear();
         {
             TFrmClipbo viewer(
                 window.languageTable(), [](int) {}, &window);
             viewer.show();
             looker.look(&viewer, QStringLiteral("clipboard-viewer"));
         }
-        // Saved under a Master Key: the cipher viewer shows the card file.
+        // The card printed in clear and through a personal alphabet.
+        window.card().Listalfa = shiftedAlphabet();
+        window.session().markChanged();
+        // The previews ask to be maximised, which takes a window manager: here they get the screen's size.
+        const auto fillScreen = [](QWidget* d) { d->setGeometry(d->screen()->availableGeometry()); };
+        looker.lookAtModal([&] { window.action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), fillScreen);
+        looker.lookAtModal([&] { window.action("Protetto")->trigger(); }, QStringLiteral("print-protected"),
+                           fillScreen);
+
+        // Saved under a Master Key: the cipher viewer shows the card file, and the wizard packs it.
         whenModal([](QWidget* d) {
             d->findChild<TNivloEdit*>("Edit1")->SetPlainText("abcde");
             d->findChild<TNivloEdit*>("Edit3")->SetPlainText("abcde");
@@ -176,6 +265,11 @@ private slots:
         });
         window.action("Salvaconnome")->trigger();
         looker.lookAtModal([&] { window.action("Vedicifratura")->trigger(); }, QStringLiteral("Vedicifratura"));
+        lookAtBackup(looker, window, f.cardPath);
+
+        window.BloccoExecute();
+        QVERIFY(window.state().Lab_lok);
+        looker.look(&window, QStringLiteral("main-locked"));
 
         TFrmIntro intro(IntroCallbacks{});
         intro.show();
@@ -186,7 +280,7 @@ private slots:
         for (const QString& fault : looker.faults())
             qWarning().noquote() << fault;
         QVERIFY2(looker.faults().isEmpty(), "windows above did not paint on the X server");
-        QVERIFY(looker.looked() > 15);
+        QCOMPARE(looker.looked().size(), qsizetype(39));
     }
 
     // The check refuses a window that paints one colour and passes one that shows its text.
