@@ -472,6 +472,43 @@ bool putRecord(BodyWriter& out, const TPasswordRecord& record)
     return true;
 }
 
+// The first CR or LF from a position on, or the end. Sixteen bytes at a time where the processor
+// compares them at once, else eight: the lowest byte of a word that equals CR or LF is found with
+// the zero-byte test on the word XORed with each (the test is exact for the lowest such byte,
+// which is all that is needed).
+std::size_t nextLineBreak(const char* data, std::size_t from, std::size_t size)
+{
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+        if (hits != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof word);
+            const std::uint64_t cr = word ^ (ones * '\r');
+            const std::uint64_t lf = word ^ (ones * '\n');
+            const std::uint64_t hits = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            if (hits != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+        }
+    }
+    for (; at < size; ++at) {
+        if (data[at] == '\r' || data[at] == '\n')
+            return at;
+    }
+    return size;
+}
+
 // The lines of a text one at a time, as a list of lines loads them: a line ends at CR, at LF or at
 // the pair CR LF.
 class LineCursor
@@ -498,48 +535,93 @@ public:
         return true;
     }
 
+    // Records read from these lines view them in place: nothing to be told.
+    template <typename Hook> void beforeRefill(Hook&&) {}
+
 private:
-    // The first CR or LF from a position on, or the end. Sixteen bytes at a time where the processor
-    // compares them at once, else eight: the lowest byte of a word that equals CR or LF is found with
-    // the zero-byte test on the word XORed with each (the test is exact for the lowest such byte,
-    // which is all that is needed).
-    std::size_t nextBreak(std::size_t from) const
-    {
-        const char* data = m_text.data();
-        const std::size_t size = m_text.size();
-        std::size_t at = from;
-#if defined(__SSE2__)
-        const __m128i crs = _mm_set1_epi8('\r');
-        const __m128i lfs = _mm_set1_epi8('\n');
-        for (; at + 16 <= size; at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
-            if (hits != 0)
-                return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
-        }
-#endif
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t ones = 0x0101010101010101u;
-            constexpr std::uint64_t highs = 0x8080808080808080u;
-            for (; at + 8 <= size; at += 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, data + at, sizeof word);
-                const std::uint64_t cr = word ^ (ones * '\r');
-                const std::uint64_t lf = word ^ (ones * '\n');
-                const std::uint64_t hits = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
-                if (hits != 0)
-                    return at + static_cast<std::size_t>(std::countr_zero(hits) / 8);
-            }
-        }
-        for (; at < size; ++at) {
-            if (data[at] == '\r' || data[at] == '\n')
-                return at;
-        }
-        return size;
-    }
+    std::size_t nextBreak(std::size_t from) const { return nextLineBreak(m_text.data(), from, m_text.size()); }
 
     std::string_view m_text;
     std::size_t m_pos = 0;
+};
+
+// The lines of a body as its file is read, as LineCursor gives them: a chunk at a time is read,
+// decrypted and decoded into one small buffer of wiping memory, and a line that runs over the end of a
+// chunk is carried to its front. A line's view lasts until the next refill, which the function given
+// to beforeRefill hears of first. A NUL byte ends the text; what follows it is not read.
+class ChunkedLines
+{
+public:
+    // The cipher is keyed with its chain where the body starts, and the file just past the header.
+    ChunkedLines(ByteSource& file, TDCP_blockcipher& cipher) : m_file(file), m_cipher(cipher), m_buffer(kChunk, '\0') {}
+
+    template <typename Hook> void beforeRefill(Hook&& hook) { m_hook = std::forward<Hook>(hook); }
+
+    bool next(std::string_view& line)
+    {
+        for (;;) {
+            const char* data = m_buffer.data();
+            const std::size_t stop = nextLineBreak(data, m_at, m_end);
+            // A CR at the end of what is read may be the first half of CR LF.
+            if (stop < m_end && (m_textDone || data[stop] != '\r' || stop + 1 < m_end)) {
+                line = std::string_view(data + m_at, stop - m_at);
+                m_at = stop + 1;
+                if (data[stop] == '\r' && m_at < m_end && data[m_at] == '\n')
+                    ++m_at;
+                return true;
+            }
+            if (m_textDone) {
+                if (m_at >= m_end)
+                    return false;
+                line = std::string_view(data + m_at, m_end - m_at);
+                m_at = m_end;
+                return true;
+            }
+            refill();
+        }
+    }
+
+    // Whether the text, read to its end, ended in CR LF.
+    bool endsWithLineBreak() const { return m_textDone && m_textBytes >= 2 && m_last[0] == '\r' && m_last[1] == '\n'; }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024; // a whole number of every card cipher's blocks
+
+    void refill()
+    {
+        if (m_hook)
+            m_hook();
+        const std::size_t carried = m_end - m_at;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_at, carried);
+        m_at = 0;
+        m_end = carried;
+        if (m_buffer.size() < carried + kChunk)
+            m_buffer.resize(std::max(2 * m_buffer.size(), carried + kChunk));
+        auto* bytes = m_buffer.bytes() + carried;
+        const std::size_t got = readFully(m_file, bytes, kChunk);
+        // Every chunk but the last is whole blocks, so the chain runs on as over the whole body.
+        m_cipher.DecryptCBC(bytes, bytes, got);
+        TEncodedStream::decode(bytes, got);
+        const void* nul = std::memchr(bytes, 0, got);
+        const std::size_t kept = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : got;
+        for (std::size_t i = kept >= 2 ? kept - 2 : 0; i < kept; ++i) {
+            m_last[0] = m_last[1];
+            m_last[1] = static_cast<char>(bytes[i]);
+        }
+        m_textBytes += kept;
+        m_end = carried + kept;
+        m_textDone = nul != nullptr || got < kChunk;
+    }
+
+    ByteSource& m_file;
+    TDCP_blockcipher& m_cipher;
+    SecureString m_buffer;
+    std::function<void()> m_hook;
+    std::size_t m_at = 0;  // where the next line starts
+    std::size_t m_end = 0; // the end of the text read so far
+    std::uint64_t m_textBytes = 0;
+    std::array<char, 2> m_last{};
+    bool m_textDone = false;
 };
 
 bool isDigit(char c)
@@ -749,6 +831,13 @@ public:
         return m_lastText[c];
     }
 
+    // The bytes last seen are about to end: the next text of every column is looked up.
+    void forgetBytes()
+    {
+        m_lastBytes = {};
+        m_lastText = {};
+    }
+
 private:
     QString find(std::string_view bytes, Column column)
     {
@@ -831,23 +920,25 @@ private:
 // block of the heap: each text is followed by its own NUL, and every text holds a reference to the
 // block, which goes with the last of them. Texts that need making storable, and empty ones, are made
 // on their own, as is a lone text.
-void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>& texts)
+void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>& texts, unsigned given)
 {
     static constexpr std::array<QString TPasswordRecord::*, 3> members = {
         &TPasswordRecord::IDENTIFICATIVO, &TPasswordRecord::URL, &TPasswordRecord::USER_NAME};
     qsizetype chars = 0;
-    std::size_t given = 0;
+    std::size_t filled = 0;
     bool plain = true;
-    for (const std::string_view text : texts) {
-        if (text.empty())
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if ((given & (1u << i)) == 0 || texts[i].empty())
             continue;
-        ++given;
-        chars += static_cast<qsizetype>(text.size()) + 1;
-        plain = plain && isPlainLatin1(text);
+        ++filled;
+        chars += static_cast<qsizetype>(texts[i].size()) + 1;
+        plain = plain && isPlainLatin1(texts[i]);
     }
-    if (given < 2 || !plain) {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            record.*members[i] = storableFromCp1252(texts[i], false);
+    if (filled < 2 || !plain) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if ((given & (1u << i)) != 0)
+                record.*members[i] = storableFromCp1252(texts[i], false);
+        }
         return;
     }
     // The last text's NUL is the block's own.
@@ -856,6 +947,8 @@ void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>&
         throw std::bad_alloc();
     char16_t* at = data;
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        if ((given & (1u << i)) == 0)
+            continue;
         const std::string_view text = texts[i];
         if (text.empty()) {
             record.*members[i] = storableFromCp1252(text, false);
@@ -932,8 +1025,32 @@ public:
         // The icon value is what the record shows; an icon line counts only for a record without one.
         if (!m_imgGiven && m_iconLine)
             m_current->IMG = *m_iconLine;
-        setOwnTexts(*m_current, m_own);
-        m_own = {};
+        takePending();
+        m_current = nullptr;
+        m_values = 0;
+        m_imgGiven = false;
+        m_iconLine.reset();
+        return true;
+    }
+
+    // The views of lines read so far are about to end: the current record takes the texts it has
+    // been given, and the shared texts forget the bytes they last saw.
+    void linesEnd()
+    {
+        if (m_current)
+            takePending();
+        m_texts.forgetBytes();
+    }
+
+private:
+    // The current record takes its own texts and the shared ones given so far.
+    void takePending()
+    {
+        if (m_ownGiven != 0) {
+            setOwnTexts(*m_current, m_own, m_ownGiven);
+            m_own = {};
+            m_ownGiven = 0;
+        }
         // The shared texts are taken all at once: each take counts up a shared count, which waits for
         // every write before it, and together they wait once.
         for (std::size_t c = 0; c < m_shared.size(); ++c) {
@@ -942,14 +1059,8 @@ public:
                 m_shared[c] = nullptr;
             }
         }
-        m_current = nullptr;
-        m_values = 0;
-        m_imgGiven = false;
-        m_iconLine.reset();
-        return true;
     }
 
-private:
     // Sets one value of the current record from its trimmed text; false when the group index is not
     // decimal. The texts that identify a record are its own; the others are looked up among those
     // read before.
@@ -962,6 +1073,7 @@ private:
         case Column::URL:
         case Column::USER_NAME:
             m_own[value] = text;
+            m_ownGiven |= 1u << value;
             return true;
         case Column::PASSWORD:
             record.PASSWORD = passwordFromLine(text);
@@ -997,22 +1109,33 @@ private:
     SharedTexts m_texts;
     std::array<const QString*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
     std::array<std::string_view, 3> m_own{};             // its name, address and user name, not yet made
+    unsigned m_ownGiven = 0;                             // which of them are given
     TPasswordRecord* m_current = nullptr;
     std::size_t m_values = 0;
     bool m_imgGiven = false;
     std::optional<int> m_iconLine;
 };
 
-// The card of a body text, every check of ParseCardBody but the record key line's, which needs none
-// of the body and is left to the caller.
-std::optional<OpenedCard> parseBody(std::string_view body)
+// The records to reserve for the record section: one per caption line when the section lies in
+// memory; from its count line else, as many as a file of the bound's size could hold at most.
+std::size_t recordsToReserve(const LineCursor& lines, std::uint64_t recordLines, std::uint64_t)
 {
-    body = body.substr(0, body.find('\0'));
-    if (!body.ends_with(kLineBreak))
-        return std::nullopt;
-    // Every line takes at least one byte: a bound for every count, and for what is reserved from one.
-    const std::uint64_t maxLines = body.size();
-    LineCursor lines(body);
+    return captionLines(lines, recordLines);
+}
+
+std::size_t recordsToReserve(const ChunkedLines&, std::uint64_t recordLines, std::uint64_t maxLines)
+{
+    // The least a record takes: an empty caption and six values up to its group index, the last a
+    // digit, each line ended by one byte.
+    constexpr std::uint64_t smallestRecord = 1 + 5 * 2 + 3;
+    return static_cast<std::size_t>(
+        std::min((recordLines + kColumnCount - 1) / kColumnCount, maxLines / smallestRecord));
+}
+
+// The card of the body's lines, every check of ParseCardBody but the record key line's and the body's
+// ending; maxLines bounds every count (every line takes at least one byte).
+template <typename Lines> std::optional<OpenedCard> parseLines(Lines& lines, const std::uint64_t maxLines)
+{
     std::string_view line;
 
     std::uint64_t counts[kCountLines] = {};
@@ -1046,14 +1169,16 @@ std::optional<OpenedCard> parseBody(std::string_view body)
     }
 
     // Reserved once, for the records the section holds, never for what its count claims.
-    card.Lv_pas1.reserve(captionLines(lines, recordLines));
+    card.Lv_pas1.reserve(recordsToReserve(lines, recordLines, maxLines));
     RecordReader records(card.Lv_pas1);
+    lines.beforeRefill([&records] { records.linesEnd(); });
     for (std::uint64_t i = 0; i < recordLines; ++i) {
         if (!lines.next(line) || !records.take(line))
             return std::nullopt;
     }
     if (!records.finish())
         return std::nullopt;
+    lines.beforeRefill(std::function<void()>());
     card.RebuildListIndex();
 
     // Room for the alphabet the count line promises, up to a bound of its own: a list that grows
@@ -1084,6 +1209,17 @@ std::optional<OpenedCard> parseBody(std::string_view body)
     if (card.ListBox11.size() != iconLines)
         return std::nullopt;
     return opened;
+}
+
+// The card of a body text, every check of ParseCardBody but the record key line's, which needs none
+// of the body and is left to the caller.
+std::optional<OpenedCard> parseBody(std::string_view body)
+{
+    body = body.substr(0, body.find('\0'));
+    if (!body.ends_with(kLineBreak))
+        return std::nullopt;
+    LineCursor lines(body);
+    return parseLines(lines, body.size());
 }
 
 // Parses the body that `holder` keeps, a view into it, then wipes and releases the holder before the
@@ -1316,6 +1452,53 @@ CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString,
     TEncodedStream::decode(body, bodySize);
     auto opened = parseAndDrop(file, std::string_view(reinterpret_cast<const char*>(body), bodySize), programKey);
     if (!opened) {
+        result.error = CardReadError::NotACard;
+        return result;
+    }
+    result.opened = std::move(*opened);
+    result.opened.cipher = *cipher;
+    return result;
+}
+
+CardReadResult ReadCardStream(ByteSource& file, std::uint64_t sizeBound, std::string_view masterString,
+                              std::string_view programKey)
+{
+    CardReadResult result;
+    const auto readToTheEnd = [&file] {
+        std::array<std::uint8_t, 4096> rest{};
+        while (file.read(rest.data(), rest.size()) != 0) {
+        }
+        secureWipe(rest.data(), rest.size());
+    };
+    std::array<std::uint8_t, blockstream::kHeaderSize> header{};
+    if (readFully(file, header.data(), header.size()) != header.size()) {
+        result.error = CardReadError::NotACard;
+        return result;
+    }
+    const BlockKey key = DeriveBlockKey(masterString);
+    const auto cipher =
+        DetectCardCipher(std::string_view(reinterpret_cast<const char*>(header.data()), header.size()), key);
+    if (!cipher) {
+        readToTheEnd();
+        result.error = CardReadError::PasswordMismatch;
+        return result;
+    }
+    std::optional<OpenedCard> opened;
+    {
+        const auto blockCipher = makeBlockCipher(*cipher);
+        struct WipeOnExit
+        {
+            TDCP_blockcipher& cipher;
+            ~WipeOnExit() { cipher.Wipe(); }
+        } wipe{*blockCipher};
+        blockstream::begin(*blockCipher, key);
+        ChunkedLines lines(file, *blockCipher);
+        opened = parseLines(lines, sizeBound);
+        if (opened && !lines.endsWithLineBreak())
+            opened.reset();
+    }
+    readToTheEnd();
+    if (!opened || !validRecordKeyLine(opened->recordKeyLine, programKey)) {
         result.error = CardReadError::NotACard;
         return result;
     }

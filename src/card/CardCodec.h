@@ -125,6 +125,13 @@ CardReadResult ReadCard(std::string_view file, std::string_view masterString, st
 // call returns.
 CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString, std::string_view programKey = {});
 
+// ReadCardInPlace over a card file read from `file` a chunk at a time, each decrypted and parsed as it
+// comes into one small buffer of wiping memory, so that the open never holds the file's bytes whole.
+// `sizeBound` is at least the file's size. The file is read to its end whatever the outcome, so that
+// its source can tell of a read error. Exceptions of the source go on to the caller.
+CardReadResult ReadCardStream(ByteSource& file, std::uint64_t sizeBound, std::string_view masterString,
+                              std::string_view programKey = {});
+
 // Makes an opened card the program's open card: the key store takes its record key line, the
 // temporary password list moves from the old record key to the new one, and its tree, icons,
 // records, ListIndex and alphabet replace the card data, with the selection bookkeeping reset; the

@@ -59,6 +59,44 @@ private:
     off_t m_started = 0;
 };
 
+// A regular file read to its end, within a cap: a read error or a file past the cap ends its data,
+// and says so.
+class CappedFileSource final : public ByteSource
+{
+public:
+    CappedFileSource(int fd, std::size_t cap) : m_fd(fd), m_cap(cap) {}
+
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override
+    {
+        if (m_failed || m_tooLarge)
+            return 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(m_fd, buffer, size);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            m_failed = true;
+            return 0;
+        }
+        m_read += static_cast<std::size_t>(got);
+        if (m_read > m_cap) {
+            m_tooLarge = true;
+            return 0;
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+    bool failed() const { return m_failed; }
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    int m_fd;
+    std::size_t m_cap;
+    std::size_t m_read = 0;
+    bool m_failed = false;
+    bool m_tooLarge = false;
+};
+
 CardFileBytes failure(CardReadError error)
 {
     CardFileBytes result;
@@ -127,14 +165,29 @@ CardFileBytes ReadCardFileBytes(const QString& path, std::size_t cap)
 
 CardReadResult ReadCardFile(const QString& path, std::string_view masterString, std::string_view programKey)
 {
-    // The file goes straight into wiping memory, where its body is decrypted and read.
     CardReadResult result;
-    SecureString file;
-    if (const auto error = readWholeFile(path, kMaxCardFileSize, file)) {
-        result.error = error;
+    // Non-blocking, so that a FIFO given as a card cannot hang the open; only regular files are read.
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st
+    {
+    };
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = CardReadError::CannotOpen;
         return result;
     }
-    return ReadCardInPlace(std::move(file), masterString, programKey);
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxCardFileSize) {
+        result.error = CardReadError::NotACard;
+        return result;
+    }
+    // The body is decrypted and read a chunk at a time as the file comes; a read error or a file
+    // that grew past the cap counts before anything the body says.
+    CappedFileSource file(fd.get(), kMaxCardFileSize);
+    result = ReadCardStream(file, kMaxCardFileSize, masterString, programKey);
+    if (file.failed() || file.tooLarge()) {
+        result = CardReadResult();
+        result.error = file.failed() ? CardReadError::CannotOpen : CardReadError::NotACard;
+    }
+    return result;
 }
 
 CardWriteResult WriteCardFile(const QString& path, const CardData& card, std::string_view recordKeyLine,

@@ -696,6 +696,81 @@ private slots:
         QCOMPARE(record.PAROLA, QStringLiteral("pesca"));
     }
 
+    // A file read a chunk of 64 KiB at a time, in short reads, opens as the file read whole does,
+    // wherever a line break, a line or the text's end falls against the chunks.
+    void streamedFileReadsAsTheWholeFile_data()
+    {
+        QTest::addColumn<int>("breakAt");       // body offset where the long caption's line break starts
+        QTest::addColumn<QByteArray>("ending"); // the caption's line break
+        QTest::addColumn<QByteArray>("after");  // bytes after the body's last line
+        QTest::addColumn<bool>("opens");
+        constexpr int chunk = 64 * 1024;
+        QTest::newRow("CR LF split over two chunks") << chunk - 1 << QByteArray("\r\n") << QByteArray() << true;
+        QTest::newRow("CR LF at a chunk's start") << chunk << QByteArray("\r\n") << QByteArray() << true;
+        QTest::newRow("CR LF ending a chunk") << chunk - 2 << QByteArray("\r\n") << QByteArray() << true;
+        QTest::newRow("lone CR ending a chunk") << chunk - 1 << QByteArray("\r") << QByteArray() << true;
+        QTest::newRow("lone LF ending a chunk") << chunk - 1 << QByteArray("\n") << QByteArray() << true;
+        QTest::newRow("line over two chunks") << 2 * chunk + 17 << QByteArray("\r\n") << QByteArray() << true;
+        QTest::newRow("NUL in a later chunk ends the text")
+            << chunk + 5 << QByteArray("\r\n") << QByteArray("\0garbage", 8) << true;
+        QTest::newRow("NUL after a lone CR") << chunk + 5 << QByteArray("\r\n") << QByteArray("X\r\0", 3) << false;
+        QTest::newRow("text not ended by CR LF") << chunk + 5 << QByteArray("\r\n") << QByteArray("7") << false;
+    }
+    void streamedFileReadsAsTheWholeFile()
+    {
+        QFETCH(int, breakAt);
+        QFETCH(QByteArray, ending);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, opens);
+        const std::vector<std::string> lines = exampleLines();
+        // Count lines, tree lines, then the record's caption, made as long as the row asks.
+        std::string body;
+        for (std::size_t i = 0; i < 7; ++i)
+            body += lines[i] + "\r\n";
+        const std::size_t captionLength = std::size_t(breakAt) - body.size();
+        body += std::string(captionLength, 'c') + ending.toStdString();
+        for (std::size_t i = 8; i < lines.size(); ++i)
+            body += lines[i] + "\r\n";
+        body += after.toStdString();
+        const SecureString master = MakeMasterString("abcde");
+        const std::string file = EncryptCardBody(body, master, CardCipher::Twofish);
+
+        TricklingSource source(file, 4096);
+        const CardReadResult streamed = ReadCardStream(source, file.size(), master);
+        const CardReadResult whole = ReadCard(file, master);
+        QCOMPARE(bool(streamed), opens);
+        QCOMPARE(bool(whole), opens);
+        if (!opens) {
+            QCOMPARE(streamed.error, std::optional<CardReadError>(CardReadError::NotACard));
+            return;
+        }
+        QCOMPARE(streamed.opened.cipher, CardCipher::Twofish);
+        QCOMPARE(storedContent(streamed.opened.card), storedContent(whole.opened.card));
+        QCOMPARE(streamed.opened.card.Lv_pas1.at(0).GRUPPO, QString(qsizetype(captionLength), u'c'));
+        QCOMPARE(streamed.opened.card.Lv_pas1.at(0).IDENTIFICATIVO, QStringLiteral("Banca online"));
+        QCOMPARE(streamed.opened.recordKeyLine, m_keys.RecordKey());
+    }
+
+    void streamedFileRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("error");
+        QTest::newRow("shorter than the header") << QByteArray(31, 'x') << int(CardReadError::NotACard);
+        QTest::newRow("no cipher's header") << QByteArray(200000, 'x') << int(CardReadError::PasswordMismatch);
+    }
+    void streamedFileRefusals()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, error);
+        const std::string bytes = file.toStdString();
+        MemorySource source(bytes);
+        const CardReadResult read = ReadCardStream(source, bytes.size(), MakeMasterString("abcde"));
+        QCOMPARE(read.error, std::optional<CardReadError>(CardReadError(error)));
+        // The file is read to its end all the same.
+        std::uint8_t more = 0;
+        QCOMPARE(source.read(&more, 1), std::size_t(0));
+    }
+
     void wrongMasterKey_data()
     {
         QTest::addColumn<int>("cipher");
