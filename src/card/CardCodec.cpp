@@ -1117,7 +1117,10 @@ private:
 };
 
 // The records to reserve for the record section: one per caption line when the section lies in
-// memory; from its count line else, as many as a file of the bound's size could hold at most.
+// memory. When it is still to be read, one per fifteen lines its count line claims, but never more than
+// the file could hold of the smallest record this program writes (fifteen lines, fourteen TABs, one
+// digit for each number), so that a claim sizes nothing beyond the file's own size; smaller records,
+// which no card of this program holds, grow the list as they come.
 std::size_t recordsToReserve(const LineCursor& lines, std::uint64_t recordLines, std::uint64_t)
 {
     return captionLines(lines, recordLines);
@@ -1125,11 +1128,9 @@ std::size_t recordsToReserve(const LineCursor& lines, std::uint64_t recordLines,
 
 std::size_t recordsToReserve(const ChunkedLines&, std::uint64_t recordLines, std::uint64_t maxLines)
 {
-    // The least a record takes: an empty caption and six values up to its group index, the last a
-    // digit, each line ended by one byte.
-    constexpr std::uint64_t smallestRecord = 1 + 5 * 2 + 3;
+    constexpr std::uint64_t smallestWritten = kColumnCount * 2 + kValueCount + 2;
     return static_cast<std::size_t>(
-        std::min((recordLines + kColumnCount - 1) / kColumnCount, maxLines / smallestRecord));
+        std::min((recordLines + kColumnCount - 1) / kColumnCount, maxLines / smallestWritten));
 }
 
 // The card of the body's lines, every check of ParseCardBody but the record key line's and the body's

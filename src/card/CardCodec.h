@@ -127,8 +127,9 @@ CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString,
 
 // ReadCardInPlace over a card file read from `file` a chunk at a time, each decrypted and parsed as it
 // comes into one small buffer of wiping memory, so that the open never holds the file's bytes whole.
-// `sizeBound` is at least the file's size. The file is read to its end whatever the outcome, so that
-// its source can tell of a read error. Exceptions of the source go on to the caller.
+// `sizeBound` is the file's size as found before the read: a count line beyond it is refused, and no
+// more records are reserved than a file of that size holds. The file is read to its end whatever the
+// outcome, so that its source can tell of a read error. Exceptions of the source go on to the caller.
 CardReadResult ReadCardStream(ByteSource& file, std::uint64_t sizeBound, std::string_view masterString,
                               std::string_view programKey = {});
 

@@ -182,7 +182,7 @@ CardReadResult ReadCardFile(const QString& path, std::string_view masterString, 
     // The body is decrypted and read a chunk at a time as the file comes; a read error or a file
     // that grew past the cap counts before anything the body says.
     CappedFileSource file(fd.get(), kMaxCardFileSize);
-    result = ReadCardStream(file, kMaxCardFileSize, masterString, programKey);
+    result = ReadCardStream(file, static_cast<std::uint64_t>(st.st_size), masterString, programKey);
     if (file.failed() || file.tooLarge()) {
         result = CardReadResult();
         result.error = file.failed() ? CardReadError::CannotOpen : CardReadError::NotACard;

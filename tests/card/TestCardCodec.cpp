@@ -481,6 +481,32 @@ private slots:
         }
     }
 
+    // Read from a file a chunk at a time, the record count can only be taken at its word within the
+    // file's size: nothing is allocated at once beyond a few times the file's bytes.
+    void streamedRecordCountClaimIsBoundedByTheFile_data() { recordCountClaimIsNoAllocationSize_data(); }
+    void streamedRecordCountClaimIsBoundedByTheFile()
+    {
+        QFETCH(int, iconLines);
+        QFETCH(int, claimedBeyond);
+        QFETCH(bool, read);
+        std::vector<std::string> lines = exampleLines();
+        lines.insert(lines.begin() + kKeyLine, std::size_t(iconLines), "@1");
+        lines[1] = std::to_string(15 + iconLines + claimedBeyond);
+        const SecureString master = MakeMasterString("abcde");
+        const std::string file = EncryptCardBody(bodyText(lines), master, CardCipher::Rijndael);
+
+        MemorySource source(file);
+        g_largestAllocation = 0;
+        const CardReadResult opened = ReadCardStream(source, file.size(), master);
+        const std::size_t largest = g_largestAllocation;
+        QCOMPARE(bool(opened), read);
+        QVERIFY2(largest < 8 * file.size(), qPrintable(QStringLiteral("allocated %1 bytes at once").arg(largest)));
+        if (opened) {
+            QCOMPARE(opened.opened.card.Lv_pas1.size(), std::size_t(1));
+            QCOMPARE(opened.opened.card.Lv_pas1.front().IMG, 4);
+        }
+    }
+
     void writerRefuses_data()
     {
         QTest::addColumn<WriterDamage>("damage");
