@@ -313,11 +313,25 @@ private:
         m_changed.notify_all();
     }
 
+    // Keeps the exception being handled for the caller and stops both threads.
+    void fail()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_changed.notify_all();
+    }
+
     void encryptRuns()
     {
         while (next(m_encrypted, m_given, m_closed)) {
             SecureString& run = m_runs[m_encrypted % kRuns];
-            encrypt(run.bytes(), run.size());
+            try {
+                encrypt(run.bytes(), run.size());
+            } catch (...) {
+                fail();
+                break;
+            }
             advance(m_encrypted);
         }
         const std::lock_guard lock(m_mutex);
@@ -332,9 +346,7 @@ private:
             try {
                 m_out.write(run.bytes(), run.size());
             } catch (...) {
-                const std::lock_guard lock(m_mutex);
-                m_failure = std::current_exception();
-                m_changed.notify_all();
+                fail();
                 return;
             }
             advance(m_written);
