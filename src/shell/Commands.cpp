@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -67,37 +68,42 @@ constexpr CommandRow kCommands[] = {
     {.name = "Inseriscipas", .caption = "In&serisci nuova password...", .shortcut = "Ctrl+S",
      .picture = "dialog-password", .menu = "MenuImpostazioni", .separator = true, .rule = Shown, .button = "Tb9",
      .hint = "Nuova password", .buttonRule = Shown, .popupItem = "Inseriscinuovapassword1"},
+    // The record commands need a shown card and, but for decoding every row and the show-all view, a selected
+    // record; the record list decides the rest.
     {.name = "Modipasw", .caption = "Mo&difica password...", .shortcut = "Ctrl+D", .picture = "accessories-text-editor",
-     .menu = "MenuImpostazioni", .rule = List, .button = "Tb10", .hint = "Modifica password", .buttonRule = List,
+     .menu = "MenuImpostazioni", .rule = Shown | RowSelected | List, .button = "Tb10", .hint = "Modifica password",
+     .buttonRule = Shown | RowSelected | List,
      .popupItem = "Modificapassword"},
     {.name = "Cancellapas", .caption = "Cance&lla password", .shortcut = "Ctrl+L", .picture = "list-remove",
-     .menu = "MenuImpostazioni", .separator = true, .rule = List, .button = "Tb11", .hint = "Cancella password",
-     .buttonRule = List, .popupItem = "Cancellapassword"},
+     .menu = "MenuImpostazioni", .separator = true, .rule = Shown | RowSelected | List, .button = "Tb11",
+     .hint = "Cancella password", .buttonRule = Shown | RowSelected | List, .popupItem = "Cancellapassword"},
     {.name = "Paswsel", .caption = "&Password selezionata", .picture = "document-decrypt",
-     .menu = "MenuVisualizzaPassword", .separator = true, .rule = List, .button = "Tb13", .hint = "Decodifica password",
-     .buttonRule = List, .popupItem = "Passwordselezionata2"},
+     .menu = "MenuVisualizzaPassword", .separator = true, .rule = Shown | RowSelected | List, .button = "Tb13",
+     .hint = "Decodifica password", .buttonRule = Shown | RowSelected | List, .popupItem = "Passwordselezionata2"},
     {.name = "Tuttepas", .caption = "&Tutte le password", .picture = "document-edit-decrypt",
-     .menu = "MenuVisualizzaPassword", .rule = List, .button = "tb14", .hint = "Decodifica tutte", .buttonRule = List,
+     .menu = "MenuVisualizzaPassword", .rule = Shown | List, .button = "tb14", .hint = "Decodifica tutte",
+     .buttonRule = Shown | List,
      .popupItem = "tuttelepassword2"},
     // The record list enables the buttons of these two commands, never their menu items.
     {.name = "Nascondi", .caption = "S&ostituisci password", .picture = "document-encrypt", .menu = "MenuImpostazioni",
-     .rule = Off, .button = "Tb15", .hint = "Sostituisce password", .buttonRule = List},
+     .rule = Off, .button = "Tb15", .hint = "Sostituisce password", .buttonRule = Shown | List},
     {.name = "Trovapas", .caption = "Tro&va password...", .picture = "edit-find", .menu = "MenuImpostazioni",
      .separator = true, .rule = Shown | Uncovered | Records, .button = "Tb16", .hint = "Trova password",
      .buttonRule = Shown | Uncovered | Records, .popupItem = "trovapassword1", .popupRule = GroupSearch},
     {.name = "Clipbo", .caption = "I&nserisci password nella clipboard...", .picture = "edit-copy",
-     .menu = "MenuImpostazioni", .separator = true, .rule = List, .button = "Tb24", .hint = "Password nella clipboard",
-     .buttonRule = List, .popupItem = "Inserpaswclip"},
+     .menu = "MenuImpostazioni", .separator = true, .rule = Shown | RowSelected | List, .button = "Tb24",
+     .hint = "Password nella clipboard", .buttonRule = Shown | RowSelected | List, .popupItem = "Inserpaswclip"},
     {.name = "Userclipbo", .caption = "Inserisci &Username nella clipboard...", .shortcut = "Ctrl+U",
-     .picture = "contact-new", .menu = "MenuImpostazioni", .rule = List, .button = "Tb25",
-     .hint = "Username nella clipboard", .buttonRule = List, .popupItem = "InserisciUserNamenellaclipboard3"},
+     .picture = "contact-new", .menu = "MenuImpostazioni", .rule = Shown | RowSelected | List, .button = "Tb25",
+     .hint = "Username nella clipboard", .buttonRule = Shown | RowSelected | List,
+     .popupItem = "InserisciUserNamenellaclipboard3"},
     {.name = "Apriweb", .caption = "Apri pagina &Web...", .shortcut = "Ctrl+W", .picture = "internet-web-browser",
-     .menu = "MenuImpostazioni", .separator = true, .rule = List, .popupItem = "ApripaginaWeb2"},
+     .menu = "MenuImpostazioni", .separator = true, .rule = Shown | RowSelected | List, .popupItem = "ApripaginaWeb2"},
     {.name = "Vediclipbo", .caption = "Vedi &clipboard", .picture = "edit-paste", .menu = "MenuImpostazioni",
-     .separator = true, .rule = List, .button = "Tb27", .hint = "Vedi clipboard", .buttonRule = List,
-     .popupItem = "Vediclipboard2"},
+     .separator = true, .rule = Shown | RowSelected | List, .button = "Tb27", .hint = "Vedi clipboard",
+     .buttonRule = Shown | RowSelected | List, .popupItem = "Vediclipboard2"},
     {.name = "Pulclipbo", .caption = "Pulisci clip&board...", .shortcut = "Ctrl+B", .picture = "edit-clear",
-     .menu = "MenuImpostazioni", .rule = Card | List, .popupItem = "Pulisciclipboard2"},
+     .menu = "MenuImpostazioni", .rule = Shown | RowSelected | List, .popupItem = "Pulisciclipboard2"},
 
     {.name = "Riepilog", .caption = "&Riepilogo scheda", .picture = "x-office-document", .menu = "MenuScheda",
      .rule = Shown | Uncovered, .button = "Tb12", .hint = "Riepilogo scheda", .buttonRule = Shown | Uncovered},
@@ -119,7 +125,7 @@ constexpr CommandRow kCommands[] = {
      .hint = "Analisi password", .buttonRule = Shown | Uncovered | RowSelected, .popupItem = "Analisipassword1"},
     {.name = "Visualizzatutte", .caption = "Visuali&zza tutte", .shortcut = "Shift+F7", .picture = "view-fullscreen",
      .menu = "MenuScheda", .separator = true, .rule = Off, .button = "Tb23", .hint = "Visualizza / Ripristina record",
-     .buttonRule = List},
+     .buttonRule = Shown | List},
     {.name = "Analisischeda", .caption = "A&nalisi scheda", .picture = "x-office-spreadsheet", .menu = "MenuScheda",
      .separator = true, .rule = Off, .hidden = true},
     {.name = "Blocco", .caption = "&Blocco scheda", .picture = "system-lock-screen", .menu = "MenuScheda",
@@ -250,12 +256,12 @@ std::optional<bool> evaluateRule(Rule rule, const char* name, Refresh refresh, c
 {
     switch (refresh) {
     case Refresh::Card:
-        if (rule == List)
-            return std::nullopt;
-        return holds(rule & ~List, state);
+        if (rule & List)
+            return holds(rule & ~List, state) ? std::nullopt : std::optional<bool>(false);
+        return holds(rule, state);
     case Refresh::List:
         if (rule & List)
-            return listState(name, state);
+            return holds(rule & ~List, state) && listState(name, state);
         if (rule & Uncovered)
             return holds(rule, state);
         return std::nullopt;
@@ -342,6 +348,10 @@ void CommandSet::buildMenuBar(QMenuBar* bar)
                 place(menu(QString::fromLatin1(submenu.name)), false);
         }
     }
+    for (const MenuRow& row : kMenus) {
+        if (row.parent)
+            followItems(menu(QString::fromLatin1(row.name)));
+    }
 }
 
 void CommandSet::buildToolBars(QToolBar* first, QToolBar* second)
@@ -364,10 +374,14 @@ void CommandSet::buildToolBars(QToolBar* first, QToolBar* second)
             button->setToolTip(split < 0 ? hint : hint.left(split));
             button->setStatusTip(split < 0 ? hint : hint.mid(split + 1));
             button->setEnabled(false);
+            // The button follows its own rule: its click is the command's trigger also while the command's
+            // menu item is off, as the replace-password and show-all items always are.
             if (row->buttonTriggers)
                 QObject::connect(button, &QToolButton::clicked, action(QString::fromLatin1(row->name)),
-                                 &QAction::trigger);
+                                 &QAction::triggered);
             bar->addWidget(button);
+            // The keyboard reaches every command through the menus; Tab goes to the card area.
+            button->setFocusPolicy(Qt::NoFocus);
             m_buttons.insert(button->objectName(), button);
         }
     };
@@ -434,6 +448,8 @@ void CommandSet::buildPopupMenus()
     addPopupItems(record, {"-", "Modificapassword", "Cancellapassword", "-", "Inserpaswclip",
                            "InserisciUserNamenellaclipboard3", "-", "ApripaginaWeb2", "-", "Vediclipboard2",
                            "Pulisciclipboard2"});
+    for (const char* name : {"Stampagruppo1", "Visualizzapassword1"})
+        followItems(menu(QString::fromLatin1(name)));
 }
 
 void CommandSet::buildTrayMenu(QMenu* tray)
@@ -481,9 +497,21 @@ void CommandSet::refresh(Refresh refresh, const CommandState& state)
         else
             item->setEnabled(holds(row.rule, state));
     }
-    // The group print submenu opens while its print in clear can run.
-    QMenu* groupPrint = menu(QStringLiteral("Stampagruppo1"));
-    groupPrint->menuAction()->setEnabled(popupItem(QStringLiteral("In1"))->isEnabled());
+}
+
+void CommandSet::followItems(QMenu* submenu)
+{
+    // The menu itself, not its action: the menu passes its state on to its action whenever the menu bar's
+    // changes, and a menu disabled on its own stays so.
+    const auto update = [submenu] {
+        const QList<QAction*> items = submenu->actions();
+        submenu->setEnabled(std::any_of(items.begin(), items.end(), [](const QAction* item) {
+            return !item->isSeparator() && item->isVisible() && item->isEnabled();
+        }));
+    };
+    for (QAction* item : submenu->actions())
+        QObject::connect(item, &QAction::changed, submenu, update);
+    update();
 }
 
 } // namespace tarvonel

@@ -42,16 +42,16 @@ inline constexpr Rule Off = 1u << 13;             // never
 } // namespace need
 
 // What a refresh of the commands follows, and so which rows it sets:
-// - Card: the card was opened, made, closed, locked, unlocked, saved or changed. Every row but those
-//   whose rule is List alone.
+// - Card: the card was opened, made, closed, locked, unlocked, saved or changed. Every row; a row whose
+//   rule holds List goes off when its other conditions fail and else stays as the list left it.
 // - List: the visible list changed (its group, rows or selection). The rows whose rule holds List take
 //   the record list's own state (CardData's record action of their object name; a name without one
-//   stays off); the rows whose rule holds Uncovered follow their conditions. A row whose rule holds
-//   List follows its other conditions on a card refresh.
+//   stays off) while their other conditions hold; the rows whose rule holds Uncovered follow their
+//   conditions.
 // - GroupPopup: the group pop-up's findings changed; only the pop-up items.
 // - Tray: a modal dialog began or ended, or start-up ended; only the tray menu.
 // The pop-up items follow their commands, and those without one their rules, on every refresh but the
-// tray's.
+// tray's. A submenu can be opened while one of its shown items is enabled.
 enum class Refresh { Card, List, GroupPopup, Tray };
 
 // The state the rules read.
@@ -89,7 +89,7 @@ struct CommandRow
     const char* button = nullptr; // the tool button's object name
     const char* hint = "";        // its tooltip, then after "|" its hint in the status bar
     Rule buttonRule = need::Always;
-    bool buttonTriggers = true;      // a click triggers the action; false: the button has a handler of its own
+    bool buttonTriggers = true;      // a click triggers the action, off or not; false: a handler of its own
     const char* popupItem = nullptr; // the item of a pop-up menu that carries the command
     bool popupPicture = true;        // the item shows the picture while its menu shows pictures
     Rule popupRule = need::Always;   // what the item needs beyond its command
@@ -157,6 +157,8 @@ private:
         QObject::connect(item, &QAction::triggered, context, std::move(handler));
     }
     void addPopupItems(QMenu* menu, std::initializer_list<const char*> items);
+    // The submenu's own item follows its items from now on.
+    void followItems(QMenu* submenu);
 
     QWidget& m_window;
     QHash<QString, QAction*> m_actions;

@@ -1,19 +1,27 @@
 #include "MainWindowFixture.h"
 #include "card/CardData.h"
+#include "common/WidgetTestUtil.h"
+#include "records/Apri.h"
+#include "records/Salva.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
 #include "shell/RecentCards.h"
+#include "ui/NivloEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 using namespace tarvonel;
 using namespace tarvonel::testing;
@@ -61,26 +69,157 @@ QStringList enabledAfter(Refresh refresh, const CommandState& state, const QStri
 }
 
 // The card commands and buttons the card routine set, and the generator's, which waits for start-up.
-const QStringList kCardControls = {"Nuovascheda",  "Tb1",           "Aprischeda",
-                                   "Tb2",          "Chiudischeda",  "Tb3",
-                                   "Salvscheda",   "Tb4",           "Salvaconnome",
-                                   "Gruppo",       "Tb5",           "Sottogruppo",
-                                   "Tb6",          "Inseriscipas",  "Tb9",
-                                   "Pulclipbo",    "Parametri",     "Tb17",
-                                   "Cambiamaster", "Tb18",          "Blocco",
-                                   "Tb21",         "Vedicifratura", "Vandrel",
-                                   "Tb31",         "Nascondi",      "Visualizzatutte",
+const QStringList kCardControls = {"Nuovascheda",  "Tb1",
+                                   "Aprischeda",   "Tb2",
+                                   "Chiudischeda", "Tb3",
+                                   "Salvscheda",   "Tb4",
+                                   "Salvaconnome", "Gruppo",
+                                   "Tb5",          "Sottogruppo",
+                                   "Tb6",          "Inseriscipas",
+                                   "Tb9",          "Parametri",
+                                   "Tb17",         "Cambiamaster",
+                                   "Tb18",         "Blocco",
+                                   "Tb21",         "Vedicifratura",
+                                   "Vandrel",      "Tb31",
+                                   "Nascondi",     "Visualizzatutte",
                                    "Analisischeda"};
 
-// The record list's own commands: the card routine leaves them as they are.
-const QStringList kListControls = {"Modipasw", "Tb10",    "Cancellapas", "Tb11",   "Paswsel", "Tb13",
-                                   "Tuttepas", "tb14",    "Tb15",        "Clipbo", "Tb24",    "Userclipbo",
-                                   "Tb25",     "Apriweb", "Vediclipbo",  "Tb27",   "Tb23"};
+// The record list's own commands: those that act on one record need it selected.
+const QStringList kRecordControls = {"Modipasw", "Tb10",       "Cancellapas", "Tb11",       "Paswsel",
+                                     "Tb13",     "Clipbo",     "Tb24",        "Userclipbo", "Tb25",
+                                     "Apriweb",  "Vediclipbo", "Tb27",        "Pulclipbo"};
+// Those that act on every row of the list: decode all, replace the decoded passwords, show all.
+const QStringList kRowsControls = {"Tuttepas", "tb14", "Tb15", "Tb23"};
+const QStringList kListControls = kRecordControls + kRowsControls;
 
 QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
+}
+
+// Types the Master Key "abcde" into the Master Key or open-card dialog once it is up, and confirms.
+void answerKeyDialog()
+{
+    tarvonel::test::whenModal([](QWidget* d) {
+        if (auto* salva = qobject_cast<TFrmSalva*>(d)) {
+            salva->keyField()->SetPlainText("abcde");
+            salva->verifyField()->SetPlainText("abcde");
+        } else if (auto* apri = qobject_cast<TFrmApri*>(d)) {
+            apri->keyField()->SetPlainText("abcde");
+        }
+        d->findChild<QPushButton*>("SbOk")->click();
+    });
+}
+
+// Two records in the group Root of the shown card, which the list then shows.
+void addTwoRecords(MainWindowFixture& f)
+{
+    TFrmMain& window = *f.window;
+    int root = -1;
+    for (int group = 0; group < window.card().GroupCount(); ++group) {
+        if (window.card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
+            root = group;
+    }
+    QVERIFY(root >= 0);
+    for (const char* identifier : {"Banca", "Posta"}) {
+        TPasswordRecord record;
+        record.IDENTIFICATIVO = QLatin1String(identifier);
+        record.PASSWORD = f.modulo.keys.EncryptWithRecordKey("segreta");
+        record.DATA = QStringLiteral("21/12/26 10.00.0") + QLatin1Char(identifier[0]);
+        record.ABX = root;
+        record.GRUPPI = QStringLiteral("Root");
+        window.card().AppendRecord(record);
+    }
+    const auto items = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY(!items.isEmpty());
+    window.groupTree()->setCurrentItem(items.first());
+    window.session().markChanged();
+}
+
+// The card states a user brings the real window into with its own commands, in the order they are
+// reached: each goes on from the one before it, but for the lock, which the close does not pass.
+const QStringList kWindowStates = {"no card",         "new card", "saved card",         "group selected",
+                                   "record selected", "locked",   "closed after a save"};
+
+// The window of the state last asked for, kept for the rows of the same state.
+struct StateWindow
+{
+    QString state;
+    std::unique_ptr<MainWindowFixture> fixture;
+};
+StateWindow& stateWindow()
+{
+    static StateWindow shared;
+    return shared;
+}
+
+TFrmMain& windowIn(const QString& state)
+{
+    StateWindow& shared = stateWindow();
+    if (shared.fixture && shared.state == state)
+        return *shared.fixture->window;
+    shared.fixture = std::make_unique<MainWindowFixture>();
+    shared.state = state;
+    MainWindowFixture& f = *shared.fixture;
+    TFrmMain& w = *f.window;
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    const qsizetype steps = kWindowStates.indexOf(state);
+    if (steps < 0)
+        qFatal("no state %s", qPrintable(state));
+    const auto reached = [&](const char* name) { return steps >= kWindowStates.indexOf(QLatin1String(name)); };
+    if (reached("new card"))
+        w.action("Nuovascheda")->trigger();
+    if (reached("group selected"))
+        addTwoRecords(f);
+    if (reached("saved card")) {
+        answerKeyDialog();
+        w.action("Salvaconnome")->trigger();
+    }
+    if (reached("group selected")) {
+        const auto items = w.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+        w.groupTree()->setCurrentItem(items.first());
+        w.recordList()->clearSelection();
+    }
+    if (reached("record selected"))
+        w.recordList()->topLevelItem(0)->setSelected(true);
+    if (state == QLatin1String("locked"))
+        w.toolButton(QStringLiteral("Tb21"))->click();
+    if (reached("closed after a save"))
+        w.toolButton(QStringLiteral("Tb3"))->click();
+    return w;
+}
+
+// Whether a person can use the control: an action of the menus, a tool button, a tray item, or a
+// submenu ("Menu...") that shows and opens.
+bool usable(TFrmMain& window, const QString& name)
+{
+    if (QAction* act = window.action(name))
+        return act->isEnabled();
+    if (QToolButton* button = window.toolButton(name))
+        return button->isEnabled();
+    for (QAction* item : window.trayMenu()->actions()) {
+        if (item->objectName() == name)
+            return item->isEnabled();
+    }
+    if (auto* menu = window.findChild<QMenu*>(name))
+        return menu->menuAction()->isVisible() && menu->menuAction()->isEnabled();
+    qFatal("no control %s", qPrintable(name));
+    return false;
+}
+
+// Every tool button, menu command and tray item of the window, and the submenus of the menu bar.
+QStringList everyControl()
+{
+    QStringList names;
+    for (const CommandRow& row : commandTable()) {
+        for (const char* name : {row.name, row.button, row.trayItem}) {
+            if (name)
+                names << QString::fromLatin1(name);
+        }
+    }
+    return names + QStringList{"MenuFileRecenti", "MenuStampaScheda", "MenuVisualizzaPassword"};
 }
 
 } // namespace
@@ -92,6 +231,127 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase() { stateWindow().fixture.reset(); }
+
+    // The real window in each card state a user reaches, against what the commands need: the program's
+    // own commands and the tray at any time after start-up; new and open without a locked card; a shown
+    // card enables its card, group and new-record commands, its save while it has changes, its lock and
+    // cipher view once it is in a file, the search, the prints and the analyses once it has records, the
+    // commands on one record while one is selected and decoding every row while the list has two; the
+    // lock leaves only the unlock; a close empties the card view and offers the card saved among the
+    // recent cards. A submenu opens while one of its items can be used.
+    void cardStatesOnTheWindow_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("enabled");
+        const QStringList program = {"FilePrintSetup1",
+                                     "FilePageSetup1",
+                                     "FileExit1",
+                                     "Linguaggio",
+                                     "Tb30",
+                                     "Vandrel",
+                                     "Tb31",
+                                     "Cifrafile",
+                                     "Tb32",
+                                     "Backup",
+                                     "Tb33",
+                                     "Opzioni",
+                                     "Tb34",
+                                     "Contenuti",
+                                     "Tb35",
+                                     "Cercaperargomento",
+                                     "Iniziarecontarvonel",
+                                     "Tb37",
+                                     "Aiutosulsito",
+                                     "Paginaweb",
+                                     "Tb38",
+                                     "Donazioni",
+                                     "Aggiornamenti",
+                                     "Cifratura",
+                                     "Tb36",
+                                     "Condizioniutilizzo",
+                                     "Tb26",
+                                     "About"};
+        const QStringList tray = {"Ripristina1",
+                                  "Selezionalingua1",
+                                  "Vandrel1",
+                                  "Cifrafile1",
+                                  "Backupdelleschedeinarchivio1",
+                                  "Opzioni1",
+                                  "Tarvonelsulweb1",
+                                  "Cercaaggiornamenti1",
+                                  "ProfiloAboutTarvonel1"};
+        const QStringList always = program + tray;
+        const QStringList open = {"Nuovascheda", "Tb1", "Aprischeda", "Tb2"};
+        const QStringList shown = {"Chiudischeda", "Tb3",      "Salvaconnome", "Gruppo",    "Tb5",  "Sottogruppo",
+                                   "Tb6",          "Modifica", "Tb7",          "Cancella",  "Tb8",  "Inseriscipas",
+                                   "Tb9",          "Riepilog", "Tb12",         "Parametri", "Tb17", "Cambiamaster",
+                                   "Tb18",         "Crealfa",  "Tb22"};
+        const QStringList unsaved = {"Salvscheda", "Tb4"};
+        const QStringList inFile = {"Blocco", "Tb21", "Vedicifratura"};
+        const QStringList records = {"Trovapas", "Tb16", "Inchiaro", "MenuStampaScheda", "Sicarc", "Tb19", "Tb23"};
+        const QStringList twoRows = {"Tuttepas", "tb14", "MenuVisualizzaPassword"};
+        const QStringList oneRecord = {"Modipasw", "Tb10",      "Cancellapas", "Tb11", "Paswsel", "Tb13",
+                                       "Clipbo",   "Tb24",      "Userclipbo",  "Tb25", "Apriweb", "Vediclipbo",
+                                       "Tb27",     "Pulclipbo", "Analipas",    "Tb20"};
+        const QList<std::pair<QString, QStringList>> states = {
+            {"no card", always + open},
+            {"new card", always + open + shown + unsaved},
+            {"saved card", always + open + shown + inFile},
+            {"group selected", always + open + shown + inFile + records + twoRows},
+            {"record selected", always + open + shown + inFile + records + twoRows + oneRecord},
+            {"locked", always + QStringList{"Blocco", "Tb21"}},
+            {"closed after a save", always + open + QStringList{"MenuFileRecenti"}},
+        };
+        const QStringList controls = everyControl();
+        for (const auto& [state, enabled] : states) {
+            for (const QString& name : enabled) {
+                if (!controls.contains(name))
+                    qFatal("the window has no control %s", qPrintable(name));
+            }
+            for (const QString& control : controls)
+                QTest::addRow("%s: %s", qPrintable(state), qPrintable(control))
+                    << state << control << enabled.contains(control);
+        }
+    }
+
+    void cardStatesOnTheWindow()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, control);
+        QFETCH(bool, enabled);
+        QCOMPARE(usable(windowIn(state), control), enabled);
+    }
+
+    // Tab goes from part to part of the window and never stops on a tool button: the keyboard reaches
+    // their commands through the menus and the shortcuts.
+    void tabPassesTheToolButtons()
+    {
+        TFrmMain& window = windowIn(QStringLiteral("record selected"));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.groupTree()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.groupTree()->hasFocus());
+        QStringList visited;
+        for (int step = 0; step < 60; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == window.groupTree())
+                break;
+            visited << focus->objectName();
+            QVERIFY2(!(qobject_cast<QToolButton*>(focus) && qobject_cast<QToolBar*>(focus->parentWidget())),
+                     qPrintable(focus->objectName()));
+        }
+        QVERIFY2(visited.contains(QStringLiteral("Lv_pas")), qPrintable(visited.join(' ')));
+        QVERIFY2(visited.contains(QStringLiteral("EdRic")), qPrintable(visited.join(' ')));
+        for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+            for (const QToolButton* button : bar->findChildren<QToolButton*>(QRegularExpression("^[Tt]b\\d+$")))
+                QVERIFY2(!(button->focusPolicy() & Qt::TabFocus), qPrintable(button->objectName()));
+        }
+    }
+
     // Each name of the table is one control, and the window has it where the table puts it: the
     // actions under the window, the buttons on the tool bars, the items in the pop-up menus and the
     // tray menu; the tool bars, the pop-ups and the tray hold nothing else.
@@ -180,8 +440,9 @@ private slots:
         QTest::addColumn<Card>("card");
         QTest::addColumn<bool>("startedUp");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList shown = {"Chiudischeda", "Tb3", "Salvaconnome", "Gruppo",    "Tb5",  "Sottogruppo",  "Tb6",
-                                   "Inseriscipas", "Tb9", "Pulclipbo",    "Parametri", "Tb17", "Cambiamaster", "Tb18"};
+        const QStringList shown = {"Chiudischeda", "Tb3",          "Salvaconnome", "Gruppo", "Tb5",
+                                   "Sottogruppo",  "Tb6",          "Inseriscipas", "Tb9",    "Parametri",
+                                   "Tb17",         "Cambiamaster", "Tb18"};
         const QStringList open = {"Nuovascheda", "Tb1", "Aprischeda", "Tb2"};
         const QStringList generator = {"Vandrel", "Tb31"};
         const QStringList inFile = {"Blocco", "Tb21"};
@@ -195,9 +456,8 @@ private slots:
             << Card::InFileUnsaved << true
             << open + generator + shown + inFile + QStringList{"Vedicifratura", "Salvscheda", "Tb4"};
         QTest::newRow("locked card with changes")
-            << Card::LockedUnsaved << true << generator + inFile + QStringList{"Pulclipbo", "Salvscheda"};
-        QTest::newRow("locked card, saved")
-            << Card::LockedSaved << true << generator + inFile + QStringList{"Pulclipbo"};
+            << Card::LockedUnsaved << true << generator + inFile + QStringList{"Salvscheda"};
+        QTest::newRow("locked card, saved") << Card::LockedSaved << true << generator + inFile;
     }
 
     void cardRefresh()
@@ -209,24 +469,63 @@ private slots:
         QCOMPARE(sorted(enabledAfter(Refresh::Card, stateOf(card, startedUp), kCardControls, &untouched)),
                  sorted(enabled));
         QCOMPARE(untouched, QStringList());
-        QStringList listUntouched;
-        QCOMPARE(enabledAfter(Refresh::Card, stateOf(card, startedUp), kListControls, &listUntouched), QStringList());
-        QCOMPARE(listUntouched, kListControls);
+    }
+
+    // A change of the card turns the record list's commands off where the card is not shown or, for the
+    // one-record commands, where no record is selected; otherwise it leaves them as the list set them.
+    void cardRefreshOfTheListCommands_data()
+    {
+        QTest::addColumn<Card>("card");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QStringList>("untouched");
+        QTest::newRow("no card") << Card::None << false << QStringList();
+        QTest::newRow("new card, no record selected") << Card::NewUnsaved << false << kRowsControls;
+        QTest::newRow("card in its file, a record selected") << Card::InFileSaved << true << kListControls;
+        QTest::newRow("locked card, a record selected") << Card::LockedSaved << true << QStringList();
+    }
+
+    void cardRefreshOfTheListCommands()
+    {
+        QFETCH(Card, card);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, untouched);
+        CommandState state = stateOf(card);
+        state.rowSelected = selected;
+        QStringList left;
+        QCOMPARE(enabledAfter(Refresh::Card, state, kListControls, &left), QStringList());
+        QCOMPARE(left, untouched);
     }
 
     // A change of the visible list gives the record list's commands the card data's own states, by
-    // their names (a command without one stays off), and leaves the card commands as they are.
+    // their names (a command without one stays off), while the card is shown and, for a command on one
+    // record, a record is selected; it leaves the card commands as they are.
+    void listRefresh_data()
+    {
+        QTest::addColumn<Card>("card");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList rows = {"Tb15", "Tb23"};
+        QTest::newRow("a record selected")
+            << Card::InFileSaved << true << rows + QStringList{"Clipbo", "Tb24", "Paswsel"};
+        QTest::newRow("no record selected") << Card::InFileSaved << false << rows;
+        QTest::newRow("locked") << Card::LockedSaved << true << QStringList();
+        QTest::newRow("no card") << Card::None << true << QStringList();
+    }
+
     void listRefresh()
     {
+        QFETCH(Card, card);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, enabled);
         RecordActions actions;
         actions.Clipbo = actions.Tb24 = actions.Tb15 = actions.Tb23 = actions.Paswsel = true;
         actions.Pulclipbo = false;
-        CommandState state = stateOf(Card::InFileSaved);
+        CommandState state = stateOf(card);
+        state.rowSelected = selected;
         state.list = &actions;
         QStringList untouched;
-        const QStringList enabled =
-            enabledAfter(Refresh::List, state, kListControls + QStringList{"Pulclipbo", "Nascondi"}, &untouched);
-        QCOMPARE(sorted(enabled), sorted(QStringList{"Clipbo", "Tb24", "Tb15", "Tb23", "Paswsel"}));
+        QCOMPARE(sorted(enabledAfter(Refresh::List, state, kListControls + QStringList{"Nascondi"}, &untouched)),
+                 sorted(enabled));
         QCOMPARE(untouched, QStringList{"Nascondi"});
         QStringList cardUntouched;
         (void)enabledAfter(Refresh::List, state, {"Nuovascheda", "Salvscheda", "Tb4", "Blocco", "Vandrel"},
