@@ -63,18 +63,7 @@ void CardCommands::wireCommands()
         host.prologue();
         m_session->AprischedaExecute();
     });
-    commands.onAction("Chiudischeda", this, [this, &host] {
-        host.prologue();
-        const bool shown = !host.isCovered();
-        if (!m_session->ChiudischedaExecute())
-            return;
-        // The card just closed is offered again among the recent cards.
-        if (shown) {
-            m_recent.AgeRecentList();
-            refreshRecentMenu();
-        }
-        host.clearClipboard();
-    });
+    commands.onAction("Chiudischeda", this, [this] { closeCard(); });
     commands.onAction("Salvscheda", this, m_services.whenShown([this] { m_session->SalvschedaExecute(); }));
     commands.onAction("Salvaconnome", this, m_services.whenShown([this] { m_session->SalvaconnomeExecute(); }));
     commands.onAction("Cambiamaster", this, m_services.whenShown([this] { m_session->CambiamasterExecute(); }));
@@ -98,6 +87,23 @@ void CardCommands::wireCommands()
             showRecentMenu();
         });
     }
+}
+
+bool CardCommands::closeCard()
+{
+    ShellHost& host = m_services.host;
+    host.prologue();
+    // The inactivity time-out covers the card before it closes it: what counts is that a card was open.
+    const bool open = m_session->hasCard();
+    if (!m_session->ChiudischedaExecute())
+        return false;
+    // The card just closed is offered again among the recent cards.
+    if (open) {
+        m_recent.AgeRecentList();
+        refreshRecentMenu();
+    }
+    host.clearClipboard();
+    return true;
 }
 
 void CardCommands::askUnlock()

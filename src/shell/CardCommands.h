@@ -27,6 +27,10 @@ public:
 
     // The open-card dialog asks for the locked card's key.
     void askUnlock();
+    // The close command, also when the inactivity time-out closes the card: the card goes, the card
+    // closed is offered among the recent cards and the clipboard is emptied. False when the card stayed
+    // open (its save was refused or failed).
+    bool closeCard();
     // At every show of the window: the recent list ages and its items are shown again.
     void ageRecentCards();
     // The card folder "Schede" of the program folder, made when missing.

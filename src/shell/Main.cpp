@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -91,10 +92,10 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
         *m_commands, [this] { beginModalDialog(); }, [this] { endModalDialog(); },
         [this](int context) { showHelp(context); }});
     m_area = std::make_unique<CardArea>();
-    m_protection = std::make_unique<Protection>(
-        *m_services, *this, *m_area,
-        Protection::Links{[this] { m_records->hideSecrets(); }, [this] { m_cards->askUnlock(); },
-                          [this] { return m_cards->session().ChiudischedaExecute(); }});
+    m_protection = std::make_unique<Protection>(*m_services, *this, *m_area,
+                                                Protection::Links{[this] { m_records->hideSecrets(); },
+                                                                  [this] { m_cards->askUnlock(); },
+                                                                  [this] { return m_cards->closeCard(); }});
     const auto cancelCountdown = [this] { m_records->cancelClipboardCountdown(); };
     m_tabs = std::make_unique<MainTabs>(*m_services, MainTabs::Actions{[this] {
                                                                            m_state.Lab_dizio = true;
@@ -373,6 +374,12 @@ bool TFrmMain::askWarning(const QString& question)
 
 void TFrmMain::cardChanged()
 {
+    // A closed card, or one a new card or an open replaces, leaves no search text for the next one; the
+    // box is emptied quietly, as there is no group of the card before to go back to.
+    if (m_state.Lab_mod == CardMode::None || m_cards->makingNewCard()) {
+        const QSignalBlocker quiet(m_area->searchBox());
+        m_area->searchBox()->clear();
+    }
     const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
     setCovered(!shown);
     if (shown)

@@ -2,11 +2,11 @@
 
 #include "About.h"
 #include "UpdateCheck.h"
+#include "appdata/Messages.h"
 #include "appdata/Sounds.h"
 #include "generator/Genera.h"
 #include "platform/Settings.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -90,7 +90,8 @@ void ProgramCommands::openHelp()
     if (QFileInfo::exists(help))
         m_services.seams.openUrl(QUrl::fromLocalFile(help));
     else
-        QApplication::beep();
+        m_services.seams.boxes->show(MessageType::Information, messageCaption(MessageType::Information),
+                                     QString::fromUtf8("La guida in linea non è installata."));
 }
 
 } // namespace tarvonel

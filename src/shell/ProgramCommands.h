@@ -27,7 +27,7 @@ public:
     static QString webAddress(const QString& path = QString());
     // Opens a page of the web site; only a web address is handed to the desktop.
     void openWebAddress(const QString& path);
-    // The help file of the program folder, or a beep when there is none.
+    // The help file of the program folder; without one, a message says that the help is not installed.
     void openHelp();
 
 private:

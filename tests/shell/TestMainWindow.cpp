@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -792,6 +793,99 @@ private slots:
         f.window->action(action)->trigger();
         QCOMPARE(f.urls, QStringList{TFrmMain::webAddress(path)});
         QVERIFY(f.urls.first().startsWith("https://"));
+    }
+
+    // Without the help file every way to the help says so in one Italian information box; with it,
+    // the file goes to the desktop and nothing is said.
+    void helpWithoutItsFileSaysSo_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("installed");
+        for (bool installed : {false, true}) {
+            const char* file = installed ? "installed" : "missing";
+            for (const char* way : {"Contenuti", "Cercaperargomento", "Iniziarecontarvonel", "Cifratura",
+                                    "Condizioniutilizzo", "Tb35", "Tb37", "Tb36", "Tb26", "F1", "generator Aiuto"})
+                QTest::addRow("%s, help %s", way, file) << QString::fromLatin1(way) << installed;
+        }
+    }
+    void helpWithoutItsFileSaysSo()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, installed);
+        Fixture f;
+        const QString help = QDir(f.programDir.path()).filePath("Tarvonel.chm");
+        if (installed) {
+            QFile file(help);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        if (way == "F1") {
+            QTest::keyClick(f.window.get(), Qt::Key_F1);
+        } else if (way == "generator Aiuto") {
+            bool helped = false;
+            whenModal([&helped](QWidget* d) {
+                d->findChild<QPushButton*>("SbHelp")->click();
+                helped = true;
+                qobject_cast<QDialog*>(d)->reject();
+            });
+            f.window->action("Vandrel")->trigger();
+            QVERIFY(helped);
+        } else if (QToolButton* button = f.window->toolButton(way)) {
+            button->click();
+        } else {
+            f.window->action(way)->trigger();
+        }
+        if (installed) {
+            QCOMPARE(f.urls, QStringList{QUrl::fromLocalFile(help).toString()});
+            QCOMPARE(f.boxes.shown.size(), 0);
+            return;
+        }
+        QCOMPARE(f.urls, QStringList());
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown.first().type, MessageType::Information);
+        QCOMPARE(f.boxes.shown.first().caption, QStringLiteral("Informazione"));
+        QCOMPARE(f.boxes.shown.first().text, QString::fromUtf8("La guida in linea non è installata."));
+    }
+
+    // A card saved and then closed, by its command or by the inactivity time-out, is offered by the
+    // recent-cards submenu, and its item opens it again.
+    void recentCardOpensTheCardClosed_data()
+    {
+        QTest::addColumn<bool>("byTimeOut");
+        QTest::newRow("close command") << false;
+        QTest::newRow("inactivity close") << true;
+    }
+    void recentCardOpensTheCardClosed()
+    {
+        QFETCH(bool, byTimeOut);
+        Fixture f;
+        f.window->show();
+        savedCardWithRecords(f, {"Banca", "Posta"});
+        QVERIFY(QFile::exists(f.cardPath));
+        QCOMPARE(offeredRecentCards(*f.window), QStringList());
+        if (byTimeOut) {
+            f.window->inactivity().setAction(1);
+            f.window->inactivity().setLimit(1);
+            f.window->inactivity().reset();
+            for (int second = 0; second < 60 && f.window->state().Lab_mod != CardMode::None; ++second)
+                f.window->Timer1Timer();
+        } else {
+            f.window->action("Chiudischeda")->trigger();
+        }
+        QCOMPARE(f.window->state().Lab_mod, CardMode::None);
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
+        auto* recent = f.window->findChild<QMenu*>("MenuFileRecenti");
+        QVERIFY(recent->menuAction()->isVisible());
+        QVERIFY(recent->isEnabled());
+
+        answerKeyDialog("abcde");
+        f.window->action("Uno")->trigger();
+        QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
+        QCOMPARE(f.window->state().Lab_path, f.cardPath);
+        QCOMPARE(int(f.window->card().Lv_pas1.size()), 2);
+        QVERIFY(!f.window->isCovered());
     }
 
     void folderIconIsWrittenOnce()
