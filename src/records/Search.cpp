@@ -173,8 +173,14 @@ void RecordSearch::showHits(const std::vector<int>& hits, SearchKind kind)
 RecordSearch::KeyReply RecordSearch::EdRicKeyPress(int key, const QString& boxText)
 {
     KeyReply reply;
-    m_card.actions.Tb15 = false;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Any other key is the box's own, which reports an edit through EdRicEdited.
+    if (!enter && key != Qt::Key_Escape)
+        return reply;
+    // Escape in an empty box changes nothing.
+    if (enter || !boxText.isEmpty())
+        EdRicEdited();
+    if (enter) {
         reply.consumed = true;
         reply.showCard = true;
         m_card.RemoveSearchResultNode();
@@ -191,12 +197,17 @@ RecordSearch::KeyReply RecordSearch::EdRicKeyPress(int key, const QString& boxTe
         } else {
             showHits(*hits, SearchKind::Quick);
         }
-    } else if (key == Qt::Key_Escape) {
+    } else {
         reply.consumed = true;
         reply.clearBox = true;
     }
-    m_card.Lab_tutti = false;
     return reply;
+}
+
+void RecordSearch::EdRicEdited()
+{
+    m_card.actions.Tb15 = false;
+    m_card.Lab_tutti = false;
 }
 
 bool RecordSearch::EdRicChange(const QString& boxText)

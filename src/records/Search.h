@@ -104,9 +104,13 @@ public:
     };
 
     // `TFrmMain.EdRicKeyPress`, for every key typed into the box: Enter searches the whole card for
-    // the box's text, Escape empties the box. Every key disables the tool button of "So&stituisci
-    // password" and ends the show-all view.
+    // the box's text, Escape empties the box. Both end the show-all view and disable the tool button
+    // of "So&stituisci password", as an edit does; every other key (and Escape in an empty box) leaves
+    // them, and the box edits its text itself.
     KeyReply EdRicKeyPress(int key, const QString& boxText);
+    // The user changed the box's text (typed, deleted, pasted): the show-all view ends and the tool
+    // button of "So&stituisci password" goes off. Keys that move, select or change the focus do not.
+    void EdRicEdited();
     // `TFrmMain.EdRicChange`: an emptied box drops the search result node and shows the group last
     // chosen again; true then (the main window gives the group tree the focus).
     bool EdRicChange(const QString& boxText);

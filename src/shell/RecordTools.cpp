@@ -70,6 +70,13 @@ void RecordTools::wireSearch()
         RecordSearch::Services{m_services.modulo.keys, m_services.language, m_services.messages, countdownRunning});
     QLineEdit* box = m_area.searchBox();
     box->installEventFilter(this);
+    // Only an edit of the text ends the show-all view: keys that move the cursor, select or leave do not.
+    connect(box, &QLineEdit::textEdited, this, [this, &host] {
+        if (host.isCovered())
+            return;
+        m_search->EdRicEdited();
+        host.applyRecordActions();
+    });
     connect(box, &QLineEdit::textChanged, this, [this, &host](const QString& text) {
         if (host.isCovered())
             return;
@@ -216,7 +223,7 @@ bool RecordTools::EdRicKeyPress(int key)
     const RecordSearch::KeyReply reply = m_search->EdRicKeyPress(key, box->text());
     if (reply.showCard)
         showSearchView();
-    else
+    else if (reply.consumed)
         m_services.host.applyRecordActions();
     if (reply.clearBox)
         box->clear();

@@ -67,6 +67,8 @@ private slots:
     void quickSearchWithoutHitRestoresTheGroup();
     void enterInEmptyBoxLeavesListEmpty();
     void escapeAndOtherKeys();
+    void keysThatLeaveTheTextKeepTheView_data();
+    void keysThatLeaveTheTextKeepTheView();
     void undecryptablePasswordRestoresTheGroup();
     void passwordDecryptedOnlyWhileNeeded();
 
@@ -236,13 +238,24 @@ void TestSearch::escapeAndOtherKeys()
     Rig r;
     r.card.Lab_tutti = true;
     r.card.actions.Tb15 = true;
+    // A letter is the box's own key; the edit it makes ends the show-all view.
     RecordSearch::KeyReply reply = r.search.EdRicKeyPress(Qt::Key_A, QStringLiteral("an"));
     QVERIFY(!reply.consumed);
     QVERIFY(!reply.clearBox);
     QVERIFY(!reply.showCard);
+    r.search.EdRicEdited();
     QVERIFY(!r.card.Lab_tutti);
     QVERIFY(!r.card.actions.Tb15);
     QCOMPARE(r.card.Lv_pas, (std::vector<int>{2, 4}));
+
+    // Escape empties a box that holds text, which ends the show-all view too.
+    r.card.Lab_tutti = true;
+    r.card.actions.Tb15 = true;
+    reply = r.search.EdRicKeyPress(Qt::Key_Escape, QStringLiteral("an"));
+    QVERIFY(reply.consumed);
+    QVERIFY(reply.clearBox);
+    QVERIFY(!r.card.Lab_tutti);
+    QVERIFY(!r.card.actions.Tb15);
 
     r.search.EdRicKeyPress(Qt::Key_Return, QStringLiteral("anna"));
     reply = r.search.EdRicKeyPress(Qt::Key_Escape, QStringLiteral("anna"));
@@ -251,6 +264,42 @@ void TestSearch::escapeAndOtherKeys()
     // The hits stay until the emptied box reports its change.
     QVERIFY(r.card.HasSearchResultNode());
     QVERIFY(r.search.EdRicChange(QString()));
+    QCOMPARE(r.card.Lv_pas, (std::vector<int>{2, 4}));
+}
+
+// Keys that move the cursor, select, change the focus or press a modifier alone, and Escape in an
+// empty box, leave the show-all view and the replace-password button as they are.
+void TestSearch::keysThatLeaveTheTextKeepTheView_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("consumed");
+    QTest::newRow("left") << int(Qt::Key_Left) << "an" << false;
+    QTest::newRow("right") << int(Qt::Key_Right) << "an" << false;
+    QTest::newRow("up") << int(Qt::Key_Up) << "an" << false;
+    QTest::newRow("down") << int(Qt::Key_Down) << "an" << false;
+    QTest::newRow("home") << int(Qt::Key_Home) << "an" << false;
+    QTest::newRow("end") << int(Qt::Key_End) << "an" << false;
+    QTest::newRow("shift") << int(Qt::Key_Shift) << "an" << false;
+    QTest::newRow("control") << int(Qt::Key_Control) << "an" << false;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << "an" << false;
+    QTest::newRow("back tab") << int(Qt::Key_Backtab) << "an" << false;
+    QTest::newRow("escape in an empty box") << int(Qt::Key_Escape) << "" << true;
+}
+
+void TestSearch::keysThatLeaveTheTextKeepTheView()
+{
+    QFETCH(int, key);
+    QFETCH(QString, boxText);
+    QFETCH(bool, consumed);
+    Rig r;
+    r.card.Lab_tutti = true;
+    r.card.actions.Tb15 = true;
+    const RecordSearch::KeyReply reply = r.search.EdRicKeyPress(key, boxText);
+    QCOMPARE(reply.consumed, consumed);
+    QVERIFY(!reply.showCard);
+    QVERIFY(r.card.Lab_tutti);
+    QVERIFY(r.card.actions.Tb15);
     QCOMPARE(r.card.Lv_pas, (std::vector<int>{2, 4}));
 }
 

@@ -314,6 +314,73 @@ private slots:
         QCOMPARE(listedIdentifiers(f.w()), (QStringList{"Conto Banca", "Posta", "Conto Lavoro", "conto casa"}));
     }
 
+    // In the show-all view, keys that only move, select or leave the quick search box keep the view and
+    // the replace-password button; a letter typed ends both.
+    void quickSearchKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("endsTheView");
+        QTest::newRow("left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("right") << int(Qt::Key_Right) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("up") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("home") << int(Qt::Key_Home) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("shift") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("shift+left selects") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("a letter") << int(Qt::Key_X) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << true;
+    }
+
+    void quickSearchKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, endsTheView);
+        Fixture f;
+        f.newCard(kThreeAccounts);
+        auto* box = f.w().findChild<QLineEdit*>("EdRic");
+        box->setText(QStringLiteral("co"));
+        f.w().toolButton("Tb23")->click();
+        QVERIFY(f.w().card().Lab_tutti);
+        QCOMPARE(listedIdentifiers(f.w()).size(), 4);
+        // Every password decoded: the replace-password button brings the substitute words back.
+        f.w().toolButton("tb14")->click();
+        QVERIFY(f.w().toolButton("Tb15")->isEnabled());
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key(key), modifiers);
+        QCOMPARE(f.w().card().Lab_tutti, !endsTheView);
+        QCOMPARE(f.w().toolButton("Tb15")->isEnabled(), !endsTheView);
+    }
+
+    // The quick search box keeps no text of a card once the card is closed or another takes its place.
+    void quickSearchTextGoesWithTheCard()
+    {
+        Fixture f;
+        f.newCard(kThreeAccounts);
+        f.saveAs();
+        auto* box = f.w().findChild<QLineEdit*>("EdRic");
+        box->setText(QStringLiteral("ban"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(listedIdentifiers(f.w()), QStringList{"Conto Banca"});
+
+        f.reopen();
+        QVERIFY(!f.w().isCovered());
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!f.w().card().HasSearchResultNode());
+
+        box->setText(QStringLiteral("ban"));
+        f.w().action("Chiudischeda")->trigger();
+        QCOMPARE(box->text(), QString());
+
+        f.newCard();
+        box->setText(QStringLiteral("ban"));
+        f.newCard();
+        QCOMPARE(box->text(), QString());
+    }
+
     // A search from the window while the hits of a quick search are shown looks at the group last
     // chosen, and its hits replace the node's.
     void windowSearchOverQuickHits()
