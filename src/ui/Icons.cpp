@@ -1,6 +1,11 @@
 #include "Icons.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
 #include <QStandardPaths>
 
 #include <array>
@@ -162,6 +167,93 @@ constexpr Picture kLarge[] = {
 
 constexpr int kProgramPicture = 30;
 
+// A theme picture whose disabled form is plainly fainter than the enabled one. Qt's own disabled form
+// only greys a picture, which leaves the theme's grey and pale pictures (a key, a pencil, a keyboard)
+// as they were: here the grey is also drawn halfway to the window's colour, and at under half opacity.
+class FadedWhenDisabled : public QIconEngine
+{
+public:
+    explicit FadedWhenDisabled(QIcon theme) : m_theme(std::move(theme)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode != QIcon::Disabled) {
+            m_theme.paint(painter, rect, Qt::AlignCenter, mode, state);
+            return;
+        }
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QPixmap picture = faded(rect.size(), scale, state);
+        QRect target(QPoint(), picture.deviceIndependentSize().toSize());
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, picture);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // The size asked for is in device pixels.
+        const QSize logical = (QSizeF(size) / scale).toSize();
+        if (mode != QIcon::Disabled)
+            return m_theme.pixmap(logical, scale, mode, state);
+        return faded(logical, scale, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_theme.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_theme.availableSizes(mode, state);
+    }
+    QString iconName() override { return m_theme.name(); }
+    bool isNull() override { return m_theme.isNull(); }
+    QString key() const override { return QStringLiteral("tarvonel-faded"); }
+    QIconEngine* clone() const override { return new FadedWhenDisabled(m_theme); }
+
+private:
+    QPixmap faded(const QSize& logical, qreal scale, QIcon::State state) const
+    {
+        const QColor window = QGuiApplication::palette().color(QPalette::Window);
+        const QString key = QStringLiteral("tarvonel-faded-%1-%2-%3x%4@%5-%6-%7")
+                                .arg(QIcon::themeName(), m_theme.name())
+                                .arg(logical.width())
+                                .arg(logical.height())
+                                .arg(scale)
+                                .arg(int(state))
+                                .arg(window.rgb());
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached))
+            return cached;
+        const QPixmap enabled = m_theme.pixmap(logical, scale, QIcon::Normal, state);
+        QImage image = enabled.toImage().convertToFormat(QImage::Format_ARGB32);
+        const int towards = qGray(window.rgb());
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                const int drawn = grey + (towards - grey) / 2;
+                line[x] = qRgba(drawn, drawn, drawn, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        QPixmap picture = QPixmap::fromImage(image);
+        picture.setDevicePixelRatio(enabled.devicePixelRatio());
+        QPixmapCache::insert(key, picture);
+        return picture;
+    }
+
+    QIcon m_theme;
+};
+
+QIcon fromTheme(const QString& name)
+{
+    return QIcon(new FadedWhenDisabled(QIcon::fromTheme(name)));
+}
+
 // Full-colour themes first: Qt greys their pictures for disabled controls, which it cannot do visibly
 // for the grey symbolic pictures of the last one.
 constexpr const char* kThemes[] = {"oxygen", "Adwaita"};
@@ -208,21 +300,21 @@ QString smallName(int index)
 
 QIcon small(int index)
 {
-    return QIcon::fromTheme(smallName(index));
+    return fromTheme(smallName(index));
 }
 
 QIcon large(int index)
 {
     for (const auto& icon : kLarge) {
         if (icon.index == index)
-            return QIcon::fromTheme(QString::fromLatin1(icon.name));
+            return fromTheme(QString::fromLatin1(icon.name));
     }
     return large(kProgramPicture);
 }
 
 QIcon named(const char* themeName)
 {
-    return QIcon::fromTheme(QString::fromLatin1(themeName));
+    return fromTheme(QString::fromLatin1(themeName));
 }
 
 } // namespace tarvonel::icons

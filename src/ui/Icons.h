@@ -8,7 +8,8 @@
 namespace tarvonel::icons {
 
 // The program's pictures come from one full-colour freedesktop icon theme; each image list index maps to
-// one theme icon in one table, so that an index means the same picture everywhere.
+// one theme icon in one table, so that an index means the same picture everywhere. Every picture made
+// here shows a plainly fainter grey form on a disabled control, pale pictures too.
 
 // Chooses the icon theme the table is drawn from (the first of the preferred themes that is installed)
 // and makes sure its folders are searched (the offscreen and minimal platforms search none).

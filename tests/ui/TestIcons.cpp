@@ -1,16 +1,29 @@
+#include "common/WidgetTestUtil.h"
+#include "records/Apri.h"
+#include "records/Salva.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/DataModule.h"
 #include "shell/Main.h"
 #include "ui/Icons.h"
+#include "ui/NivloEdit.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QColor>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <functional>
 
 using namespace tarvonel;
 using namespace tarvonel::testing;
@@ -48,6 +61,141 @@ int clearlyDifferentPixels(const QImage& a, const QImage& b)
 }
 
 using MainWindow = testing::MainWindowFixture;
+
+// How a button's picture shows disabled against how it shows enabled, both drawn over the button's
+// background: the colour saturation (0 to 255) it loses on average, and the part of its contrast with
+// the background it keeps. A person tells a disabled picture from an enabled one by either.
+struct DisabledLook
+{
+    double saturationLost = 0;
+    double contrastKept = 1;
+};
+
+DisabledLook disabledLook(const QIcon& icon, const QSize& size, const QColor& background)
+{
+    const auto over = [&](QIcon::Mode mode) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(background);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, icon.pixmap(size, 1.0, mode));
+        return image;
+    };
+    const QImage mask = icon.pixmap(size, 1.0, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage enabled = over(QIcon::Normal);
+    const QImage disabled = over(QIcon::Disabled);
+    const int ground = qGray(background.rgb());
+    double saturation = 0, enabledContrast = 0, disabledContrast = 0;
+    int pixels = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            if (qAlpha(mask.pixel(x, y)) <= 32)
+                continue;
+            ++pixels;
+            const QRgb on = enabled.pixel(x, y);
+            const QRgb off = disabled.pixel(x, y);
+            saturation += QColor::fromRgb(on).hsvSaturation() - QColor::fromRgb(off).hsvSaturation();
+            enabledContrast += std::abs(qGray(on) - ground);
+            disabledContrast += std::abs(qGray(off) - ground);
+        }
+    }
+    if (pixels == 0 || enabledContrast == 0)
+        return {};
+    return {saturation / pixels, disabledContrast / enabledContrast};
+}
+
+// The buttons with a picture of a window whose disabled picture a person could take for the enabled one:
+// neither its colour gone (a saturation loss of 40 at least) nor its contrast at most 45 %.
+QStringList lookAlikeButtons(QWidget* window, int* looked)
+{
+    QStringList faults;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        const QString name = button->objectName();
+        if (button->icon().isNull() || name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        ++*looked;
+        auto* tool = qobject_cast<QToolButton*>(button);
+        const QColor background =
+            button->palette().color(tool && tool->autoRaise() ? QPalette::Window : QPalette::Button);
+        const DisabledLook look = disabledLook(button->icon(), button->iconSize(), background);
+        if (look.saturationLost < 40 && look.contrastKept > 0.45)
+            faults << QStringLiteral("%1 %2: saturation lost %3, contrast kept %4")
+                          .arg(window->objectName(), name)
+                          .arg(look.saturationLost, 0, 'f', 1)
+                          .arg(look.contrastKept, 0, 'f', 2);
+    }
+    return faults;
+}
+
+// Acts on the next modal window while it lives; one that never opens leaves nothing behind.
+class ModalWatch
+{
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_outer) {
+                m_timer.stop();
+                m_act(modal);
+            }
+        });
+        m_outer = QApplication::activeModalWidget();
+        m_timer.start();
+    }
+
+private:
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    QWidget* m_outer = nullptr;
+};
+
+void closeWindow(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+// The main window with a saved card of two records, the first one selected: every command it has can be
+// used.
+void everyCommandAtHand(MainWindow& m)
+{
+    TFrmMain& window = *m.window;
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    window.action(QStringLiteral("Nuovascheda"))->trigger();
+    const auto roots = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY(!roots.isEmpty());
+    int root = -1;
+    for (int group = 0; group < window.card().GroupCount(); ++group) {
+        if (window.card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
+            root = group;
+    }
+    for (const char* identifier : {"Banca", "Posta"}) {
+        TPasswordRecord record;
+        record.IDENTIFICATIVO = QLatin1String(identifier);
+        record.PASSWORD = m.modulo.keys.EncryptWithRecordKey("segreta");
+        record.DATA = QStringLiteral("21/12/26 10.00.0") + QLatin1Char(identifier[0]);
+        record.ABX = root;
+        record.GRUPPI = QStringLiteral("Root");
+        window.card().AppendRecord(record);
+    }
+    window.groupTree()->setCurrentItem(roots.first());
+    window.session().markChanged();
+    test::whenModal([](QWidget* d) {
+        auto* salva = qobject_cast<TFrmSalva*>(d);
+        salva->keyField()->SetPlainText("abcde");
+        salva->verifyField()->SetPlainText("abcde");
+        salva->findChild<QPushButton*>(QStringLiteral("SbOk"))->click();
+    });
+    window.action(QStringLiteral("Salvaconnome"))->trigger();
+    window.groupTree()->setCurrentItem(roots.first());
+    window.recordList()->clearSelection();
+    window.recordList()->topLevelItem(0)->setSelected(true);
+    // A temporary password, which the record editor's list shows.
+    window.card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione.pdf"), "x"});
+}
 
 } // namespace
 
@@ -172,6 +320,119 @@ private slots:
         QVERIFY(render(newPassword->icon(), 24) != render(changeKey->icon(), 24));
         QVERIFY(render(m.window->action(QStringLiteral("Inseriscipas"))->icon(), 16) !=
                 render(m.window->action(QStringLiteral("Cambiamaster"))->icon(), 16));
+    }
+
+    // Every button with a picture, in the main window and in the windows its commands open, shows a
+    // disabled picture a person tells from the enabled one.
+    void everyWindowsButtonsLookDisabled_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("inside"); // the button of the window that opens the window looked at
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main window") << ""
+                                     << ""
+                                     << "FrmMain";
+        QTest::newRow("record editor") << "Inseriscipas"
+                                       << ""
+                                       << "FrmPasw";
+        QTest::newRow("temporary passwords") << "Inseriscipas"
+                                             << "SbTempore"
+                                             << "FrmLista";
+        QTest::newRow("group editor") << "Gruppo"
+                                      << ""
+                                      << "FrmGruppi";
+        QTest::newRow("icon picker") << "Gruppo"
+                                     << "SbIco"
+                                     << "FrmIcone";
+        QTest::newRow("search") << "Trovapas"
+                                << ""
+                                << "FrmRicerca";
+        QTest::newRow("personal alphabet") << "Crealfa"
+                                           << ""
+                                           << "FrmAlfa";
+        QTest::newRow("card summary") << "Riepilog"
+                                      << ""
+                                      << "FrmScheda";
+        QTest::newRow("card security") << "Sicarc"
+                                       << ""
+                                       << "FrmGlobal";
+        QTest::newRow("password analysis") << "Analipas"
+                                           << ""
+                                           << "FrmAnalizza";
+        QTest::newRow("clipboard viewer") << "Vediclipbo"
+                                          << ""
+                                          << "FrmClipbo";
+        QTest::newRow("security parameters") << "Parametri"
+                                             << ""
+                                             << "FrmSetting";
+        QTest::newRow("Master Key") << "Cambiamaster"
+                                    << ""
+                                    << "FrmSalva";
+        QTest::newRow("open card") << "open card"
+                                   << ""
+                                   << "FrmApri";
+        QTest::newRow("generator") << "Vandrel"
+                                   << ""
+                                   << "FrmGenera";
+        QTest::newRow("file encryption") << "Cifrafile"
+                                         << ""
+                                         << "FrmCifrafile";
+        QTest::newRow("address book") << "Cifrafile"
+                                      << "TbRub"
+                                      << "FrmRubrica";
+        QTest::newRow("backup wizard") << "Backup"
+                                       << ""
+                                       << "FrmBackup";
+        QTest::newRow("options") << "Opzioni"
+                                 << ""
+                                 << "FrmOpzioni";
+        QTest::newRow("language") << "Linguaggio"
+                                  << ""
+                                  << "FrmLanguage";
+        QTest::newRow("about") << "About"
+                               << ""
+                               << "FrmAbout";
+    }
+
+    void everyWindowsButtonsLookDisabled()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, inside);
+        QFETCH(QString, window);
+        MainWindow m;
+        everyCommandAtHand(m);
+        QStringList faults;
+        QString seen;
+        int looked = 0;
+        const auto lookAt = [&](QWidget* shown) {
+            seen = shown->objectName();
+            faults << lookAlikeButtons(shown, &looked);
+        };
+        if (command.isEmpty()) {
+            lookAt(m.window.get());
+        } else {
+            const ModalWatch watch([&](QWidget* d) {
+                if (inside.isEmpty()) {
+                    lookAt(d);
+                } else {
+                    const ModalWatch nested([&](QWidget* inner) {
+                        lookAt(inner);
+                        closeWindow(inner);
+                    });
+                    d->findChild<QAbstractButton*>(inside)->click();
+                }
+                if (d->isVisible())
+                    closeWindow(d);
+            });
+            if (command == QLatin1String("open card"))
+                m.window->openCardDialog()->askMasterKey(
+                    [](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+            else
+                m.window->action(command)->trigger();
+        }
+        QCOMPARE(seen, window);
+        QVERIFY(looked > 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void disabledToolButtonLooksDisabled_data()
