@@ -199,8 +199,9 @@ void TFrmRicerca::LoadSearchOptions()
     Cb3->setChecked(on[5]);
     Cb4->setChecked(on[6]);
     Cb6->setChecked(on[7]);
-    // "Questo gruppo" keeps "Gruppo password" disabled, though its own line may check it.
-    Cb7->setEnabled(!Rb1->isChecked());
+    // Line 12 ("Questo gruppo") keeps "Gruppo password" disabled, though its own line may check it; so it
+    // does when line 13 chooses "Nella scheda" too.
+    Cb7->setEnabled(!on[0]);
     Cb7->setChecked(on[8]);
 }
 

@@ -165,9 +165,10 @@ void TestRicerca::optionsLoaded_data()
         << "Rb2 Cb5 Cb7" << true;
     QTest::newRow("neither scope") << QStringList{"TarvoFindGroupActive = False", "TarvoFindCardActive = False"}
                                    << "Cb1 Cb2 Cb3 Cb4 Cb6 Cb7" << true;
-    QTest::newRow("both scopes: the whole card, read last")
+    // Line 12 disables the group field whatever line 13 says.
+    QTest::newRow("both scopes: the whole card, read last, and no group field")
         << QStringList{"TarvoFindGroupActive = True", "TarvoFindCardActive = True"} << "Rb2 Cb1 Cb2 Cb3 Cb4 Cb6 Cb7"
-        << true;
+        << false;
     QTest::newRow("keys with blanks around, values not exactly True")
         << QStringList{"  TarvoFindGroupActive   =   False ",
                        "TarvoFindCardActive=True",
