@@ -888,6 +888,37 @@ private slots:
         QVERIFY(!f.window->isCovered());
     }
 
+    // The submenu offers every card saved to a new file or opened, the card shown excepted: the last one
+    // used first, then by use.
+    void recentCardsAreTheCardsSavedAndOpened()
+    {
+        Fixture f;
+        f.window->show();
+        const QString first = QDir(f.programDir.path()).filePath("Banca.ovn");
+        const QString second = QDir(f.programDir.path()).filePath("Posta.ovn");
+        f.cardPath = first;
+        f.window->action("Nuovascheda")->trigger();
+        answerKeyDialog("abcde");
+        f.window->action("Salvscheda")->trigger();
+        QCOMPARE(offeredRecentCards(*f.window), QStringList());
+
+        f.cardPath = second;
+        f.window->action("Nuovascheda")->trigger();
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{first});
+        answerKeyDialog("abcde");
+        f.window->action("Salvaconnome")->trigger();
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{first});
+        f.window->action("Chiudischeda")->trigger();
+        QCOMPARE(offeredRecentCards(*f.window), (QStringList{second, first}));
+
+        answerKeyDialog("abcde");
+        f.window->action("Due")->trigger();
+        QCOMPARE(f.window->state().Lab_path, first);
+        QCOMPARE(offeredRecentCards(*f.window), QStringList{second});
+        f.window->action("Chiudischeda")->trigger();
+        QCOMPARE(offeredRecentCards(*f.window), (QStringList{first, second}));
+    }
+
     void folderIconIsWrittenOnce()
     {
         Fixture f;
