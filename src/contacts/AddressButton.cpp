@@ -13,7 +13,9 @@ QPushButton* makeAddressButton(QWidget* parent, const char* name, const QString&
     font.setBold(true);
     button->setFont(font);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::red);
+    // Red only while the button can be pressed: the disabled group keeps the style's grey.
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
     button->setPalette(palette);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
     return button;
