@@ -2,11 +2,10 @@
 
 #include "common/NetworkRequest.h"
 #include "platform/Settings.h"
+#include "ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,11 +29,8 @@ bool AggiornamentiExecute(const QString& programDir, const UpdaterLauncher& laun
 
 bool askUpdateQuestion(QWidget* parent)
 {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QString::fromUtf8(kUpdateQuestion), QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return QtMessageBoxPresenter(parent).ask(MessageType::Question, messageCaption(MessageType::Question),
+                                             QString::fromUtf8(kUpdateQuestion));
 }
 
 QUrl CheckForUpdates::defaultServer()
