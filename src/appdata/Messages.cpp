@@ -14,6 +14,7 @@ QString messageCaption(MessageType type)
         return QStringLiteral("Attenzione");
     case MessageType::Information:
         return QStringLiteral("Informazione");
+    case MessageType::Question:
     case MessageType::Plain:
         break;
     }

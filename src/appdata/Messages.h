@@ -4,6 +4,7 @@
 #include "appdata/Sounds.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -13,21 +14,28 @@ enum class MessageType {
     Error,
     Warning,
     Information,
-    Plain, // no icon; the caption is the application's title
+    Question, // the caption is the application's title
+    Plain,    // no icon; the caption is the application's title
 };
 
-// Modal boxes: show() has one OK button and returns when the user has closed it; ask() has "Yes" and
-// "No" and returns true for "Yes".
+// Modal boxes, their texts always plain: show() has one OK button and returns when the user has closed
+// it; ask() has "Yes" and "No", "Yes" the default, and returns true for "Yes"; askDefaultNo() is ask()
+// with "No" the default, for a question whose "Yes" replaces or deletes something. choose() shows the
+// buttons given, left to right, `preferred` the default one, and returns the index of the one clicked:
+// `cancel` when the box is closed by Esc or its close box.
 class MessageBoxPresenter
 {
 public:
     virtual ~MessageBoxPresenter() = default;
     virtual void show(MessageType type, const QString& caption, const QString& text) = 0;
     virtual bool ask(MessageType type, const QString& caption, const QString& text) = 0;
+    virtual bool askDefaultNo(MessageType type, const QString& caption, const QString& text) = 0;
+    virtual int choose(MessageType type, const QString& caption, const QString& text, const QStringList& buttons,
+                       int preferred, int cancel) = 0;
 };
 
-// "Errore", "Attenzione", "Informazione" in every language; the plain box takes the application's
-// display name.
+// "Errore", "Attenzione", "Informazione" in every language; the question and the plain box take the
+// application's display name.
 QString messageCaption(MessageType type);
 
 enum class StandardMessage {
@@ -81,6 +89,8 @@ public:
     }
 
     void show(StandardMessage message) const;
+    // Where the boxes are shown, for a window's own questions.
+    MessageBoxPresenter& boxes() const { return m_boxes; }
 
     void ShowMsgCannotOpenSelectedFile() const { show(StandardMessage::CannotOpenSelectedFile); }
     void ShowMsgOperationFailed() const { show(StandardMessage::OperationFailed); }

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -689,19 +688,16 @@ bool TFrmBackup::restoreCards(const QString& archive)
     const backup::ReplaceQuestion ask = [this](const QString& existing) {
         if (m_host.askReplace)
             return m_host.askReplace(this, existing);
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, windowTitle(), QString::fromUtf8("La scheda \"%1\" esiste già. Sostituirla?").arg(existing),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll, QMessageBox::No);
-        switch (answer) {
-        case QMessageBox::Yes:
-            return backup::ReplaceAnswer::Yes;
-        case QMessageBox::YesToAll:
-            return backup::ReplaceAnswer::YesToAll;
-        case QMessageBox::NoToAll:
-            return backup::ReplaceAnswer::NoToAll;
-        default:
-            return backup::ReplaceAnswer::No;
-        }
+        // The buttons in the order of the answers; "No" the default and the answer of Esc.
+        constexpr backup::ReplaceAnswer answers[] = {backup::ReplaceAnswer::Yes, backup::ReplaceAnswer::No,
+                                                     backup::ReplaceAnswer::YesToAll, backup::ReplaceAnswer::NoToAll};
+        const int chosen =
+            m_host.messages.boxes().choose(MessageType::Question, windowTitle(),
+                                           QString::fromUtf8("La scheda \"%1\" esiste già. Sostituirla?").arg(existing),
+                                           {QString::fromUtf8("Sì"), QStringLiteral("No"),
+                                            QString::fromUtf8("Sì a tutti"), QStringLiteral("No a tutti")},
+                                           1, 1);
+        return chosen >= 0 && chosen < 4 ? answers[chosen] : backup::ReplaceAnswer::No;
     };
     const backup::RestoreResult result = backup::RestoreBackup(request, m_host.makeStagingFolder, Compressor, ask);
     password.wipe();
@@ -734,7 +730,7 @@ void TFrmBackup::warn(const QString& message)
     if (m_host.showWarning)
         m_host.showWarning(message);
     else
-        QMessageBox::warning(this, messageCaption(MessageType::Warning), message);
+        m_host.messages.boxes().show(MessageType::Warning, messageCaption(MessageType::Warning), message);
 }
 
 } // namespace tarvonel

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -133,14 +132,6 @@ void setFieldColour(QLineEdit* field, const QColor& colour)
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, colour.isValid() ? colour : QApplication::palette().color(QPalette::Base));
     field->setPalette(palette);
-}
-
-bool questionBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
-{
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 // The send list's dates in the program's own format, as the file-encryption list shows them.
@@ -617,7 +608,8 @@ void TFrmRubrica::Tb1Click()
             const QString question =
                 text(651, QStringLiteral("Attenzione: contatto già presente in archivio. Debbo continuare?"));
             return m_host.confirmDuplicate ? m_host.confirmDuplicate(question)
-                                           : questionBox(this, QMessageBox::Question, question);
+                                           : m_host.boxes.askDefaultNo(MessageType::Question,
+                                                                       messageCaption(MessageType::Question), question);
         });
     switch (outcome.status) {
     case contacts::SaveStatus::Refused:
@@ -666,8 +658,9 @@ void TFrmRubrica::Tb3Click()
         const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
                                                               : text(612, QString()) + QLatin1Char(' ')) +
                                  contact.name + QLatin1Char('?');
-        return m_host.confirmDelete ? m_host.confirmDelete(question)
-                                    : questionBox(this, QMessageBox::Warning, question);
+        return m_host.confirmDelete
+                   ? m_host.confirmDelete(question)
+                   : m_host.boxes.askDefaultNo(MessageType::Warning, messageCaption(MessageType::Question), question);
     });
     if (status == contacts::DeleteStatus::WriteFailed) {
         afterFailedWrite();

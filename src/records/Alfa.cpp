@@ -4,6 +4,7 @@
 #include "ui/FieldBalloon.h"
 #include "ui/Icons.h"
 #include "ui/LanguageMap.h"
+#include "ui/MessageBoxes.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Sounds.h"
 #include "ui/WindowParts.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -408,9 +408,9 @@ void TFrmAlfa::Tb3Click()
     if (m_host.confirmClear) {
         ok = m_host.confirmClear(this, title, question);
     } else {
-        QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.setTextFormat(Qt::PlainText);
-        ok = box.exec() == QMessageBox::Ok;
+        QtMessageBoxPresenter boxes(this);
+        ok = boxes.choose(MessageType::Question, title, question, {QStringLiteral("Ok"), QStringLiteral("Annulla")}, 0,
+                          1) == 0;
     }
     if (!ok)
         return;

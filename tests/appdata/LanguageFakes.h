@@ -50,7 +50,8 @@ private:
     EventLog* m_log;
 };
 
-// Records every box; a question takes the next scripted answer, "No" once they have run out.
+// Records every box; a question takes the next scripted answer, "No" once they have run out; a choice
+// takes the next scripted index, the cancel button's once they have run out.
 class FakeMessageBoxes : public MessageBoxPresenter
 {
 public:
@@ -59,6 +60,9 @@ public:
         MessageType type;
         QString caption;
         QString text;
+        // A question's buttons and the index of its default one.
+        QStringList buttons = {};
+        int preferred = -1;
     };
     explicit FakeMessageBoxes(EventLog* log = nullptr) : m_log(log) {}
     void show(MessageType type, const QString& caption, const QString& text) override
@@ -69,16 +73,35 @@ public:
     }
     bool ask(MessageType type, const QString& caption, const QString& text) override
     {
-        asked.append({type, caption, text});
+        return answer({type, caption, text, yesNo(), 0});
+    }
+    bool askDefaultNo(MessageType type, const QString& caption, const QString& text) override
+    {
+        return answer({type, caption, text, yesNo(), 1});
+    }
+    int choose(MessageType type, const QString& caption, const QString& text, const QStringList& buttons, int preferred,
+               int cancel) override
+    {
+        asked.append({type, caption, text, buttons, preferred});
         if (m_log)
             m_log->entries.append(QStringLiteral("question:") + text);
-        return !answers.isEmpty() && answers.takeFirst();
+        return choices.isEmpty() ? cancel : choices.takeFirst();
     }
     QList<Shown> shown;
     QList<Shown> asked;
     QList<bool> answers;
+    QList<int> choices;
 
 private:
+    static QStringList yesNo() { return {QString::fromUtf8("Sì"), QStringLiteral("No")}; }
+    bool answer(Shown question)
+    {
+        asked.append(std::move(question));
+        if (m_log)
+            m_log->entries.append(QStringLiteral("question:") + asked.last().text);
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+
     EventLog* m_log;
 };
 

@@ -71,6 +71,8 @@ template <class T> T* child(const QWidget* window, const char* name)
 }
 
 // A program folder with its options file, its cards, its message boxes and the wizard's seams.
+void toCreatePage3(TFrmBackup& window, const QString& path);
+
 struct Rig
 {
     QTemporaryDir tmp;
@@ -166,11 +168,29 @@ struct Rig
         return texts;
     }
 
-    std::unique_ptr<TFrmBackup> open()
+    // `adjust` changes the seams first.
+    std::unique_ptr<TFrmBackup> open(const std::function<void(BackupHost&)>& adjust = {})
     {
-        auto window = std::make_unique<TFrmBackup>(host());
+        BackupHost h = host();
+        if (adjust)
+            adjust(h);
+        auto window = std::make_unique<TFrmBackup>(std::move(h));
         window->show();
         return window;
+    }
+
+    // An archive "Copia.zip" of the three cards Banca, Lavoro and Casa, under the password "chiave".
+    QString threeCardArchive()
+    {
+        cards = {card(QStringLiteral("Origine/Banca.ovn"), "nuova banca"),
+                 card(QStringLiteral("Origine/Lavoro.ovn"), "nuovo lavoro"),
+                 card(QStringLiteral("Origine/Casa.ovn"), "nuova casa")};
+        auto maker = open();
+        toCreatePage3(*maker, base + QStringLiteral("/Copia"));
+        child<QCheckBox>(maker.get(), "Cb1")->click(); // plain mode
+        maker->passwordField()->SetPlainText("chiave");
+        maker->SbFineClick();
+        return base + QStringLiteral("/Copia.zip");
     }
 };
 
@@ -214,6 +234,9 @@ private slots:
     void browseAndDrop();
     void restore();
     void restoreRefusals();
+    void replaceQuestionInTheBoxes_data();
+    void replaceQuestionInTheBoxes();
+    void warningInTheBoxes();
     void layout_data();
     void layout();
 };
@@ -609,6 +632,78 @@ void TestBackup::restoreRefusals()
     QCOMPARE(rig.shown().last(), kCannotDecompress);
     QVERIFY(window->isVisible());
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestBackup::replaceQuestionInTheBoxes_data()
+{
+    // The buttons clicked in turn (0 "Sì", 1 "No", 2 "Sì a tutti", 3 "No a tutti"; none left: Esc), the
+    // questions asked about the two existing cards, Casa then Lavoro as the archive lists them, and which
+    // of them the archive's copies replace.
+    QTest::addColumn<QList<int>>("clicked");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("casaReplaced");
+    QTest::addColumn<bool>("lavoroReplaced");
+    QTest::newRow("Sì, then No") << QList<int>{0, 1} << 2 << true << false;
+    QTest::newRow("No, then Sì") << QList<int>{1, 0} << 2 << false << true;
+    QTest::newRow("Sì a tutti") << QList<int>{2} << 1 << true << true;
+    QTest::newRow("No a tutti") << QList<int>{3} << 1 << false << false;
+    QTest::newRow("Esc at both") << QList<int>{} << 2 << false << false;
+}
+
+// Without a seam of its own, the wizard asks through the message boxes, in Italian, "No" the default.
+void TestBackup::replaceQuestionInTheBoxes()
+{
+    QFETCH(QList<int>, clicked);
+    QFETCH(int, questions);
+    QFETCH(bool, casaReplaced);
+    QFETCH(bool, lavoroReplaced);
+    Rig rig;
+    const QString archive = rig.threeCardArchive();
+    const QString target = rig.program + QStringLiteral("/Schede");
+    const QString lavoro = target + QStringLiteral("/Lavoro.ovn");
+    const QString casa = target + QStringLiteral("/Casa.ovn");
+    QVERIFY(writeFile(lavoro, "vecchio lavoro"));
+    QVERIFY(writeFile(casa, "vecchia casa"));
+    rig.boxes.choices = clicked;
+    auto window = rig.open([](BackupHost& h) { h.askReplace = {}; });
+    toExtractPage3(*window, archive);
+    window->passwordField()->SetPlainText("chiave");
+    window->SbFineClick();
+
+    QCOMPARE(rig.boxes.asked.size(), qsizetype(questions));
+    const QStringList buttons{QString::fromUtf8("Sì"), QStringLiteral("No"), QString::fromUtf8("Sì a tutti"),
+                              QStringLiteral("No a tutti")};
+    const QStringList cards{casa, lavoro};
+    for (qsizetype i = 0; i < rig.boxes.asked.size(); ++i) {
+        const auto& question = rig.boxes.asked.at(i);
+        QCOMPARE(question.type, MessageType::Question);
+        QCOMPARE(question.caption, window->windowTitle());
+        QCOMPARE(question.text, QString::fromUtf8("La scheda \"%1\" esiste già. Sostituirla?").arg(cards.at(i)));
+        QCOMPARE(question.buttons, buttons);
+        QCOMPARE(question.preferred, 1);
+    }
+    QCOMPARE(readFile(lavoro), lavoroReplaced ? QByteArray("nuovo lavoro") : QByteArray("vecchio lavoro"));
+    QCOMPARE(readFile(casa), casaReplaced ? QByteArray("nuova casa") : QByteArray("vecchia casa"));
+    QCOMPARE(readFile(target + QStringLiteral("/Banca.ovn")), QByteArray("nuova banca"));
+}
+
+// Without a seam of its own, the warning naming the kept open card is a warning box.
+void TestBackup::warningInTheBoxes()
+{
+    Rig rig;
+    const QString archive = rig.threeCardArchive();
+    rig.openCard = rig.program + QStringLiteral("/Schede/Banca.ovn");
+    QVERIFY(writeFile(rig.openCard, "banca aperta"));
+    auto window = rig.open([](BackupHost& h) { h.showWarning = {}; });
+    toExtractPage3(*window, archive);
+    window->passwordField()->SetPlainText("chiave");
+    window->SbFineClick();
+    QCOMPARE(rig.boxes.shown.size(), qsizetype(1));
+    QCOMPARE(rig.boxes.shown.at(0).type, MessageType::Warning);
+    QCOMPARE(rig.boxes.shown.at(0).caption, QStringLiteral("Attenzione"));
+    QCOMPARE(rig.boxes.shown.at(0).text,
+             QString::fromUtf8("Attenzione: la scheda aperta in Tarvonel non è stata sostituita:\n") + rig.openCard);
+    QCOMPARE(readFile(rig.openCard), QByteArray("banca aperta"));
 }
 
 void TestBackup::layout_data()

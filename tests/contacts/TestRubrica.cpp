@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -290,6 +291,37 @@ private slots:
         // The last one takes its file with it.
         QVERIFY(!QFileInfo::exists(m_rig->contactsFile('r')));
         QCOMPARE(m_window->contactList()->topLevelItemCount(), 0);
+    }
+
+    // Without seams of their own, the duplicate and delete questions are message boxes with the program's
+    // name as caption and "No" the default, the question's icon for the duplicate, the warning's for the
+    // delete; No keeps the file as it was.
+    void questionsInTheBoxes()
+    {
+        QVERIFY(writeBytes(m_rig->contactsFile('r'), encodedText(kRossi)));
+        open([](AddressBookHost& host) {
+            host.confirmDuplicate = {};
+            host.confirmDelete = {};
+        });
+        const QByteArray before = readBytes(m_rig->contactsFile('r'));
+        type("Edit7", QStringLiteral("R"));
+        saveContact(QStringLiteral("OSSI MARIO"), QStringLiteral("mario@rossi.it"));
+        m_window->tabs()->setCurrentIndex(17);
+        selectContact(0);
+        m_window->Tb3Click();
+        const QString program = QGuiApplication::applicationDisplayName();
+        QCOMPARE(m_rig->boxes.asked.size(), qsizetype(2));
+        const auto& duplicate = m_rig->boxes.asked.at(0);
+        QCOMPARE(duplicate.type, MessageType::Question);
+        QCOMPARE(duplicate.caption, program);
+        QCOMPARE(duplicate.text, QString::fromUtf8("Attenzione: contatto già presente in archivio. Debbo continuare?"));
+        QCOMPARE(duplicate.preferred, 1);
+        const auto& removal = m_rig->boxes.asked.at(1);
+        QCOMPARE(removal.type, MessageType::Warning);
+        QCOMPARE(removal.caption, program);
+        QCOMPARE(removal.text, QStringLiteral("Si conferma eliminazione di ROSSI MARIO?"));
+        QCOMPARE(removal.preferred, 1);
+        QCOMPARE(readBytes(m_rig->contactsFile('r')), before);
     }
 
     void failedWriteKeepsTheOldFile()
