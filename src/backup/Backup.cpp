@@ -472,7 +472,7 @@ void TFrmBackup::SbAvanClick()
         const QString filter = QStringLiteral("Orvane Ship File *.ovn) (*.ovn)");
         const QString folder = QDir(m_host.programDir).filePath(QStringLiteral("Schede"));
         const QStringList chosen = m_host.chooseCards ? m_host.chooseCards(this, title, filter, folder)
-                                                      : QFileDialog::getOpenFileNames(this, title, folder, filter);
+                                                      : chooseExistingFiles(this, title, folder, filter);
         QStringList refused;
         for (const QString& file : chosen) {
             const QString path = QFileInfo(file).absoluteFilePath();
@@ -538,6 +538,7 @@ void TFrmBackup::SbdirClick()
         chosen = m_host.chooseArchive(this, title, filter, !create);
     } else {
         QFileDialog dialog(this, title, QString(), filter);
+        prepareFileDialog(dialog);
         dialog.setFileMode(create ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
@@ -563,8 +564,7 @@ void TFrmBackup::SbSfoClick()
     if (m_host.chooseFolder) {
         folder = m_host.chooseFolder(this);
     } else {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QString::fromLatin1(kBandTitle), Edit3->text(),
-                                                                 QFileDialog::ShowDirsOnly);
+        const QString chosen = chooseExistingFolder(this, QString::fromLatin1(kBandTitle), Edit3->text());
         if (!chosen.isEmpty())
             folder = chosen;
     }

@@ -7,6 +7,7 @@
 #include "ui/CheckedFileListView.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
+#include "ui/WindowParts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -124,6 +125,7 @@ void TFrmRubrica::TbOpenClick()
         chosen = m_host.chooseFiles(this, title, filter);
     } else {
         QFileDialog dialog(this, title, QString(), filter);
+        prepareFileDialog(dialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setDefaultSuffix(QStringLiteral("Criptato"));
         if (dialog.exec() == QDialog::Accepted)

@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -428,7 +427,7 @@ QStringList TFrmCifrafile::chooseFiles(const QString& title, const QString& filt
 {
     if (m_host.chooseFiles)
         return m_host.chooseFiles(this, title, filter);
-    return QFileDialog::getOpenFileNames(this, title, QString(), filter);
+    return chooseExistingFiles(this, title, QString(), filter);
 }
 
 void TFrmCifrafile::TbcfileClick()

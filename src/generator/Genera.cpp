@@ -145,6 +145,7 @@ void HandBackTo(int callerCode, const HandBackFields& fields, const SecureString
 QString chooseAnalysisExportFile(QWidget* parent, const QString& title)
 {
     QFileDialog dialog(parent, title, QDir::home().filePath(QStringLiteral("Lista")));
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("lxd Files (*.lxd)"), QStringLiteral("doc Files (*.doc)"),

@@ -1,11 +1,13 @@
 #include "CipherViewer.h"
 
-#include <QDialogButtonBox>
+#include "ui/WindowParts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tarvonel {
@@ -25,9 +27,10 @@ CipherViewer::CipherViewer(const QString& path, QWidget* parent) : TDialogBase(p
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(view, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    QPushButton* close = makeDialogButton(this, "SbClose", DialogButton::Close);
+    close->setText(QStringLiteral("&Chiudi"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(makeButtonRow({close}));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

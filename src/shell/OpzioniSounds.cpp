@@ -2,6 +2,7 @@
 #include "Opzioni.h"
 
 #include "ui/Icons.h"
+#include "ui/WindowParts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -201,6 +202,7 @@ void TFrmOpzioni::SbApriClick()
             path = m_host.chooseSoundFile(title, start);
         } else {
             QFileDialog dialog(this, title, start, QStringLiteral("Suoni (*.wav)"));
+            prepareFileDialog(dialog);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setDefaultSuffix(QStringLiteral("wav"));
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

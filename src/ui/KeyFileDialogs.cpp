@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "appdata/LanguageTable.h"
 #include "appdata/Messages.h"
+#include "ui/WindowParts.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -73,7 +74,7 @@ KeyFilePathDialog keyFileSaveDialog(QWidget* parent, const LanguageTable& langua
 {
     return [parent, &language]() -> QString {
         QFileDialog dialog(parent, dialogTitle(language, 628, "Salva file della master key con nome..."));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(QStringLiteral("qkf Files (*.qkf)"));
@@ -97,6 +98,7 @@ KeyFilePathDialog keyFileOpenDialog(QWidget* parent, const LanguageTable& langua
 {
     return [parent, &language]() -> QString {
         QFileDialog dialog(parent, dialogTitle(language, 227, "Inserisci Master Key da File..."));
+        prepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("qkf Files (*.qkf)"));

@@ -2,10 +2,12 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
 class QBoxLayout;
+class QFileDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -44,5 +46,12 @@ QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header);
 // Fixes a dialog's size at `least`, or larger where its layout needs more room for the texts it
 // shows now (a larger font, a longer translation). Called again whenever the texts change.
 void fitDialogSize(QWidget* dialog, QSize least);
+
+// Every file dialog is Qt's own, never the desktop's, so that Qt's Italian translation names its parts;
+// it opens at a size whose list shows its columns whole.
+void prepareFileDialog(QFileDialog& dialog);
+// Qt's own dialog choosing existing files, or an existing folder; empty when cancelled.
+QStringList chooseExistingFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+QString chooseExistingFolder(QWidget* parent, const QString& title, const QString& folder);
 
 } // namespace tarvonel
