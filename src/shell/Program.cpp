@@ -7,11 +7,11 @@
 #include "common/SingleInstance.h"
 
 #include "platform/ProcessGuard.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace tarvonel {
 
@@ -52,9 +52,9 @@ int runProgram(int argc, char** argv)
         modulo.keys.MakeRunSecret();
         modulo.keys.MakeRecordKey();
     } catch (const std::exception&) {
-        QMessageBox::critical(nullptr, QStringLiteral("Errore"),
-                              QStringLiteral("Tarvonel non può generare le chiavi di protezione: il programma "
-                                             "termina."));
+        QtMessageBoxPresenter().show(MessageType::Error, messageCaption(MessageType::Error),
+                                     QStringLiteral("Tarvonel non può generare le chiavi di protezione: il programma "
+                                                    "termina."));
         return 1;
     }
 

@@ -126,7 +126,7 @@ bool RecentCards::BuildRecentMenu()
     QStringList compare;
     for (const QString& line : slotLines()) {
         const QString path = pathOf(line);
-        if (!isReserved(line) && m_exists(path) && !compare.contains(path, Qt::CaseInsensitive)) {
+        if (!isReserved(line) && m_exists(path) && std::none_of(compare.begin(), compare.end(), [&](const QString& seen) { return cp1252::equalWithoutCase(seen, path); })) {
             compare.append(path);
             m_recent.append(line);
         }
@@ -273,7 +273,7 @@ QStringList RecentCards::slotLines() const
 void RecentCards::placeNewCard(QStringList& lines, const QString& path) const
 {
     for (const QString& line : std::as_const(lines)) {
-        if (!isReserved(line) && pathOf(line).compare(path, Qt::CaseInsensitive) == 0)
+        if (!isReserved(line) && cp1252::equalWithoutCase(pathOf(line), path))
             return;
     }
     const QString entry = slotText(1, path);
@@ -285,7 +285,7 @@ void RecentCards::placeNewCard(QStringList& lines, const QString& path) const
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j) {
-            if (pathOf(lines[i]).compare(pathOf(lines[j]), Qt::CaseInsensitive) == 0) {
+            if (cp1252::equalWithoutCase(pathOf(lines[i]), pathOf(lines[j]))) {
                 lines[i] = entry;
                 return;
             }

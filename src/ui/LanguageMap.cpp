@@ -1,6 +1,7 @@
 #include "LanguageMap.h"
 
 #include "appdata/Messages.h"
+#include "platform/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -411,7 +412,7 @@ std::optional<int> keyByName(const QString& name)
         {"Del", Qt::Key_Delete},
     }};
     for (const auto& [text, key] : named) {
-        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+        if (cp1252::equalWithoutCase(name, QString::fromLatin1(text)))
             return key;
     }
     return std::nullopt;
@@ -458,7 +459,7 @@ QKeySequence parseShortcutText(const QString& text)
     for (bool found = true; found;) {
         found = false;
         for (const auto& [prefix, modifier] : modifiers) {
-            if (rest.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+            if (cp1252::startsWithWithoutCase(rest, QString::fromLatin1(prefix))) {
                 held |= modifier;
                 rest = rest.mid(qsizetype(qstrlen(prefix)));
                 found = true;
