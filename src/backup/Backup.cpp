@@ -399,6 +399,8 @@ void TFrmBackup::showPage(int page)
     const bool last = page == 3;
     SbAvan->setVisible(!last);
     SbFine->setVisible(last);
+    // Enter goes on: to the next page, on the last one to the run.
+    setOkButton(last ? SbFine : SbAvan);
     SbInd->setEnabled(page > 1);
     if (page == 1)
         Page1Show();

@@ -114,9 +114,9 @@ void TFrmInvia::buildWindow()
     layout->addLayout(grid, 1);
     layout->addLayout(makeButtonRow({SbInvia, SbClose}, {SbDel, SbRip}));
 
-    // Esc in the subject or the message empties it.
+    // Esc in the subject or the message empties it; once it is empty, Esc closes the window.
     for (QLineEdit* field : {EdOg, EdMes})
-        claimEscape(field, [field] { field->clear(); });
+        emptyOnEscape(field);
     connect(Cmb_nomi, qOverload<int>(&QComboBox::activated), this, &TFrmInvia::Cmb_nomiChange);
     connect(SbUno, &QPushButton::clicked, this, &TFrmInvia::SbUnoClick);
     connect(SbDue, &QPushButton::clicked, this, &TFrmInvia::SbDueClick);
@@ -131,6 +131,7 @@ void TFrmInvia::buildWindow()
     connect(SbRip, &QPushButton::clicked, this, &TFrmInvia::SbRipClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
     connect(SbInvia, &QPushButton::clicked, this, &TFrmInvia::SbInviaClick);
+    setOkButton(SbInvia);
 }
 
 void TFrmInvia::applyTexts()

@@ -360,9 +360,9 @@ void TFrmRubrica::buildWindow()
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
     connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
-    // Esc in a field of the editor empties it.
+    // Esc in a field of the editor empties it; once it is empty, Esc closes the window.
     for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
-        claimEscape(field, [field] { field->clear(); });
+        emptyOnEscape(field);
 
     for (QWidget* control :
          {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),

@@ -154,7 +154,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(kTestLength);
     Edit1->installEventFilter(this);
-    claimEscape(Edit1, [this] { emptyTest(); });
+    emptyOnEscape(Edit1, [this] { emptyTest(); });
     Label6 = makeLabel(test, "Label6");
     Lant = makeLabel(test, "Lant");
     Lant->setFrameShape(QFrame::StyledPanel);

@@ -127,7 +127,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setValidator(new GroupNameValidator(Edit1));
     Edit1->installEventFilter(this);
-    claimEscape(Edit1, [this] { Edit1->clear(); });
+    emptyOnEscape(Edit1);
 
     auto* options = new QGroupBox(this);
     options->setObjectName(QStringLiteral("GroupBox1"));

@@ -345,8 +345,11 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
     for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
-        claimEscape(field, [field] { field->clear(); });
+        emptyOnEscape(field);
     claimEscape(Tw1, [this] { hideChooser(); });
+    // The group and the icon are fields of the record that only these buttons set.
+    keepInTabChain(SbGrp);
+    keepInTabChain(SbIco);
     applyTexts();
     fitDialogSize(this, QSize());
 }

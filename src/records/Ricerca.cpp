@@ -93,7 +93,7 @@ TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
-    claimEscape(Edit1, [this] { Edit1->clear(); });
+    emptyOnEscape(Edit1);
     Cb5 = checkBox(this, "Cb5");
 
     GroupBox1 = new QGroupBox(this);

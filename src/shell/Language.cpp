@@ -53,6 +53,8 @@ TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
     Lw1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lw1->setSelectionMode(QAbstractItemView::SingleSelection);
     Lw1->setShowGrid(true);
+    // Tab leaves the list for the buttons; the arrows move in it.
+    Lw1->setTabKeyNavigation(false);
     Lw1->verticalHeader()->hide();
     Lw1->horizontalHeader()->setSectionsClickable(false);
 

@@ -513,7 +513,7 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     auto* label13 = make<QLabel>(page, "Label13");
     EdRic = make<QLineEdit>(page, "EdRic");
     EdRic->setValidator(new WordValidator(EdRic));
-    claimEscape(EdRic, [this] { EdRic->clear(); });
+    emptyOnEscape(EdRic);
     SbRic = make<QPushButton>(page, "SbRic");
     SbAg = make<QPushButton>(page, "SbAg");
     Label11 = make<QLabel>(page, "Label11");

@@ -4,13 +4,16 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <span>
 
+class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace tarvonel {
 
@@ -48,8 +51,12 @@ template <typename Host> ModalHost modalHostOf(const Host& host)
 //   text sets} that applyTextTable() sets; the standard buttons' texts are one shared table.
 // - While busy() is true, reject(), Esc and the close box leave the window open.
 // - Esc closes the window, unless it is pressed in a field given to claimEscape(): the field's own
-//   action runs instead (a secret field empties itself).
-// - setOkButton() makes a button the default one, clicked by Enter.
+//   action runs instead (a secret field empties itself). In a field given to emptyOnEscape(), Esc
+//   empties the field while it holds text and closes the window once it is empty.
+// - Enter clicks the default button: the one given to setOkButton(), else the standard Ok button
+//   (SbOk); on a focused push button Enter clicks that button.
+// - At every show Tab visits the window's controls in reading order (readingOrder()), and tool buttons
+//   take no focus, as on a tool bar, except those given to keepInTabChain().
 class TDialogBase : public QDialog
 {
     Q_OBJECT
@@ -84,14 +91,22 @@ protected:
     void showHelp(int context) const;
 
     void claimEscape(QWidget* field, std::function<void()> action);
+    // `emptied` runs after Esc has emptied the field.
+    void emptyOnEscape(QLineEdit* field, std::function<void()> emptied = {});
     void setOkButton(QPushButton* button);
+    // A tool button that stands for a field of its own (the record editor's group and icon) rather
+    // than for a command.
+    void keepInTabChain(QToolButton* button);
 
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void arrangeKeyboard();
+
     const LanguageTable& m_language;
     ModalHost m_host;
     bool m_modal = false;
@@ -99,8 +114,17 @@ private:
     {
         QPointer<QObject> field;
         std::function<void()> action;
+        bool whileText = false; // the claim holds only while the field holds text
     };
     QHash<const QObject*, EscapeClaim> m_escape;
+    QList<QPointer<QToolButton>> m_tabbedTools;
 };
+
+// The controls of `root`'s window that Tab stops at, in reading order: as the layouts place them (a
+// grid row by row, each row from left to right; a box in its order; a group box's or a page's own
+// layout where it stands), a tab widget (standing for its bar) before its pages, a stack's pages in their
+// order; what no layout places comes after, in the order it was made. Hidden controls are listed where
+// they stand, so a page shown later keeps its order.
+QList<QWidget*> readingOrder(QWidget* root);
 
 } // namespace tarvonel

@@ -240,6 +240,43 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    // Esc empties the subject or the message; in an empty one, or anywhere else, it closes the window.
+    void escClosesOnceTheFieldIsEmpty_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("subject with text") << "EdOg"
+                                           << "relazione" << false;
+        QTest::newRow("empty subject") << "EdOg"
+                                       << "" << true;
+        QTest::newRow("message with text") << "EdMes"
+                                           << "in allegato" << false;
+        QTest::newRow("empty message") << "EdMes"
+                                       << "" << true;
+        QTest::newRow("list of files") << "List_Invia"
+                                       << "" << true;
+    }
+
+    void escClosesOnceTheFieldIsEmpty()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        open(QString(), QString());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* target = m_window->findChild<QWidget*>(field);
+        QVERIFY(target);
+        if (auto* edit = qobject_cast<QLineEdit*>(target))
+            edit->setText(typed);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCOMPARE(!m_window->isVisible(), closes);
+        if (auto* edit = qobject_cast<QLineEdit*>(target))
+            QVERIFY(edit->text().isEmpty());
+    }
+
     void removeAndRestoreAttachments()
     {
         open(QString(), QString());

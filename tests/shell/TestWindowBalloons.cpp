@@ -1,6 +1,7 @@
 // The balloon of every field that shows one, in its own window opened through the main window: its
 // texts, a place on the screen clear of every enabled control of the window, and a click on a field
 // near it that reaches that field. Runs offscreen and, registered a second time, on an X server.
+#include "ActiveWindow.h"
 #include "MainWindowFixture.h"
 #include "common/WidgetTestUtil.h"
 #include "files/Cifrafile.h"
@@ -296,7 +297,7 @@ void TestWindowBalloons::balloonLiesClearAndLetsClicksThrough()
     MainWindowFixture f;
     TFrmMain& main = *f.window;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(makeActive(&main));
     const bool needsCard = command.isEmpty() || command == QLatin1String("Inseriscipas") ||
                            command == QLatin1String("Gruppo") || command == QLatin1String("Crealfa") ||
                            command == QLatin1String("Trovapas");
@@ -305,6 +306,7 @@ void TestWindowBalloons::balloonLiesClearAndLetsClicksThrough()
 
     bool checked = false;
     const auto check = [&](QWidget* window) {
+        QVERIFY(makeActive(window));
         prepare(before, window);
         auto* target = window->findChild<QWidget*>(field);
         auto* other = window->findChild<QWidget*>(near);
@@ -350,8 +352,6 @@ void TestWindowBalloons::balloonLiesClearAndLetsClicksThrough()
         checked = true;
     };
     if (command.isEmpty()) {
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
         check(&main);
         QVERIFY(checked);
         return;

@@ -3,16 +3,26 @@
 #include "appdata/LanguageTable.h"
 #include "ui/DialogBase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <array>
 
 using namespace tarvonel;
 
@@ -118,6 +128,107 @@ protected:
     }
 };
 
+template <typename W> W* named(QWidget* parent, const char* name)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A dialog laid out as the windows are, its controls made in an order unlike the one they are read in:
+// a tool row with a search field; two columns, a grid of fields in a group box at the left, a group box
+// and a tab widget at the right; a stack of two steps; the button row; a chooser that no layout places,
+// made first; and a window of its own inside it.
+class LaidOut : public TDialogBase
+{
+public:
+    LaidOut()
+    {
+        chooser = named<QTreeWidget>(this, "Chooser");
+        chooser->hide();
+        ok = named<QPushButton>(this, "SbOk");
+        close = named<QPushButton>(this, "SbClose");
+        generate = named<QPushButton>(this, "Generate");
+        for (QPushButton* button : {ok, close, generate})
+            button->setAutoDefault(false);
+
+        auto* left = named<QGroupBox>(this, "Left");
+        auto* site = named<QLineEdit>(left, "Site");
+        auto* name = named<QLineEdit>(left, "Name");
+        pick = named<QToolButton>(left, "Pick");
+        auto* grid = new QGridLayout(left);
+        grid->addWidget(pick, 2, 1);
+        grid->addWidget(site, 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Sito"), left), 1, 0);
+        grid->addWidget(name, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Nome"), left), 0, 0);
+
+        auto* tabs = named<QTabWidget>(this, "Pages");
+        auto* level = named<QSpinBox>(nullptr, "Level");
+        auto* sound = named<QComboBox>(nullptr, "Sound");
+        tabs->addTab(level, QStringLiteral("Uno"));
+        tabs->addTab(sound, QStringLiteral("Due"));
+        auto* right = named<QGroupBox>(this, "Right");
+        auto* masked = named<QCheckBox>(right, "Masked");
+        field = named<QLineEdit>(right, "Secret");
+        auto* rightRows = new QVBoxLayout(right);
+        rightRows->addWidget(field);
+        rightRows->addWidget(masked);
+        auto* rightColumn = new QVBoxLayout;
+        rightColumn->addWidget(right);
+        rightColumn->addWidget(tabs);
+
+        auto* steps = named<QStackedWidget>(this, "Steps");
+        steps->addWidget(named<QLineEdit>(nullptr, "StepOne"));
+        steps->addWidget(named<QLineEdit>(nullptr, "StepTwo"));
+
+        find = named<QLineEdit>(this, "Find");
+        tools = {named<QToolButton>(this, "Tool1"), named<QToolButton>(this, "Tool2")};
+        auto* toolRow = new QHBoxLayout;
+        toolRow->addWidget(tools[0]);
+        toolRow->addWidget(tools[1]);
+        toolRow->addWidget(find);
+
+        auto* inner = new QDialog(this);
+        named<QLineEdit>(inner, "InnerEdit");
+
+        auto* columns = new QHBoxLayout;
+        columns->addWidget(left);
+        columns->addLayout(rightColumn);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(generate);
+        buttons->addStretch(1);
+        buttons->addWidget(ok);
+        buttons->addWidget(close);
+        auto* top = new QVBoxLayout(this);
+        top->addLayout(toolRow);
+        top->addLayout(columns);
+        top->addWidget(steps);
+        top->addLayout(buttons);
+        keepInTabChain(pick);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    using TDialogBase::emptyOnEscape;
+    using TDialogBase::setOkButton;
+
+    QTreeWidget* chooser;
+    QPushButton* ok;
+    QPushButton* close;
+    QPushButton* generate;
+    QToolButton* pick;
+    QLineEdit* field;
+    QLineEdit* find;
+    std::array<QToolButton*, 2> tools;
+};
+
+QStringList names(const QList<QWidget*>& widgets)
+{
+    QStringList all;
+    for (const QWidget* w : widgets)
+        all << w->objectName();
+    return all;
+}
+
 QString caption(const QWidget& window, const char* name)
 {
     return captionOf(window.findChild<QObject*>(QLatin1String(name)));
@@ -144,6 +255,13 @@ private slots:
     void textsInItalian();
     void textsOfAnotherLanguage();
     void hintPartsAreShownAsTheyStand();
+    void readingOrderFollowsTheLayouts();
+    void tabVisitsTheShownControlsInReadingOrder();
+    void toolButtonsTakeNoFocus();
+    void okIsTheDefaultButton();
+    void enterOnAFocusedButtonClicksIt();
+    void escapeInAFieldThatEmpties_data();
+    void escapeInAFieldThatEmpties();
 };
 
 void TestDialogBase::showAndHideRunTheHooksAndTheModalStateOnce()
@@ -324,6 +442,123 @@ void TestDialogBase::hintPartsAreShownAsTheyStand()
     QCOMPARE(shortPart->text(), QStringLiteral("<i>a  b</i> & c"));
     QCOMPARE(shortPart->textFormat(), Qt::PlainText);
     QCOMPARE(caption(window, "Label7"), QStringLiteral("<u>z</u>"));
+}
+
+void TestDialogBase::readingOrderFollowsTheLayouts()
+{
+    LaidOut window;
+    // Before the window shows, its tool buttons still take the focus.
+    QCOMPARE(names(readingOrder(&window)),
+             (QStringList{"Tool1", "Tool2", "Find", "Name", "Site", "Pick", "Secret", "Masked", "Pages", "Level",
+                          "Sound", "StepOne", "StepTwo", "Generate", "SbOk", "SbClose", "Chooser"}));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(names(readingOrder(&window)),
+             (QStringList{"Find", "Name", "Site", "Pick", "Secret", "Masked", "Pages", "Level", "Sound", "StepOne",
+                          "StepTwo", "Generate", "SbOk", "SbClose", "Chooser"}));
+}
+
+void TestDialogBase::tabVisitsTheShownControlsInReadingOrder()
+{
+    LaidOut window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.find->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 20 && !visited.contains(QApplication::focusWidget()->objectName()); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // The hidden page, step and chooser are passed over, and Tab comes back to the first.
+    QCOMPARE(visited, (QStringList{"Find", "Name", "Site", "Pick", "Secret", "Masked", "qt_tabwidget_tabbar", "Level",
+                                   "StepOne", "Generate", "SbOk", "SbClose"}));
+    QCOMPARE(QApplication::focusWidget(), window.find);
+}
+
+void TestDialogBase::toolButtonsTakeNoFocus()
+{
+    LaidOut window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QToolButton* tool : window.tools)
+        QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(window.pick->focusPolicy(), Qt::TabFocus);
+    // A tool button is still clicked, and the focus stays where it was.
+    window.find->setFocus();
+    QSignalSpy clicked(window.tools[0], &QToolButton::clicked);
+    QTest::mouseClick(window.tools[0], Qt::LeftButton);
+    QCOMPARE(clicked.size(), 1);
+    QVERIFY(window.find->hasFocus());
+}
+
+void TestDialogBase::okIsTheDefaultButton()
+{
+    {
+        LaidOut window;
+        QVERIFY(!window.ok->isDefault());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.ok->isDefault());
+        QSignalSpy ok(window.ok, &QPushButton::clicked);
+        window.field->setFocus();
+        QTest::keyClick(window.field, Qt::Key_Return);
+        QTest::keyClick(window.field, Qt::Key_Enter);
+        QCOMPARE(ok.size(), 2);
+    }
+    // A window that names its own default button keeps it.
+    LaidOut window;
+    window.setOkButton(window.generate);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.generate->isDefault());
+    QVERIFY(!window.ok->isDefault());
+    QSignalSpy generate(window.generate, &QPushButton::clicked);
+    window.field->setFocus();
+    QTest::keyClick(window.field, Qt::Key_Return);
+    QCOMPARE(generate.size(), 1);
+}
+
+void TestDialogBase::enterOnAFocusedButtonClicksIt()
+{
+    LaidOut window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy ok(window.ok, &QPushButton::clicked);
+    QSignalSpy generate(window.generate, &QPushButton::clicked);
+    window.generate->setFocus();
+    QTest::keyClick(window.generate, Qt::Key_Return);
+    QCOMPARE(generate.size(), 1);
+    QCOMPARE(ok.size(), 0);
+    window.close->setFocus();
+    QTest::keyClick(window.close, Qt::Key_Return);
+    QCOMPARE(ok.size(), 0);
+    QVERIFY(!window.isVisible());
+}
+
+void TestDialogBase::escapeInAFieldThatEmpties_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("a field with text is emptied") << "abc" << false;
+    QTest::newRow("a field holding a blank is emptied") << " " << false;
+    QTest::newRow("an empty field lets the window close") << "" << true;
+}
+
+void TestDialogBase::escapeInAFieldThatEmpties()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, closes);
+    LaidOut window;
+    int emptied = 0;
+    window.emptyOnEscape(window.field, [&] { ++emptied; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.field->setText(typed);
+    window.field->setFocus();
+    QTest::keyClick(window.field, Qt::Key_Escape);
+    QCOMPARE(window.field->text(), QString());
+    QCOMPARE(!window.isVisible(), closes);
+    QCOMPARE(emptied, closes ? 0 : 1);
 }
 
 QTEST_MAIN(TestDialogBase)
