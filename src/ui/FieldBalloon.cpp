@@ -116,6 +116,7 @@ int within(int start, int length, int low, int room)
     return std::clamp(start, low, low + room - length);
 }
 
+// As within(), for the screen: a span longer than the screen starts at its edge.
 int onScreen(int start, int length, int low, int room)
 {
     return length > room ? low : std::clamp(start, low, low + room - length);
