@@ -3,6 +3,7 @@
 #include "appdata/OptionLines.h"
 #include "ui/LanguageMap.h"
 #include "ui/WindowParts.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -143,7 +144,7 @@ void TFrmLanguage::ListLanguagePacks()
     const QStringList found =
         QDir(m_host.programDir()).entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
     for (const QString& file : found) {
-        if (file.endsWith(QStringLiteral(".pkg"), Qt::CaseInsensitive) &&
+        if (cp1252::endsWithWithoutCase(file, u".pkg") &&
             LanguageTable::isSafePackName(file.chopped(4)))
             ListBox1.append(file);
     }
