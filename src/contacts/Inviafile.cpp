@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tarvonel {
 
 namespace {
@@ -140,6 +142,9 @@ void TFrmInvia::applyTexts()
     // The row's buttons keep room for their captions when the dialog is at its least width.
     for (QPushButton* button : {SbDel, SbRip, SbClose, SbInvia})
         button->setMinimumWidth(button->sizeHint().width() + 8);
+    // The attachments show their whole paths, as far as the screen's width allows.
+    const int widest = std::max(0, List_Invia->sizeHintForColumn(0));
+    List_Invia->setMinimumWidth(std::min(widest + 2 * List_Invia->frameWidth() + 4, kWidestList));
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 

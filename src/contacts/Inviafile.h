@@ -31,6 +31,8 @@ class TFrmInvia : public TDialogBase
 public:
     static constexpr int kWidth = 472;
     static constexpr int kHeight = 310;
+    // The attachment list's most width: a longer path scrolls.
+    static constexpr int kWidestList = 820;
 
     TFrmInvia(QString programDir, const LanguageTable& language, const StandardMessages& messages,
               MessageBoxPresenter& boxes, mail::MailLauncher launcher, QWidget* parent = nullptr);

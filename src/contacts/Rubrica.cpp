@@ -42,6 +42,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace tarvonel {
 
 namespace {
@@ -400,7 +402,17 @@ void TFrmRubrica::applyTexts()
     const int dateWidth =
         QFontMetrics(Lw3->font()).horizontalAdvance(dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) + 16;
     fitColumns(Lw3, {44, 225, 300, 90, dateWidth, 100});
-    fitDialogSize(this, QSize(kWidth, kHeight));
+    fitToTexts();
+}
+
+void TFrmRubrica::fitToTexts()
+{
+    // The designed size, wider where the letter tabs need it; higher only where the texts need more than
+    // their least room, while the two lists share what is left rather than asking for their contents.
+    QLayout* rows = layout();
+    rows->invalidate();
+    rows->activate();
+    setFixedSize(std::max(kWidth, rows->totalSizeHint().width()), std::max(kHeight, rows->totalMinimumSize().height()));
 }
 
 // ---------------------------------------------------------------------------------------------

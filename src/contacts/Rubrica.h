@@ -143,6 +143,7 @@ protected:
 private:
     void buildWindow();
     void applyTexts();
+    void fitToTexts();
     void FTSetChange(int index);
     void Edit7Change(const QString& typed);
     void EdUnoChange();

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,6 +59,32 @@ QProgressBar* makeProgress(QWidget* parent, const char* name)
     bar->setTextVisible(false);
     bar->setFixedHeight(12);
     return bar;
+}
+
+// Each column as wide as its caption and the texts it shows need (the name and the path cut with an
+// ellipsis), and the list as wide as its columns, its frame and its scroll bar.
+void fitListColumns(QTreeWidget* list)
+{
+    const QFontMetrics header(list->header()->font());
+    const QFontMetrics rows(list->font());
+    // The header's margin at each side of a caption, and a little room besides.
+    const int padding = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list) + 6;
+    const auto caption = [&](int column) {
+        return header.horizontalAdvance(list->headerItem()->text(column)) + padding;
+    };
+    const auto shown = [&](const char* sample) {
+        return rows.horizontalAdvance(QString::fromLatin1(sample)) + padding;
+    };
+    list->setColumnWidth(Column::ColId, std::max(caption(Column::ColId), 44));
+    list->setColumnWidth(Column::ColName, std::max(caption(Column::ColName), 130));
+    list->setColumnWidth(Column::ColPath, std::max(caption(Column::ColPath), 160));
+    list->setColumnWidth(Column::ColSize, std::max(caption(Column::ColSize), shown("999999.999Kb")));
+    list->setColumnWidth(Column::ColDate, std::max(caption(Column::ColDate), shown("28/12/00 23.58.58")));
+    list->setColumnWidth(Column::ColCompression, caption(Column::ColCompression));
+    int width = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    for (int column = 0; column < Column::ColumnCount; ++column)
+        width += list->columnWidth(column);
+    list->setMinimumWidth(width);
 }
 
 using P = TextProperty;
@@ -164,12 +191,6 @@ void TFrmCifrafile::buildWindow()
     Lw2->setObjectName(QStringLiteral("Lw2"));
     m_list = std::make_unique<CheckedFileListView>(Lw2, m_rows, CheckedFileListView::Look{&SmallFileIcon, {}});
     Lw2->header()->setStretchLastSection(false);
-    Lw2->setColumnWidth(Column::ColId, 44);
-    Lw2->setColumnWidth(Column::ColName, 150);
-    Lw2->setColumnWidth(Column::ColPath, 220);
-    Lw2->setColumnWidth(Column::ColSize, 90);
-    Lw2->setColumnWidth(Column::ColDate, 130);
-    Lw2->setColumnWidth(Column::ColCompression, 100);
     Lw2->setMinimumHeight(180);
     Panel1 = new TVirtualKeyboard(virtualkeys::kRecordEditorCell, *m_host.random, stack);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -189,6 +210,10 @@ void TFrmCifrafile::buildWindow()
     CbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
                      QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
                      QStringLiteral("Blowfsh 64 Bit Block Cipher using 256 Bit Key")});
+    // The list beside the options takes the room its columns need: the cipher's long names are cut in
+    // the box and shown whole in its pop-up.
+    CbAlg->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CbAlg->setMinimumContentsLength(16);
     Pb3 = makeProgress(m_options, "Pb3");
     Pb3->setValue(100);
     Label4 = makeLabel(m_options, "Label4");
@@ -225,22 +250,23 @@ void TFrmCifrafile::buildWindow()
     options->addWidget(Label3, r++, 0, 1, 2);
     options->addWidget(CbAlg, r++, 0, 1, 2);
     options->addWidget(Pb3, r++, 0, 1, 2);
-    options->addWidget(Label4, r, 0);
-    options->addWidget(Cbx3, r++, 1);
-    options->addWidget(Label5, r, 0);
+    options->addWidget(Label4, r++, 0, 1, 2);
+    options->addWidget(Cbx3, r++, 0, 1, 2);
+    options->addWidget(Label5, r++, 0, 1, 2);
     auto* radios = new QHBoxLayout;
     radios->addWidget(Rb1);
     radios->addWidget(Rb2);
     radios->addStretch(1);
-    options->addLayout(radios, r++, 1);
+    options->addLayout(radios, r++, 0, 1, 2);
     options->addWidget(Label7, r++, 0, 1, 2);
     options->addWidget(Label1, r, 0);
     options->addWidget(Lab_level, r++, 1);
     options->addWidget(Label12, r, 0);
     options->addWidget(Lab_size, r++, 1);
-    auto* sizes = new QHBoxLayout;
-    sizes->setSpacing(kDialogSpacing);
-    // Each size is followed by its unit while the chart of the selected file shows.
+    auto* sizes = new QGridLayout;
+    sizes->setHorizontalSpacing(4);
+    sizes->setVerticalSpacing(2);
+    // Each size is followed by its unit while the chart of the selected file shows; two to a row.
     const char* const units[] = {"byte", "Kb", "Mb", "Kb \u00b1"};
     const QList<QLabel*> values = {Lab_b, Lab_kb, Lab_mb, Lab_dif};
     for (int i = 0; i < values.size(); ++i) {
@@ -248,11 +274,12 @@ void TFrmCifrafile::buildWindow()
                                QString::fromUtf8(units[i]));
         unit->hide();
         m_sizeUnits.append(unit);
-        sizes->addWidget(values[i]);
-        sizes->addWidget(unit);
-        sizes->addSpacing(kDialogSpacing);
+        values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sizes->addWidget(values[i], i / 2, (i % 2) * 3);
+        sizes->addWidget(unit, i / 2, (i % 2) * 3 + 1);
     }
-    sizes->addStretch(1);
+    sizes->setColumnMinimumWidth(2, kDialogSpacing);
+    sizes->setColumnStretch(5, 1);
     options->addLayout(sizes, r++, 0, 1, 2);
     options->addWidget(Chart1, r++, 0, 1, 2);
     options->setRowStretch(r, 1);
@@ -367,7 +394,6 @@ void TFrmCifrafile::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->setSpacing(kDialogSpacing);
     middle->addLayout(listColumn, 1);
-    m_options->setMinimumWidth(300);
     middle->addWidget(m_options);
     auto* lower = new QHBoxLayout;
     lower->setSpacing(kDialogSpacing);
@@ -454,6 +480,7 @@ void TFrmCifrafile::applyTexts()
     Cbx3->setCurrentIndex(dictionary);
     Panel1->ApplyTexts(language());
     m_list->setHeaderTexts(language());
+    fitListColumns(Lw2);
     // The virtual keyboard has a Label12 of its own, which the table would reach too.
     Label12->setText(text(345, QStringLiteral("Comprimi con dimensione < = a Kb:")));
     QFont font = Label5->font();

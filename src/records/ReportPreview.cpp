@@ -1,12 +1,17 @@
 #include "ReportPreview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +125,15 @@ ReportPrintResult PreviewReport(std::unique_ptr<QTextDocument> document, const Q
         result.printed = printed;
         result.failed = !printed;
     });
+    // Where no window manager maximises it, the preview still takes most of the screen, the page
+    // fitted to its width rather than shrunk into a strip.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.resize(screen->availableGeometry().size() * 4 / 5);
+    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    else if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     if (run)
         run(dialog);

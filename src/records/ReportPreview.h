@@ -41,7 +41,8 @@ bool PaintReport(QTextDocument& document, QPrinter& printer);
 // goes into it, so the report is never readable by others, and keeps that mode afterwards.
 bool PrintReport(QTextDocument& document, QPrinter& printer);
 
-// Shows the document in a maximised modal print preview titled `title`, from whose print command the
+// Shows the document in a maximised modal print preview (four fifths of the screen where no window
+// manager maximises it), its page fitted to the width, titled `title`, from whose print command the
 // user prints it. The document becomes a child of the dialog and goes with it, and with every page
 // the preview drew from it, when the preview closes.
 ReportPrintResult PreviewReport(std::unique_ptr<QTextDocument> document, const QPageLayout& layout,

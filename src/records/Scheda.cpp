@@ -19,6 +19,9 @@ namespace tarvonel {
 namespace {
 
 constexpr int kGridRows = 10;
+// The value column's most room: a longer path, or a Master Key placeholder of many characters, is cut
+// with an ellipsis (its whole text in the cell's tool tip), so the summary stays within the screen.
+constexpr int kWidestValue = 420;
 
 using P = TextProperty;
 using F = LanguageTextForm;
@@ -69,7 +72,7 @@ TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent)
     connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
 
     applyTexts();
-    fitGrid(Sg2);
+    fitGrid(Sg2, kWidestValue);
     fitDialogSize(this, QSize());
 }
 
@@ -106,7 +109,7 @@ void TFrmScheda::FormShow()
     } catch (...) {
         Chart1->clear();
     }
-    fitGrid(Sg2);
+    fitGrid(Sg2, kWidestValue);
     fitDialogSize(this, QSize());
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -442,6 +443,29 @@ private slots:
         QVERIFY(test::saveScreenshot(m_window.get(), file));
         const QStringList faults = test::LayoutCheck().faults(m_window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The attachments show their whole paths, at the larger font too: the window is as wide as the
+    // longest one needs, within the screen.
+    void attachmentsShowTheirWholePaths_data() { layout_data(); }
+
+    void attachmentsShowTheirWholePaths()
+    {
+        QFETCH(double, scale);
+        const test::ScaledApplicationFont font(scale);
+        const QString folder = m_rig->data + QStringLiteral("/Relazioni");
+        QVERIFY(QDir().mkpath(folder));
+        m_files = {folder + QStringLiteral("/relazione annuale del consiglio.pdf.Criptato")};
+        QVERIFY(sizedFile(m_files.first(), 100));
+        open(QStringLiteral("ALFA ROMEO"), QStringLiteral("info@alfa.it"));
+        auto* list = m_window->findChild<QListWidget*>(QStringLiteral("List_Invia"));
+        QVERIFY(list);
+        QCoreApplication::processEvents();
+        const QRect item = list->visualItemRect(list->item(0));
+        QVERIFY2(item.right() < list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(item.right()).arg(list->viewport()->width())));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(m_window->frameGeometry().width() <= 1024);
     }
 };
 

@@ -639,6 +639,24 @@ private slots:
         const QStringList faults = test::LayoutCheck().faults(m_window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
+    // The book opens at its designed height of 659, so that its buttons stay on a screen 768 pixels
+    // high, its lists sharing the room; it grows wider only where its letter tabs need it.
+    void designedSize()
+    {
+        QVERIFY(
+            writeBytes(m_rig->contactsFile('a'), encodedText("ALFA ROMEO\r\n@0\r\n\tinfo@alfa.it\r\n\t\r\n\t\r\n")));
+        open();
+        QCOMPARE(m_window->height(), TFrmRubrica::kHeight);
+        QCOMPARE(m_window->height(), 659);
+        QVERIFY(m_window->width() >= 878 && m_window->frameGeometry().width() <= 1024);
+        QVERIFY(m_window->frameGeometry().height() <= 768);
+        for (const char* name : {"SbOk", "SbClose", "SbHelp"}) {
+            const auto* button = child<QPushButton>(m_window.get(), name);
+            const QRect place(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(m_window->rect().contains(place), name);
+        }
+    }
 };
 
 QTEST_MAIN(TestRubrica)

@@ -1,5 +1,8 @@
 #include "CifrafileRig.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
 using namespace tarvonel;
 using namespace tarvonel::testing;
 
@@ -379,6 +382,35 @@ private slots:
         window->TbcfileClick();
         QCOMPARE(window->rowCount(), 1);
         QCOMPARE(window->rowText(0, 4), text);
+    }
+
+    // The list is as wide as its six columns need: each caption and the sizes and dates of a row show
+    // whole, no column lies out of sight, and the window stays within a screen 1024 pixels wide.
+    void listShowsEveryColumn()
+    {
+        Rig rig;
+        const QString path = rig.data + QStringLiteral("/relazione annuale.pdf");
+        QVERIFY(sizedFile(path, 123456789));
+        QVERIFY(setModified(path, 2027, 12, 28, 23, 58, 58));
+        auto window = rig.open();
+        rig.chosen = {path};
+        window->TbcfileClick();
+        QCoreApplication::processEvents();
+        auto* list = child<QTreeWidget>(window.get(), "Lw2");
+        const QFontMetrics header(list->header()->font());
+        const QFontMetrics rows(list->font());
+        int columns = 0;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            const int width = list->header()->sectionSize(column);
+            columns += width;
+            const QString caption = list->headerItem()->text(column);
+            QVERIFY2(header.horizontalAdvance(caption) < width, qPrintable(caption));
+            if (column >= 3)
+                QVERIFY2(rows.horizontalAdvance(window->rowText(0, column)) < width, qPrintable(caption));
+        }
+        QVERIFY2(list->viewport()->width() >= columns,
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width()).arg(columns)));
+        QVERIFY(window->frameGeometry().width() <= 1024);
     }
 
     // The status texts of the list, byte for byte.

@@ -227,8 +227,12 @@ private slots:
         checkLayout([&] { return std::make_unique<TFrmScheda>(rig.host()); }, QStringLiteral("scheda-long-path"));
         TFrmScheda window(rig.host());
         window.show();
-        QVERIFY(window.width() < 1200);
+        // Within the smallest screen, 1024 pixels wide: the path and the Master Key placeholder (a digit for
+        // each of the held key's many characters) are cut, each whole in its tool tip.
+        QVERIFY2(window.frameGeometry().width() <= 1024, qPrintable(QString::number(window.frameGeometry().width())));
         QVERIFY(window.grid()->item(0, 1)->toolTip().contains(QStringLiteral("c.ovn")));
+        QVERIFY(window.masterKeyPlaceholder().size() > 60);
+        QCOMPARE(window.grid()->item(2, 1)->toolTip(), window.masterKeyPlaceholder());
     }
 };
 

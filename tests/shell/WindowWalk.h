@@ -8,7 +8,6 @@
 #include "files/Cifrafile.h"
 #include "generator/Genera.h"
 #include "records/Apri.h"
-#include "records/Clipbo.h"
 #include "records/Salva.h"
 #include "shell/Intro.h"
 #include "shell/Main.h"
@@ -186,12 +185,7 @@ public:
                         lookAtModal([d] { click(d, "SbTempore"); }, QStringLiteral("temporary-passwords"), false);
                     });
         window.card().Lv_list.clear();
-        {
-            TFrmClipbo viewer(
-                window.languageTable(), [](int) {}, &window);
-            viewer.show();
-            look(&viewer, QStringLiteral("clipboard-viewer"));
-        }
+        lookAtModal([&] { window.action("Vediclipbo")->trigger(); }, QStringLiteral("clipboard-viewer"), false);
         lookAtModal([&] { window.action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), false);
         lookAtModal([&] { window.action("Protetto")->trigger(); }, QStringLiteral("print-protected"), false);
 
