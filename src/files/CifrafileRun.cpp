@@ -51,7 +51,8 @@ void TFrmCifrafile::ResetAfterRun()
     Pb4->setValue(0);
     Lab_Num->clear();
     Lab_File->clear();
-    for (QLabel* label : {Lab_b, Lab_kb, Lab_mb})
+    // The sizes of the file last shown go with its chart, the difference from the threshold too.
+    for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
         label->clear();
     for (QProgressBar* bar : {Pb1, Pb2, Pb5})
         bar->setValue(0);

@@ -496,6 +496,11 @@ TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     Pb1->setValue(0);
     Pb1->setTextVisible(false);
     Pb1->setFixedHeight(10);
+    // The run bar shows once a password has been generated; until then its room stays empty.
+    QSizePolicy runRoom = Pb1->sizePolicy();
+    runRoom.setRetainSizeWhenHidden(true);
+    Pb1->setSizePolicy(runRoom);
+    Pb1->hide();
     auto* rating = new QGridLayout;
     rating->addWidget(Edit1, 0, 0, 1, 2);
     rating->addWidget(Label25, 1, 0);
@@ -821,6 +826,7 @@ void TFrmGenera::showResults()
     if (!d.Edit1.empty())
         setHint(Edit1, QStringLiteral("Click per selezionare|Immette il carattere selezionato nel pannello analisi"));
     Pb1->setValue(d.Pb1);
+    Pb1->setVisible(d.Pb1 > 0);
     Pb2->setValue(std::min(d.Pb2, Pb2->maximum()));
     Pb2->ShowMeter(RatingBandColour(d.band), d.Pb2Caption);
     Image2->setPixmap(icons::small(d.Image2 == Indicator::Success ? 48 : 60).pixmap(16, 16));

@@ -10,6 +10,7 @@
 #include "ui/LanguageMap.h"
 #include "ui/NivloEdit.h"
 #include "ui/PasswordPair.h"
+#include "ui/StrengthBar.h"
 #include "ui/VirtualKeyboard.h"
 #include "ui/WindowParts.h"
 
@@ -34,6 +35,16 @@ namespace {
 
 using P = TextProperty;
 using F = LanguageTextForm;
+
+// The meter shows nothing: no position and no caption, whichever bar the host made (a strength bar
+// draws a caption of its own, which the bar's format does not reach).
+void clearMeter(QProgressBar* bar)
+{
+    bar->setValue(0);
+    bar->setFormat(QString());
+    if (auto* meter = qobject_cast<StrengthBar*>(bar))
+        meter->setCaption(QString());
+}
 
 constexpr WindowText kNewCardTexts[] = {
     {nullptr, 619, "Salva scheda con nome...", P::WindowTitle, F::Ellipsis},
@@ -365,21 +376,19 @@ void TFrmSalva::FormHide()
     hideFieldBalloon();
     endModal();
     SbVirt->setChecked(false);
-    Pb1->setValue(0);
     Rb1->setChecked(true);
     Cbx3->setEnabled(true);
     // Nothing typed survives a showing.
     Edit1->Wipe();
     Edit3->Wipe();
-    Pb1->setFormat(QString());
+    clearMeter(Pb1);
 }
 
 void TFrmSalva::ClearKeyFields()
 {
     Edit1->Clear();
     Edit3->Clear();
-    Pb1->setFormat(QString());
-    Pb1->setValue(0);
+    clearMeter(Pb1);
     Edit1->setFocus();
 }
 
@@ -416,8 +425,7 @@ void TFrmSalva::Cb1Click()
 void TFrmSalva::Edit1Changed()
 {
     if (Edit1->Length() == 0) {
-        Pb1->setFormat(QString());
-        Pb1->setValue(0);
+        clearMeter(Pb1);
         return;
     }
     Pb1->setValue(std::min(100, Edit1->Length()));

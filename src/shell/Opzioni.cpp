@@ -466,6 +466,11 @@ void TFrmOpzioni::buildCifratura(QWidget* page)
     Pb2->setRange(0, 50000);
     Pb2->setValue(0);
     Pb2->setTextVisible(false);
+    // The generation's bar shows once a string has been made; until then its room stays empty.
+    QSizePolicy keepRoom = Pb2->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    Pb2->setSizePolicy(keepRoom);
+    Pb2->hide();
     auto* cb17 = make<QCheckBox>(gb8, "Cb17");
     auto* cb18 = make<QCheckBox>(gb8, "Cb18");
     auto* row = new QHBoxLayout;
@@ -626,8 +631,10 @@ void TFrmOpzioni::FormHide()
 
 void TFrmOpzioni::PageChanged(int index)
 {
-    if (index != Cifratura)
+    if (index != Cifratura) {
         Pb2->setValue(0);
+        Pb2->hide();
+    }
     switch (index) {
     case Sicurezza:
         Edit1->setFocus();
@@ -761,9 +768,11 @@ void TFrmOpzioni::SbantiClick()
 {
     try {
         Pb2->setValue(0);
+        Pb2->hide();
         Lab_string->setText(QStringLiteral(" "));
         Lab_string->setText(antibruteforce::generate(m_host.random));
         Pb2->setValue(Pb2->maximum());
+        Pb2->show();
     } catch (const std::exception&) {
         // A failed draw leaves the label as it was built.
     }

@@ -92,6 +92,11 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
     Pb2->setValue(0);
     Pb2->setTextVisible(false);
     Pb2->setFixedHeight(12);
+    // The regeneration's bar shows once a string has been made; until then its room stays empty.
+    QSizePolicy keepRoom = Pb2->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    Pb2->setSizePolicy(keepRoom);
+    Pb2->hide();
 
     Lab_string->setAutoFillBackground(true);
     QPalette stringPalette = Lab_string->palette();
@@ -265,12 +270,14 @@ void TFrmSetting::SbantiClick()
     try {
         const QString generated = antibruteforce::generate(m_random);
         Pb2->setValue(kRegenerationSteps);
+        Pb2->show();
         Lab_string->setText(generated);
         fitToTexts();
     } catch (const std::exception&) {
         // Without randomness no string is made; the one shown stays, rather than a blank being stored.
         Lab_string->setText(previous);
         Pb2->setValue(0);
+        Pb2->hide();
     }
 }
 

@@ -373,6 +373,28 @@ private slots:
         QCOMPARE(rig.temporary.size(), 1);
     }
 
+    // The sizes of the file shown before a run go with their chart after it: no figure stays without its
+    // unit under the compression options.
+    void sizesGoWithTheChartAfterARun()
+    {
+        Rig rig;
+        const QString a = rig.data + QStringLiteral("/a.txt");
+        QVERIFY(writeFile(a, pattern(20000, 1)));
+        auto window = rig.open();
+        listAndType(rig, *window, {a}, QStringLiteral("abcde"));
+        const QStringList sizes{QStringLiteral("Lab_b"), QStringLiteral("Lab_kb"), QStringLiteral("Lab_mb"),
+                                QStringLiteral("Lab_dif")};
+        for (const QString& name : sizes)
+            QVERIFY2(!window->findChild<QLabel*>(name)->text().trimmed().isEmpty(), qPrintable(name));
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
+        tool(window.get(), "Tbcif")->click();
+        QCOMPARE(rig.shown(), QStringList{kEncrypted});
+        for (const QString& name : sizes)
+            QVERIFY2(window->findChild<QLabel*>(name)->text().isEmpty(), qPrintable(name));
+        QVERIFY(!window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("Lab_unit3"))->isVisible());
+    }
+
     // The chunk bar steps once per 8192-byte chunk of the file's data and starts again after 8192
     // chunks (64 MiB): after n chunks it shows n modulo 8192 of 8192, encrypting and decrypting.
     void chunkBar_data()

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -273,6 +274,23 @@ private slots:
         QCOMPARE(rig.shownTexts(), QStringList{kNoSet});
         QCOMPARE(w.generator().display().Lab_Con, 0);
         QVERIFY(w.generator().display().Edit1.empty());
+    }
+
+    // No empty bar without a caption: the run bar shows once a password has been generated, and not
+    // again at the next showing until another one is.
+    void runBarShowsOnceAPasswordIsMade()
+    {
+        GeneraRig rig;
+        TFrmGenera w(rig.host());
+        w.show();
+        auto* bar = part<QProgressBar>(w, "Pb1");
+        QVERIFY(!bar->isVisible());
+        click(w, "SbGen");
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->value() > 0);
+        w.hide();
+        w.show();
+        QVERIFY(!bar->isVisible());
     }
 
     // Two generations of key 1 with scripted draws, exported: the fixture's bytes, mode 0600; the path is

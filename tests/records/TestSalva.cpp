@@ -3,6 +3,7 @@
 #include "records/Salva.h"
 #include "ui/FieldBalloonTestUtil.h"
 #include "ui/NivloEdit.h"
+#include "ui/StrengthBar.h"
 #include "ui/VirtualKeyboard.h"
 
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void verificationWaitsForFiveCharacters();
     void keyFileButtonWithEmptyKeyDoesNothing();
     void keyboardLiesOverTheUpperPart();
+    void meterIsEmptyAtEveryShowing();
 };
 
 void TestSalva::fieldsShowTheirTypingHints_data()
@@ -157,6 +159,37 @@ void TestSalva::keyboardLiesOverTheUpperPart()
         QVERIFY(!dialog.keyboard()->isVisible());
         QCOMPARE(dialog.size(), QSize(502, 465));
     });
+}
+
+// The strength bar the main window hands over keeps the caption of the key typed at the last showing
+// nowhere: the dialog opened again shows an empty bar without a caption.
+void TestSalva::meterIsEmptyAtEveryShowing()
+{
+    CardDialogRig rig;
+    CardDialogHost host = rig.host();
+    host.makeStrengthBar = [](QWidget* parent) -> QProgressBar* { return new StrengthBar(parent); };
+    host.showMasterKeyStrength = [](QProgressBar* bar, std::string_view, int) {
+        if (auto* meter = qobject_cast<StrengthBar*>(bar))
+            meter->ShowMeter(Qt::green, QStringLiteral("96 Bit Key"));
+    };
+    TFrmSalva dialog(host);
+    auto* meter = dialog.findChild<StrengthBar*>(QStringLiteral("Pb1"));
+    QVERIFY(meter);
+    QString typed;
+    whileShown(dialog, [&] {
+        QTest::keyClicks(dialog.keyField(), QStringLiteral("abcdefghijkl"));
+        typed = meter->caption();
+    });
+    QCOMPARE(typed, QStringLiteral("96 Bit Key"));
+    QString shownAgain = QStringLiteral("?");
+    int position = -1;
+    whileShown(dialog, [&] {
+        shownAgain = meter->caption();
+        position = meter->value();
+    });
+    QCOMPARE(shownAgain, QString());
+    QCOMPARE(meter->text(), QString());
+    QCOMPARE(position, 0);
 }
 
 QTEST_MAIN(TestSalva)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -197,7 +198,12 @@ void TestOpzioni::antiBruteForceString()
     OpzioniFixture f;
     auto window = f.open();
     auto* label = child<QLabel>(window.get(), "Lab_string");
+    // No empty bar without a caption: the generation's bar shows once a string has been made.
+    auto* bar = child<QProgressBar>(window.get(), "Pb2");
+    QVERIFY(bar->isHidden());
     child<QPushButton>(window.get(), "Sbanti")->click();
+    QVERIFY(!bar->isHidden());
+    QCOMPARE(bar->value(), bar->maximum());
     const QString generated = label->text();
     QVERIFY(generated.startsWith(QLatin1Char(' ')));
     QVERIFY(generated.size() >= 22 && generated.size() <= 64);

@@ -224,6 +224,7 @@ private slots:
     void regeneration_data();
     void regeneration();
     void regenerationWithoutRandomnessKeepsString();
+    void regenerationBarShowsOnceAStringIsMade();
     void unsavedOptionsAreReported();
     void texts_data();
     void texts();
@@ -428,6 +429,26 @@ void TestSetting::regenerationWithoutRandomnessKeepsString()
     QCOMPARE(window.antiBruteForceString(), before);
     child<QPushButton>(window, "SbClose")->click();
     QCOMPARE(readBytes(host.iniPath()), templateFixture());
+}
+
+// No empty bar without a caption: the regeneration's bar shows, full, once a string has been made, and
+// stays hidden when none could be.
+void TestSetting::regenerationBarShowsOnceAStringIsMade()
+{
+    Host host;
+    TFrmSetting window(host.options, host.language, host.state, host.callbacks(), systemRandom());
+    window.show();
+    auto* bar = child<QProgressBar>(window, "Pb2");
+    QVERIFY(!bar->isVisible());
+    child<QPushButton>(window, "Sbanti")->click();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+
+    test::FailingRandom failing;
+    TFrmSetting refused(host.options, host.language, host.state, host.callbacks(), failing);
+    refused.show();
+    child<QPushButton>(refused, "Sbanti")->click();
+    QVERIFY(!child<QProgressBar>(refused, "Pb2")->isVisible());
 }
 
 void TestSetting::unsavedOptionsAreReported()
