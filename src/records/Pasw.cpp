@@ -258,10 +258,11 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
 
     Svand = makeButton(this, "Svand", 100);
     Svand->setEnabled(static_cast<bool>(m_host.openGenerator));
-    SbSalva = makeButton(this, "SbSalva", 116);
+    // The pictures say what the buttons do: a disk saves the password, a list opens the temporary one.
+    SbSalva = makeButton(this, "SbSalva", 106);
     SbVirt = makeButton(this, "SbVirt", 73);
     SbVirt->setCheckable(true);
-    SbTempore = makeButton(this, "SbTempore", TFrmLista::kPasswordIcon);
+    SbTempore = makeButton(this, "SbTempore", icons::named("view-list-text"));
     SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
     SbClose = makeDialogButton(this, "SbClose", DialogButton::Close);

@@ -147,7 +147,8 @@ void TFrmAbout::FormShow()
 {
     setWindowTitle(QStringLiteral("Profilo About Tarvonel"));
     m_sbOk->setIcon(icons::small(icons::kOkPicture));
-    m_image3->setPixmap(icons::large(15).pixmap(64, 64));
+    // The program's own picture, as its main window shows it.
+    m_image3->setPixmap(icons::large(30).pixmap(64, 64));
     const int year = m_today().year();
     m_copyright->setText(intro::copyrightLine(year));
     m_algorithms->setText(intro::algorithmsLine(year));

@@ -50,9 +50,14 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
 
 QPushButton* makeButton(QWidget* parent, const char* name, int icon)
 {
+    return makeButton(parent, name, icons::small(icon));
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QIcon& icon)
+{
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::small(icon));
+    button->setIcon(icon);
     button->setAutoDefault(false);
     return button;
 }

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QFileDialog;
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -19,6 +20,7 @@ namespace tarvonel {
 // button takes a picture of the small image list and is no dialog default (Enter belongs to the fields).
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString());
 QPushButton* makeButton(QWidget* parent, const char* name, int icon);
+QPushButton* makeButton(QWidget* parent, const char* name, const QIcon& icon);
 
 // The three buttons every dialog ends with, with the same pictures everywhere.
 enum class DialogButton { Ok, Close, Help };

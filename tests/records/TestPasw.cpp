@@ -162,6 +162,7 @@ private slots:
     void edit_data();
     void edit();
     void longFieldsAreNotCut();
+    void picturesMeanTheirCommands();
     void temporaryPassword_data();
     void temporaryPassword();
     void nivloPreference_data();
@@ -629,6 +630,18 @@ void TestPasw::fieldsShowTheirTypingHints()
         balloon = shownBalloonText();
     });
     QCOMPARE(balloon, QStringLiteral("Premere Esc per annullare la digitazione\n") + hint);
+}
+
+// "Salva password" shows a disk, "Lista temporanea" a list, from the project's icon theme.
+void TestPasw::picturesMeanTheirCommands()
+{
+    Rig rig;
+    const auto iconName = [&](const char* button) {
+        const auto* found = rig.editor->findChild<QPushButton*>(QString::fromLatin1(button));
+        return found ? found->icon().name() : QString();
+    };
+    QCOMPARE(iconName("SbSalva"), QStringLiteral("document-save"));
+    QVERIFY2(iconName("SbTempore").startsWith(QLatin1String("view-list")), qPrintable(iconName("SbTempore")));
 }
 
 QTEST_MAIN(TestPasw)

@@ -1,5 +1,6 @@
 #include "shell/About.h"
 #include "common/WidgetTestUtil.h"
+#include "shell/MainWindowFixture.h"
 
 #include "ui/Icons.h"
 
@@ -26,6 +27,7 @@ private slots:
     void componentsWithTheirVersions();
     void window();
     void okCloses();
+    void programPicture();
 };
 
 void TestAbout::componentsWithTheirVersions()
@@ -101,6 +103,22 @@ void TestAbout::okCloses()
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!about.isVisible());
     QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+// The box shows the program's own picture, the one its main window bears, not a generic one.
+void TestAbout::programPicture()
+{
+    testing::MainWindowFixture f;
+    QImage shown;
+    test::whenModal([&shown](QWidget* modal) {
+        if (const auto* image = modal->findChild<QLabel*>(QStringLiteral("Image3")))
+            shown = image->pixmap().toImage();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    f.window->action("About")->trigger();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, f.window->windowIcon().pixmap(64, 64).toImage());
+    QVERIFY(shown != icons::named("help-about").pixmap(64, 64).toImage());
 }
 
 QTEST_MAIN(TestAbout)
