@@ -69,8 +69,17 @@ QPushButton* makeDialogButton(QWidget* parent, const char* name, DialogButton ki
         return makeButton(parent, name, icons::kOkPicture);
     case DialogButton::Close:
         return makeButton(parent, name, icons::kClosePicture);
-    case DialogButton::Help:
-        return makeButton(parent, name, icons::kHelpPicture);
+    case DialogButton::Help: {
+        QPushButton* help = makeButton(parent, name, icons::kHelpPicture);
+        // F1 anywhere in the window asks for the same help as the button, through the button's own
+        // handler; a disabled or hidden button gives none.
+        auto* key = new QShortcut(QKeySequence(Qt::Key_F1), parent);
+        QObject::connect(key, &QShortcut::activated, help, [help] {
+            if (help->isVisible())
+                help->click();
+        });
+        return help;
+    }
     }
     return makeButton(parent, name, icons::kOkPicture);
 }

@@ -22,7 +22,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QStri
 QPushButton* makeButton(QWidget* parent, const char* name, int icon);
 QPushButton* makeButton(QWidget* parent, const char* name, const QIcon& icon);
 
-// The three buttons every dialog ends with, with the same pictures everywhere.
+// The three buttons every dialog ends with, with the same pictures everywhere. F1 in the button's
+// window clicks the help button.
 enum class DialogButton { Ok, Close, Help };
 QPushButton* makeDialogButton(QWidget* parent, const char* name, DialogButton kind);
 
