@@ -26,9 +26,8 @@ void List::setAllChecked(bool checked)
 
 bool List::holds(const QString& path) const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [&path](const Row& row) {
-        return row.listed && cp1252::equalWithoutCase(row.path, path);
-    });
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [&path](const Row& row) { return row.listed && cp1252::equalWithoutCase(row.path, path); });
 }
 
 int List::checkedCount() const

@@ -45,8 +45,8 @@ QString resolveSoundFolder(const QString& folder)
 
 std::optional<QString> resolveSoundFile(const QString& name, const QString& folder)
 {
-    if (name.size() <= 4 || !cp1252::endsWithWithoutCase(name, u".wav") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")))
+    if (name.size() <= 4 || !cp1252::endsWithWithoutCase(name, u".wav") || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")))
         return std::nullopt;
     for (const QChar ch : name) {
         if (ch.unicode() < 0x20)

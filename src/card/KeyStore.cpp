@@ -10,7 +10,8 @@ namespace tarvonel {
 namespace {
 
 // Windows-1252 bytes; digits, letters, then 125 punctuation and accented characters.
-constexpr char kListMia[] = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+constexpr char kListMia[] =
+    "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
     "\x7C\x21\x22\xA3\x24\x25\x26\x2F\x28\x29\x3D\x3F\x5E\xE9\x2A\xE7\xB0\xA7\x80\x3B\x3A\x5C\x3E\x2C"
     "\x3C\x2E\x5F\xE8\x2B\x5B\x5D\x27\xEC\xF2\xE0\x40\x23\xF9\x2D\x7E\xE2\xE3\x27\xC5\xA1\xA2\xA4\xC9"
     "\xCA\xA5\xF4\xA6\xA8\xA9\xC4\xAA\xAB\xF5\xAC\xCD\xCE\xAD\xAE\xAF\xB1\xB2\xC2\xB3\xB4\xB5\xB6\xB7"
@@ -165,9 +166,9 @@ void KeyStore::SetRecordKey(const std::string& wrappedRecordKey)
     m_rinpas.GenerateKey(m_programKey);
     // A wrong program key or a damaged line either throws here or gives bytes that are no record key.
     const SecureString key = m_rinpas.DecryptString(wrappedRecordKey);
-    const bool valid = key.size() == kRecordKeyLength &&
-                       std::all_of(key.view().begin(), key.view().end(),
-                                   [](char c) { return ListMia().find(c) != std::string_view::npos; });
+    const bool valid = key.size() == kRecordKeyLength && std::all_of(key.view().begin(), key.view().end(), [](char c) {
+                           return ListMia().find(c) != std::string_view::npos;
+                       });
     if (!valid)
         throw KeyStoreError("The record key line is not valid");
     m_recordKey = wrappedRecordKey;

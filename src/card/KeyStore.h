@@ -63,10 +63,12 @@ public:
 
     // Renews the record key and re-encrypts every given text under it. All or nothing: when any
     // text fails to decrypt, the exception leaves the key and every text as they were.
-    void RotateRecordKey(std::span<std::string* const> recordPasswords, std::span<std::string* const> temporaryPasswords);
+    void RotateRecordKey(std::span<std::string* const> recordPasswords,
+                         std::span<std::string* const> temporaryPasswords);
 
     // Re-encrypts the texts from one plain record key to another, all or nothing.
-    void RekeyTemporaryList(std::string_view oldKey, std::string_view newKey, std::span<std::string* const> temporaryPasswords);
+    void RekeyTemporaryList(std::string_view oldKey, std::string_view newKey,
+                            std::span<std::string* const> temporaryPasswords);
 
     // A text under the current record key and back (CBC string-cipher text).
     std::string EncryptWithRecordKey(std::string_view plain) const;

@@ -23,7 +23,7 @@ public:
 
     int Identifier() const { return m_identifier; }
     const std::string& Algorithm() const { return m_algorithm; }
-    int BlockSize() const { return m_blockBits; } // bits
+    int BlockSize() const { return m_blockBits; }   // bits
     int MaxKeySize() const { return m_maxKeyBits; } // bits
     bool Initialized() const { return m_initialized; }
 

@@ -96,9 +96,8 @@ void encrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, Byte
     WipeOnExit wipe{cipher};
     const Header header = begin(cipher, key);
     out.write(header.data(), header.size());
-    runChunks(in, out, progress, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) {
-        cipher.EncryptCBC(from, to, size);
-    });
+    runChunks(in, out, progress,
+              [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) { cipher.EncryptCBC(from, to, size); });
 }
 
 bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, ByteSink& out, const Progress& progress)
@@ -109,9 +108,8 @@ bool decrypt(TDCP_blockcipher& cipher, const BlockKey& key, ByteSource& in, Byte
         return false;
     if (begin(cipher, key) != stored)
         return false;
-    runChunks(in, out, progress, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) {
-        cipher.DecryptCBC(from, to, size);
-    });
+    runChunks(in, out, progress,
+              [&](const std::uint8_t* from, std::uint8_t* to, std::size_t size) { cipher.DecryptCBC(from, to, size); });
     return true;
 }
 

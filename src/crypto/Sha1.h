@@ -42,7 +42,10 @@ public:
 
     void Init();
     void Update(const std::uint8_t* data, std::size_t size); // raises "SHA1: Not initialized"
-    void UpdateString(std::string_view text) { Update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
+    void UpdateString(std::string_view text)
+    {
+        Update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
     // Writes exactly 20 bytes, then wipes; raises "SHA1: Not initialized".
     void Final(std::uint8_t out[20]);
     void Wipe();

@@ -241,8 +241,7 @@ void TFrmCifrafile::LoadCipherOptions()
     if (Lab_index >= 0 && Lab_index < CbAlg->count())
         CbAlg->setCurrentIndex(Lab_index);
     paintBar(Pb3, cipherColour(Lab_index));
-    bool masked = options.readString(optionKey(Option::CifraNivlo), QStringLiteral("True")) ==
-                  QLatin1String("True");
+    bool masked = options.readString(optionKey(Option::CifraNivlo), QStringLiteral("True")) == QLatin1String("True");
     const int level = options.readInt(optionKey(Option::CompressionLevel), 0);
     const QString levelText = listtexts::CompressionLevelText(m_host.language, level);
     if (!levelText.isNull()) {
@@ -252,8 +251,7 @@ void TFrmCifrafile::LoadCipherOptions()
     const QString threshold = options.readString(optionKey(Option::FileSizeCompression), QStringLiteral("7000"));
     m_threshold = filelist::ThresholdOf(threshold);
     Lab_size->setText(QLatin1Char(' ') + threshold);
-    Lab_reg = options.readString(optionKey(Option::ShellPopupMenu1), QStringLiteral("False")) ==
-              QLatin1String("True");
+    Lab_reg = options.readString(optionKey(Option::ShellPopupMenu1), QStringLiteral("False")) == QLatin1String("True");
     const bool control =
         options.readString(optionKey(Option::NivloControl), QStringLiteral("True")) == QLatin1String("True");
     Cb1->setEnabled(control);
@@ -262,8 +260,8 @@ void TFrmCifrafile::LoadCipherOptions()
     Cb1->setChecked(masked);
     Edit1->SetMasked(masked);
     Edit3->SetMasked(masked);
-    const bool antiBrute = options.readString(optionKey(Option::AntiBruteForceFile),
-                                              QStringLiteral("True")) == QLatin1String("True");
+    const bool antiBrute =
+        options.readString(optionKey(Option::AntiBruteForceFile), QStringLiteral("True")) == QLatin1String("True");
     Image1->setPixmap(icons::small(antiBrute ? 48 : 60).pixmap(16, 16));
     Lab_tempore = options.readString(optionKey(Option::FilePasswordListTemporary), QStringLiteral("True")) ==
                   QLatin1String("True");
@@ -396,8 +394,8 @@ void TFrmCifrafile::ReadHandOffList()
             Lab_cartella = info.absoluteFilePath();
             Lab_desktop = false;
             if (!isRefusedFolder(Lab_cartella, m_host.programDir))
-                startScan(Lab_cartella,
-                          holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted : FolderScan::Kind::Plain);
+                startScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
+                                                                              : FolderScan::Kind::Plain);
             return;
         }
         if (filelist::IsEncryptedName(name) != Lab_select)
@@ -532,8 +530,8 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
             Lab_cartella = info.absoluteFilePath();
             if (!isRefusedFolder(Lab_cartella, m_host.programDir)) {
                 emptyList();
-                startScan(Lab_cartella,
-                          holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted : FolderScan::Kind::Plain);
+                startScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
+                                                                              : FolderScan::Kind::Plain);
             }
             return;
         }
@@ -705,7 +703,7 @@ void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
             SelectFirstRow();
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
         const QString finished = listtexts::ScanFinished(m_host.language, encrypted, Lab_numdir, rowCount(), seconds,
-                                                          QLocale().decimalPoint().at(0));
+                                                         QLocale().decimalPoint().at(0));
         setStatus(finished);
         Lab_shell = encrypted;
     }

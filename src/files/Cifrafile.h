@@ -94,7 +94,7 @@ class TFrmCifrafile : public TDialogBase
 
 public:
     static constexpr int kHelpContext = 50;
-    static constexpr int kLimit = 40;     // characters of a password field
+    static constexpr int kLimit = 40; // characters of a password field
     static constexpr int kMinimumLength = 5;
 
     explicit TFrmCifrafile(FileEncryptionHost host, QWidget* parent = nullptr);
@@ -219,8 +219,8 @@ private:
     QString Lab_cartella;
     int Lab_icon = 0;
     int Lab_numdir = 0;
-    bool Lab_start = true;    // no row is checked
-    bool Lab_close = false;   // a run or a scan is on
+    bool Lab_start = true;  // no row is checked
+    bool Lab_close = false; // a run or a scan is on
     bool Lab_reg = false;
     bool Lab_tempore = true;
     int Lab_index = 0;

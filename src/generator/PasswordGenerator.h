@@ -34,10 +34,10 @@ QString FormatRatio(int undefined, int defined, const QString& decimalPoint);
 // What the generator window shows of its results, named after the controls that show it.
 struct ResultDisplay
 {
-    SecureString Edit1;  // the password box
-    int Pb1 = 0;         // run bar, 0 to 99: one step per generation
-    int Pb2 = 0;         // strength bar position: the password's length
-    QString Pb2Caption;  // "Bit Key" caption, empty while the box is
+    SecureString Edit1;                // the password box
+    int Pb1 = 0;                       // run bar, 0 to 99: one step per generation
+    int Pb2 = 0;                       // strength bar position: the password's length
+    QString Pb2Caption;                // "Bit Key" caption, empty while the box is
     RatingBand band = RatingBand::Red; // the strength bar's colour; a reset keeps it
     Indicator Image2 = Indicator::Neutral;
     ClassFlags flags;

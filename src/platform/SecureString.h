@@ -22,16 +22,12 @@ void releaseSecure(void* block, std::size_t size) noexcept;
 
 // Allocator over secret memory: every block is wiped before it is given back. Meant for bytes; the
 // leak checker does not look inside these pages for pointers.
-template <typename T>
-struct WipingAllocator
+template <typename T> struct WipingAllocator
 {
     static_assert(alignof(T) <= kSecureAlignment);
     using value_type = T;
     WipingAllocator() noexcept = default;
-    template <typename U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> WipingAllocator(const WipingAllocator<U>&) noexcept {}
     T* allocate(std::size_t n)
     {
         if (n > std::size_t(-1) / sizeof(T))
@@ -39,11 +35,7 @@ struct WipingAllocator
         return static_cast<T*>(allocateSecure(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { releaseSecure(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const WipingAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
 };
 
 // A byte string for secrets: its storage lives in secret memory only (no small-string buffer inside the

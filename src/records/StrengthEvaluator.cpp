@@ -38,7 +38,6 @@ int classWeight(unsigned char c)
     return 6;
 }
 
-
 // The distinct-character list: each character once, in the order of first appearance, letters compared
 // without regard to case (such pairs always share their class weight); B keeps the ASCII letters in
 // upper case.

@@ -15,7 +15,7 @@ QString italianText(int index, const QString& italian);
 // What the home tab's summary and the tray hint show.
 struct CardSummary
 {
-    QString caption;         // Gb1
+    QString caption; // Gb1
     QString label2, label3, label4;
     int image2 = 0, image3 = 0, image4 = 0; // small icon indexes
     bool featureLinesVisible = true;

@@ -10,7 +10,7 @@ namespace tarvonel {
 struct CommandLineRoute
 {
     QStringList handOff;
-    QString cardPath;        // set when the first argument is a card
+    QString cardPath; // set when the first argument is a card
     bool openEncryption = false;
 };
 

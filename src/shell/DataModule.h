@@ -19,8 +19,8 @@ public:
 
     RandomSource& random;
     KeyStore keys;
-    TLbRijndael Rdl;   // hidden text of the masked secret fields
-    TLbRijndael Nivlo; // the masked test field of the "Nivlo" tab
+    TLbRijndael Rdl;           // hidden text of the masked secret fields
+    TLbRijndael Nivlo;         // the masked test field of the "Nivlo" tab
     NivloKeyMaterial nivloKey; // the rolling key material of the masked fields
 };
 

@@ -144,8 +144,7 @@ void TFrmLanguage::ListLanguagePacks()
     const QStringList found =
         QDir(m_host.programDir()).entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Unsorted);
     for (const QString& file : found) {
-        if (cp1252::endsWithWithoutCase(file, u".pkg") &&
-            LanguageTable::isSafePackName(file.chopped(4)))
+        if (cp1252::endsWithWithoutCase(file, u".pkg") && LanguageTable::isSafePackName(file.chopped(4)))
             ListBox1.append(file);
     }
 

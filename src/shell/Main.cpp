@@ -87,10 +87,10 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
         m_sounds->PlayMenuSound();
         resetInactivity();
     });
-    m_services = std::make_unique<ShellServices>(ShellServices{
-        *this, *this, m_modulo, m_programDir, m_state, m_card, m_options, m_language, *m_messages, *m_sounds, m_seams,
-        *m_commands, [this] { beginModalDialog(); }, [this] { endModalDialog(); },
-        [this](int context) { showHelp(context); }});
+    m_services = std::make_unique<ShellServices>(
+        ShellServices{*this, *this, m_modulo, m_programDir, m_state, m_card, m_options, m_language, *m_messages,
+                      *m_sounds, m_seams, *m_commands, [this] { beginModalDialog(); }, [this] { endModalDialog(); },
+                      [this](int context) { showHelp(context); }});
     m_area = std::make_unique<CardArea>();
     m_protection = std::make_unique<Protection>(*m_services, *this, *m_area,
                                                 Protection::Links{[this] { m_records->hideSecrets(); },
@@ -124,8 +124,9 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_status = std::make_unique<MainStatusBar>(statusBar(), m_seams.now);
     m_protection->build();
     // Mouse moves over these regions count as activity; key presses alone do not.
-    for (QWidget* region : {static_cast<QWidget*>(m_toolBar1), static_cast<QWidget*>(m_toolBar2),
-                            static_cast<QWidget*>(m_tabs->tabs()), m_tabs->tipPanel(), static_cast<QWidget*>(statusBar())})
+    for (QWidget* region :
+         {static_cast<QWidget*>(m_toolBar1), static_cast<QWidget*>(m_toolBar2), static_cast<QWidget*>(m_tabs->tabs()),
+          m_tabs->tipPanel(), static_cast<QWidget*>(statusBar())})
         m_protection->watchForActivity(region);
     for (QWidget* region : m_area->activityRegions())
         m_protection->watchForActivity(region);
@@ -334,8 +335,16 @@ void TFrmMain::closeWhenIdle()
 
 void TFrmMain::OpzioniExecute()
 {
-    OpzioniHost host{m_language, *m_messages, m_options, *m_seams.player, m_modulo.random, m_programDir,
-                     QCoreApplication::applicationFilePath(), m_services->xdgFolders(), {}, m_state.Lab_dizio};
+    OpzioniHost host{m_language,
+                     *m_messages,
+                     m_options,
+                     *m_seams.player,
+                     m_modulo.random,
+                     m_programDir,
+                     QCoreApplication::applicationFilePath(),
+                     m_services->xdgFolders(),
+                     {},
+                     m_state.Lab_dizio};
     host.beginModalDialog = [this] { beginModalDialog(); };
     host.endModalDialog = [this] { endModalDialog(); };
     host.loadMainOptions = [this] { LoadOptions(); };
@@ -348,7 +357,7 @@ void TFrmMain::ShowGenerator(int callerCode, std::function<void(const SecureStri
 {
     m_state.Lab_gen = callerCode;
     m_generatorHandBack = std::move(handBack);
-    generator::GeneratorHost host{m_options,           m_language,   *m_messages,     m_state.Lab_gen,
+    generator::GeneratorHost host{m_options,           m_language,    *m_messages,     m_state.Lab_gen,
                                   m_generatorHandBack, m_state.Memo2, &m_modulo.random};
     host.beginModalDialog = [this] { beginModalDialog(); };
     host.endModalDialog = [this] { endModalDialog(); };

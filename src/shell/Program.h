@@ -2,7 +2,8 @@
 
 namespace tarvonel {
 
-// The program block: the process made undumpable, one instance per executable, the shared components, the main window, the loop.
+// The program block: the process made undumpable, one instance per executable, the shared components, the main window,
+// the loop.
 int runProgram(int argc, char** argv);
 
 } // namespace tarvonel

@@ -126,7 +126,9 @@ bool RecentCards::BuildRecentMenu()
     QStringList compare;
     for (const QString& line : slotLines()) {
         const QString path = pathOf(line);
-        if (!isReserved(line) && m_exists(path) && std::none_of(compare.begin(), compare.end(), [&](const QString& seen) { return cp1252::equalWithoutCase(seen, path); })) {
+        if (!isReserved(line) && m_exists(path) &&
+            std::none_of(compare.begin(), compare.end(),
+                         [&](const QString& seen) { return cp1252::equalWithoutCase(seen, path); })) {
             compare.append(path);
             m_recent.append(line);
         }

@@ -20,8 +20,8 @@ struct CardExtensionResult
 };
 
 // `TFrmMain.RegisterCardExtension`: registers ".ovn" with the desktop unless a registration (ours or
-// another program's) is there already; then, in every case, puts the card association flag (Option::ShellDouble2) on its options line,
-// has the options file written (writeOptionsFile, the main window's `TFrmMain.WriteOptionsFile`) and
+// another program's) is there already; then, in every case, puts the card association flag (Option::ShellDouble2) on
+// its options line, has the options file written (writeOptionsFile, the main window's `TFrmMain.WriteOptionsFile`) and
 // sets Lab_reg. A failed association is silent; a failed options write is in the result.
 CardExtensionResult RegisterCardExtension(desktop::Associations& associations, OptionsFile& options,
                                           const std::function<bool()>& writeOptionsFile, bool& Lab_reg);

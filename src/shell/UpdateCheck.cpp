@@ -70,8 +70,8 @@ void CheckForUpdates::start()
         QTimer::singleShot(0, this, [this] { conclude(Outcome::Failed); });
         return;
     }
-    const QNetworkRequest request = makeDownloadRequest(serverFileUrl(url, kReleaseDescriptorPath), m_seams.timeout,
-                                                        m_seams.maximumRedirects);
+    const QNetworkRequest request =
+        makeDownloadRequest(serverFileUrl(url, kReleaseDescriptorPath), m_seams.timeout, m_seams.maximumRedirects);
 
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(m_seams.maximumBytes + 1);

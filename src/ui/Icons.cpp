@@ -263,8 +263,8 @@ constexpr const char* kThemes[] = {"oxygen", "Adwaita"};
 void ensureIconTheme()
 {
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList dataFolders =
-        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    const QStringList dataFolders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                              QStringLiteral("icons"), QStandardPaths::LocateDirectory);
     for (const QString& folder : dataFolders) {
         if (!paths.contains(folder))
             paths << folder;

@@ -34,8 +34,8 @@ struct Picture
 std::span<const Picture> smallPictures(); // ImageList1, indexes 0 to 117 in order
 std::span<const Picture> largePictures(); // ImageList3, the indexes the windows use
 
-QIcon small(int index);  // ImageList1: groups, records, menus, tabs, button glyphs (16 x 16)
-QIcon large(int index);  // ImageList3: tray and large pictures (32 x 32)
+QIcon small(int index); // ImageList1: groups, records, menus, tabs, button glyphs (16 x 16)
+QIcon large(int index); // ImageList3: tray and large pictures (32 x 32)
 QIcon named(const char* themeName);
 QString smallName(int index);
 

@@ -412,7 +412,7 @@ private slots:
 
     void readerCases_data()
     {
-        QTest::addColumn<QString>("openAs");  // file name the reader is given
+        QTest::addColumn<QString>("openAs"); // file name the reader is given
         // "key", "short" (20 lines), "none" (no file), "fifo" (a named pipe), "folder"
         QTest::addColumn<QString>("content");
         QTest::addColumn<int>("change");

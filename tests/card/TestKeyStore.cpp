@@ -159,7 +159,8 @@ private slots:
         keys.RotateRecordKey(p, t);
         QVERIFY(keys.RecordKey() != oldKey);
         for (int i = 0; i < records; ++i)
-            QCOMPARE(std::string(keys.DecryptWithRecordKey(passwords[std::size_t(i)]).view()), "password " + std::to_string(i));
+            QCOMPARE(std::string(keys.DecryptWithRecordKey(passwords[std::size_t(i)]).view()),
+                     "password " + std::to_string(i));
         for (int i = 0; i < rows; ++i)
             QCOMPARE(std::string(keys.DecryptWithRecordKey(temporary[std::size_t(i)]).view()),
                      "file password " + std::to_string(i));
@@ -170,7 +171,8 @@ private slots:
         KeyStore keys;
         keys.MakeRunSecret();
         keys.MakeRecordKey();
-        std::vector<std::string> passwords = {keys.EncryptWithRecordKey("one"), "not*base64", keys.EncryptWithRecordKey("three")};
+        std::vector<std::string> passwords = {keys.EncryptWithRecordKey("one"), "not*base64",
+                                              keys.EncryptWithRecordKey("three")};
         std::vector<std::string> temporary = {keys.EncryptWithRecordKey("row")};
         const auto passwordsBefore = passwords;
         const auto temporaryBefore = temporary;

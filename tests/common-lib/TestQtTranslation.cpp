@@ -17,10 +17,17 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("italian");
-        QTest::newRow("Cancel") << "QPlatformTheme" << "Cancel" << "Annulla";
-        QTest::newRow("Yes") << "QPlatformTheme" << "&Yes" << QString::fromUtf8("&Sì");
-        QTest::newRow("Close") << "QPlatformTheme" << "Close" << "Chiudi";
-        QTest::newRow("Look in") << "QFileDialog" << "Look in:" << "Cerca in:";
+        QTest::newRow("Cancel") << "QPlatformTheme"
+                                << "Cancel"
+                                << "Annulla";
+        QTest::newRow("Yes") << "QPlatformTheme"
+                             << "&Yes" << QString::fromUtf8("&Sì");
+        QTest::newRow("Close") << "QPlatformTheme"
+                               << "Close"
+                               << "Chiudi";
+        QTest::newRow("Look in") << "QFileDialog"
+                                 << "Look in:"
+                                 << "Cerca in:";
     }
 
     // The standard buttons and the file dialog speak Italian once the translation is in.

@@ -73,15 +73,16 @@ void TestReleaseRule::descriptor_data()
 
     QTest::newRow("CR LF") << QByteArray("2024-05-11\r\nNovit\xE0:\r\n- correzioni\r\n") << "2024-05-11"
                            << QStringList{QString::fromUtf8("Novità:"), "- correzioni"};
-    QTest::newRow("LF, no last line end") << QByteArray("2024-05-11\nuna\ndue") << "2024-05-11"
-                                          << QStringList{"una", "due"};
+    QTest::newRow("LF, no last line end")
+        << QByteArray("2024-05-11\nuna\ndue") << "2024-05-11" << QStringList{"una", "due"};
     QTest::newRow("CR only") << QByteArray("2024-05-11\runa\r") << "2024-05-11" << QStringList{"una"};
     QTest::newRow("one line") << QByteArray("2024-05-11") << "2024-05-11" << QStringList{};
     QTest::newRow("one line with its end") << QByteArray("2024-05-11\r\n") << "2024-05-11" << QStringList{};
-    QTest::newRow("empty note lines stay") << QByteArray("2024-05-11\r\n\r\nfine\r\n") << "2024-05-11"
-                                           << QStringList{"", "fine"};
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "2024-05-11\nx") << "2024-05-11"
-                                     << QStringList{"x"};
+    QTest::newRow("empty note lines stay")
+        << QByteArray("2024-05-11\r\n\r\nfine\r\n") << "2024-05-11" << QStringList{"", "fine"};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "2024-05-11\nx")
+                                     << "2024-05-11" << QStringList{"x"};
     // Windows-1252, never UTF-8: 0x80 is the euro sign, 0x93/0x94 the curly quotes.
     QTest::newRow("Windows-1252 notes") << QByteArray("2024-05-11\n\x80 5 \x93ok\x94") << "2024-05-11"
                                         << QStringList{QString::fromUtf8("€ 5 “ok”")};

@@ -64,8 +64,8 @@ private slots:
     {
         QTemporaryDir folder;
         QProcess first;
-        first.start(QStringLiteral(PROBE_PATH), {QStringLiteral("/opt/Tarvonel/Tarvonel"), folder.path(),
-                                                 QStringLiteral("hold")});
+        first.start(QStringLiteral(PROBE_PATH),
+                    {QStringLiteral("/opt/Tarvonel/Tarvonel"), folder.path(), QStringLiteral("hold")});
         QVERIFY(waitForLine(first, "held"));
         QCOMPARE(runTry(QStringLiteral("/opt/Tarvonel/Tarvonel"), folder.path()), QString("second"));
         QVERIFY(waitForLine(first, "raised"));
@@ -232,7 +232,8 @@ private slots:
         QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
         int asked = 0;
         int closed = 0;
-        instance.setCloseHandling({[&] { return asked++ < busyTicks; }, [&] {
+        instance.setCloseHandling({[&] { return asked++ < busyTicks; },
+                                   [&] {
                                        ++closed;
                                        return closes;
                                    }});
@@ -247,7 +248,8 @@ private slots:
         QTemporaryDir folder;
         SingleInstance instance(QStringLiteral("/opt/Question/Tarvonel"), folder.path());
         QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
-        instance.setCloseHandling({[] { return false; }, [] {
+        instance.setCloseHandling({[] { return false; },
+                                   [] {
                                        QEventLoop question;
                                        QTimer::singleShot(3 * SingleInstance::kBusyIntervalMs + 300, &question,
                                                           &QEventLoop::quit);
@@ -267,7 +269,8 @@ private slots:
         SingleInstance instance(QStringLiteral("/opt/Twice/Tarvonel"), folder.path());
         QCOMPARE(instance.acquire(), SingleInstance::Outcome::First);
         QList<QByteArray> second;
-        instance.setCloseHandling({[] { return false; }, [&] {
+        instance.setCloseHandling({[] { return false; },
+                                   [&] {
                                        second = closeAnswers(instance.socketPath(), 1500);
                                        return false;
                                    }});

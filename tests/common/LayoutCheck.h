@@ -38,8 +38,8 @@ public:
 private:
     static QString pathOf(const QWidget* w)
     {
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                       : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         return name;
     }
 
@@ -63,11 +63,11 @@ private:
     {
         if (label->text().isEmpty() || !label->pixmap().isNull())
             return;
-        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                          -label->margin());
+        const QRect room =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         QSize need;
-        if (label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
             QTextDocument doc;
             doc.setDefaultFont(label->font());
             doc.setDocumentMargin(0);
@@ -123,10 +123,10 @@ private:
             // The indicator and its spacing stand before the text.
             const QStyle* style = button->style();
             const bool check = qobject_cast<const QCheckBox*>(button) != nullptr;
-            extra = style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
-                                       nullptr, button)
-                    + style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
-                                         nullptr, button);
+            extra = style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr,
+                                       button) +
+                    style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                                       nullptr, button);
         } else {
             // Frame and the least padding a push button draws around its text.
             extra = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 + 4;
@@ -152,7 +152,10 @@ private:
             return;
         const int need = box->fontMetrics().horizontalAdvance(title) + 16;
         if (need > box->width())
-            found << QStringLiteral("%1: title \"%2\" needs %3, has %4").arg(where, title.left(40)).arg(need).arg(box->width());
+            found << QStringLiteral("%1: title \"%2\" needs %3, has %4")
+                         .arg(where, title.left(40))
+                         .arg(need)
+                         .arg(box->width());
     }
 
     void checkOverlaps(const QWidget* parent, QStringList& found, const QString& where) const
@@ -225,13 +228,13 @@ private:
     static bool isOpaqueComposite(const QWidget* w)
     {
         static const QSet<QString> composites = {
-            QStringLiteral("QComboBox"),   QStringLiteral("QSpinBox"),     QStringLiteral("QAbstractSpinBox"),
-            QStringLiteral("QTabBar"),     QStringLiteral("QTreeWidget"),  QStringLiteral("QListWidget"),
-            QStringLiteral("QTableWidget"), QStringLiteral("QTextEdit"),   QStringLiteral("QPlainTextEdit"),
-            QStringLiteral("QScrollBar"),  QStringLiteral("QLineEdit"),    QStringLiteral("QCalendarWidget"),
-            QStringLiteral("QMenuBar"),    QStringLiteral("QToolBar"),     QStringLiteral("QHeaderView"),
+            QStringLiteral("QComboBox"),    QStringLiteral("QSpinBox"),      QStringLiteral("QAbstractSpinBox"),
+            QStringLiteral("QTabBar"),      QStringLiteral("QTreeWidget"),   QStringLiteral("QListWidget"),
+            QStringLiteral("QTableWidget"), QStringLiteral("QTextEdit"),     QStringLiteral("QPlainTextEdit"),
+            QStringLiteral("QScrollBar"),   QStringLiteral("QLineEdit"),     QStringLiteral("QCalendarWidget"),
+            QStringLiteral("QMenuBar"),     QStringLiteral("QToolBar"),      QStringLiteral("QHeaderView"),
             QStringLiteral("QProgressBar"), QStringLiteral("QDateTimeEdit"), QStringLiteral("QTextBrowser"),
-            QStringLiteral("QListView"),   QStringLiteral("QTreeView"),    QStringLiteral("QFileDialog"),
+            QStringLiteral("QListView"),    QStringLiteral("QTreeView"),     QStringLiteral("QFileDialog"),
         };
         for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
             if (composites.contains(QString::fromLatin1(m->className())))
@@ -242,8 +245,8 @@ private:
     static bool isCheckedContainer(const QWidget* w)
     {
         // A tool bar lays its buttons out itself, a status bar hides what does not fit.
-        return !qobject_cast<const QStatusBar*>(w) && !isOpaqueComposite(w)
-               && QString::fromLatin1(w->metaObject()->className()) != QLatin1String("QStackedWidget");
+        return !qobject_cast<const QStatusBar*>(w) && !isOpaqueComposite(w) &&
+               QString::fromLatin1(w->metaObject()->className()) != QLatin1String("QStackedWidget");
     }
 
     static bool isScrolledContent(const QWidget* w)

@@ -26,15 +26,16 @@ public:
     static constexpr std::size_t kAlphabetSize = 62;
 
     // `length` characters from A-Z, a-z, 0-9; each is given to `use` once, in order, as it is drawn.
-    template <typename Use>
-    MaskedSecret(std::size_t length, Use&& use)
+    template <typename Use> MaskedSecret(std::size_t length, Use&& use)
     {
         m_mask.resize(length);
         m_masked.resize(length);
         systemRandom().fill(m_mask.data(), length);
         for (std::size_t i = 0; i < length; ++i) {
             const auto index = systemRandom().uniform(kAlphabetSize);
-            const char c = index < 26 ? char('A' + index) : index < 52 ? char('a' + index - 26) : char('0' + index - 52);
+            const char c = index < 26   ? char('A' + index)
+                           : index < 52 ? char('a' + index - 26)
+                                        : char('0' + index - 52);
             m_masked[i] = char(c ^ m_mask[i]);
             use(c);
         }
@@ -85,7 +86,8 @@ public:
                 if (std::sscanf(line, "%lx-%lx %4s", &from, &to, perms) != 3)
                     continue;
                 const bool vdso = std::strstr(line, "[vvar]") || std::strstr(line, "[vsyscall]");
-                if (perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p' || vdso || to - from >= (std::uintptr_t(1) << 28))
+                if (perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p' || vdso ||
+                    to - from >= (std::uintptr_t(1) << 28))
                     continue;
                 regions.push_back({from, to});
             }

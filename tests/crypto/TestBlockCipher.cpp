@@ -47,18 +47,17 @@ private slots:
             << CardCipher::Rijndael << QByteArray("000102030405060708090a0b0c0d0e0f1011121314151617") << fips
             << QByteArray("dda97ca4864cdfe06eaf70a0ec0d7191");
         QTest::newRow("AES-256 FIPS-197 C.3")
-            << CardCipher::Rijndael
-            << QByteArray("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f") << fips
-            << QByteArray("8ea2b7ca516745bfeafc49904b496089");
+            << CardCipher::Rijndael << QByteArray("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f")
+            << fips << QByteArray("8ea2b7ca516745bfeafc49904b496089");
         const QByteArray zeros(32, '0');
         QTest::newRow("Twofish 128") << CardCipher::Twofish << QByteArray(32, '0') << zeros
                                      << QByteArray("9f589f5cf6122c32b6bfec2f2ae8c35a");
         QTest::newRow("Twofish 192") << CardCipher::Twofish
                                      << QByteArray("0123456789abcdeffedcba98765432100011223344556677") << zeros
                                      << QByteArray("cfd1d2e5a9be9cdf501f13b892bd2248");
-        QTest::newRow("Twofish 256")
-            << CardCipher::Twofish << QByteArray("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff")
-            << zeros << QByteArray("37527be0052334b89f0cfccae87cfa20");
+        QTest::newRow("Twofish 256") << CardCipher::Twofish
+                                     << QByteArray("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff")
+                                     << zeros << QByteArray("37527be0052334b89f0cfccae87cfa20");
         QTest::newRow("Blowfish 64 zeros") << CardCipher::Blowfish << QByteArray("0000000000000000")
                                            << QByteArray("0000000000000000") << QByteArray("4ef997456198dd78");
         QTest::newRow("Blowfish 64 ones") << CardCipher::Blowfish << QByteArray("ffffffffffffffff")
@@ -76,7 +75,8 @@ private slots:
         QFETCH(QByteArray, plain);
         QFETCH(QByteArray, expected);
         auto c = makeBlockCipher(cipher);
-        QCOMPARE(QByteArray::fromStdString(ecb(*c, fromHex(key.toStdString()), fromHex(plain.toStdString()))), expected);
+        QCOMPARE(QByteArray::fromStdString(ecb(*c, fromHex(key.toStdString()), fromHex(plain.toStdString()))),
+                 expected);
     }
 
     void keySizes_data()
@@ -177,7 +177,8 @@ private slots:
         c->Init(u8(key), 256);
         const std::string whole = cbc(*c, data);
         c->Reset();
-        const std::string pieces = cbc(*c, data.substr(0, 8192)) + cbc(*c, data.substr(8192, 8192)) + cbc(*c, data.substr(16384));
+        const std::string pieces =
+            cbc(*c, data.substr(0, 8192)) + cbc(*c, data.substr(8192, 8192)) + cbc(*c, data.substr(16384));
         QCOMPARE(pieces, whole);
 
         // Decryption in place, in pieces, restores the data.

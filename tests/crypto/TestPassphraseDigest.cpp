@@ -33,8 +33,8 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("abc") << QByteArray("abc")
                              << QByteArray("2aa17baa76a4c4cd4b73a5f934b4cc1a6492b853fc94eb88eeb34e7ce128867b");
-        QTest::newRow("empty, only the pad") << QByteArray()
-                                             << QByteArray("0bd132aa831c56ac1f92e61084a342d27e4f9a70b731ca1d0b76a3b9da8ece2c");
+        QTest::newRow("empty, only the pad")
+            << QByteArray() << QByteArray("0bd132aa831c56ac1f92e61084a342d27e4f9a70b731ca1d0b76a3b9da8ece2c");
         // The bytes 0, 1, 2, ... (tests/tools/make_card_fixture.py --long-inputs): past the first
         // 128 buffer bytes, and past all 256, where the input wraps to byte 0.
         QTest::newRow("200 bytes") << countingBytes(200)

@@ -95,7 +95,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, hex);
-        QCOMPARE(QString::fromStdString(BytesToHex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())), hex);
+        QCOMPARE(QString::fromStdString(BytesToHex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                 hex);
     }
 };
 

@@ -45,7 +45,7 @@ private slots:
         {
             int plain, ecb, ecbPad, cbc, cbcPad;
         } rows[] = {
-            {0, 24, 2, 44, 1}, {1, 24, 2, 44, 1}, {15, 24, 2, 44, 1}, {16, 44, 1, 64, 0},
+            {0, 24, 2, 44, 1},  {1, 24, 2, 44, 1},  {15, 24, 2, 44, 1}, {16, 44, 1, 64, 0},
             {17, 44, 1, 64, 0}, {31, 44, 1, 64, 0}, {32, 64, 0, 88, 2}, {91, 128, 0, 152, 2},
         };
         for (const auto& r : rows) {
@@ -171,7 +171,8 @@ private slots:
         const std::string bad = base64::encode(u8(aesBlock("k", 32, std::string(15, 'a') + '\x10')), 16);
         QTest::newRow("empty ECB") << int(cmECB) << QByteArray() << "Invalid file format";
         QTest::newRow("empty CBC") << int(cmCBC) << QByteArray() << "Invalid file format";
-        QTest::newRow("one block CBC") << int(cmCBC) << QByteArray(QByteArray(16, 'a').toBase64()) << "Invalid file format";
+        QTest::newRow("one block CBC") << int(cmCBC) << QByteArray(QByteArray(16, 'a').toBase64())
+                                       << "Invalid file format";
         QTest::newRow("count above 15") << int(cmECB) << QByteArray::fromStdString(bad) << "Invalid file format";
         QTest::newRow("bad character") << int(cmECB) << QByteArray("AAAA-AAA") << "Invalid Base64 Character";
         QTest::newRow("five characters") << int(cmECB) << QByteArray("AAAAA") << "Invalid Base64 Character";

@@ -44,8 +44,8 @@ public:
     {
         if (m_used >= m_draws.size()) {
             if (!m_failAtEnd)
-                QTest::qFail(("the draw script ran out after " + std::to_string(m_used) + " draws").c_str(),
-                             __FILE__, __LINE__);
+                QTest::qFail(("the draw script ran out after " + std::to_string(m_used) + " draws").c_str(), __FILE__,
+                             __LINE__);
             throw RandomError("script ran out");
         }
         const Draw draw = m_draws[m_used++];

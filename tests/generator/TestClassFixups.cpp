@@ -35,7 +35,9 @@ private slots:
         QTest::newRow("123 no small letter") << 123 << std::string("1234A") << Draws{} << std::string("1234a");
         QTest::newRow("123 digits only") << 123 << std::string("12345") << Draws{} << std::string("12345");
         QTest::newRow("245 high characters only")
-            << 245 << std::string("\xE2\xE3\xC5\xA1\xA2") << Draws{{26, 0}, {38, 5}} << std::string("\xC5\xA1\xA2" "a%");
+            << 245 << std::string("\xE2\xE3\xC5\xA1\xA2") << Draws{{26, 0}, {38, 5}}
+            << std::string("\xC5\xA1\xA2"
+                           "a%");
         // The tilde counts for "specials and the tilde", the high characters need no repair.
         QTest::newRow("245 small letter, tilde, high")
             << 245 << std::string("a~\xE2\xE3\xC5") << Draws{} << std::string("a~\xE2\xE3\xC5");
@@ -47,9 +49,9 @@ private slots:
             << 1234 << std::string("abcde") << Draws{{10, 9}, {26, 0}, {38, 37}} << std::string("A0bd\xF9");
         QTest::newRow("1235 every repair")
             << 1235 << std::string("\xE2\xE3\xC5\xA1\xA2") << Draws{{10, 0}, {26, 1}, {26, 2}}
-            << std::string("b1\xC5\xA1" "C");
-        QTest::newRow("35 no capital, no high")
-            << 35 << std::string("~~~~~") << Draws{{26, 0}} << std::string("~~~~A");
+            << std::string("b1\xC5\xA1"
+                           "C");
+        QTest::newRow("35 no capital, no high") << 35 << std::string("~~~~~") << Draws{{26, 0}} << std::string("~~~~A");
         QTest::newRow("35 last high character drawable only by the table's end")
             << 35 << std::string("ABCDE") << Draws{{85, 84}} << std::string("ACDE\xFC");
         QTest::newRow("45 specials: all 39 drawable")
@@ -79,9 +81,9 @@ private slots:
         QTest::addColumn<int>("longest"); // 0: no fix-up
         for (int key : {1, 2, 3, 4, 5})
             QTest::addRow("%d", key) << key << 0;
-        const int rows[][2] = {{12, 19},  {13, 19},  {14, 29},   {15, 34},   {23, 19},   {24, 19},   {25, 24},
-                               {34, 29},  {35, 29},  {45, 9},    {123, 29},  {124, 29},  {125, 30},  {134, 29},
-                               {135, 30}, {145, 29}, {234, 29},  {235, 29},  {245, 29},  {345, 29},  {1234, 9},
+        const int rows[][2] = {{12, 19},   {13, 19},  {14, 29},   {15, 34},   {23, 19},   {24, 19},  {25, 24},
+                               {34, 29},   {35, 29},  {45, 9},    {123, 29},  {124, 29},  {125, 30}, {134, 29},
+                               {135, 30},  {145, 29}, {234, 29},  {235, 29},  {245, 29},  {345, 29}, {1234, 9},
                                {1235, 29}, {1245, 9}, {1345, 29}, {2345, 29}, {12345, 24}};
         for (const auto& row : rows)
             QTest::addRow("%d", row[0]) << row[0] << row[1];

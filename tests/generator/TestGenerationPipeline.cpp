@@ -279,8 +279,8 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(QByteArray, password);
-        ScriptedDraws draws(std::vector<std::uint32_t>{0, 2, 4, 6, 8, 1, 3, 5, 7, 9} + std::vector<std::uint32_t>(240, 0),
-                            10);
+        ScriptedDraws draws(
+            std::vector<std::uint32_t>{0, 2, 4, 6, 8, 1, 3, 5, 7, 9} + std::vector<std::uint32_t>(240, 0), 10);
         const GenerationRun run = GeneratePassword(1, length, draws);
         QVERIFY(run.completed);
         QCOMPARE(QByteArray(run.password.data(), qsizetype(run.password.size())), password);
@@ -439,8 +439,8 @@ private slots:
                     const std::optional<SecureString> built = BuildPassword(variant, length, random);
                     QVERIFY(built);
                     const std::string_view before = built->view();
-                    const std::string context = keyText + " length " + std::to_string(length) + ": " +
-                                                hexOf(before).toStdString();
+                    const std::string context =
+                        keyText + " length " + std::to_string(length) + ": " + hexOf(before).toStdString();
                     QVERIFY2(int(before.size()) <= length, context.c_str());
                     if (kStartOver.count(key))
                         QVERIFY2(int(before.size()) == length, context.c_str());
@@ -457,8 +457,8 @@ private slots:
 
                     SecureString after = *built;
                     const auto checked = kChecked.find(key);
-                    const bool fixedUp = checked != kChecked.end() && int(before.size()) == length &&
-                                         length <= *FixUpLimit(key);
+                    const bool fixedUp =
+                        checked != kChecked.end() && int(before.size()) == length && length <= *FixUpLimit(key);
                     if (fixedUp)
                         EnsureClasses(key, after, random);
                     QVERIFY2(after.size() == before.size(), context.c_str());

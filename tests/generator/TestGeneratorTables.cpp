@@ -21,8 +21,9 @@ const std::string kEntries62to186 = fromHex("7C21 22A3 2425 262F 2829 3D3F 5EE9 
                                             "CEAD AEAF B1B2 C2B3 B4B5 B6B7 B8C0 B9BA BBBC BDBE BFC1 C3C6 C8CB CCCF D0D1"
                                             "D2D3 FBD6 D7D8 D9DA DBDC DDDE DFE1 D4D5 E4E5 E6FE FFEA EBED EEEF F0F1 F3F6"
                                             "F7F8 FAFC FD");
-const std::string kAlphabetSpecials = fromHex("5C7C 2122 A324 2526 2F28 293D 273F EC5E F9A7 E8E9 5B2B 2A5D F2E7 40E0 B023"
-                                              "2C3B 2E3A 2D5F 3C3E");
+const std::string kAlphabetSpecials =
+    fromHex("5C7C 2122 A324 2526 2F28 293D 273F EC5E F9A7 E8E9 5B2B 2A5D F2E7 40E0 B023"
+            "2C3B 2E3A 2D5F 3C3E");
 
 } // namespace
 
@@ -51,13 +52,13 @@ private slots:
     void contents()
     {
         const std::string_view chars = CharacterTable();
-        QCOMPARE(chars.substr(0, 62), std::string_view("1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QCOMPARE(chars.substr(0, 62),
+                 std::string_view("1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
         QCOMPARE(std::string(chars.substr(62)), kEntries62to186);
         const std::string_view keys = KeyboardOrderTable();
         QCOMPARE(keys.substr(0, 36), std::string_view("1234567890QWERTYUIOPASDFGHJKLZXCVBNM"));
         QCOMPARE(std::string(keys.substr(36)), kEntries62to186.substr(0, 124));
-        QCOMPARE(std::string(AlphabetSequenceTable()),
-                 "0123456789abcdefghijklmnopqrstuvwxyz" + kAlphabetSpecials);
+        QCOMPARE(std::string(AlphabetSequenceTable()), "0123456789abcdefghijklmnopqrstuvwxyz" + kAlphabetSpecials);
         QCOMPARE(KeyboardSequenceTable(), std::string_view("qwertyuiopasdfghjklzxcvbnm"));
     }
 
@@ -173,8 +174,8 @@ private slots:
         for (int key : {12, 13, 123})
             QTest::addRow("%d", key) << key << 36;
         QTest::addRow("4") << 4 << 39;
-        for (int key : {5, 14, 15, 24, 25, 34, 35, 45, 124, 125, 134, 135, 145, 234, 235, 245, 345, 1234, 1235, 1245,
-                        1345, 2345, 12345})
+        for (int key : {5,   14,  15,  24,  25,  34,   35,   45,   124,  125,  134,  135,
+                        145, 234, 235, 245, 345, 1234, 1235, 1245, 1345, 2345, 12345})
             QTest::addRow("%d", key) << key << 40;
     }
     void maximumLength()

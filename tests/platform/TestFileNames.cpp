@@ -18,13 +18,20 @@ private slots:
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("found");
 
-        QTest::newRow("exact name") << QStringList{"Tips.ini"} << "Tips.ini" << "Tips.ini";
-        QTest::newRow("other case") << QStringList{"TIPS.INI"} << "Tips.ini" << "TIPS.INI";
-        QTest::newRow("exact name wins") << QStringList{"tips.ini", "Tips.ini"} << "Tips.ini" << "Tips.ini";
-        QTest::newRow("extension in capitals") << QStringList{"English.PKG"} << "English.pkg" << "English.PKG";
-        QTest::newRow("missing: the name to write") << QStringList{"other.ini"} << "Tips.ini" << "Tips.ini";
-        QTest::newRow("a folder is no file") << QStringList{"TIPS.INI/"} << "Tips.ini" << "Tips.ini";
-        QTest::newRow("no partial match") << QStringList{"Tips.ini.bak"} << "Tips.ini" << "Tips.ini";
+        QTest::newRow("exact name") << QStringList{"Tips.ini"} << "Tips.ini"
+                                    << "Tips.ini";
+        QTest::newRow("other case") << QStringList{"TIPS.INI"} << "Tips.ini"
+                                    << "TIPS.INI";
+        QTest::newRow("exact name wins") << QStringList{"tips.ini", "Tips.ini"} << "Tips.ini"
+                                         << "Tips.ini";
+        QTest::newRow("extension in capitals") << QStringList{"English.PKG"} << "English.pkg"
+                                               << "English.PKG";
+        QTest::newRow("missing: the name to write") << QStringList{"other.ini"} << "Tips.ini"
+                                                    << "Tips.ini";
+        QTest::newRow("a folder is no file") << QStringList{"TIPS.INI/"} << "Tips.ini"
+                                             << "Tips.ini";
+        QTest::newRow("no partial match") << QStringList{"Tips.ini.bak"} << "Tips.ini"
+                                          << "Tips.ini";
     }
 
     void find()

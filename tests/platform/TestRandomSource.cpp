@@ -53,10 +53,7 @@ private slots:
         QCOMPARE(random.uniform(n), expected);
     }
 
-    void uniformOfZeroIsRefused()
-    {
-        QVERIFY_THROWS_EXCEPTION(RandomError, systemRandom().uniform(0));
-    }
+    void uniformOfZeroIsRefused() { QVERIFY_THROWS_EXCEPTION(RandomError, systemRandom().uniform(0)); }
 
     void systemDrawsStayInRange()
     {

@@ -161,8 +161,8 @@ void TestClipboardCopy::countdown_data()
                               << countdownText(1);
     QTest::newRow("first zero tick: cleared once")
         << true << 15 << "copy tick*15" << true << false << 1 << 0 << "" << 1 << 1 << "record";
-    QTest::newRow("second zero tick: idle") << true << 15 << "copy tick*16" << false << false << 0 << 0 << "" << 1
-                                            << 1 << "record";
+    QTest::newRow("second zero tick: idle")
+        << true << 15 << "copy tick*16" << false << false << 0 << 0 << "" << 1 << 1 << "record";
     QTest::newRow("a copy in the cleared-once second restarts the count")
         << true << 15 << "copy tick*15 copy" << true << true << 1 << 15 << "pw-uno" << 2 << 1 << "record";
     QTest::newRow("...and its first zero tick is its last, without the sound")

@@ -398,7 +398,8 @@ void TestGruppi::nameFieldShowsItsTypingHint()
         balloon = shownBalloonText();
         f.editor->reject();
     });
-    QCOMPARE(balloon, QStringLiteral("Premere Esc per annullare la digitazione\nDigitare il nominativo seguito dal tasto Invio"));
+    QCOMPARE(balloon, QStringLiteral(
+                          "Premere Esc per annullare la digitazione\nDigitare il nominativo seguito dal tasto Invio"));
 }
 
 QTEST_MAIN(TestGruppi)

@@ -251,8 +251,8 @@ void TestRecordViewing::groupPopup_data()
         << 1 << false << true << false << QList<bool>{true, false, true, true, true, true};
     QTest::newRow("with a personal alphabet, no icons")
         << 1 << true << true << true << QList<bool>{true, true, true, true, true, false};
-    QTest::newRow("new card not yet in a file") << 1 << true << false << false
-                                                << QList<bool>{true, true, true, false, false, true};
+    QTest::newRow("new card not yet in a file")
+        << 1 << true << false << false << QList<bool>{true, true, true, false, false, true};
     QTest::newRow("selected group without records")
         << 0 << true << true << false << QList<bool>{true, true, true, true, true, true};
 }
@@ -281,9 +281,9 @@ void TestRecordViewing::groupPopup()
     QCOMPARE(r.rig.played("popup.wav"), 1);
     QVERIFY(!r.card.Lab_tutti);
     QCOMPARE(r.card.Lv_pas, r.rowsOfGroup(group));
-    QCOMPARE((QList<bool>{popup.In1, popup.Inmodalitprotetta1, popup.Trovapas, popup.Parametri, popup.Crealfa,
-                          popup.icons}),
-             expected);
+    QCOMPARE(
+        (QList<bool>{popup.In1, popup.Inmodalitprotetta1, popup.Trovapas, popup.Parametri, popup.Crealfa, popup.icons}),
+        expected);
 }
 
 QTEST_MAIN(TestRecordViewing)

@@ -72,41 +72,48 @@ void TestStrengthEvaluator::examples_data()
     QTest::addColumn<QString>("memorability"); // B only
 
     const auto weak = StrengthBand::Weak;
-    QTest::newRow("A abc: two ascending alphabet pairs") << 'A' << QByteArray("abc") << 8 << "24 Bit Key " << weak
-                                                         << QString() << QString();
-    QTest::newRow("A cba: descending runs are free") << 'A' << QByteArray("cba") << 12 << "24 Bit Key " << weak
-                                                     << QString() << QString();
+    QTest::newRow("A abc: two ascending alphabet pairs")
+        << 'A' << QByteArray("abc") << 8 << "24 Bit Key " << weak << QString() << QString();
+    QTest::newRow("A cba: descending runs are free")
+        << 'A' << QByteArray("cba") << 12 << "24 Bit Key " << weak << QString() << QString();
     QTest::newRow("A qwe: keyboard run") << 'A' << QByteArray("qwe") << 8 << "24 Bit Key " << weak << QString()
                                          << QString();
-    QTest::newRow("A zA: z and A are table neighbours") << 'A' << QByteArray("zA") << 6 << "16 Bit Key " << weak
-                                                        << QString() << QString();
-    QTest::newRow("A 9a: 9 and a are table neighbours") << 'A' << QByteArray("9a") << 4 << "16 Bit Key " << weak
-                                                        << QString() << QString();
+    QTest::newRow("A zA: z and A are table neighbours")
+        << 'A' << QByteArray("zA") << 6 << "16 Bit Key " << weak << QString() << QString();
+    QTest::newRow("A 9a: 9 and a are table neighbours")
+        << 'A' << QByteArray("9a") << 4 << "16 Bit Key " << weak << QString() << QString();
     QTest::newRow("A aaaa: one entry") << 'A' << QByteArray("aaaa") << 4 << "8 Bit Key " << weak << QString()
                                        << QString();
-    QTest::newRow("A Aa: one entry without regard to case") << 'A' << QByteArray("Aa") << 4 << "8 Bit Key " << weak
-                                                            << QString() << QString();
+    QTest::newRow("A Aa: one entry without regard to case")
+        << 'A' << QByteArray("Aa") << 4 << "8 Bit Key " << weak << QString() << QString();
     QTest::newRow("A accented letters without regard to case")
         << 'A' << QByteArray("\xE8\xC8") << 6 << "8 Bit Key " << weak << QString() << QString();
     QTest::newRow("A seventeen others") << 'A' << kSeventeenOthers << 90 << "136 Bit Key " << StrengthBand::Strong
                                         << QString() << QString();
 
-    QTest::newRow("B abc") << 'B' << QByteArray("abc") << 6 << "24 Bit Key " << weak << "02.00" << "FACILE";
+    QTest::newRow("B abc") << 'B' << QByteArray("abc") << 6 << "24 Bit Key " << weak << "02.00"
+                           << "FACILE";
     QTest::newRow("B cba: runs count both ways") << 'B' << QByteArray("cba") << 6 << "24 Bit Key " << weak << "02.00"
                                                  << "FACILE";
     QTest::newRow("B qwe: keyboard neighbours") << 'B' << QByteArray("qwe") << 6 << "24 Bit Key " << weak << "02.00"
                                                 << "FACILE";
-    QTest::newRow("B a~b: ~ has no row, a and b meet") << 'B' << QByteArray("a~b") << 11 << "24 Bit Key " << weak
-                                                       << "03.67" << "FACILE";
-    QTest::newRow("B aaaa: divisor is the characters typed") << 'B' << QByteArray("aaaa") << 4 << "8 Bit Key " << weak
-                                                             << "01.00" << "FACILE";
-    QTest::newRow("B Aa") << 'B' << QByteArray("Aa") << 4 << "8 Bit Key " << weak << "02.00" << "FACILE";
-    QTest::newRow("B accented letter keeps its own row") << 'B' << QByteArray("*\xE8") << 7 << "16 Bit Key " << weak
-                                                         << "03.50" << "FACILE";
-    QTest::newRow("B upper-case accented letter has no row") << 'B' << QByteArray("*\xC8") << 12 << "16 Bit Key "
-                                                             << weak << "06.00" << "FACILE";
+    QTest::newRow("B a~b: ~ has no row, a and b meet")
+        << 'B' << QByteArray("a~b") << 11 << "24 Bit Key " << weak << "03.67"
+        << "FACILE";
+    QTest::newRow("B aaaa: divisor is the characters typed")
+        << 'B' << QByteArray("aaaa") << 4 << "8 Bit Key " << weak << "01.00"
+        << "FACILE";
+    QTest::newRow("B Aa") << 'B' << QByteArray("Aa") << 4 << "8 Bit Key " << weak << "02.00"
+                          << "FACILE";
+    QTest::newRow("B accented letter keeps its own row")
+        << 'B' << QByteArray("*\xE8") << 7 << "16 Bit Key " << weak << "03.50"
+        << "FACILE";
+    QTest::newRow("B upper-case accented letter has no row")
+        << 'B' << QByteArray("*\xC8") << 12 << "16 Bit Key " << weak << "06.00"
+        << "FACILE";
     QTest::newRow("B seventeen others: 102 capped to 97")
-        << 'B' << kSeventeenOthers << 97 << "136 Bit Key " << StrengthBand::Strong << "05.71" << "DIFFICILE";
+        << 'B' << kSeventeenOthers << 97 << "136 Bit Key " << StrengthBand::Strong << "05.71"
+        << "DIFFICILE";
 }
 
 void TestStrengthEvaluator::examples()
@@ -129,8 +136,7 @@ void TestStrengthEvaluator::examples()
         QCOMPARE(result->meter.band, band);
         QCOMPARE(result->meter.colour(), expectedColour(band));
     } else {
-        const std::optional<PasswordStrength> result =
-            EvaluatePasswordStrength(secret, typed, {}, QStringLiteral("."));
+        const std::optional<PasswordStrength> result = EvaluatePasswordStrength(secret, typed, {}, QStringLiteral("."));
         QVERIFY(result);
         QCOMPARE(result->Lab_tot, score);
         QCOMPARE(result->meter.caption, caption);
@@ -252,9 +258,7 @@ void TestStrengthEvaluator::emptyTextGivesNoEvaluation()
 
 void TestStrengthEvaluator::memorabilityInAnotherLanguage()
 {
-    const LanguageText english = [](int index, const QString&) {
-        return QStringLiteral("text %1").arg(index);
-    };
+    const LanguageText english = [](int index, const QString&) { return QStringLiteral("text %1").arg(index); };
     QCOMPARE(EvaluatePasswordStrength("abc", 3, english)->Lab_mem, QStringLiteral("text 304"));
     QCOMPARE(EvaluatePasswordStrength("!&=^*@a", 7, english)->Lab_mem, QStringLiteral("text 305"));
     QCOMPARE(EvaluatePasswordStrength(bytes(kSeventeenOthers), 17, english)->Lab_mem, QStringLiteral("text 306"));
@@ -267,16 +271,26 @@ void TestStrengthEvaluator::twoDecimals_data()
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("1/8 tie rounds away from zero") << 1LL << 8LL << "." << "00.13";
-    QTest::newRow("3/8 tie") << 3LL << 8LL << "." << "00.38";
-    QTest::newRow("1/200 tie in the last place") << 1LL << 200LL << "." << "00.01";
-    QTest::newRow("1/400 below the tie") << 1LL << 400LL << "." << "00.00";
-    QTest::newRow("11/3") << 11LL << 3LL << "." << "03.67";
-    QTest::newRow("6/3") << 6LL << 3LL << "." << "02.00";
-    QTest::newRow("97/17") << 97LL << 17LL << "." << "05.71";
-    QTest::newRow("-1/8 away from zero") << -1LL << 8LL << "." << "-00.13";
-    QTest::newRow("no group separator") << 1234567LL << 1LL << "." << "1234567.00";
-    QTest::newRow("the user's decimal separator") << 1LL << 8LL << "," << "00,13";
+    QTest::newRow("1/8 tie rounds away from zero") << 1LL << 8LL << "."
+                                                   << "00.13";
+    QTest::newRow("3/8 tie") << 3LL << 8LL << "."
+                             << "00.38";
+    QTest::newRow("1/200 tie in the last place") << 1LL << 200LL << "."
+                                                 << "00.01";
+    QTest::newRow("1/400 below the tie") << 1LL << 400LL << "."
+                                         << "00.00";
+    QTest::newRow("11/3") << 11LL << 3LL << "."
+                          << "03.67";
+    QTest::newRow("6/3") << 6LL << 3LL << "."
+                         << "02.00";
+    QTest::newRow("97/17") << 97LL << 17LL << "."
+                           << "05.71";
+    QTest::newRow("-1/8 away from zero") << -1LL << 8LL << "."
+                                         << "-00.13";
+    QTest::newRow("no group separator") << 1234567LL << 1LL << "."
+                                        << "1234567.00";
+    QTest::newRow("the user's decimal separator") << 1LL << 8LL << ","
+                                                  << "00,13";
 }
 
 void TestStrengthEvaluator::twoDecimals()
@@ -291,9 +305,7 @@ void TestStrengthEvaluator::twoDecimals()
 void TestStrengthEvaluator::tablesHoldEachCharacterOnce()
 {
     // A character listed twice would match twice and be penalised against itself.
-    auto distinct = [](std::string_view table) {
-        return QSet<char>(table.begin(), table.end()).size();
-    };
+    auto distinct = [](std::string_view table) { return QSet<char>(table.begin(), table.end()).size(); };
     QCOMPARE(MasterKeyAlphabetTable().size(), std::size_t(100));
     QCOMPARE(distinct(MasterKeyAlphabetTable()), qsizetype(100));
     QCOMPARE(MasterKeyKeyboardTable().size(), std::size_t(88));

@@ -39,27 +39,48 @@ void TestWebSite::address_data()
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("opened"); // empty: nothing is opened
 
-    QTest::newRow("https") << "https://example.org/login?next=1" << "https://example.org/login?next=1";
-    QTest::newRow("http") << "http://example.org" << "http://example.org";
-    QTest::newRow("scheme in capitals") << "HTTPS://Example.org/A" << "https://example.org/A";
-    QTest::newRow("www. gets http://") << "www.example.org/path" << "http://www.example.org/path";
-    QTest::newRow("WWW. in capitals") << "WWW.example.org" << "http://www.example.org";
-    QTest::newRow("blanks around") << "  https://example.org  " << "https://example.org";
-    QTest::newRow("blank inside is encoded") << "https://example.org/a b" << "https://example.org/a%20b";
-    QTest::newRow("placeholder") << "------" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks only") << "   " << "";
-    QTest::newRow("no scheme") << "example.org" << "";
-    QTest::newRow("ftp") << "ftp://example.org/file" << "";
-    QTest::newRow("local file") << "file:///etc/passwd" << "";
-    QTest::newRow("program path") << "/usr/bin/xterm" << "";
-    QTest::newRow("script") << "javascript:alert(1)" << "";
-    QTest::newRow("mail") << "mailto:anna@example.org" << "";
-    QTest::newRow("no host") << "http://" << "";
-    QTest::newRow("scheme without host") << "https:example.org" << "";
-    QTest::newRow("option-like text") << "--new-window http://example.org" << "";
-    QTest::newRow("shell text after www.") << "www.example.org;rm -rf ~" << "";
-    QTest::newRow("command substitution") << "$(reboot)" << "";
+    QTest::newRow("https") << "https://example.org/login?next=1"
+                           << "https://example.org/login?next=1";
+    QTest::newRow("http") << "http://example.org"
+                          << "http://example.org";
+    QTest::newRow("scheme in capitals") << "HTTPS://Example.org/A"
+                                        << "https://example.org/A";
+    QTest::newRow("www. gets http://") << "www.example.org/path"
+                                       << "http://www.example.org/path";
+    QTest::newRow("WWW. in capitals") << "WWW.example.org"
+                                      << "http://www.example.org";
+    QTest::newRow("blanks around") << "  https://example.org  "
+                                   << "https://example.org";
+    QTest::newRow("blank inside is encoded") << "https://example.org/a b"
+                                             << "https://example.org/a%20b";
+    QTest::newRow("placeholder") << "------"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("no scheme") << "example.org"
+                               << "";
+    QTest::newRow("ftp") << "ftp://example.org/file"
+                         << "";
+    QTest::newRow("local file") << "file:///etc/passwd"
+                                << "";
+    QTest::newRow("program path") << "/usr/bin/xterm"
+                                  << "";
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "";
+    QTest::newRow("mail") << "mailto:anna@example.org"
+                          << "";
+    QTest::newRow("no host") << "http://"
+                             << "";
+    QTest::newRow("scheme without host") << "https:example.org"
+                                         << "";
+    QTest::newRow("option-like text") << "--new-window http://example.org"
+                                      << "";
+    QTest::newRow("shell text after www.") << "www.example.org;rm -rf ~"
+                                           << "";
+    QTest::newRow("command substitution") << "$(reboot)"
+                                          << "";
 }
 
 void TestWebSite::address()
@@ -104,8 +125,8 @@ void TestWebSite::commandsOpenOnlyWhatTheyMay()
     QFETCH(bool, actionEnabled);
     QFETCH(QString, opened);
 
-    CardData card = cardWithSites({QStringLiteral("https://example.org"), QStringLiteral("www.example.net"),
-                                   QStringLiteral("------")});
+    CardData card = cardWithSites(
+        {QStringLiteral("https://example.org"), QStringLiteral("www.example.net"), QStringLiteral("------")});
     card.SyncSelectedRecord(row);
     card.actions.Apriweb = actionEnabled;
 

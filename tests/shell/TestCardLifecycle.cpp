@@ -25,7 +25,6 @@ using namespace tarvonel::testing;
 
 namespace {
 
-
 // Plays the user at the modal dialogs: each step waits for the next modal window, acts on it and
 // is done; the steps run in order.
 class Script : public QObject

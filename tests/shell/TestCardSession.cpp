@@ -112,8 +112,7 @@ public:
     void cardChanged() override {}
     void recentCardUsed(const QString& path, bool) override { recent << path; }
 
-    template <typename T>
-    T take(std::deque<T>& queue, const char* what)
+    template <typename T> T take(std::deque<T>& queue, const char* what)
     {
         if (queue.empty()) {
             qWarning("no scripted answer: %s", what);
@@ -136,8 +135,7 @@ public:
     bool failed = false;
 };
 
-template <typename Storage>
-struct SessionOn
+template <typename Storage> struct SessionOn
 {
     AppState state;
     CardData card;

@@ -16,13 +16,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("label4");
         QTest::newRow("Twofish, a name with a dot") << "/home/u/Banca.ovn" << 1 << "   Banca"
-                                                   << " Twofish 128 Bit Block Cipher using 256 Bit Key";
+                                                    << " Twofish 128 Bit Block Cipher using 256 Bit Key";
         QTest::newRow("Rijndael, two dots") << "/home/u/conti.2024.ovn" << 0 << "   conti.2024"
-                                           << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
+                                            << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
         QTest::newRow("Blowfish, no dot") << "/home/u/Banca" << 2 << "   "
-                                         << " Blowfish 64 Bit Block Cipher using 256 Bit Key";
+                                          << " Blowfish 64 Bit Block Cipher using 256 Bit Key";
         QTest::newRow("a dot in the folder only") << "/home/u.v/Banca" << 0 << "   "
-                                                 << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
+                                                  << " Rijndael 128 Bit Block Cipher using 256 Bit Key";
     }
     void openCard()
     {

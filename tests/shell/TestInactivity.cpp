@@ -35,7 +35,8 @@ private slots:
         QTest::newRow("lock waits while a deletion is confirmed") << 0 << true << true << true << Action::None;
         QTest::newRow("close a shown card") << 1 << true << false << false << Action::CloseCard;
         QTest::newRow("close waits for a covered card") << 1 << false << true << false << Action::None;
-        QTest::newRow("lock and minimise, whatever the card") << 2 << false << false << false << Action::LockAndMinimize;
+        QTest::newRow("lock and minimise, whatever the card")
+            << 2 << false << false << false << Action::LockAndMinimize;
         QTest::newRow("end the program") << 3 << false << false << false << Action::CloseProgram;
     }
     void actionAtTheLimit()

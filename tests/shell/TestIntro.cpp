@@ -15,7 +15,6 @@ using namespace tarvonel::test;
 
 namespace {
 
-
 // What the splash did to the rest of the program, in order.
 struct Recorder
 {

@@ -200,7 +200,6 @@ QString observe(TFrmMain& window, const QString& what)
     return "unknown observation " + what;
 }
 
-
 // Types records into the record editor, one Ok each, then closes it.
 void addRecords(TFrmMain& window, const QStringList& identifiers)
 {
@@ -422,38 +421,90 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("countdown of 30 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 30" << "countdown seconds" << "30";
-        QTest::newRow("countdown below 15 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 5" << "countdown seconds" << "15";
-        QTest::newRow("countdown off") << 31 << "TarvoOptionsTimeClipboardClear  = False" << "countdown" << "off";
+        QTest::newRow("countdown of 30 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 30"
+                                           << "countdown seconds"
+                                           << "30";
+        QTest::newRow("countdown below 15 s") << 32 << "TarvoOptionsTimeSecondClipboardClear  = 5"
+                                              << "countdown seconds"
+                                              << "15";
+        QTest::newRow("countdown off") << 31 << "TarvoOptionsTimeClipboardClear  = False"
+                                       << "countdown"
+                                       << "off";
 
-        QTest::newRow("window size") << 1 << "TarvoWindowState = 800 x 640" << "window size" << "800 x 640";
-        QTest::newRow("window size without blanks") << 1 << "TarvoWindowState = 800x640" << "window size" << "500 x 500";
+        QTest::newRow("window size") << 1 << "TarvoWindowState = 800 x 640"
+                                     << "window size"
+                                     << "800 x 640";
+        QTest::newRow("window size without blanks") << 1 << "TarvoWindowState = 800x640"
+                                                    << "window size"
+                                                    << "500 x 500";
 
-        QTest::newRow("close the card when idle") << 27 << "TarvoOptionsCardClose = True" << "inactivity" << "close the card";
-        QTest::newRow("lock and minimise when idle") << 43 << "TarvoopziApplicationMinimize = True" << "inactivity" << "lock and minimise";
-        QTest::newRow("end the program when idle") << 28 << "TarvoOptionsProgramClose = True" << "inactivity" << "end the program";
+        QTest::newRow("close the card when idle") << 27 << "TarvoOptionsCardClose = True"
+                                                  << "inactivity"
+                                                  << "close the card";
+        QTest::newRow("lock and minimise when idle") << 43 << "TarvoopziApplicationMinimize = True"
+                                                     << "inactivity"
+                                                     << "lock and minimise";
+        QTest::newRow("end the program when idle") << 28 << "TarvoOptionsProgramClose = True"
+                                                   << "inactivity"
+                                                   << "end the program";
 
         // Colours are 0x00BBGGRR: 4227327 is red FF, green 80, blue 40.
-        QTest::newRow("tree background") << 47 << "Listgroupcolor = 4227327" << "tree background" << "#ff8040";
-        QTest::newRow("tree font") << 48 << "Listgroupfont = DejaVu Serif" << "tree font" << "DejaVu Serif";
-        QTest::newRow("tree font colour") << 49 << "ListgroupfontColor = 4210816" << "tree text" << "#804040";
-        QTest::newRow("tree font size") << 50 << "ListgroupfontSize = 12" << "tree size" << "12";
-        QTest::newRow("tree not bold") << 51 << "ListgroupfontStyle(fsBold) = False" << "tree style" << "";
-        QTest::newRow("tree italic") << 52 << "ListgroupfontStyle(fsItalic) = True" << "tree style" << "bold italic";
-        QTest::newRow("tree underline, template key") << 53 << "ListgroupfontStyle[fsUnderline] = True" << "tree style" << "bold";
-        QTest::newRow("tree strike-out") << 54 << "ListgroupfontStyle(fsStrikeOut) = True" << "tree style" << "bold strikeout";
-        QTest::newRow("tree font colour missing") << 49 << "Reserved" << "tree text" << "#400040";
+        QTest::newRow("tree background") << 47 << "Listgroupcolor = 4227327"
+                                         << "tree background"
+                                         << "#ff8040";
+        QTest::newRow("tree font") << 48 << "Listgroupfont = DejaVu Serif"
+                                   << "tree font"
+                                   << "DejaVu Serif";
+        QTest::newRow("tree font colour") << 49 << "ListgroupfontColor = 4210816"
+                                          << "tree text"
+                                          << "#804040";
+        QTest::newRow("tree font size") << 50 << "ListgroupfontSize = 12"
+                                        << "tree size"
+                                        << "12";
+        QTest::newRow("tree not bold") << 51 << "ListgroupfontStyle(fsBold) = False"
+                                       << "tree style"
+                                       << "";
+        QTest::newRow("tree italic") << 52 << "ListgroupfontStyle(fsItalic) = True"
+                                     << "tree style"
+                                     << "bold italic";
+        QTest::newRow("tree underline, template key") << 53 << "ListgroupfontStyle[fsUnderline] = True"
+                                                      << "tree style"
+                                                      << "bold";
+        QTest::newRow("tree strike-out") << 54 << "ListgroupfontStyle(fsStrikeOut) = True"
+                                         << "tree style"
+                                         << "bold strikeout";
+        QTest::newRow("tree font colour missing") << 49 << "Reserved"
+                                                  << "tree text"
+                                                  << "#400040";
 
-        QTest::newRow("list background") << 55 << "Listpasswcolor = 32768" << "list background" << "#008000";
-        QTest::newRow("list font") << 56 << "Listpasswfont = DejaVu Sans Mono" << "list font" << "DejaVu Sans Mono";
-        QTest::newRow("list font colour") << 57 << "ListpasswfontColor = 12615680" << "list text" << "#0080c0";
-        QTest::newRow("list font size") << 58 << "ListpasswfontSize = 14" << "list size" << "14";
-        QTest::newRow("list bold") << 59 << "ListpasswfontStyle(fsBold) = True" << "list style" << "bold";
-        QTest::newRow("list italic in lower case") << 60 << "ListpasswfontStyle(fsItalic) = true" << "list style" << "";
-        QTest::newRow("list underline") << 61 << "ListpasswfontStyle(fsUnderline) = True" << "list style" << "underline";
-        QTest::newRow("list font colour missing") << 57 << "Reserved" << "list text" << "#400040";
+        QTest::newRow("list background") << 55 << "Listpasswcolor = 32768"
+                                         << "list background"
+                                         << "#008000";
+        QTest::newRow("list font") << 56 << "Listpasswfont = DejaVu Sans Mono"
+                                   << "list font"
+                                   << "DejaVu Sans Mono";
+        QTest::newRow("list font colour") << 57 << "ListpasswfontColor = 12615680"
+                                          << "list text"
+                                          << "#0080c0";
+        QTest::newRow("list font size") << 58 << "ListpasswfontSize = 14"
+                                        << "list size"
+                                        << "14";
+        QTest::newRow("list bold") << 59 << "ListpasswfontStyle(fsBold) = True"
+                                   << "list style"
+                                   << "bold";
+        QTest::newRow("list italic in lower case") << 60 << "ListpasswfontStyle(fsItalic) = true"
+                                                   << "list style"
+                                                   << "";
+        QTest::newRow("list underline") << 61 << "ListpasswfontStyle(fsUnderline) = True"
+                                        << "list style"
+                                        << "underline";
+        QTest::newRow("list font colour missing") << 57 << "Reserved"
+                                                  << "list text"
+                                                  << "#400040";
 
-        QTest::newRow("panel colour") << 63 << "WorkBlockPanelsColor = 4227327" << "panels" << "#ff8040 #ff8040";
+        QTest::newRow("panel colour") << 63 << "WorkBlockPanelsColor = 4227327"
+                                      << "panels"
+                                      << "#ff8040 #ff8040";
 
         const QString groupItems = "Creanuovogruppo1 Creanuovosottogruppo1 Inseriscinuovapassword1 Modificagruppo1 "
                                    "Cancellagruppo1 trovapassword1 In1 Parametri1 Crealfa1 Chiudischeda1";
@@ -462,12 +513,21 @@ private slots:
                                     "Vediclipboard2 Pulisciclipboard2";
         const QString trayItems = "Ripristina1 Selezionalingua1 Vandrel1 Cifrafile1 Backupdelleschedeinarchivio1 "
                                   "Opzioni1 Tarvonelsulweb1 Cercaaggiornamenti1 ProfiloAboutTarvonel1";
-        QTest::newRow("group menu pictures") << 84 << "TarvoDisplayIconGroupPopMenu = True" << "pictures PopupActionBarEx1" << groupItems;
-        QTest::newRow("group menu without pictures") << 84 << "TarvoDisplayIconGroupPopMenu = False" << "pictures PopupActionBarEx1" << "";
-        QTest::newRow("record menu pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= True" << "pictures PopupMenu1" << recordItems;
-        QTest::newRow("record menu without pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= False" << "pictures PopupMenu1" << "";
-        QTest::newRow("tray menu pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = True" << "pictures tray" << trayItems;
-        QTest::newRow("tray menu without pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = False" << "pictures tray" << "";
+        QTest::newRow("group menu pictures") << 84 << "TarvoDisplayIconGroupPopMenu = True"
+                                             << "pictures PopupActionBarEx1" << groupItems;
+        QTest::newRow("group menu without pictures") << 84 << "TarvoDisplayIconGroupPopMenu = False"
+                                                     << "pictures PopupActionBarEx1"
+                                                     << "";
+        QTest::newRow("record menu pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= True"
+                                              << "pictures PopupMenu1" << recordItems;
+        QTest::newRow("record menu without pictures") << 85 << "TarvoDisplayIconPasswordPopMenu= False"
+                                                      << "pictures PopupMenu1"
+                                                      << "";
+        QTest::newRow("tray menu pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = True"
+                                            << "pictures tray" << trayItems;
+        QTest::newRow("tray menu without pictures") << 86 << "TarvoDisplayIconTryBarPopMenu = False"
+                                                    << "pictures tray"
+                                                    << "";
     }
     void optionsReachTheWidgets()
     {
@@ -781,9 +841,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("path");
-        QTest::newRow("site") << "Paginaweb" << "";
-        QTest::newRow("donations") << "Donazioni" << "/index.php";
-        QTest::newRow("forum") << "Aiutosulsito" << "/forum/forumdisplay.php?fid=8";
+        QTest::newRow("site") << "Paginaweb"
+                              << "";
+        QTest::newRow("donations") << "Donazioni"
+                                   << "/index.php";
+        QTest::newRow("forum") << "Aiutosulsito"
+                               << "/forum/forumdisplay.php?fid=8";
     }
     void webLinksOpenTheSite()
     {
@@ -957,7 +1020,8 @@ private slots:
         QTest::newRow("one short line") << QByteArray("AB\x01\xff", 4) << qint64(4)
                                         << "00000000  41 42 01 FF" + QString(36, ' ') + "  AB..\n";
         QTest::newRow("cut") << QByteArray(16, 'x') << qint64(20)
-                             << "00000000  " + QString("78 ").repeated(15) + "78  xxxxxxxxxxxxxxxx\n... 4 byte non mostrati\n";
+                             << "00000000  " + QString("78 ").repeated(15) +
+                                    "78  xxxxxxxxxxxxxxxx\n... 4 byte non mostrati\n";
         QTest::newRow("empty") << QByteArray() << qint64(0) << QString();
     }
     void cipherViewDump()

@@ -15,7 +15,6 @@ using namespace tarvonel::test;
 
 namespace {
 
-
 struct Tab
 {
     TModulo1 modulo;
@@ -77,7 +76,8 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
             QVERIFY(tab.Lab_rdl->text() != previous);
             if (i == 0) {
                 // Until the first re-keying the cipher keeps the key it holds.
-                QCOMPARE(tab.modulo.Nivlo.DecryptString(tab.widget.field()->HiddenText()).view(), std::string_view("a"));
+                QCOMPARE(tab.modulo.Nivlo.DecryptString(tab.widget.field()->HiddenText()).view(),
+                         std::string_view("a"));
             } else {
                 material = tab.material.Value();
                 TLbRijndael check(cmCBC, ks256);

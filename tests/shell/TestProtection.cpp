@@ -25,8 +25,6 @@ using namespace tarvonel::testing;
 
 namespace {
 
-
-
 struct Fixture
 {
     QTemporaryDir programDir;

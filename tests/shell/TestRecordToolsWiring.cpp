@@ -213,8 +213,9 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QStringList>("enabled");
         const QStringList open = {"Crealfa", "Tb22", "Riepilog", "Tb12"};
-        const QStringList records = open + QStringList{"Trovapas", "Tb16", "trovapassword1", "Inchiaro", "In1",
-                                                       "Sicarc", "Tb19", "Analipas", "Tb20", "Analisipassword1"};
+        const QStringList records =
+            open + QStringList{"Trovapas", "Tb16", "trovapassword1", "Inchiaro", "In1",
+                               "Sicarc",   "Tb19", "Analipas",       "Tb20",     "Analisipassword1"};
         const QStringList saved = records + QStringList{"Crealfa1"};
         const QStringList complete = saved + QStringList{"Protetto", "Inmodalitprotetta1"};
         QStringList noRow = complete;
@@ -476,10 +477,14 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("protectedPrint");
-        QTest::newRow("card in clear") << "" << "Inchiaro" << false;
-        QTest::newRow("card protected") << "" << "Protetto" << true;
-        QTest::newRow("group in clear") << "PopupActionBarEx1" << "In1" << false;
-        QTest::newRow("group protected") << "PopupActionBarEx1" << "Inmodalitprotetta1" << true;
+        QTest::newRow("card in clear") << ""
+                                       << "Inchiaro" << false;
+        QTest::newRow("card protected") << ""
+                                        << "Protetto" << true;
+        QTest::newRow("group in clear") << "PopupActionBarEx1"
+                                        << "In1" << false;
+        QTest::newRow("group protected") << "PopupActionBarEx1"
+                                         << "Inmodalitprotetta1" << true;
     }
 
     void printsGoToThePreview()

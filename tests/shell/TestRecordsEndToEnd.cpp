@@ -34,8 +34,6 @@ public:
     QString content;
 };
 
-
-
 void selectGroup(TFrmMain& window, const QString& name)
 {
     const auto items = window.groupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
@@ -176,9 +174,12 @@ private slots:
         QCOMPARE(groupOf["Banca"], 14);
         QCOMPARE(groupOf["Posta"], 15);
         QCOMPARE(groupOf["Lavoro"], 15);
-        QCOMPARE(opened.ListIndex, (std::vector<int>{opened.Lv_pas1[0].ABX, opened.Lv_pas1[1].ABX, opened.Lv_pas1[2].ABX}));
+        QCOMPARE(opened.ListIndex,
+                 (std::vector<int>{opened.Lv_pas1[0].ABX, opened.Lv_pas1[1].ABX, opened.Lv_pas1[2].ABX}));
         for (const TPasswordRecord& r : opened.Lv_pas1) {
-            const std::string expected = r.IDENTIFICATIVO == "Banca" ? "segreta1" : r.IDENTIFICATIVO == "Posta" ? "segreta2" : "segreta3";
+            const std::string expected = r.IDENTIFICATIVO == "Banca"   ? "segreta1"
+                                         : r.IDENTIFICATIVO == "Posta" ? "segreta2"
+                                                                       : "segreta3";
             QCOMPARE(std::string(modulo.keys.DecryptWithRecordKey(r.PASSWORD).view()), expected);
         }
         selectGroup(*window, "Beta");

@@ -485,8 +485,12 @@ void TestLanguageMap::packToolTipsShowAsText_data()
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("statusTip");
 
-    QTest::newRow("hint without bar") << "Tb1" << "<b>x</b>" << "<b>x</b>";
-    QTest::newRow("short and long part, blanks and ampersand") << "Tb2" << "<i>a  b</i> & c" << "<u>z</u>";
+    QTest::newRow("hint without bar") << "Tb1"
+                                      << "<b>x</b>"
+                                      << "<b>x</b>";
+    QTest::newRow("short and long part, blanks and ampersand") << "Tb2"
+                                                               << "<i>a  b</i> & c"
+                                                               << "<u>z</u>";
 }
 
 void TestLanguageMap::packToolTipsShowAsText()

@@ -44,7 +44,10 @@ public:
     bool held() const { return m_held; }
     bool running() { return m_process.state() == QProcess::Running && !m_process.waitForFinished(0); }
     // It ended by itself (no signal), with exit code 0.
-    bool endedByItself() { return ended() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0; }
+    bool endedByItself()
+    {
+        return ended() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
     bool endedBySignal() { return ended() && m_process.exitStatus() == QProcess::CrashExit; }
     qint64 pid() const { return m_process.processId(); }
 
@@ -65,8 +68,7 @@ struct Run
 };
 
 // Runs a stop of folder's main program to its end; the question answers `yes`.
-Run stop(const QString& folder, const QString& runtime, bool yes, int answerTimeoutMs = 5000,
-         int timeoutMs = 60000)
+Run stop(const QString& folder, const QString& runtime, bool yes, int answerTimeoutMs = 5000, int timeoutMs = 60000)
 {
     Run run;
     MainProgramStop::Seams seams;
@@ -167,7 +169,8 @@ private slots:
         QTemporaryDir runtime;
         FakeMainProgram other(otherFolder.path(), runtime.path(), {QStringLiteral("hang")});
         QVERIFY(other.held());
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_MAIN_PROGRAM), QDir(folder.path()).filePath(QStringLiteral("Tarvonel"))));
+        QVERIFY(
+            QFile::copy(QStringLiteral(FAKE_MAIN_PROGRAM), QDir(folder.path()).filePath(QStringLiteral("Tarvonel"))));
 
         const Run none = stop(folder.path(), runtime.path(), true, 1500);
         QCOMPARE(none.outcome, Outcome::Stopped);
@@ -214,7 +217,8 @@ private slots:
     {
         QTemporaryDir folder;
         QTemporaryDir runtime;
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_MAIN_PROGRAM), QDir(folder.path()).filePath(QStringLiteral("Tarvonel"))));
+        QVERIFY(
+            QFile::copy(QStringLiteral(FAKE_MAIN_PROGRAM), QDir(folder.path()).filePath(QStringLiteral("Tarvonel"))));
         const Run run = stop(folder.path(), runtime.path(), true);
         QCOMPARE(run.outcome, Outcome::Stopped);
         QCOMPARE(run.questions, 0);

@@ -44,12 +44,12 @@ inline constexpr char kHungQuestion[] =
 // What the window takes from the world; tests replace each.
 struct UpdaterSeams
 {
-    Endpoints endpoints;                         // default: the update server of the build settings
-    std::optional<PublicKey> key;                // default: the release key of the build settings
-    MainProgramStop::Seams stop;                 // askToKill default: a Yes/No question over the window
-    std::function<bool(const QString&)> launch;  // starts the main program; default: detached, no arguments
+    Endpoints endpoints;                        // default: the update server of the build settings
+    std::optional<PublicKey> key;               // default: the release key of the build settings
+    MainProgramStop::Seams stop;                // askToKill default: a Yes/No question over the window
+    std::function<bool(const QString&)> launch; // starts the main program; default: detached, no arguments
     QLocale locale = QLocale::system();
-    FileOps* fileOps = nullptr;                  // default: the system's
+    FileOps* fileOps = nullptr; // default: the system's
     // The status of an unfinished install that the start could not roll back: it is shown and
     // nothing is fetched or offered, so nothing is installed over it.
     QString startFailure;
@@ -65,11 +65,11 @@ public:
     // The window's state, as the fields of the window hold it.
     struct State
     {
-        QString Lab_name;                      // the main program's path
+        QString Lab_name;                              // the main program's path
         QString Lab_exe = QStringLiteral("00/00/000"); // its file day as a short date
-        QString Lab_sito;                      // line 1 of the release descriptor
-        QString Lab_ag = QStringLiteral("0");  // "1" while a release is offered
-        QString lcan = QStringLiteral("0");    // "1" while an update is being installed
+        QString Lab_sito;                              // line 1 of the release descriptor
+        QString Lab_ag = QStringLiteral("0");          // "1" while a release is offered
+        QString lcan = QStringLiteral("0");            // "1" while an update is being installed
     };
 
     explicit TFrmMain(QString appFolder, UpdaterSeams seams = {}, QWidget* parent = nullptr);

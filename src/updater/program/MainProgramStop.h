@@ -40,10 +40,10 @@ public:
 
     struct Seams
     {
-        QString runtimeFolder;            // of the single-instance socket; empty: the desktop's
-        std::function<bool()> askToKill;  // the question about a hung main program; true for yes
-        int answerTimeoutMs = 5000;       // silence that makes an instance hung
-        int killWaitMs = 5000;            // after SIGTERM, before SIGKILL
+        QString runtimeFolder;           // of the single-instance socket; empty: the desktop's
+        std::function<bool()> askToKill; // the question about a hung main program; true for yes
+        int answerTimeoutMs = 5000;      // silence that makes an instance hung
+        int killWaitMs = 5000;           // after SIGTERM, before SIGKILL
         int pollMs = 100;
     };
 
