@@ -208,7 +208,7 @@ bool TZFBaseArchiver::OverallProgress(double fileFraction, TZFProcessOperation o
     return !cancel;
 }
 
-// ---- Writing ----------------------------------------------------------------------------------
+// Writing
 
 bool TZFBaseArchiver::AddFiles(const std::string& fileMask, std::uint16_t searchAttr, const std::string& exclusionMask)
 {
@@ -464,7 +464,7 @@ void TZFBaseArchiver::WriteNewEntry(std::size_t index, std::uint64_t& position)
         throw EntryCancelled{};
 }
 
-// ---- Extracting -------------------------------------------------------------------------------
+// Extracting
 
 TZFExtractResult TZFBaseArchiver::ExtractFiles(const std::string& fileMask, std::uint16_t searchAttr,
                                                const std::string& exclusionMask)

@@ -297,7 +297,6 @@ void TFrmBackup::applyTexts()
     fitDialogSize(this, QSize(600, 470));
 }
 
-// ---------------------------------------------------------------------------------------------
 // Showing and hiding
 
 void TFrmBackup::FormShow()
@@ -320,7 +319,6 @@ void TFrmBackup::SbAnClick()
     reject();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Options
 
 void TFrmBackup::LoadBackupOptions()
@@ -365,7 +363,6 @@ void TFrmBackup::SaveBackupOptions()
         (void)options.save();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Pages
 
 int TFrmBackup::currentPage() const
@@ -522,7 +519,6 @@ void TFrmBackup::SbIndClick()
         ComboBox1->setEditText(Label7);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Choosing the archive and the folder
 
 void TFrmBackup::SbdirClick()
@@ -602,7 +598,6 @@ void TFrmBackup::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-// ---------------------------------------------------------------------------------------------
 // The password field and the balloons
 
 bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
@@ -635,7 +630,6 @@ void TFrmBackup::Edit1Enter()
     SbFineClick();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Finishing
 
 void TFrmBackup::SbFineClick()

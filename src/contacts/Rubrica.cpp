@@ -415,7 +415,6 @@ void TFrmRubrica::fitToTexts()
     setFixedSize(std::max(kWidth, rows->totalSizeHint().width()), std::max(kHeight, rows->totalMinimumSize().height()));
 }
 
-// ---------------------------------------------------------------------------------------------
 // Showing and closing
 
 void TFrmRubrica::FormShow()
@@ -460,7 +459,6 @@ void TFrmRubrica::setStatus(const QString& status)
     StatusBar1->setText(status);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Letters and contacts
 
 QList<QLineEdit*> TFrmRubrica::editorFields() const

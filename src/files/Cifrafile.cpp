@@ -186,7 +186,6 @@ TFrmCifrafile::~TFrmCifrafile()
     emptyStaging(m_host.programDir);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Showing and hiding
 
 void TFrmCifrafile::FormShow()
@@ -229,7 +228,6 @@ void TFrmCifrafile::FormHide()
     emptyStaging(m_host.programDir);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Options
 
 void TFrmCifrafile::LoadCipherOptions()
@@ -312,7 +310,6 @@ void TFrmCifrafile::CbAlgChange(int index)
     Lab_index = index;
 }
 
-// ---------------------------------------------------------------------------------------------
 // The list
 
 int TFrmCifrafile::rowCount() const
@@ -866,7 +863,6 @@ void TFrmCifrafile::showSizeChart(bool shown)
         unit->setVisible(shown);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Password entry
 
 bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)

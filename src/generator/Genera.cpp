@@ -157,7 +157,7 @@ QString chooseAnalysisExportFile(QWidget* parent, const QString& title)
     return dialog.selectedFiles().constFirst();
 }
 
-// --- Password box -------------------------------------------------------------------------------
+// Password box
 
 TPasswordBox::TPasswordBox(QWidget* parent) : QFrame(parent)
 {
@@ -299,7 +299,7 @@ void TPasswordBox::focusOutEvent(QFocusEvent* event)
     update();
 }
 
-// --- Character zoom -----------------------------------------------------------------------------
+// Character zoom
 
 TCharacterZoom::TCharacterZoom(QWidget* parent) : QFrame(parent)
 {
@@ -368,7 +368,7 @@ void TCharacterZoom::paintEvent(QPaintEvent* event)
     painter.drawText(contentsRect(), Qt::AlignCenter, shown.text);
 }
 
-// --- Analysis list ------------------------------------------------------------------------------
+// Analysis list
 
 AnalysisListModel::~AnalysisListModel() = default;
 
@@ -429,7 +429,7 @@ void AnalysisListModel::clear()
     endResetModel();
 }
 
-// --- Window -------------------------------------------------------------------------------------
+// Window
 
 TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)), m_generator(*m_host.random)

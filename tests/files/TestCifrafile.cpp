@@ -14,7 +14,6 @@ class TestCifrafile : public QObject
 private slots:
     void initTestCase() { icons::ensureIconTheme(); }
 
-    // ---------------------------------------------------------------------------------------------
     // Hand-off
 
     // Two plain files and a card file from the command line: the card file is passed over, two checked
@@ -138,7 +137,6 @@ private slots:
                                      rig.data + QStringLiteral("/sub/b.txt")}));
     }
 
-    // ---------------------------------------------------------------------------------------------
     // Rows
 
     // The compression flag by the way a plain file comes in, at the threshold 7000 of the template.

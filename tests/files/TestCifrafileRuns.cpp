@@ -11,7 +11,6 @@ class TestCifrafileRuns : public QObject
 private slots:
     void initTestCase() { icons::ensureIconTheme(); }
 
-    // ---------------------------------------------------------------------------------------------
     // Password entry
 
     // With no file listed the password field takes no input, the keyboard button springs back and
@@ -327,7 +326,6 @@ private slots:
         QVERIFY(!tool(window.get(), decrypt ? "Tbcif" : "TbDecif")->isEnabled());
     }
 
-    // ---------------------------------------------------------------------------------------------
     // Runs
 
     // Two files encrypted and decrypted again: the same bytes, one temporary-list row, the list
@@ -599,7 +597,6 @@ private slots:
         QCOMPARE(encryptedIn(rig.data), QStringList{"grande.bin.Criptato"});
     }
 
-    // ---------------------------------------------------------------------------------------------
     // Options
 
     // After hiding: lines 21 and 22 as chosen; after the first encryption run, lines 39 and 41, with
@@ -744,7 +741,6 @@ private slots:
         QVERIFY(rig.temporary.isEmpty());
     }
 
-    // ---------------------------------------------------------------------------------------------
     // Folder markers
 
     // After an encryption run of files added by dialog, a folder that then holds only encrypted files
