@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
+    g++ clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev oxygen-icon-theme adwaita-icon-theme
     xvfb
     libcrypto++-dev zlib1g-dev libbz2-dev

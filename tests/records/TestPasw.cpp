@@ -610,9 +610,12 @@ void TestPasw::fieldsShowTheirTypingHints_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("identifier") << "EdIdent" << "Digitare un identificativo per la password da archiviare";
-    QTest::newRow("web site") << "EdSito" << "Digitare il link del sito web alla password da archiviare";
-    QTest::newRow("user name") << "EdUser" << "Digitare la username per la password da archiviare";
+    QTest::newRow("identifier") << "EdIdent"
+                                << "Digitare un identificativo per la password da archiviare";
+    QTest::newRow("web site") << "EdSito"
+                              << "Digitare il link del sito web alla password da archiviare";
+    QTest::newRow("user name") << "EdUser"
+                               << "Digitare la username per la password da archiviare";
 }
 
 void TestPasw::fieldsShowTheirTypingHints()

@@ -55,7 +55,6 @@ QByteArray withLine(const QByteArray& file, int n, const QString& text)
     return lines.join('\n') + "\r\n";
 }
 
-
 // Draws the indexes given, in order: a pinned generator run.
 class IndexScript final : public RandomSource
 {
@@ -156,8 +155,8 @@ bool stringFits(QWidget& window)
 {
     auto* label = child<QLabel>(window, "Lab_string");
     const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
-    const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100), Qt::AlignLeft | Qt::AlignTop,
-                                                         label->text());
+    const QRect text =
+        label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100), Qt::AlignLeft | Qt::AlignTop, label->text());
     return text.width() <= room.width();
 }
 

@@ -16,8 +16,8 @@ namespace {
 // What the windows lay over their own content on purpose: the covers of the card area, the virtual
 // keyboard panel, the picture of the tab panel.
 const QSet<QString> kOverlays = {
-    QStringLiteral("Pan1"), QStringLiteral("Pan2"), QStringLiteral("Pan3"), QStringLiteral("Pnl_Virt"),
-    QStringLiteral("Image5"),
+    QStringLiteral("Pan1"),     QStringLiteral("Pan2"),   QStringLiteral("Pan3"),
+    QStringLiteral("Pnl_Virt"), QStringLiteral("Image5"),
 };
 
 // The smallest screen the windows are made for.
