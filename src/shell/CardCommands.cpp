@@ -7,6 +7,7 @@
 #include "appdata/LanguageTable.h"
 #include "appdata/Sounds.h"
 #include "generator/Genera.h"
+#include "ui/WindowParts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -166,10 +167,16 @@ std::optional<QString> CardCommands::askSavePath()
 {
     if (m_services.seams.askSavePath)
         return m_services.seams.askSavePath(cardFolder());
-    QString path = QFileDialog::getSaveFileName(
-        &m_services.window,
-        m_services.language.text(184, QStringLiteral("Memorizzazione in archivio della nuova scheda")),
-        QDir(cardFolder()).filePath(QStringLiteral("Orvane.ovn")), QStringLiteral("Orvane Ship File (*.ovn)"));
+    QFileDialog dialog(&m_services.window,
+                       m_services.language.text(184, QStringLiteral("Memorizzazione in archivio della nuova scheda")),
+                       QDir(cardFolder()).filePath(QStringLiteral("Orvane.ovn")),
+                       QStringLiteral("Orvane Ship File (*.ovn)"));
+    prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     if (QFileInfo(path).suffix().isEmpty())
@@ -181,12 +188,15 @@ std::optional<QString> CardCommands::askOpenPath()
 {
     if (m_services.seams.askOpenPath)
         return m_services.seams.askOpenPath(cardFolder());
-    const QString path = QFileDialog::getOpenFileName(
-        &m_services.window, m_services.language.text(185, QStringLiteral("Apri scheda presente in archivio")),
-        cardFolder(), QStringLiteral("Orvane Ship File (*.ovn)"));
-    if (path.isEmpty())
+    QFileDialog dialog(&m_services.window,
+                       m_services.language.text(185, QStringLiteral("Apri scheda presente in archivio")), cardFolder(),
+                       QStringLiteral("Orvane Ship File (*.ovn)"));
+    prepareFileDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
+        dialog.selectedFiles().constFirst().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 bool CardCommands::askCardKey(bool, const TFrmApri::OkHandler& onOk)
