@@ -111,16 +111,6 @@ private:
     bool m_name;
 };
 
-QToolButton* makeTool(QWidget* parent, const char* name, const char* theme)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::named(theme));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QLineEdit* makeField(QWidget* parent, const char* name, bool contactName)
 {
     auto* field = new QLineEdit(parent);
@@ -192,9 +182,9 @@ void TFrmRubrica::buildWindow()
     Gb1->setObjectName(QStringLiteral("Gb1"));
     ToolBar1 = new QWidget(Gb1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    Tb1 = makeTool(ToolBar1, "Tb1", "document-save");
-    Tb2 = makeTool(ToolBar1, "Tb2", "document-edit");
-    Tb3 = makeTool(ToolBar1, "Tb3", "edit-delete");
+    Tb1 = makeBarButton(ToolBar1, "Tb1", "document-save");
+    Tb2 = makeBarButton(ToolBar1, "Tb2", "document-edit");
+    Tb3 = makeBarButton(ToolBar1, "Tb3", "edit-delete");
     auto* bar1 = new QHBoxLayout(ToolBar1);
     bar1->setContentsMargins(0, 0, 0, 0);
     bar1->setSpacing(2);
@@ -283,15 +273,15 @@ void TFrmRubrica::buildWindow()
     // The send list.
     ToolBar2 = new QWidget(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    TbOpen = makeTool(ToolBar2, "TbOpen", "document-open");
-    TbCart = makeTool(ToolBar2, "TbCart", "folder-open");
-    TbStop = makeTool(ToolBar2, "TbStop", "process-stop");
-    TbAnnulla = makeTool(ToolBar2, "TbAnnulla", "edit-clear");
-    TbTutti = makeTool(ToolBar2, "TbTutti", "edit-select-all");
-    TbNotutti = makeTool(ToolBar2, "TbNotutti", "edit-select-none");
-    Tbdir = makeTool(ToolBar2, "Tbdir", "folder");
-    TbFile = makeTool(ToolBar2, "TbFile", "document-properties");
-    TbInvia = makeTool(ToolBar2, "TbInvia", "mail-send");
+    TbOpen = makeBarButton(ToolBar2, "TbOpen", "document-open");
+    TbCart = makeBarButton(ToolBar2, "TbCart", "folder-open");
+    TbStop = makeBarButton(ToolBar2, "TbStop", "process-stop");
+    TbAnnulla = makeBarButton(ToolBar2, "TbAnnulla", "edit-clear");
+    TbTutti = makeBarButton(ToolBar2, "TbTutti", "edit-select-all");
+    TbNotutti = makeBarButton(ToolBar2, "TbNotutti", "edit-select-none");
+    Tbdir = makeBarButton(ToolBar2, "Tbdir", "folder");
+    TbFile = makeBarButton(ToolBar2, "TbFile", "document-properties");
+    TbInvia = makeBarButton(ToolBar2, "TbInvia", "mail-send");
     Lab_indLabel = makeLabel(ToolBar2, "Lab_ind");
     Lab_indLabel->setAlignment(Qt::AlignCenter);
     QPalette grey = Lab_indLabel->palette();

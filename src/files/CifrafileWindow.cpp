@@ -40,16 +40,6 @@ namespace {
 using cifrafile::kChunksPerSweep;
 using Column = CheckedFileListView::Column;
 
-QToolButton* makeTool(QWidget* parent, const char* name, const char* theme)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::named(theme));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QProgressBar* makeProgress(QWidget* parent, const char* name)
 {
     auto* bar = new QProgressBar(parent);
@@ -149,11 +139,11 @@ void TFrmCifrafile::buildWindow()
     // The two tool bars: adding rows, and working on them.
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    Tbcfile = makeTool(ToolBar1, "Tbcfile", "document-encrypt");
-    Tbdefile = makeTool(ToolBar1, "Tbdefile", "document-decrypt");
-    Tbcdir = makeTool(ToolBar1, "Tbcdir", "folder-locked");
-    Tbdedir = makeTool(ToolBar1, "Tbdedir", "folder-open");
-    TbRub = makeTool(ToolBar1, "TbRub", "x-office-address-book");
+    Tbcfile = makeBarButton(ToolBar1, "Tbcfile", "document-encrypt");
+    Tbdefile = makeBarButton(ToolBar1, "Tbdefile", "document-decrypt");
+    Tbcdir = makeBarButton(ToolBar1, "Tbcdir", "folder-locked");
+    Tbdedir = makeBarButton(ToolBar1, "Tbdedir", "folder-open");
+    TbRub = makeBarButton(ToolBar1, "TbRub", "x-office-address-book");
     auto* bar1 = new QHBoxLayout(ToolBar1);
     bar1->setContentsMargins(0, 0, 0, 0);
     bar1->setSpacing(2);
@@ -161,14 +151,14 @@ void TFrmCifrafile::buildWindow()
         bar1->addWidget(button);
     ToolBar2 = new QWidget(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    TbStop = makeTool(ToolBar2, "TbStop", "process-stop");
-    TbAnnulla = makeTool(ToolBar2, "TbAnnulla", "edit-clear");
-    Tbdir = makeTool(ToolBar2, "Tbdir", "folder-open");
-    TbFile = makeTool(ToolBar2, "TbFile", "document-properties");
-    TbNotutti = makeTool(ToolBar2, "TbNotutti", "edit-select-none");
-    TbTutti = makeTool(ToolBar2, "TbTutti", "edit-select-all");
-    Tbcif = makeTool(ToolBar2, "Tbcif", "document-encrypt");
-    TbDecif = makeTool(ToolBar2, "TbDecif", "document-decrypt");
+    TbStop = makeBarButton(ToolBar2, "TbStop", "process-stop");
+    TbAnnulla = makeBarButton(ToolBar2, "TbAnnulla", "edit-clear");
+    Tbdir = makeBarButton(ToolBar2, "Tbdir", "folder-open");
+    TbFile = makeBarButton(ToolBar2, "TbFile", "document-properties");
+    TbNotutti = makeBarButton(ToolBar2, "TbNotutti", "edit-select-none");
+    TbTutti = makeBarButton(ToolBar2, "TbTutti", "edit-select-all");
+    Tbcif = makeBarButton(ToolBar2, "Tbcif", "document-encrypt");
+    TbDecif = makeBarButton(ToolBar2, "TbDecif", "document-decrypt");
     auto* bar2 = new QHBoxLayout(ToolBar2);
     bar2->setContentsMargins(0, 0, 0, 0);
     bar2->setSpacing(2);

@@ -3,6 +3,7 @@
 #include "ui/WindowParts.h"
 #include "GroupOperations.h"
 #include "Icone.h"
+#include "RecordFieldValidator.h"
 #include "card/CardData.h"
 #include "platform/Cp1252.h"
 #include "ui/FieldBalloon.h"
@@ -44,11 +45,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon)
     return b;
 }
 
-bool isControl(QChar ch)
-{
-    return ch.unicode() < 0x20 || ch.unicode() == 0x7F;
-}
-
 using P = TextProperty;
 using F = LanguageTextForm;
 
@@ -88,30 +84,14 @@ constexpr WindowText kTexts[] = {
 
 QValidator::State GroupNameValidator::validate(QString& input, int& pos) const
 {
-    QString out;
-    out.reserve(input.size());
-    int caret = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        const QChar ch = input.at(i);
-        if (isControl(ch)) {
-            if (i < pos)
-                --caret;
-            continue;
-        }
-        if (!cp1252::canEncode(ch)) {
-            QApplication::beep();
-            return Invalid;
-        }
-        out.append(ch);
-    }
-    if (!out.isEmpty()) {
-        const QChar capital = out.at(0).toUpper();
+    // The record fields' rule, then the capital.
+    const State state = RecordFieldValidator().validate(input, pos);
+    if (state == Acceptable && !input.isEmpty()) {
+        const QChar capital = input.at(0).toUpper();
         if (cp1252::canEncode(capital))
-            out[0] = capital;
+            input[0] = capital;
     }
-    input = out;
-    pos = caret;
-    return Acceptable;
+    return state;
 }
 
 TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)

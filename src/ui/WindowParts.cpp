@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -169,6 +170,16 @@ void prepareFileDialog(QFileDialog& dialog)
         split->setSizes({160, 620});
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
         list->header()->resizeSection(0, 300);
+}
+
+QToolButton* makeBarButton(QWidget* parent, const char* name, const char* theme)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icons::named(theme));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    return button;
 }
 
 QStringList chooseExistingFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter)

@@ -14,6 +14,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+class QToolButton;
+
 namespace tarvonel {
 
 // The small controls every window builds the same way. A label never reads its text as markup; a
@@ -49,6 +51,9 @@ QBoxLayout* makeDialogLayout(QWidget* dialog, QHBoxLayout* header);
 // Fixes a dialog's size at `least`, or larger where its layout needs more room for the texts it
 // shows now (a larger font, a longer translation). Called again whenever the texts change.
 void fitDialogSize(QWidget* dialog, QSize least);
+
+// A tool-bar button of a window: the picture of the icon theme at 24 pixels, raised only under the mouse.
+QToolButton* makeBarButton(QWidget* parent, const char* name, const char* theme);
 
 // Every file dialog is Qt's own, never the desktop's, so that Qt's Italian translation names its parts;
 // it opens at a size whose list shows its columns whole.
