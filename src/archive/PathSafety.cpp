@@ -97,21 +97,10 @@ SafeFolder::Item SafeFolder::Inspect(const std::string& name) const
     return item;
 }
 
-PendingFile::PendingFile(const SafeFolder& folder, std::string name, RandomSource& random)
-    : m_folderFd(folder.Fd()), m_name(std::move(name))
+PendingFile::PendingFile(const SafeFolder& folder, std::string name, RandomSource& random, FileOps& ops)
+    : m_name(std::move(name)), m_file(ops, random)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-        std::string temp = ".tarvonel-";
-        for (int i = 0; i < 12; ++i)
-            temp += kLetters[random.uniform(sizeof kLetters - 1)];
-        m_fd = ::openat(m_folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            m_tempName = std::move(temp);
-        else if (errno != EEXIST)
-            break;
-    }
-    if (m_fd < 0)
+    if (!m_file.CreateIn(folder.Fd()))
         throw IoError("Cannot create file " + m_name);
 }
 
@@ -123,7 +112,7 @@ PendingFile::~PendingFile()
 void PendingFile::write(const std::uint8_t* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t put = ::write(m_fd, data, size);
+        const ssize_t put = ::write(m_file.Fd(), data, size);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -137,26 +126,17 @@ void PendingFile::write(const std::uint8_t* data, std::size_t size)
 void PendingFile::Finish(std::time_t modified, bool readOnly)
 {
     const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    const bool ok = ::futimens(m_fd, times) == 0 && ::fchmod(m_fd, readOnly ? 0400 : 0600) == 0 && ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!ok || !closed || ::renameat(m_folderFd, m_tempName.c_str(), m_folderFd, m_name.c_str()) != 0) {
+    const int fd = m_file.Fd();
+    if (fd < 0 || ::futimens(fd, times) != 0 || ::fchmod(fd, readOnly ? 0400 : 0600) != 0 ||
+        m_file.PublishReplacing(m_name) != 0) {
         Discard();
         throw IoError("Write error: " + m_name);
     }
-    m_tempName.clear();
 }
 
 void PendingFile::Discard() noexcept
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_tempName.empty()) {
-        ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
-        m_tempName.clear();
-    }
+    m_file.Discard();
 }
 
 } // namespace tarvonel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ByteIo.h"
+#include "platform/FileOps.h"
+#include "platform/NewFile.h"
 #include "platform/RandomSource.h"
 
 #include <ctime>
@@ -51,13 +53,14 @@ private:
     int m_fd = -1;
 };
 
-// A file being extracted: written under a hidden temporary name in its folder and renamed over the
-// target only by Finish, so that a failed, refused or cancelled entry leaves the old file as it was.
+// A file being extracted: made in its folder as a NewFile (unnamed, or under a hidden temporary) and
+// renamed over the target only by Finish, so that a failed, refused or cancelled entry leaves the old
+// file as it was.
 class PendingFile final : public ByteSink
 {
 public:
     // Throws IoError when no file can be created in the folder.
-    PendingFile(const SafeFolder& folder, std::string name, RandomSource& random);
+    PendingFile(const SafeFolder& folder, std::string name, RandomSource& random, FileOps& ops = systemFileOps());
     ~PendingFile() override;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -70,10 +73,8 @@ public:
     void Discard() noexcept;
 
 private:
-    int m_folderFd;
     std::string m_name;
-    std::string m_tempName;
-    int m_fd = -1;
+    NewFile m_file;
 };
 
 } // namespace tarvonel

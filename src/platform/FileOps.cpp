@@ -8,6 +8,23 @@
 
 namespace tarvonel {
 
+namespace {
+
+int linkUnnamed(int fd, int folderFd, const char* name)
+{
+    // The descriptor's entry under /proc names the file for linkat without the privilege that
+    // AT_EMPTY_PATH asks for.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, folderFd, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::linkat(fd, "", folderFd, name, AT_EMPTY_PATH);
+}
+
+} // namespace
+
 int FileOps::OpenRead(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -32,15 +49,7 @@ int FileOps::CreateUnnamed(const std::string& folder)
 
 int FileOps::LinkUnnamed(int fd, const std::string& path)
 {
-    // The descriptor's entry under /proc names the file for linkat without the privilege that
-    // AT_EMPTY_PATH asks for.
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != ENOENT)
-        return -1;
-    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    return linkUnnamed(fd, AT_FDCWD, path.c_str());
 }
 
 ssize_t FileOps::Read(int fd, void* buffer, std::size_t size)
@@ -123,6 +132,31 @@ int FileOps::SyncFolder(const std::string& folder)
     if (synced != 0)
         errno = saved;
     return synced == 0 && closed == 0 ? 0 : -1;
+}
+
+int FileOps::CreateExclusiveAt(int folderFd, const std::string& name)
+{
+    return ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int FileOps::CreateUnnamedAt(int folderFd)
+{
+    return ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+int FileOps::LinkUnnamedAt(int fd, int folderFd, const std::string& name)
+{
+    return linkUnnamed(fd, folderFd, name.c_str());
+}
+
+int FileOps::RenameReplacingAt(int folderFd, const std::string& from, const std::string& to)
+{
+    return ::renameat(folderFd, from.c_str(), folderFd, to.c_str());
+}
+
+int FileOps::UnlinkAt(int folderFd, const std::string& name)
+{
+    return ::unlinkat(folderFd, name.c_str(), 0);
 }
 
 FileOps& systemFileOps()

@@ -42,6 +42,14 @@ public:
     // An empty folder only.
     virtual int RemoveFolder(const std::string& path);
     virtual int SyncFolder(const std::string& folder);
+
+    // The same calls inside a folder open as folderFd, with name a bare name in it.
+    virtual int CreateExclusiveAt(int folderFd, const std::string& name);
+    virtual int CreateUnnamedAt(int folderFd);
+    virtual int LinkUnnamedAt(int fd, int folderFd, const std::string& name);
+    // Renames over whatever stands at to in the folder: a file, or a symbolic link itself.
+    virtual int RenameReplacingAt(int folderFd, const std::string& from, const std::string& to);
+    virtual int UnlinkAt(int folderFd, const std::string& name);
 };
 
 // The real calls.

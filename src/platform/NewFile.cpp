@@ -19,6 +19,45 @@ constexpr std::size_t kSuffixSize = sizeof kSuffix - 1;
 constexpr std::size_t kRandomSize = 12;
 constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
+// The errors of a file system that cannot make unnamed files.
+bool UnnamedRefused(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Offers fresh hidden temporary names to make until it succeeds (true) or fails otherwise than by a
+// taken name (false, errno as make left it).
+template <typename Make> bool WithHiddenName(RandomSource& random, Make&& make)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = kPrefix;
+        for (std::size_t i = 0; i < kRandomSize; ++i)
+            name += kDigits[random.uniform(36)];
+        name += kSuffix;
+        if (make(name))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The unnamed file when unnamedFd is one; where the file system refuses one, a hidden temporary that
+// createHidden makes by name (returning its descriptor). -1 with errno set when neither is made.
+template <typename CreateHidden>
+int MakeFile(int unnamedFd, bool& unnamed, RandomSource& random, CreateHidden&& createHidden)
+{
+    unnamed = unnamedFd >= 0;
+    if (unnamed || !UnnamedRefused(errno))
+        return unnamedFd;
+    int fd = -1;
+    WithHiddenName(random, [&](const std::string& name) {
+        fd = createHidden(name);
+        return fd >= 0;
+    });
+    return fd;
+}
+
 } // namespace
 
 NewFile::NewFile(FileOps& ops, RandomSource& random) : m_ops(ops), m_random(random) {}
@@ -32,44 +71,26 @@ bool NewFile::Create(const std::string& folder)
 {
     Discard();
     m_folder = folder;
-    m_fd = m_ops.CreateUnnamed(folder);
-    if (m_fd >= 0) {
-        m_unnamed = true;
-        return true;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return false;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = kPrefix;
-        for (std::size_t i = 0; i < kRandomSize; ++i)
-            name += kDigits[m_random.uniform(36)];
-        m_tempPath = folder + "/" + name + kSuffix;
-        m_fd = m_ops.CreateExclusive(m_tempPath);
-        if (m_fd >= 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    m_tempPath.clear();
-    return false;
+    m_fd = MakeFile(m_ops.CreateUnnamed(folder), m_unnamed, m_random, [&](const std::string& name) {
+        m_tempPath = folder + "/" + name;
+        const int fd = m_ops.CreateExclusive(m_tempPath);
+        if (fd < 0)
+            m_tempPath.clear();
+        return fd;
+    });
+    return m_fd >= 0;
 }
 
 int NewFile::Publish(const std::string& path)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_folderFd >= 0)
         return EBADF;
-    if (m_ops.Sync(m_fd) != 0) {
-        const int error = errno;
-        Discard();
-        return error;
-    }
+    if (m_ops.Sync(m_fd) != 0)
+        return Dropped(errno);
     if (m_unnamed) {
         // An unnamed file keeps its descriptor until it has a name; its close is checked after.
-        if (m_ops.LinkUnnamed(m_fd, path) != 0) {
-            const int error = errno;
-            Discard();
-            return error;
-        }
+        if (m_ops.LinkUnnamed(m_fd, path) != 0)
+            return Dropped(errno);
         const int closed = m_ops.Close(m_fd);
         const int error = errno;
         m_fd = -1;
@@ -78,19 +99,10 @@ int NewFile::Publish(const std::string& path)
             return error;
         }
     } else {
-        // A close can report a write error that nothing before showed.
-        const int closed = m_ops.Close(m_fd);
-        const int closeError = errno;
-        m_fd = -1;
-        if (closed != 0) {
-            Discard();
-            return closeError;
-        }
-        if (m_ops.RenameNoReplace(m_tempPath, path) != 0) {
-            const int error = errno;
-            Discard();
+        if (const int error = CloseTemporary(); error != 0)
             return error;
-        }
+        if (m_ops.RenameNoReplace(m_tempPath, path) != 0)
+            return Dropped(errno);
         m_tempPath.clear();
     }
     // The new name lives in the folder; until the folder is on disk a crash can lose it.
@@ -102,6 +114,60 @@ int NewFile::Publish(const std::string& path)
     return 0;
 }
 
+bool NewFile::CreateIn(int folderFd)
+{
+    Discard();
+    m_folderFd = folderFd;
+    m_fd = MakeFile(m_ops.CreateUnnamedAt(folderFd), m_unnamed, m_random, [&](const std::string& name) {
+        const int fd = m_ops.CreateExclusiveAt(folderFd, name);
+        if (fd >= 0)
+            m_tempPath = name;
+        return fd;
+    });
+    return m_fd >= 0;
+}
+
+int NewFile::PublishReplacing(const std::string& name)
+{
+    if (m_fd < 0 || m_folderFd < 0)
+        return EBADF;
+    if (m_ops.Sync(m_fd) != 0)
+        return Dropped(errno);
+    // Only a rename replaces; an unnamed file takes a name of its own first, which linkat never replaces.
+    if (m_unnamed) {
+        if (!WithHiddenName(m_random, [&](const std::string& hidden) {
+                if (m_ops.LinkUnnamedAt(m_fd, m_folderFd, hidden) != 0)
+                    return false;
+                m_tempPath = hidden;
+                return true;
+            }))
+            return Dropped(errno);
+        m_unnamed = false;
+    }
+    if (const int error = CloseTemporary(); error != 0)
+        return error;
+    if (m_ops.RenameReplacingAt(m_folderFd, m_tempPath, name) != 0)
+        return Dropped(errno);
+    m_tempPath.clear();
+    m_folderFd = -1;
+    return 0;
+}
+
+int NewFile::CloseTemporary()
+{
+    // A close can report a write error that nothing before showed.
+    const int closed = m_ops.Close(m_fd);
+    const int error = errno;
+    m_fd = -1;
+    return closed != 0 ? Dropped(error) : 0;
+}
+
+int NewFile::Dropped(int error) noexcept
+{
+    Discard();
+    return error;
+}
+
 void NewFile::Discard() noexcept
 {
     if (m_fd >= 0) {
@@ -109,9 +175,13 @@ void NewFile::Discard() noexcept
         m_fd = -1;
     }
     if (!m_tempPath.empty()) {
-        m_ops.Unlink(m_tempPath);
+        if (m_folderFd >= 0)
+            m_ops.UnlinkAt(m_folderFd, m_tempPath);
+        else
+            m_ops.Unlink(m_tempPath);
         m_tempPath.clear();
     }
+    m_folderFd = -1;
     m_unnamed = false;
 }
 

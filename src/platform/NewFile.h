@@ -7,11 +7,12 @@
 
 namespace tarvonel {
 
-// A file that is published under a name that must not exist yet, and never replaces anything. It is
-// made without a name in its target folder (O_TMPFILE) and named only once it is complete and on
-// disk, so a killed run leaves nothing behind. Where the file system cannot make unnamed files, a
-// hidden temporary ".tarvonel-<12 letters or digits>.part" stands in; RemoveNewFileLeftovers clears
-// such leftovers at the next run in that folder. A file not published is removed when the object goes.
+// A file that is published under a name that must not exist yet, and never replaces anything; made in
+// an open folder, it may instead replace its target, only once complete. It is made without a name in
+// its target folder (O_TMPFILE) and named only once it is complete and on disk, so a killed run leaves
+// nothing behind. Where the file system cannot make unnamed files, a hidden temporary
+// ".tarvonel-<12 letters or digits>.part" stands in; RemoveNewFileLeftovers clears such leftovers at
+// the next run in that folder. A file not published is removed when the object goes.
 class NewFile
 {
 public:
@@ -31,13 +32,29 @@ public:
     // this object made is left, under path or elsewhere.
     int Publish(const std::string& path);
 
-private:
+    // The same file made in a folder open as folderFd (which stays the caller's), for a file that
+    // replaces what stands under its name: see PublishReplacing. False with errno set.
+    bool CreateIn(int folderFd);
+    // Syncs a file made by CreateIn, names it by a hidden temporary of the pattern below when it has
+    // no name yet, checks its close and renames it over name in the folder, replacing a file there or
+    // a symbolic link itself. The folder is not synced. 0 on success; otherwise the errno of the
+    // failed step, and nothing this object made is left.
+    int PublishReplacing(const std::string& name);
+
+    // Closes and removes a file not published.
     void Discard() noexcept;
+
+private:
+    // Closes the file under its hidden temporary; 0, or its errno once nothing is left.
+    int CloseTemporary();
+    // Discards the file and hands error back.
+    int Dropped(int error) noexcept;
 
     FileOps& m_ops;
     RandomSource& m_random;
     std::string m_folder;
-    std::string m_tempPath; // the hidden temporary, when one stands in
+    int m_folderFd = -1;    // the folder of CreateIn
+    std::string m_tempPath; // the hidden temporary, when one stands in; a bare name under m_folderFd
     int m_fd = -1;
     bool m_unnamed = false;
 };

@@ -1,13 +1,79 @@
 #include "archive/PathSafety.h"
 
 #include "ArchiveTestSupport.h"
+#include "platform/FileOps.h"
+#include "platform/NewFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tarvonel;
 using namespace archivetest;
+
+namespace {
+
+// The system's calls, with the unnamed file refused as on a file system without O_TMPFILE, or one
+// step failing with EIO.
+class ScriptedOps final : public FileOps
+{
+public:
+    bool noUnnamed = false;
+    QString failing; // "create", "sync", "link", "close", "rename" or nothing
+
+    int CreateUnnamedAt(int folderFd) override
+    {
+        if (noUnnamed)
+            return fail(EOPNOTSUPP);
+        return failing == "create" ? fail(EIO) : FileOps::CreateUnnamedAt(folderFd);
+    }
+    int CreateExclusiveAt(int folderFd, const std::string& name) override
+    {
+        return failing == "create" ? fail(EIO) : FileOps::CreateExclusiveAt(folderFd, name);
+    }
+    int Sync(int fd) override { return failing == "sync" ? fail(EIO) : FileOps::Sync(fd); }
+    int LinkUnnamedAt(int fd, int folderFd, const std::string& name) override
+    {
+        return failing == "link" ? fail(EIO) : FileOps::LinkUnnamedAt(fd, folderFd, name);
+    }
+    int Close(int fd) override
+    {
+        const int closed = FileOps::Close(fd);
+        return failing == "close" ? fail(EIO) : closed;
+    }
+    int RenameReplacingAt(int folderFd, const std::string& from, const std::string& to) override
+    {
+        return failing == "rename" ? fail(EIO) : FileOps::RenameReplacingAt(folderFd, from, to);
+    }
+
+private:
+    static int fail(int error)
+    {
+        errno = error;
+        return -1;
+    }
+};
+
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+bool unnamedFilesWork(const QString& folder)
+{
+    const int fd = ::open(folder.toLocal8Bit().constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
 
 class TestPathSafety : public QObject
 {
@@ -105,6 +171,90 @@ private slots:
         QCOMPARE(info.lastModified().toSecsSinceEpoch(), qint64(1600000000));
         QVERIFY(!(info.permissions() & QFileDevice::WriteOwner));
         QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"card.ovn"});
+    }
+
+    void pendingFileShowsNoNameButAHiddenTemporary_data()
+    {
+        QTest::addColumn<bool>("noUnnamed");
+        QTest::newRow("unnamed") << false;
+        QTest::newRow("hidden temporary") << true;
+    }
+    void pendingFileShowsNoNameButAHiddenTemporary()
+    {
+        QFETCH(bool, noUnnamed);
+        QTemporaryDir root;
+        if (!noUnnamed && !unnamedFilesWork(root.path()))
+            QSKIP("the temporary folder's file system makes no unnamed files");
+        const QString target = root.filePath("card.ovn");
+        QVERIFY(writeFile(target, "old contents"));
+        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        CountingRandom random;
+        ScriptedOps ops;
+        ops.noUnnamed = noUnnamed;
+        for (const bool finish : {false, true}) {
+            PendingFile pending(folder, "card.ovn", random, ops);
+            pending.write(reinterpret_cast<const std::uint8_t*>("new"), 3);
+            QStringList names = everything(root.path());
+            QVERIFY(names.removeOne("card.ovn"));
+            if (noUnnamed) {
+                // A crashed extraction leaves a name that the next run's sweep knows.
+                QCOMPARE(names.size(), 1);
+                QVERIFY(QRegularExpression("^\\.tarvonel-[0-9a-z]{12}\\.part$").match(names[0]).hasMatch());
+                QVERIFY(IsNewFileLeftoverName(str(names[0])));
+            } else {
+                QCOMPARE(names, QStringList());
+            }
+            if (finish)
+                pending.Finish(1600000000, false);
+            QCOMPARE(readFile(target), finish ? QByteArray("new") : QByteArray("old contents"));
+        }
+        QCOMPARE(everything(root.path()), QStringList{"card.ovn"});
+    }
+
+    void pendingFileFailureKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("noUnnamed");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        for (const bool noUnnamed : {false, true}) {
+            const char* const mode = noUnnamed ? "hidden temporary, " : "unnamed, ";
+            QTest::addRow("%screate", mode) << noUnnamed << "create"
+                                            << "Cannot create file card.ovn";
+            QTest::addRow("%ssync", mode) << noUnnamed << "sync"
+                                          << "Write error: card.ovn";
+            if (!noUnnamed)
+                QTest::addRow("%slink", mode) << noUnnamed << "link"
+                                              << "Write error: card.ovn";
+            QTest::addRow("%sclose", mode) << noUnnamed << "close"
+                                           << "Write error: card.ovn";
+            QTest::addRow("%srename", mode) << noUnnamed << "rename"
+                                            << "Write error: card.ovn";
+        }
+    }
+    void pendingFileFailureKeepsTheOldFile()
+    {
+        QFETCH(bool, noUnnamed);
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        const QString target = root.filePath("card.ovn");
+        QVERIFY(writeFile(target, "old contents"));
+        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        CountingRandom random;
+        ScriptedOps ops;
+        ops.noUnnamed = noUnnamed;
+        ops.failing = failing;
+        QString thrown;
+        try {
+            PendingFile pending(folder, "card.ovn", random, ops);
+            pending.write(reinterpret_cast<const std::uint8_t*>("new"), 3);
+            pending.Finish(1600000000, false);
+        } catch (const IoError& error) {
+            thrown = QString::fromStdString(error.what());
+        }
+        QCOMPARE(thrown, message);
+        QCOMPARE(readFile(target), QByteArray("old contents"));
+        QCOMPARE(everything(root.path()), QStringList{"card.ovn"});
     }
 
     void pendingFileReplacesASymlinkItselfNotItsTarget()
