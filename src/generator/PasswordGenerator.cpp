@@ -21,7 +21,7 @@ std::array<ChartBar, 5> ClassChart(const ClassFlags& flags)
 
 QString FormatRatio(int undefined, int defined, const QString& decimalPoint)
 {
-    return FormatTwoDecimals(std::max(undefined, 0), defined > 0 ? defined : 1, decimalPoint);
+    return formatTwoDecimals(std::max(undefined, 0), defined > 0 ? defined : 1, decimalPoint);
 }
 
 PasswordGenerator::PasswordGenerator(RandomSource& random, QString decimalPoint)

@@ -4,7 +4,7 @@
 
 namespace tarvonel {
 
-QString FormatTwoDecimals(long long numerator, long long denominator, const QString& decimalPoint)
+QString formatTwoDecimals(long long numerator, long long denominator, const QString& decimalPoint)
 {
     const bool negative = (numerator < 0) != (denominator < 0) && numerator != 0;
     const unsigned long long a = static_cast<unsigned long long>(std::llabs(numerator)) * 100u;

@@ -5,7 +5,7 @@
 
 namespace tarvonel {
 
-bool MakeProcessUndumpable() noexcept
+bool makeProcessUndumpable() noexcept
 {
     const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
     // The hard limit too, so that nothing later in the process can raise the core size again.

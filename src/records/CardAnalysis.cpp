@@ -133,7 +133,7 @@ std::optional<GlobalSecurity> ComputeGlobalSecurity(const std::vector<TPasswordR
     }
     g.count = static_cast<int>(records.size());
     g.Label1 = static_cast<long long>(g.highest) - g.lowest;
-    g.average = FormatTwoDecimals(g.total, g.count, decimalPoint);
+    g.average = formatTwoDecimals(g.total, g.count, decimalPoint);
     g.position = static_cast<int>(std::clamp<long long>(RoundHalfToEven(g.total, g.count), 0, 100));
     g.band = BandOfScore(g.position);
     return g;

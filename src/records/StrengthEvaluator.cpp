@@ -233,7 +233,7 @@ std::optional<PasswordStrength> EvaluatePasswordStrength(std::string_view secret
 
     PasswordStrength result;
     result.Lab_tot = score;
-    result.Lab_sing = FormatTwoDecimals(score, static_cast<long long>(evaluated.size()), decimalPoint);
+    result.Lab_sing = formatTwoDecimals(score, static_cast<long long>(evaluated.size()), decimalPoint);
     result.meter = meterOf(static_cast<int>(entries.size()), score);
     result.Lab_mem = memorability(result.meter.band, text);
     return result;

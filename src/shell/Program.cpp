@@ -18,7 +18,7 @@ namespace tarvonel {
 int runProgram(int argc, char** argv)
 {
     // Before anything holds a secret: no core file, no tracing by the user's other processes.
-    if (!MakeProcessUndumpable())
+    if (!makeProcessUndumpable())
         qWarning("Tarvonel: the process could not be made undumpable");
 
     // The arguments are file names only: Qt is given none of them to interpret as options.

@@ -28,7 +28,7 @@ private slots:
             ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
 
             int code = 0;
-            if (!MakeProcessUndumpable())
+            if (!makeProcessUndumpable())
                 code |= 1;
             if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
                 code |= 2;

@@ -299,7 +299,7 @@ void TestStrengthEvaluator::twoDecimals()
     QFETCH(qlonglong, denominator);
     QFETCH(QString, point);
     QFETCH(QString, expected);
-    QCOMPARE(FormatTwoDecimals(numerator, denominator, point), expected);
+    QCOMPARE(formatTwoDecimals(numerator, denominator, point), expected);
 }
 
 void TestStrengthEvaluator::tablesHoldEachCharacterOnce()

@@ -22,7 +22,7 @@ QString RollBackAtStart(const QString& appFolder)
 
 int runUpdater(int argc, char** argv)
 {
-    if (!MakeProcessUndumpable())
+    if (!makeProcessUndumpable())
         qWarning("Updater: the process could not be made undumpable");
     (void)argc;
     // The program takes no arguments; Qt is given none to interpret.
