@@ -55,7 +55,7 @@ TCipher::~TCipher()
     secureWipe(m_feedback.data(), m_feedback.size());
 }
 
-void TCipher::requireInitialized() const
+void TCipher::RequireInitialized() const
 {
     if (!m_initialized)
         throw ownformat::ECipherException(ownformat::kNotInitialized,
@@ -93,7 +93,7 @@ void TCipher::Init(const std::uint8_t* key, std::size_t size, const std::uint8_t
 
 void TCipher::DecryptBuffer(std::uint8_t* data, std::size_t size)
 {
-    requireInitialized();
+    RequireInitialized();
     const std::size_t b = m_blockSize;
     std::array<std::uint8_t, 24> cipher{};
     std::size_t at = 0;

@@ -85,7 +85,7 @@ protected:
     virtual void SetupKey(const std::uint8_t* key, std::size_t size) = 0;
 
 private:
-    void requireInitialized() const;
+    void RequireInitialized() const;
 
     std::string m_className;
     std::size_t m_blockSize;

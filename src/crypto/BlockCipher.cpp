@@ -50,7 +50,7 @@ void TDCP_blockcipher::Init(const std::uint8_t* key, int bits, const std::uint8_
         Wipe();
     if (bits <= 0 || bits > m_maxKeyBits || bits % 8 != 0)
         throw Exception(m_algorithm + ": Invalid key size - " + std::to_string(bits));
-    makeSchedule(key, static_cast<std::size_t>(bits / 8));
+    MakeSchedule(key, static_cast<std::size_t>(bits / 8));
     if (iv != nullptr) {
         std::memcpy(m_iv.data(), iv, m_blockBytes);
     } else {
@@ -77,7 +77,7 @@ void TDCP_blockcipher::Wipe()
     m_initialized = false;
 }
 
-void TDCP_blockcipher::requireInitialized() const
+void TDCP_blockcipher::RequireInitialized() const
 {
     if (!m_initialized)
         throw Exception(m_algorithm + ": Not initialized");
@@ -85,19 +85,19 @@ void TDCP_blockcipher::requireInitialized() const
 
 void TDCP_blockcipher::EncryptECB(const std::uint8_t* in, std::uint8_t* out)
 {
-    requireInitialized();
+    RequireInitialized();
     m_encryption->ProcessBlock(in, out);
 }
 
 void TDCP_blockcipher::DecryptECB(const std::uint8_t* in, std::uint8_t* out)
 {
-    requireInitialized();
+    RequireInitialized();
     m_decryption->ProcessBlock(in, out);
 }
 
 void TDCP_blockcipher::EncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t size)
 {
-    requireInitialized();
+    RequireInitialized();
     const std::size_t b = m_blockBytes;
     const std::size_t whole = size - size % b;
     using BT = CryptoPP::BlockTransformation;
@@ -120,7 +120,7 @@ void TDCP_blockcipher::EncryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 
 void TDCP_blockcipher::DecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t size)
 {
-    requireInitialized();
+    RequireInitialized();
     const std::size_t b = m_blockBytes;
     const std::size_t whole = size - size % b;
     using BT = CryptoPP::BlockTransformation;
@@ -146,7 +146,7 @@ void TDCP_blockcipher::DecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
     }
 }
 
-void TDCP_rijndael::makeSchedule(const std::uint8_t* key, std::size_t size)
+void TDCP_rijndael::MakeSchedule(const std::uint8_t* key, std::size_t size)
 {
     std::size_t padded = 0;
     auto bytes = padKey(key, size, padded);
@@ -154,7 +154,7 @@ void TDCP_rijndael::makeSchedule(const std::uint8_t* key, std::size_t size)
     secureWipe(bytes.data(), bytes.size());
 }
 
-void TDCP_twofish::makeSchedule(const std::uint8_t* key, std::size_t size)
+void TDCP_twofish::MakeSchedule(const std::uint8_t* key, std::size_t size)
 {
     std::size_t padded = 0;
     auto bytes = padKey(key, size, padded);
@@ -162,7 +162,7 @@ void TDCP_twofish::makeSchedule(const std::uint8_t* key, std::size_t size)
     secureWipe(bytes.data(), bytes.size());
 }
 
-void TDCP_blowfish::makeSchedule(const std::uint8_t* key, std::size_t size)
+void TDCP_blowfish::MakeSchedule(const std::uint8_t* key, std::size_t size)
 {
     // The schedule cycles the key bytes over the P-array, so a key of 1 to 3 bytes is the same
     // schedule as that key repeated to the library's minimum of 4 bytes.

@@ -44,13 +44,13 @@ protected:
     TDCP_blockcipher(int identifier, std::string algorithm, int blockBits, int maxKeyBits);
 
     // Builds both directions' schedules from a key of 1 to MaxKeySize / 8 bytes.
-    virtual void makeSchedule(const std::uint8_t* key, std::size_t size) = 0;
+    virtual void MakeSchedule(const std::uint8_t* key, std::size_t size) = 0;
 
     std::unique_ptr<CryptoPP::BlockTransformation> m_encryption;
     std::unique_ptr<CryptoPP::BlockTransformation> m_decryption;
 
 private:
-    void requireInitialized() const;
+    void RequireInitialized() const;
 
     int m_identifier;
     std::string m_algorithm;
@@ -68,7 +68,7 @@ public:
     TDCP_rijndael() : TDCP_blockcipher(9, "Rijndael", 128, 256) {}
 
 private:
-    void makeSchedule(const std::uint8_t* key, std::size_t size) override;
+    void MakeSchedule(const std::uint8_t* key, std::size_t size) override;
 };
 
 class TDCP_twofish final : public TDCP_blockcipher
@@ -77,7 +77,7 @@ public:
     TDCP_twofish() : TDCP_blockcipher(6, "Twofish", 128, 256) {}
 
 private:
-    void makeSchedule(const std::uint8_t* key, std::size_t size) override;
+    void MakeSchedule(const std::uint8_t* key, std::size_t size) override;
 };
 
 class TDCP_blowfish final : public TDCP_blockcipher
@@ -86,7 +86,7 @@ public:
     TDCP_blowfish() : TDCP_blockcipher(5, "Blowfish", 64, 448) {}
 
 private:
-    void makeSchedule(const std::uint8_t* key, std::size_t size) override;
+    void MakeSchedule(const std::uint8_t* key, std::size_t size) override;
 };
 
 // The card cipher codes: 0 Rijndael, 1 Twofish, 2 Blowfish.
