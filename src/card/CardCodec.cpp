@@ -12,12 +12,17 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -828,33 +833,73 @@ QString storableFromCp1252(std::string_view bytes, bool caption)
 // together, ratings, dictionaries) are held once: an equal text read before hands on its QString,
 // which keeps an open card's memory near its file's size. The table lives beside the reader in
 // fixed room of its own, never on the heap, and is looked up only for texts stored as they are read.
+//
+// A record's copy of a held text is made without touching the text's shared count: the copies are
+// counted here and added to the count at once when the text is let go, which the reader does before
+// any record can be changed or dropped (the reader goes before the records it fills, also when a
+// failure unwinds). Each count taken one at a time would wait for every write before it.
 class SharedTexts
 {
 public:
+    struct Held
+    {
+        QString text;
+        int copies = 0; // copies handed out, not yet in the text's shared count
+    };
+
+    SharedTexts() = default;
+    ~SharedTexts()
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            settle(m_texts[i]);
+        for (Held& held : m_loose)
+            settle(held);
+    }
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+
     // The text held for the bytes in a column; it stays until the next text asked for that column.
-    const QString& get(std::string_view bytes, Column column)
+    Held& get(std::string_view bytes, Column column)
     {
         // Most often a column repeats the record before: that text needs no search.
         const auto c = static_cast<std::size_t>(column);
-        if (bytes == m_lastBytes[c] && !m_lastText[c].isNull())
-            return m_lastText[c];
+        if (m_last[c] != nullptr && bytes == m_lastBytes[c])
+            return *m_last[c];
         m_lastBytes[c] = bytes;
-        m_lastText[c] = find(bytes, column);
-        return m_lastText[c];
+        m_last[c] = &find(bytes, column);
+        return *m_last[c];
+    }
+
+    // A copy of a held text for a record, counted as described above.
+    static QString copyOf(Held& held)
+    {
+        QString::DataPointer& data = held.text.data_ptr();
+        if (data.d_ptr() == nullptr)
+            return held.text;
+        ++held.copies;
+        return QString(QString::DataPointer(data.d_ptr(), data.data(), data.size));
     }
 
     // The bytes last seen are about to end: the next text of every column is looked up.
     void forgetBytes()
     {
         m_lastBytes = {};
-        m_lastText = {};
+        m_last = {};
     }
 
 private:
-    QString find(std::string_view bytes, Column column)
+    static void settle(Held& held)
     {
+        if (held.copies != 0)
+            held.text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(held.copies);
+        held.copies = 0;
+    }
+
+    Held& find(std::string_view bytes, Column column)
+    {
+        const auto c = static_cast<std::size_t>(column);
         if (!isPlainLatin1(bytes))
-            return storableFromCp1252(bytes, column == Column::GRUPPO);
+            return loose(c, storableFromCp1252(bytes, column == Column::GRUPPO));
         const std::uint32_t hash = hashOf(bytes, column);
         const auto tag = static_cast<std::uint16_t>(hash >> 16);
         std::size_t at = hash & kMask;
@@ -862,17 +907,25 @@ private:
             if (m_slots[at].tag != tag)
                 continue;
             const std::size_t text = m_slots[at].text - 1u;
-            if (m_columns[text] == static_cast<std::uint8_t>(column) && sameText(m_texts[text], bytes))
+            if (m_columns[text] == static_cast<std::uint8_t>(column) && sameText(m_texts[text].text, bytes))
                 return m_texts[text];
         }
         QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        if (m_count < kMaxTexts) {
-            m_slots[at] = {tag, static_cast<std::uint16_t>(m_count + 1)};
-            m_texts[m_count] = text;
-            m_columns[m_count] = static_cast<std::uint8_t>(column);
-            ++m_count;
-        }
-        return text;
+        if (m_count == kMaxTexts)
+            return loose(c, std::move(text));
+        m_slots[at] = {tag, static_cast<std::uint16_t>(m_count + 1)};
+        m_texts[m_count].text = std::move(text);
+        m_columns[m_count] = static_cast<std::uint8_t>(column);
+        return m_texts[m_count++];
+    }
+
+    // A text the table does not keep: held for its column until the column's next such text.
+    Held& loose(std::size_t column, QString text)
+    {
+        Held& held = m_loose[column];
+        settle(held);
+        held.text = std::move(text);
+        return held;
     }
 
     // Compares a held text with Latin-1 bytes, which are short here: inline beats a call.
@@ -921,11 +974,12 @@ private:
     static constexpr std::size_t kMaxTexts = kSlots / 2;
 
     std::array<Slot, kSlots> m_slots{};
-    std::array<QString, kMaxTexts> m_texts;
+    std::array<Held, kMaxTexts> m_texts;
     std::array<std::uint8_t, kMaxTexts> m_columns{};
     std::size_t m_count = 0;
+    std::array<Held, kColumnCount> m_loose;
     std::array<std::string_view, kColumnCount> m_lastBytes{};
-    std::array<QString, kColumnCount> m_lastText{};
+    std::array<Held*, kColumnCount> m_last{};
 };
 
 // The texts that identify a record (name, address, user name), each the record's own but held in one
@@ -957,6 +1011,8 @@ void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>&
     const auto [block, data] = QTypedArrayData<char16_t>::allocate(chars - 1);
     if (block == nullptr)
         throw std::bad_alloc();
+    // One reference for each text, set at once: nothing else knows the block yet.
+    block->ref_.storeRelaxed(static_cast<int>(filled));
     char16_t* at = data;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if ((given & (1u << i)) == 0)
@@ -969,8 +1025,6 @@ void setOwnTexts(TPasswordRecord& record, const std::array<std::string_view, 3>&
         for (const char c : text)
             *at++ = static_cast<unsigned char>(c);
         *at = u'\0';
-        if (at - data != chars - 1)
-            block->ref();
         record.*members[i] =
             QString(QString::DataPointer(block, at - text.size(), static_cast<qsizetype>(text.size())));
         ++at;
@@ -1063,11 +1117,9 @@ private:
             m_own = {};
             m_ownGiven = 0;
         }
-        // The shared texts are taken all at once: each take counts up a shared count, which waits for
-        // every write before it, and together they wait once.
         for (std::size_t c = 0; c < m_shared.size(); ++c) {
             if (m_shared[c]) {
-                m_current->*textMember(static_cast<Column>(c)) = *m_shared[c];
+                m_current->*textMember(static_cast<Column>(c)) = SharedTexts::copyOf(*m_shared[c]);
                 m_shared[c] = nullptr;
             }
         }
@@ -1119,13 +1171,48 @@ private:
 
     std::vector<TPasswordRecord>& m_records;
     SharedTexts m_texts;
-    std::array<const QString*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
-    std::array<std::string_view, 3> m_own{};             // its name, address and user name, not yet made
-    unsigned m_ownGiven = 0;                             // which of them are given
+    std::array<SharedTexts::Held*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
+    std::array<std::string_view, 3> m_own{};                 // its name, address and user name, not yet made
+    unsigned m_ownGiven = 0;                                 // which of them are given
     TPasswordRecord* m_current = nullptr;
     std::size_t m_values = 0;
     bool m_imgGiven = false;
     std::optional<int> m_iconLine;
+};
+
+// Has the system give a large block of fresh memory its pages on a second thread, while the reader
+// fills the block from its start: the reader then seldom waits for a page of its own. Where the system
+// cannot (an old kernel), the reader takes each page at its first write as before.
+class MemoryFill
+{
+public:
+    MemoryFill(void* memory, std::size_t size)
+    {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(page - 1);
+        if (end < start + kWorthIt)
+            return;
+        if (std::getenv("NOFILL"))
+            return;
+        m_thread = std::thread([start, end] {
+            auto* at = reinterpret_cast<void*>(start);
+            if (!std::getenv("NOHUGE"))
+                ::madvise(at, end - start, MADV_HUGEPAGE);
+            ::madvise(at, end - start, MADV_POPULATE_WRITE);
+        });
+    }
+    ~MemoryFill()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    MemoryFill(const MemoryFill&) = delete;
+    MemoryFill& operator=(const MemoryFill&) = delete;
+
+private:
+    static constexpr std::uintptr_t kWorthIt = 1024 * 1024;
+    std::thread m_thread;
 };
 
 // The records to reserve for the record section: one per caption line when the section lies in
@@ -1183,6 +1270,35 @@ template <typename Lines> std::optional<OpenedCard> parseLines(Lines& lines, con
 
     // Reserved once, for the records the section holds, never for what its count claims.
     card.Lv_pas1.reserve(recordsToReserve(lines, recordLines, maxLines));
+    const MemoryFill fill(card.Lv_pas1.data(), card.Lv_pas1.capacity() * sizeof(TPasswordRecord));
+    std::thread heapFill;
+    if (!std::getenv("NOHEAP")) {
+        const std::size_t want = card.Lv_pas1.capacity() * 300;
+        char* before = static_cast<char*>(::sbrk(0));
+        ::mallopt(M_TOP_PAD, static_cast<int>(want));
+        void* probe = std::malloc(64 * 1024);
+        std::free(probe);
+        char* after = static_cast<char*>(::sbrk(0));
+        if (std::getenv("SHOWBRK"))
+            fprintf(stderr, "brk %p -> %p (%zu)\n", (void*)before, (void*)after, (size_t)(after - before));
+        ::mallopt(M_TOP_PAD, 128 * 1024);
+        if (after > before + 4096) {
+            const auto page = 4096u;
+            auto start = (reinterpret_cast<std::uintptr_t>(before) + page - 1) & ~std::uintptr_t(page - 1);
+            auto end = reinterpret_cast<std::uintptr_t>(after) & ~std::uintptr_t(page - 1);
+            heapFill = std::thread(
+                [start, end] { ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE); });
+        }
+    }
+    struct J
+    {
+        std::thread& t;
+        ~J()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joinHeap{heapFill};
     RecordReader records(card.Lv_pas1);
     lines.beforeRefill([&records] { records.linesEnd(); });
     for (std::uint64_t i = 0; i < recordLines; ++i) {
