@@ -11,22 +11,22 @@ namespace tarvonel {
 const std::array<EventSoundInfo, 16>& eventSoundTable()
 {
     static const std::array<EventSoundInfo, 16> table{{
-        {EventSound::OpenProgram, "PlayOpenProgramSound", "TarvoDefaultSongOpenPrg", 67},
-        {EventSound::CloseProgram, "PlayCloseProgramSound", "TarvoDefaultSongClosePrg", 68},
-        {EventSound::Menu, "PlayMenuSound", "TarvoDefaultSongMenuPrg", 69},
-        {EventSound::LockCard, "PlayLockCardSound", "TarvoDefaultSongLockCard", 70},
-        {EventSound::Minimize, "PlayMinimizeSound", "TarvoDefaultSongApplicationMinimize", 71},
-        {EventSound::Restore, "PlayRestoreSound", "TarvoDefaultSongApplicationRestore", 72},
-        {EventSound::PopupMenu, "PlayPopupMenuSound", "TarvoDefaultSongMenuPopupPgrm", 73},
-        {EventSound::TrayMenu, "PlayTrayMenuSound", "TarvoDefaultSongMenuPopupTryBarPgrm", 74},
-        {EventSound::Message, "PlayMessageSound", "TarvoDefaultSongMessage", 75},
-        {EventSound::ClipboardWrite, "PlayClipboardWriteSound", "TarvoDefaultSongClipboardWrite", 76},
-        {EventSound::ClipboardClear, "PlayClipboardClearSound", "TarvoDefaultSongClipboardClear", 77},
-        {EventSound::ClipboardManualClear, "PlayClipboardManualClearSound", "TarvoDefaultSongClipboardManualClear", 78},
-        {EventSound::CardAlgorithm, "PlayCardAlgorithmSound", "TarvoDefaultSongAlgorithmCard", 80},
-        {EventSound::Alphabet, "PlayAlphabetSound", "TarvoDefaultSongAlgorithmAlphabet", 81},
-        {EventSound::FileEncrypt, "PlayFileEncryptSound", "TarvoDefaultSongFileEncrypt", 82},
-        {EventSound::FileDecrypt, "PlayFileDecryptSound", "TarvoDefaultSongFileDecrypt", 83},
+        {EventSound::OpenProgram, "PlayOpenProgramSound", Option::SoundOpenProgram},
+        {EventSound::CloseProgram, "PlayCloseProgramSound", Option::SoundCloseProgram},
+        {EventSound::Menu, "PlayMenuSound", Option::SoundMenu},
+        {EventSound::LockCard, "PlayLockCardSound", Option::SoundLockCard},
+        {EventSound::Minimize, "PlayMinimizeSound", Option::SoundMinimize},
+        {EventSound::Restore, "PlayRestoreSound", Option::SoundRestore},
+        {EventSound::PopupMenu, "PlayPopupMenuSound", Option::SoundPopupMenu},
+        {EventSound::TrayMenu, "PlayTrayMenuSound", Option::SoundTrayMenu},
+        {EventSound::Message, "PlayMessageSound", Option::SoundMessage},
+        {EventSound::ClipboardWrite, "PlayClipboardWriteSound", Option::SoundClipboardWrite},
+        {EventSound::ClipboardClear, "PlayClipboardClearSound", Option::SoundClipboardClear},
+        {EventSound::ClipboardManualClear, "PlayClipboardManualClearSound", Option::SoundClipboardManualClear},
+        {EventSound::CardAlgorithm, "PlayCardAlgorithmSound", Option::SoundCardAlgorithm},
+        {EventSound::Alphabet, "PlayAlphabetSound", Option::SoundAlphabet},
+        {EventSound::FileEncrypt, "PlayFileEncryptSound", Option::SoundFileEncrypt},
+        {EventSound::FileDecrypt, "PlayFileDecryptSound", Option::SoundFileDecrypt},
     }};
     return table;
 }
@@ -38,7 +38,7 @@ const EventSoundInfo& eventSoundInfo(EventSound sound)
 
 QString resolveSoundFolder(const QString& folder)
 {
-    if (cp1252::equalWithoutCase(folder, QString::fromLatin1(kDefaultSoundFolder)))
+    if (cp1252::equalWithoutCase(folder, QString::fromLatin1(optionLine(Option::SoundFolder).byDefault)))
         return QStringLiteral("/usr/share/sounds");
     return folder;
 }
@@ -66,11 +66,12 @@ void EventSounds::play(EventSound sound) const
 {
     if (!m_options)
         return;
-    const QString name = m_options(QLatin1String(eventSoundInfo(sound).optionKey), QLatin1String(kNoSound));
+    const Option option = eventSoundInfo(sound).option;
+    const QString name = m_options(optionKey(option), QLatin1String(optionLine(option).byDefault));
     if (name == QLatin1String(kNoSound))
         return;
-    const QString folder =
-        resolveSoundFolder(m_options(QLatin1String(kSoundFolderKey), QLatin1String(kDefaultSoundFolder)));
+    const QString folder = resolveSoundFolder(
+        m_options(optionKey(Option::SoundFolder), QLatin1String(optionLine(Option::SoundFolder).byDefault)));
     if (const std::optional<QString> file = resolveSoundFile(name, folder))
         m_player.play(*file);
 }

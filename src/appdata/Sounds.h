@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appdata/OptionLines.h"
+
 #include <QString>
 
 #include <array>
@@ -55,20 +57,20 @@ enum class EventSound {
     FileDecrypt,
 };
 
+// An event's sound, chosen on the options line of option.
 struct EventSoundInfo
 {
     EventSound sound;
     const char* routine;
-    const char* optionKey;
-    int optionsLine;
+    Option option;
 };
 
 const std::array<EventSoundInfo, 16>& eventSoundTable();
 const EventSoundInfo& eventSoundInfo(EventSound sound);
 
-inline constexpr char kNoSound[] = "No Sound";
-inline constexpr char kSoundFolderKey[] = "TarvoDefaultPathSongs";
-inline constexpr char kDefaultSoundFolder[] = "c:\\windows\\Media";
+// What a sound line reads as when missing, and the choice of silence.
+inline constexpr const char* kNoSound = optionLine(Option::SoundOpenProgram).byDefault;
+inline constexpr const char* kSoundFolderKey = optionLine(Option::SoundFolder).key;
 
 // The sound folder of the options; the Windows media folder of the template, in any case,
 // is the desktop's sound folder "/usr/share/sounds".

@@ -96,10 +96,10 @@ void TestStandardMessages::initTestCase()
     QVERIFY(m_sounds.isValid());
     // Every event has a sound of its own, so the test sees which one a box plays.
     for (const EventSoundInfo& info : eventSoundTable()) {
-        const QString name = QLatin1String(info.optionKey) + QStringLiteral(".wav");
+        const QString name = optionKey(info.option) + QStringLiteral(".wav");
         QFile file(m_sounds.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        m_options.values.insert(QLatin1String(info.optionKey), name);
+        m_options.values.insert(optionKey(info.option), name);
     }
     m_options.values.insert(QLatin1String(kSoundFolderKey), m_sounds.path());
 }
