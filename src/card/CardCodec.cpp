@@ -12,7 +12,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <thread>
 #include <utility>
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -1193,12 +1191,9 @@ public:
         const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(page - 1);
         if (end < start + kWorthIt)
             return;
-        if (std::getenv("NOFILL"))
-            return;
         m_thread = std::thread([start, end] {
             auto* at = reinterpret_cast<void*>(start);
-            if (!std::getenv("NOHUGE"))
-                ::madvise(at, end - start, MADV_HUGEPAGE);
+            ::madvise(at, end - start, MADV_HUGEPAGE);
             ::madvise(at, end - start, MADV_POPULATE_WRITE);
         });
     }
@@ -1271,34 +1266,6 @@ template <typename Lines> std::optional<OpenedCard> parseLines(Lines& lines, con
     // Reserved once, for the records the section holds, never for what its count claims.
     card.Lv_pas1.reserve(recordsToReserve(lines, recordLines, maxLines));
     const MemoryFill fill(card.Lv_pas1.data(), card.Lv_pas1.capacity() * sizeof(TPasswordRecord));
-    std::thread heapFill;
-    if (!std::getenv("NOHEAP")) {
-        const std::size_t want = card.Lv_pas1.capacity() * 300;
-        char* before = static_cast<char*>(::sbrk(0));
-        ::mallopt(M_TOP_PAD, static_cast<int>(want));
-        void* probe = std::malloc(64 * 1024);
-        std::free(probe);
-        char* after = static_cast<char*>(::sbrk(0));
-        if (std::getenv("SHOWBRK"))
-            fprintf(stderr, "brk %p -> %p (%zu)\n", (void*)before, (void*)after, (size_t)(after - before));
-        ::mallopt(M_TOP_PAD, 128 * 1024);
-        if (after > before + 4096) {
-            const auto page = 4096u;
-            auto start = (reinterpret_cast<std::uintptr_t>(before) + page - 1) & ~std::uintptr_t(page - 1);
-            auto end = reinterpret_cast<std::uintptr_t>(after) & ~std::uintptr_t(page - 1);
-            heapFill = std::thread(
-                [start, end] { ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE); });
-        }
-    }
-    struct J
-    {
-        std::thread& t;
-        ~J()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joinHeap{heapFill};
     RecordReader records(card.Lv_pas1);
     lines.beforeRefill([&records] { records.linesEnd(); });
     for (std::uint64_t i = 0; i < recordLines; ++i) {
