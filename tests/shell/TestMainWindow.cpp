@@ -1,20 +1,16 @@
 #include "appdata/LanguageFakes.h"
-#include "MainWindowFixture.h"
+#include "TestMainWindowFixture.h"
 #include "common/WidgetTestUtil.h"
-#include "generator/Genera.h"
 #include "shell/CipherViewer.h"
 #include "shell/DataModule.h"
 #include "ui/LanguageMap.h"
 #include "shell/Main.h"
 #include "shell/RecordViews.h"
 #include "records/Apri.h"
-#include "records/Pasw.h"
-#include "ui/StrengthBar.h"
 #include "records/Salva.h"
 #include "ui/NivloEdit.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -28,7 +24,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -38,46 +33,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <array>
-#include <set>
-
 using namespace tarvonel;
 using namespace tarvonel::test;
 using namespace tarvonel::testing;
 
 namespace {
-
-struct Fixture : MainWindowFixture
-{
-    explicit Fixture(QStringList arguments = {})
-        : MainWindowFixture([&arguments](MainWindowSeams& seams) { seams.arguments = std::move(arguments); })
-    {
-    }
-
-    QString iniPath() const { return QDir(programDir.path()).filePath("Tarvonel.ini"); }
-
-    // Puts text on line n of the options file, written here byte for byte (CR LF after every line).
-    bool setOptionLine(int n, const QString& text) const
-    {
-        QFile file(iniPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray bytes = file.readAll();
-        file.close();
-        if (!bytes.endsWith("\r\n"))
-            return false;
-        bytes.chop(2);
-        QList<QByteArray> lines = bytes.split('\n');
-        for (QByteArray& line : lines)
-            line.chop(1); // the CR
-        if (n >= lines.size())
-            return false;
-        lines[n] = text.toLatin1();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        return file.write(lines.join("\r\n") + "\r\n") > 0;
-    }
-};
 
 // Types the Master Key into the open-card or Master Key dialog once it is up, and confirms.
 void answerKeyDialog(const char* key)
@@ -265,37 +225,6 @@ QString clipped(const QLabel* label)
             .arg(room.width())
             .arg(label->height());
     return {};
-}
-
-// In the generator window once it is up: chooses digits and lower-case letters, generates until the
-// password box holds a password, keeps that password and presses "&Ok".
-void generateAndAccept(std::string& generated)
-{
-    whenModal([&generated](QWidget* d) {
-        auto* genera = qobject_cast<generator::TFrmGenera*>(d);
-        if (!genera) {
-            qWarning("the modal window is %s, not the generator", qPrintable(d->objectName()));
-            d->close();
-            return;
-        }
-        for (const char* set : {"Cb1", "Cb2"}) {
-            auto* box = genera->findChild<QCheckBox*>(set);
-            if (!box->isChecked())
-                box->click();
-        }
-        for (int attempt = 0; attempt < 10 && genera->generator().display().Edit1.empty(); ++attempt)
-            genera->findChild<QPushButton*>("SbGen")->click();
-        generated = std::string(genera->generator().display().Edit1.view());
-        genera->findChild<QPushButton*>("SbOk")->click();
-    });
-}
-
-// The strength bar's caption for a password of digits and lower-case letters: eight bits for each
-// distinct character.
-QString bitKeyCaption(const std::string& password)
-{
-    const std::set<char> distinct(password.begin(), password.end());
-    return QStringLiteral("%1 Bit Key ").arg(8 * distinct.size());
 }
 
 } // namespace
@@ -1030,185 +959,6 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(QString, dump);
         QCOMPARE(CipherViewer::hexDump(bytes, total), dump);
-    }
-
-    // The generator needs no card: its four commands open it once start-up has ended, and none of
-    // them can be reached before.
-    void generatorOpensAfterStartUpWithoutACard_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("menu command") << "menu";
-        QTest::newRow("tool button") << "Tb31";
-        QTest::newRow("tray item") << "Vandrel1";
-        QTest::newRow("tab button") << "Svandrel";
-    }
-    void generatorOpensAfterStartUpWithoutACard()
-    {
-        QFETCH(QString, command);
-        Fixture f;
-        auto reachable = [&] {
-            if (command == "menu")
-                return f.window->action("Vandrel")->isEnabled() && f.window->menuBar()->isEnabled();
-            if (command == "Vandrel1")
-                return f.window->trayMenu()->findChild<QAction*>(command)->isEnabled();
-            if (command == "Tb31")
-                return f.window->findChild<QToolButton*>(command)->isEnabled();
-            return f.window->findChild<QPushButton*>(command)->isEnabled();
-        };
-        QVERIFY(!reachable());
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QVERIFY(f.window->state().Lab_path.isEmpty());
-        QVERIFY(reachable());
-
-        int opened = 0;
-        int caller = -1;
-        whenModal([&](QWidget* d) {
-            if (auto* genera = qobject_cast<generator::TFrmGenera*>(d)) {
-                ++opened;
-                caller = genera->callerCode();
-            }
-            d->findChild<QPushButton*>("SbClose")->click();
-        });
-        if (command == "menu")
-            f.window->action("Vandrel")->trigger();
-        else if (command == "Vandrel1")
-            f.window->trayMenu()->findChild<QAction*>(command)->trigger();
-        else if (command == "Tb31")
-            f.window->findChild<QToolButton*>(command)->click();
-        else
-            f.window->findChild<QPushButton*>(command)->click();
-        QCOMPARE(opened, 1);
-        QCOMPARE(caller, 0);
-        QCOMPARE(f.window->state().Lab_gen, 0);
-        // The modal state has ended: the tray items are back.
-        QVERIFY(f.window->trayMenu()->findChild<QAction*>("Vandrel1")->isEnabled());
-    }
-
-    // The record editor's generator button: "&Ok" puts the generated password into the password
-    // field, masked or plain, and the meter rates it.
-    void generatorHandsBackIntoTheRecordEditor_data()
-    {
-        QTest::addColumn<bool>("masked");
-        QTest::newRow("masked") << true;
-        QTest::newRow("plain") << false;
-    }
-    void generatorHandsBackIntoTheRecordEditor()
-    {
-        QFETCH(bool, masked);
-        Fixture f;
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->action("Nuovascheda")->trigger();
-        QTreeWidget* tree = f.window->groupTree();
-        tree->setCurrentItem(tree->topLevelItem(0));
-
-        std::string generated;
-        QString shown, caption;
-        SecureString plain;
-        std::string hidden;
-        int length = -1, value = -1, callerAfter = -1;
-        bool editorStillOpen = false, isMasked = false;
-        whenModal([&](QWidget* d) {
-            auto* editor = qobject_cast<TFrmPasw*>(d);
-            if (!editor) {
-                d->close();
-                return;
-            }
-            auto* cb1 = editor->findChild<QCheckBox*>("Cb1");
-            if (cb1->isChecked() != masked)
-                cb1->click();
-            generateAndAccept(generated);
-            editor->findChild<QPushButton*>("Svand")->click();
-            editorStillOpen = editor->isVisible();
-            TNivloEdit* field = editor->passwordField();
-            plain = field->PlainText();
-            shown = field->text();
-            hidden = field->HiddenText();
-            isMasked = field->IsMasked();
-            length = field->Length();
-            caption = editor->strengthBar()->caption();
-            value = editor->strengthBar()->value();
-            callerAfter = f.window->state().Lab_gen;
-            editor->findChild<QPushButton*>("SbClose")->click();
-        });
-        f.window->action("Inseriscipas")->trigger();
-
-        QVERIFY(!generated.empty());
-        QVERIFY(editorStillOpen);
-        QCOMPARE(std::string(plain.view()), generated);
-        QCOMPARE(length, int(generated.size()));
-        // The visible edit never holds the password; masked, the companion holds its cipher text.
-        QCOMPARE(shown, QString(int(generated.size()), QLatin1Char(' ')));
-        QCOMPARE(isMasked, masked);
-        if (masked) {
-            QVERIFY(!hidden.empty());
-            QVERIFY(hidden.find(generated) == std::string::npos);
-        } else {
-            QVERIFY(hidden.empty());
-        }
-        QCOMPARE(caption, bitKeyCaption(generated));
-        QVERIFY(value > 0);
-        QCOMPARE(callerAfter, 0);
-    }
-
-    // The Master Key dialog's generator button: "&Ok" puts the generated key into both key fields.
-    void generatorHandsBackIntoTheMasterKeyDialog_data()
-    {
-        QTest::addColumn<bool>("masked");
-        QTest::newRow("masked") << true;
-        QTest::newRow("plain") << false;
-    }
-    void generatorHandsBackIntoTheMasterKeyDialog()
-    {
-        QFETCH(bool, masked);
-        Fixture f;
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-
-        std::string generated;
-        SecureString key, verify;
-        QString keyShown, verifyShown, caption;
-        std::array<std::string, 2> hiddenTexts;
-        int callerAfter = -1;
-        bool verifyFocused = false;
-        whenModal([&](QWidget* d) {
-            auto* salva = qobject_cast<TFrmSalva*>(d);
-            if (!salva) {
-                d->close();
-                return;
-            }
-            auto* cb1 = salva->findChild<QCheckBox*>("Cb1");
-            if (cb1->isChecked() != masked)
-                cb1->click();
-            salva->keyField()->SetPlainText("vecchia");
-            generateAndAccept(generated);
-            salva->findChild<QPushButton*>("Svand")->click();
-            key = salva->keyField()->PlainText();
-            verify = salva->verifyField()->PlainText();
-            hiddenTexts = {salva->keyField()->HiddenText(), salva->verifyField()->HiddenText()};
-            keyShown = salva->keyField()->text();
-            verifyShown = salva->verifyField()->text();
-            verifyFocused = salva->focusWidget() == salva->verifyField();
-            caption = salva->findChild<QProgressBar*>("Pb1")->text();
-            callerAfter = f.window->state().Lab_gen;
-            salva->findChild<QPushButton*>("SbClose")->click();
-        });
-        QVERIFY(!f.window->masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard));
-
-        QVERIFY(!generated.empty());
-        QCOMPARE(std::string(key.view()), generated);
-        QCOMPARE(std::string(verify.view()), generated);
-        const QString blanks(int(generated.size()), QLatin1Char(' '));
-        QCOMPARE(keyShown, blanks);
-        QCOMPARE(verifyShown, blanks);
-        for (const std::string& hidden : hiddenTexts) {
-            QCOMPARE(hidden.empty(), !masked);
-            QVERIFY(hidden.find(generated) == std::string::npos);
-        }
-        QVERIFY(verifyFocused);
-        QCOMPARE(caption, bitKeyCaption(generated));
-        QCOMPARE(callerAfter, 0);
     }
 
     void commandLineFillsTheHandOffList()
