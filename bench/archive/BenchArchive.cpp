@@ -253,7 +253,7 @@ ComponentRun runComponent(const fs::path& source, const fs::path& archive, const
         zip.SetFileName(archive.string());
         zip.OpenArchive(tarvonel::fmOpenRead);
         zip.SetBaseDir(out.string());
-        const bool all = zip.ExtractFiles("*.*", 63, "").AllExtracted();
+        const bool all = zip.ExtractFiles("*.*", 63, "").allExtracted();
         zip.CloseArchive();
         run.extractSeconds = seconds(start);
         run.extractPeakKiB = tarvonel::bench::residentPeakKiB();

@@ -23,7 +23,7 @@ ArchiveFile::ArchiveFile(int fd, std::unique_ptr<AtomicFile> pending) : m_fd(fd)
 
 ArchiveFile::~ArchiveFile()
 {
-    Close();
+    close();
 }
 
 ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept
@@ -35,7 +35,7 @@ ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept
 ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept
 {
     if (this != &other) {
-        Close();
+        close();
         m_fd = std::exchange(other.m_fd, -1);
         m_pending = std::move(other.m_pending);
         m_device = other.m_device;
@@ -44,7 +44,7 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept
     return *this;
 }
 
-ArchiveFile ArchiveFile::OpenRead(const std::string& path, bool followSymlink)
+ArchiveFile ArchiveFile::openRead(const std::string& path, bool followSymlink)
 {
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followSymlink ? 0 : O_NOFOLLOW);
     const int fd = ::open(path.c_str(), flags);
@@ -62,14 +62,14 @@ ArchiveFile ArchiveFile::OpenRead(const std::string& path, bool followSymlink)
     return ArchiveFile(fd, nullptr);
 }
 
-ArchiveFile ArchiveFile::CreatePending(const std::string& target)
+ArchiveFile ArchiveFile::createPending(const std::string& target)
 {
     auto pending = std::make_unique<AtomicFile>(target, AtomicFile::Mode::Private, AtomicFile::Access::ReadWrite);
     const int fd = pending->fd();
     return ArchiveFile(fd, std::move(pending));
 }
 
-std::uint64_t ArchiveFile::Size() const
+std::uint64_t ArchiveFile::size() const
 {
     struct stat st
     {
@@ -79,7 +79,7 @@ std::uint64_t ArchiveFile::Size() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::size_t ArchiveFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
+std::size_t ArchiveFile::readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
 {
     std::size_t total = 0;
     while (total < size) {
@@ -96,12 +96,12 @@ std::size_t ArchiveFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std:
     return total;
 }
 
-bool ArchiveFile::ReadExactAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
+bool ArchiveFile::readExactAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const
 {
-    return ReadAt(offset, buffer, size) == size;
+    return readAt(offset, buffer, size) == size;
 }
 
-void ArchiveFile::WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size)
+void ArchiveFile::writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -115,13 +115,13 @@ void ArchiveFile::WriteAt(std::uint64_t offset, const std::uint8_t* data, std::s
     }
 }
 
-void ArchiveFile::Truncate(std::uint64_t size)
+void ArchiveFile::truncate(std::uint64_t size)
 {
     if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
         throw IoError("Stream write error");
 }
 
-void ArchiveFile::Publish()
+void ArchiveFile::publish()
 {
     if (m_fd < 0 || !m_pending)
         throw IoError("Stream write error");
@@ -130,7 +130,7 @@ void ArchiveFile::Publish()
     pending->commit();
 }
 
-void ArchiveFile::Close() noexcept
+void ArchiveFile::close() noexcept
 {
     if (m_pending) {
         m_pending.reset();

@@ -25,30 +25,30 @@ public:
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
     // An existing regular file, read only; symlinks are followed only when allowed. Throws IoError.
-    static ArchiveFile OpenRead(const std::string& path, bool followSymlink = true);
+    static ArchiveFile openRead(const std::string& path, bool followSymlink = true);
     // An empty file (mode 0600) beside target. Throws IoError when the folder cannot take it.
-    static ArchiveFile CreatePending(const std::string& target);
+    static ArchiveFile createPending(const std::string& target);
 
-    bool IsOpen() const { return m_fd >= 0; }
-    bool IsPending() const { return m_pending != nullptr; }
-    std::uint64_t Size() const;
+    bool isOpen() const { return m_fd >= 0; }
+    bool isPending() const { return m_pending != nullptr; }
+    std::uint64_t size() const;
     // Identity of the file, to recognise it among the files of a folder.
-    std::uint64_t Device() const { return m_device; }
-    std::uint64_t Inode() const { return m_inode; }
+    std::uint64_t device() const { return m_device; }
+    std::uint64_t inode() const { return m_inode; }
 
     // Reads up to size bytes at offset; fewer only at the end of the file. Throws IoError.
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const;
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const;
     // Reads exactly size bytes or returns false (the file ends before).
-    bool ReadExactAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const;
-    void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
-    void Truncate(std::uint64_t size);
+    bool readExactAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) const;
+    void writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
+    void truncate(std::uint64_t size);
 
     // Flushes a pending file to disk and renames it over its target. Throws IoError; the pending
     // file is then removed and the target left as it was (or, when only the folder's sync failed, in
     // place and reported).
-    void Publish();
+    void publish();
     // Closes the file; a pending file is removed.
-    void Close() noexcept;
+    void close() noexcept;
 
 private:
     ArchiveFile(int fd, std::unique_ptr<AtomicFile> pending);
@@ -66,10 +66,10 @@ public:
     ArchiveFileSink(ArchiveFile& file, std::uint64_t position) : m_file(file), m_position(position) {}
     void write(const std::uint8_t* data, std::size_t size) override
     {
-        m_file.WriteAt(m_position, data, size);
+        m_file.writeAt(m_position, data, size);
         m_position += size;
     }
-    std::uint64_t Position() const { return m_position; }
+    std::uint64_t position() const { return m_position; }
 
 private:
     ArchiveFile& m_file;

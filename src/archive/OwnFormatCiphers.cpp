@@ -117,34 +117,34 @@ TCipher_Rijndael::TCipher_Rijndael() : TCipher("TCipher_Rijndael", 16, 32) {}
 
 void TCipher_Rijndael::SetupKey(const std::uint8_t* key, std::size_t size)
 {
-    m_block.SetKey(key, size);
+    m_block.setKey(key, size);
 }
 
 void TCipher_Rijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    m_block.EncryptBlock(in, out);
+    m_block.encryptBlock(in, out);
 }
 
 void TCipher_Rijndael::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    m_block.DecryptBlock(in, out);
+    m_block.decryptBlock(in, out);
 }
 
 TCipher_Twofish::TCipher_Twofish() : TCipher("TCipher_Twofish", 16, 32) {}
 
 void TCipher_Twofish::SetupKey(const std::uint8_t* key, std::size_t size)
 {
-    m_block.SetKey(key, size);
+    m_block.setKey(key, size);
 }
 
 void TCipher_Twofish::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    m_block.EncryptBlock(in, out);
+    m_block.encryptBlock(in, out);
 }
 
 void TCipher_Twofish::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    m_block.DecryptBlock(in, out);
+    m_block.decryptBlock(in, out);
 }
 
 TLibraryCipher::~TLibraryCipher() = default;

@@ -167,7 +167,7 @@ DecodeStatus testPassword(const OwnFormatHeader& header, const OwnFormatHooks& h
 
 } // namespace
 
-OwnFormatHeader OwnFormatHeader::Parse(const std::uint8_t* bytes)
+OwnFormatHeader OwnFormatHeader::parse(const std::uint8_t* bytes)
 {
     OwnFormatHeader h;
     h.blockSize = zip::get32(bytes);
@@ -223,19 +223,19 @@ DecodeStatus ReadOwnFormatEntry(const ArchiveFile& archive, std::uint64_t positi
                                 EntryOutput& output, const OwnFormatHooks& hooks)
 {
     std::uint8_t headerBytes[kOwnFormatHeaderSize];
-    if (dataSize < kOwnFormatHeaderSize || !archive.ReadExactAt(position, headerBytes, sizeof headerBytes))
+    if (dataSize < kOwnFormatHeaderSize || !archive.readExactAt(position, headerBytes, sizeof headerBytes))
         return DecodeStatus::Failed;
-    const OwnFormatHeader header = OwnFormatHeader::Parse(headerBytes);
-    if (!OwnFormatHeaderCanBeRight(header, output.Limit(), dataSize))
+    const OwnFormatHeader header = OwnFormatHeader::parse(headerBytes);
+    if (!OwnFormatHeaderCanBeRight(header, output.limit(), dataSize))
         return DecodeStatus::Failed;
 
-    if (header.Encrypted()) {
+    if (header.encrypted()) {
         const DecodeStatus status = testPassword(header, hooks);
         if (status != DecodeStatus::Ok)
             return status;
     }
 
-    const BlockOutput put = [&](const std::uint8_t* data, std::size_t size) { return output.Put(data, size); };
+    const BlockOutput put = [&](const std::uint8_t* data, std::size_t size) { return output.put(data, size); };
     std::vector<std::uint8_t> block;
     std::uint64_t consumed = kOwnFormatHeaderSize;
     std::uint64_t written = 0;
@@ -244,7 +244,7 @@ DecodeStatus ReadOwnFormatEntry(const ArchiveFile& archive, std::uint64_t positi
             return DecodeStatus::Cancelled;
         std::uint8_t lengthBytes[4];
         if (dataSize - consumed < sizeof lengthBytes ||
-            !archive.ReadExactAt(position + consumed, lengthBytes, sizeof lengthBytes))
+            !archive.readExactAt(position + consumed, lengthBytes, sizeof lengthBytes))
             return DecodeStatus::Failed;
         consumed += sizeof lengthBytes;
         const std::uint32_t n = zip::get32(lengthBytes);
@@ -254,15 +254,15 @@ DecodeStatus ReadOwnFormatEntry(const ArchiveFile& archive, std::uint64_t positi
             return DecodeStatus::Failed;
 
         block.resize(n);
-        if (!archive.ReadExactAt(position + consumed, block.data(), n))
+        if (!archive.readExactAt(position + consumed, block.data(), n))
             return DecodeStatus::Failed;
         // A block that does not decrypt fails in what follows, or at the final check.
-        if (header.Encrypted())
+        if (header.encrypted())
             DecryptOwnFormatBlock(header.cipherCode, block.data(), n, hooks.password().view());
         if (header.compressed) {
             if (!DecompressOwnFormatBlock(header.blockMethod, block.data(), n, expected, put))
                 return DecodeStatus::Failed;
-        } else if (n > 0 && !output.Put(block.data(), n)) {
+        } else if (n > 0 && !output.put(block.data(), n)) {
             return DecodeStatus::Failed;
         }
         written += expected;

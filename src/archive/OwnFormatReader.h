@@ -38,8 +38,8 @@ struct OwnFormatHeader
     std::uint32_t checkCrc = 0; // CRC-32 of the check block after decryption
     std::array<std::uint8_t, 16> checkBlock{};
 
-    static OwnFormatHeader Parse(const std::uint8_t* bytes);
-    bool Encrypted() const { return cipherCode != kOwnFormatNotEncrypted; }
+    static OwnFormatHeader parse(const std::uint8_t* bytes);
+    bool encrypted() const { return cipherCode != kOwnFormatNotEncrypted; }
 };
 
 // Whether an entry with this header can decode to statedSize bytes from dataSize bytes of data at

@@ -141,7 +141,7 @@ RijndaelVariant::~RijndaelVariant()
     secureWipe(m_roundKeys.data(), m_roundKeys.size());
 }
 
-void RijndaelVariant::SetKey(const std::uint8_t* key, std::size_t size)
+void RijndaelVariant::setKey(const std::uint8_t* key, std::size_t size)
 {
     size = std::min(size, kMaxKeySize);
     const int nk = size <= 16 ? 4 : size <= 24 ? 6 : 8;
@@ -185,7 +185,7 @@ void RijndaelVariant::SetKey(const std::uint8_t* key, std::size_t size)
     secureWipe(k, sizeof k);
 }
 
-void RijndaelVariant::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const
+void RijndaelVariant::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     std::uint8_t s[16];
     std::memcpy(s, in, sizeof s);
@@ -201,7 +201,7 @@ void RijndaelVariant::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) co
     secureWipe(s, sizeof s);
 }
 
-void RijndaelVariant::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const
+void RijndaelVariant::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     std::uint8_t s[16];
     std::memcpy(s, in, sizeof s);

@@ -29,11 +29,11 @@ public:
     RijndaelVariant& operator=(const RijndaelVariant&) = delete;
 
     // A key longer than 32 bytes is cut to 32.
-    void SetKey(const std::uint8_t* key, std::size_t size);
-    int Rounds() const { return m_rounds; }
+    void setKey(const std::uint8_t* key, std::size_t size);
+    int rounds() const { return m_rounds; }
 
-    void EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
-    void DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+    void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+    void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
 
 private:
     Expansion m_expansion;

@@ -132,7 +132,7 @@ TwofishVariant::~TwofishVariant()
     secureWipe(m_sbox.data(), sizeof m_sbox);
 }
 
-void TwofishVariant::SetKey(const std::uint8_t* key, std::size_t size)
+void TwofishVariant::setKey(const std::uint8_t* key, std::size_t size)
 {
     size = std::min(size, kMaxKeySize);
     const int k = size <= 16 ? 2 : size <= 24 ? 3 : 4;
@@ -177,7 +177,7 @@ std::uint32_t TwofishVariant::g(std::uint32_t x) const
     return m_sbox[0][byteOf(x, 0)] ^ m_sbox[1][byteOf(x, 1)] ^ m_sbox[2][byteOf(x, 2)] ^ m_sbox[3][byteOf(x, 3)];
 }
 
-void TwofishVariant::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const
+void TwofishVariant::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     std::uint32_t r[4];
     for (int i = 0; i < 4; ++i)
@@ -200,7 +200,7 @@ void TwofishVariant::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) con
     secureWipe(r, sizeof r);
 }
 
-void TwofishVariant::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const
+void TwofishVariant::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
     std::uint32_t r[4];
     for (int i = 0; i < 4; ++i)

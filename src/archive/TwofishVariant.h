@@ -26,10 +26,10 @@ public:
     TwofishVariant& operator=(const TwofishVariant&) = delete;
 
     // A key longer than 32 bytes is cut to 32.
-    void SetKey(const std::uint8_t* key, std::size_t size);
+    void setKey(const std::uint8_t* key, std::size_t size);
 
-    void EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
-    void DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+    void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+    void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
 
 private:
     std::uint32_t g(std::uint32_t x) const;

@@ -29,47 +29,47 @@ bool sameNameIgnoringAsciiCase(const std::string& a, const std::string& b)
 bool readString(const ArchiveFile& stream, std::uint64_t position, std::size_t length, std::string& out)
 {
     out.resize(length);
-    return length == 0 || stream.ReadExactAt(position, reinterpret_cast<std::uint8_t*>(out.data()), length);
+    return length == 0 || stream.readExactAt(position, reinterpret_cast<std::uint8_t*>(out.data()), length);
 }
 
 } // namespace
 
-TDirItem TZFDirArray::Read(std::size_t index) const
+TDirItem TZFDirArray::read(std::size_t index) const
 {
     if (index >= m_items.size())
         throw EZFException(zferr::DirReadIndex);
     return m_items[index];
 }
 
-void TZFDirArray::Write(std::size_t index, TDirItem item)
+void TZFDirArray::write(std::size_t index, TDirItem item)
 {
     if (index >= m_items.size())
         throw EZFException(zferr::DirWriteIndex);
     m_items[index] = std::move(item);
 }
 
-TDirItem& TZFDirArray::Address(std::size_t index)
+TDirItem& TZFDirArray::address(std::size_t index)
 {
     if (index >= m_items.size())
         throw EZFException(zferr::DirAddressIndex);
     return m_items[index];
 }
 
-const TDirItem& TZFDirArray::Address(std::size_t index) const
+const TDirItem& TZFDirArray::address(std::size_t index) const
 {
     if (index >= m_items.size())
         throw EZFException(zferr::DirAddressIndex);
     return m_items[index];
 }
 
-void TZFDirArray::Delete(std::size_t index)
+void TZFDirArray::remove(std::size_t index)
 {
     if (index >= m_items.size())
         throw EZFException(zferr::DirDeleteIndex);
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void TZFDirArray::ClearSelected()
+void TZFDirArray::clearSelected()
 {
     for (TDirItem& item : m_items)
         item.selected = false;
@@ -77,18 +77,18 @@ void TZFDirArray::ClearSelected()
 
 std::optional<TZFDirManager::EndOfDirectory> TZFDirManager::FindEndOfDirectory() const
 {
-    const std::uint64_t size = m_stream.Size();
+    const std::uint64_t size = m_stream.size();
     const auto window = static_cast<std::size_t>(std::min(size, kEndSearchWindow));
     if (window < kEndRecordSize)
         return std::nullopt;
     std::vector<std::uint8_t> tail(window);
     const std::uint64_t tailStart = size - window;
-    if (!m_stream.ReadExactAt(tailStart, tail.data(), window))
+    if (!m_stream.readExactAt(tailStart, tail.data(), window))
         return std::nullopt;
     for (std::size_t i = window - kEndRecordSize + 1; i-- > 0;) {
         if (get32(tail.data() + i) != kEndSignature)
             continue;
-        const zip::EndRecord record = zip::EndRecord::Parse(tail.data() + i);
+        const zip::EndRecord record = zip::EndRecord::parse(tail.data() + i);
         if (i + kEndRecordSize + record.commentLength > window)
             continue;
         return EndOfDirectory{record, tailStart + i};
@@ -115,14 +115,14 @@ bool TZFDirManager::ReadDirectory()
         return false;
 
     TZFDirArray directory;
-    directory.Resize(record.totalEntries);
+    directory.resize(record.totalEntries);
     std::uint64_t position = start;
     for (std::size_t i = 0; i < record.totalEntries; ++i) {
         std::uint8_t bytes[kCentralHeaderSize];
-        if (position + kCentralHeaderSize > end->position || !m_stream.ReadExactAt(position, bytes, sizeof bytes))
+        if (position + kCentralHeaderSize > end->position || !m_stream.readExactAt(position, bytes, sizeof bytes))
             return false;
-        TDirItem& item = directory.Address(i);
-        item.centralHeader = CentralHeader::Parse(bytes);
+        TDirItem& item = directory.address(i);
+        item.centralHeader = CentralHeader::parse(bytes);
         if (item.centralHeader.signature != kCentralSignature)
             return false;
         const CentralHeader& h = item.centralHeader;
@@ -147,18 +147,18 @@ bool TZFDirManager::ReadDirectory()
 
 std::int64_t TZFDirManager::LocateFirstLocalHeader(std::uint64_t endPosition) const
 {
-    if (m_directory.Count() == 0)
+    if (m_directory.count() == 0)
         return static_cast<std::int64_t>(endPosition);
-    const TDirItem& first = m_directory.Address(0);
+    const TDirItem& first = m_directory.address(0);
     const CentralHeader& central = first.centralHeader;
     const std::uint64_t stored = central.localHeaderOffset;
-    const std::uint64_t size = m_stream.Size();
+    const std::uint64_t size = m_stream.size();
 
     const auto agrees = [&](std::uint64_t candidate) {
         std::uint8_t bytes[kLocalHeaderSize];
-        if (size - candidate < kLocalHeaderSize || !m_stream.ReadExactAt(candidate, bytes, sizeof bytes))
+        if (size - candidate < kLocalHeaderSize || !m_stream.readExactAt(candidate, bytes, sizeof bytes))
             return false;
-        const LocalHeader local = LocalHeader::Parse(bytes);
+        const LocalHeader local = LocalHeader::parse(bytes);
         if (local.versionNeeded != central.versionNeeded || local.flags != central.flags ||
             local.method != central.method || local.time != central.time || local.date != central.date ||
             local.crc32 != central.crc32 || local.compressedSize != central.compressedSize ||
@@ -172,7 +172,7 @@ std::int64_t TZFDirManager::LocateFirstLocalHeader(std::uint64_t endPosition) co
     std::vector<std::uint8_t> window(kLocalSearchWindow);
     for (std::uint64_t position = stored; position < size;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kLocalSearchWindow, size - position));
-        if (m_stream.ReadAt(position, window.data(), n) != n)
+        if (m_stream.readAt(position, window.data(), n) != n)
             break;
         for (std::size_t i = 0; i + 4 <= n; ++i) {
             if (get32(window.data() + i) != kLocalSignature)
@@ -193,26 +193,26 @@ std::int64_t TZFDirManager::LocateFirstLocalHeader(std::uint64_t endPosition) co
 void TZFDirManager::WriteDirectory(std::uint64_t position, const std::string& componentName,
                                    const std::string& archiveName)
 {
-    const std::size_t count = m_directory.Count();
+    const std::size_t count = m_directory.count();
     if (count > 0xFFFF || position > 0xFFFFFFFFu)
         throw EZFException(zferr::CannotStoreFile, componentName, archiveName);
 
     std::vector<std::uint8_t> buffer;
     std::uint64_t written = position;
     const auto flush = [&] {
-        m_stream.WriteAt(written, buffer.data(), buffer.size());
+        m_stream.writeAt(written, buffer.data(), buffer.size());
         written += buffer.size();
         buffer.clear();
     };
     for (std::size_t i = 0; i < count; ++i) {
-        const TDirItem& item = m_directory.Address(i);
+        const TDirItem& item = m_directory.address(i);
         CentralHeader header = item.centralHeader;
         // Entry extra fields and comments are not written, so their lengths are not either.
         header.nameLength = static_cast<std::uint16_t>(item.name.size());
         header.extraLength = 0;
         header.commentLength = 0;
         std::uint8_t bytes[kCentralHeaderSize];
-        header.Serialize(bytes);
+        header.serialize(bytes);
         buffer.insert(buffer.end(), bytes, bytes + sizeof bytes);
         buffer.insert(buffer.end(), item.name.begin(), item.name.end());
         if (buffer.size() >= 0x10000)
@@ -231,11 +231,11 @@ void TZFDirManager::WriteDirectory(std::uint64_t position, const std::string& co
     record.centralOffset = static_cast<std::uint32_t>(position);
     record.commentLength = static_cast<std::uint16_t>(m_comment.size());
     std::uint8_t bytes[kEndRecordSize];
-    record.Serialize(bytes);
+    record.serialize(bytes);
     buffer.insert(buffer.end(), bytes, bytes + sizeof bytes);
     buffer.insert(buffer.end(), m_comment.begin(), m_comment.end());
     flush();
-    m_stream.Truncate(written);
+    m_stream.truncate(written);
     m_endRecord = record;
 }
 

@@ -42,15 +42,15 @@ struct TDirItem
 class TZFDirArray
 {
 public:
-    std::size_t Count() const { return m_items.size(); }
-    void Resize(std::size_t count) { m_items.resize(count); }
-    void Add(TDirItem item) { m_items.push_back(std::move(item)); }
-    TDirItem Read(std::size_t index) const;
-    void Write(std::size_t index, TDirItem item);
-    TDirItem& Address(std::size_t index);
-    const TDirItem& Address(std::size_t index) const;
-    void Delete(std::size_t index);
-    void ClearSelected();
+    std::size_t count() const { return m_items.size(); }
+    void resize(std::size_t count) { m_items.resize(count); }
+    void add(TDirItem item) { m_items.push_back(std::move(item)); }
+    TDirItem read(std::size_t index) const;
+    void write(std::size_t index, TDirItem item);
+    TDirItem& address(std::size_t index);
+    const TDirItem& address(std::size_t index) const;
+    void remove(std::size_t index);
+    void clearSelected();
 
 private:
     std::vector<TDirItem> m_items;

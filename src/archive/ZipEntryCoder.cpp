@@ -58,7 +58,7 @@ private:
 
 void readChunk(const ArchiveFile& source, std::uint64_t offset, std::uint8_t* buffer, std::size_t size)
 {
-    if (!source.ReadExactAt(offset, buffer, size))
+    if (!source.readExactAt(offset, buffer, size))
         throw IoError("Read error: the file ended before its size");
 }
 
@@ -91,7 +91,7 @@ bool ReadEncryptionHeader(const ArchiveFile& archive, std::uint64_t position, st
                           std::uint32_t crc32, ZipCryptKeys& keys)
 {
     std::uint8_t header[kEncryptionHeaderSize];
-    if (!archive.ReadExactAt(position, header, sizeof header))
+    if (!archive.readExactAt(position, header, sizeof header))
         return false;
     keys = ZipCryptInitKeys(password);
     ZipCryptDecryptHeader(keys, header);
@@ -186,7 +186,7 @@ DeflatedEntry DeflateEntryData(const ArchiveFile& source, std::uint64_t size, st
     return result;
 }
 
-bool EntryOutput::Put(const std::uint8_t* data, std::size_t size)
+bool EntryOutput::put(const std::uint8_t* data, std::size_t size)
 {
     if (size > m_limit - m_written)
         return false;
@@ -201,7 +201,7 @@ DecodeStatus InflateEntryData(const ArchiveFile& archive, std::uint64_t position
                               const ChunkProgress& progress)
 {
     std::vector<std::uint8_t> input(static_cast<std::size_t>(std::min<std::uint64_t>(kInflateInputChunk, dataSize)));
-    const bool stored = method == 0 && dataSize == output.Limit();
+    const bool stored = method == 0 && dataSize == output.limit();
 
     InflateStream stream;
     std::vector<std::uint8_t> buffer;
@@ -224,14 +224,14 @@ DecodeStatus InflateEntryData(const ArchiveFile& archive, std::uint64_t position
         if (progress && !progress(consumed, dataSize))
             return DecodeStatus::Cancelled;
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), dataSize - consumed));
-        if (!archive.ReadExactAt(position + consumed, input.data(), n))
+        if (!archive.readExactAt(position + consumed, input.data(), n))
             return DecodeStatus::Failed;
         if (keys != nullptr)
             ZipCryptDecrypt(*keys, input.data(), n);
         consumed += n;
 
         if (stored) {
-            if (!output.Put(input.data(), n))
+            if (!output.put(input.data(), n))
                 return DecodeStatus::Failed;
             continue;
         }
@@ -242,7 +242,7 @@ DecodeStatus InflateEntryData(const ArchiveFile& archive, std::uint64_t position
             stream->avail_out = static_cast<uInt>(buffer.size());
             const int ret = inflate(stream.get(), Z_NO_FLUSH);
             const std::size_t have = buffer.size() - stream->avail_out;
-            if (have != 0 && !output.Put(buffer.data(), have))
+            if (have != 0 && !output.put(buffer.data(), have))
                 return DecodeStatus::Failed;
             if (ret == Z_STREAM_END)
                 return DecodeStatus::Ok;

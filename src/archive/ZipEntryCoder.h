@@ -65,10 +65,10 @@ class EntryOutput
 public:
     EntryOutput(ByteSink& sink, std::uint64_t limit) : m_sink(sink), m_limit(limit) {}
     // False, writing nothing, when the bytes would pass the limit.
-    bool Put(const std::uint8_t* data, std::size_t size);
-    std::uint64_t Limit() const { return m_limit; }
-    std::uint64_t Written() const { return m_written; }
-    std::uint32_t Crc32() const { return ~m_crc; }
+    bool put(const std::uint8_t* data, std::size_t size);
+    std::uint64_t limit() const { return m_limit; }
+    std::uint64_t written() const { return m_written; }
+    std::uint32_t crc32() const { return ~m_crc; }
 
 private:
     ByteSink& m_sink;

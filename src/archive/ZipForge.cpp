@@ -137,7 +137,7 @@ void TZFBaseArchiver::ResetClosed() noexcept
     m_createMode = false;
     m_depth = 0;
     m_dir.reset();
-    m_file.Close();
+    m_file.close();
     m_typedPassword.wipe();
     m_hasTypedPassword = false;
 }
@@ -156,7 +156,7 @@ void TZFBaseArchiver::OpenArchive(std::uint16_t mode)
     }
     CloseArchive();
 
-    ArchiveFile file = create ? ArchiveFile::CreatePending(m_fileName) : ArchiveFile::OpenRead(m_fileName);
+    ArchiveFile file = create ? ArchiveFile::createPending(m_fileName) : ArchiveFile::openRead(m_fileName);
     m_file = std::move(file);
     m_dir = std::make_unique<TZFDirManager>(m_file);
     if (!create && !m_dir->ReadDirectory()) {
@@ -165,7 +165,7 @@ void TZFBaseArchiver::OpenArchive(std::uint16_t mode)
     }
     m_open = true;
     m_createMode = create;
-    m_dataEnd = create ? 0 : m_file.Size();
+    m_dataEnd = create ? 0 : m_file.size();
     m_directoryWritten = false;
     m_lastWriteFailed = false;
 }
@@ -178,7 +178,7 @@ void TZFBaseArchiver::CloseArchive()
         try {
             if (!m_directoryWritten)
                 m_dir->WriteDirectory(0, m_name, m_fileName);
-            m_file.Publish();
+            m_file.publish();
         } catch (...) {
             ResetClosed();
             throw;
@@ -235,8 +235,8 @@ void TZFBaseArchiver::BeginUpdate()
         throw EZFException(zferr::ArchiveNotOpen, m_name);
     if (m_depth == 0) {
         TZFDirArray& directory = m_dir->Directory();
-        for (std::size_t i = 0; i < directory.Count(); ++i)
-            directory.Address(i).changed = false;
+        for (std::size_t i = 0; i < directory.count(); ++i)
+            directory.address(i).changed = false;
         m_dir->Snapshot() = directory;
     }
     ++m_depth;
@@ -277,7 +277,7 @@ void TZFBaseArchiver::ScanFolder(const std::string& folder, const std::string& b
                                  std::uint16_t searchAttr, int depth)
 {
     // The archive never takes itself in: neither the file being written nor the one it replaces.
-    std::vector<FileIdentity> self{{m_file.Device(), m_file.Inode()}};
+    std::vector<FileIdentity> self{{m_file.device(), m_file.inode()}};
     struct stat target
     {
     };
@@ -333,7 +333,7 @@ void TZFBaseArchiver::AddEntry(const std::string& path, const std::string& base,
     CentralHeader& h = item.centralHeader;
     h.flags = m_password.empty() ? 0 : kFlagEncrypted;
     h.method = m_entryMethod;
-    const std::uint32_t when = DosDateTime(exists ? st.st_mtime : std::time(nullptr));
+    const std::uint32_t when = dosDateTime(exists ? st.st_mtime : std::time(nullptr));
     h.date = static_cast<std::uint16_t>(when >> 16);
     h.time = static_cast<std::uint16_t>(when & 0xFFFF);
     h.crc32 = 0xFFFFFFFFu;
@@ -351,7 +351,7 @@ void TZFBaseArchiver::AddEntry(const std::string& path, const std::string& base,
             item.compressionMode = 0;
     }
     item.operation = poAdd;
-    m_dir->Directory().Add(std::move(item));
+    m_dir->Directory().add(std::move(item));
 }
 
 bool TZFBaseArchiver::CommitUpdate()
@@ -360,8 +360,8 @@ bool TZFBaseArchiver::CommitUpdate()
     TZFDirArray& directory = m_dir->Directory();
     m_entriesDone = 0;
     m_entriesToDo = 0;
-    for (std::size_t i = 0; i < directory.Count(); ++i)
-        m_entriesToDo += directory.Address(i).changed ? 1 : 0;
+    for (std::size_t i = 0; i < directory.count(); ++i)
+        m_entriesToDo += directory.address(i).changed ? 1 : 0;
 
     // New entries are only ever appended, so every entry before them is already in place and the
     // batch starts where the directory was.
@@ -371,10 +371,10 @@ bool TZFBaseArchiver::CommitUpdate()
         return false;
     }
     try {
-        m_file.Truncate(start);
+        m_file.truncate(start);
         std::uint64_t position = start;
-        for (std::size_t i = 0; i < directory.Count(); ++i) {
-            if (!directory.Address(i).changed)
+        for (std::size_t i = 0; i < directory.count(); ++i) {
+            if (!directory.address(i).changed)
                 continue;
             WriteNewEntry(i, position);
             ++m_entriesDone;
@@ -397,7 +397,7 @@ void TZFBaseArchiver::RollBack(std::uint64_t start) noexcept
 {
     m_dir->Directory() = m_dir->Snapshot();
     try {
-        m_file.Truncate(start);
+        m_file.truncate(start);
         if (m_directoryWritten)
             m_dir->WriteDirectory(start, m_name, m_fileName);
     } catch (...) {
@@ -408,7 +408,7 @@ void TZFBaseArchiver::RollBack(std::uint64_t start) noexcept
 
 void TZFBaseArchiver::WriteNewEntry(std::size_t index, std::uint64_t& position)
 {
-    TDirItem& item = m_dir->Directory().Address(index);
+    TDirItem& item = m_dir->Directory().address(index);
     if (!FileProgress(item.sourcePath, 0, poAdd, ppStart))
         throw EntryCancelled{};
 
@@ -416,8 +416,8 @@ void TZFBaseArchiver::WriteNewEntry(std::size_t index, std::uint64_t& position)
     ArchiveFile source;
     std::uint64_t size = 0;
     if (!folder) {
-        source = ArchiveFile::OpenRead(item.sourcePath, false);
-        size = source.Size();
+        source = ArchiveFile::openRead(item.sourcePath, false);
+        size = source.size();
         if (size > kMaxField)
             throw EZFException(zferr::CannotStoreFile, m_name, item.sourcePath);
     }
@@ -426,14 +426,14 @@ void TZFBaseArchiver::WriteNewEntry(std::size_t index, std::uint64_t& position)
 
     CentralHeader& central = item.centralHeader;
     central.localHeaderOffset = static_cast<std::uint32_t>(position);
-    LocalHeader local = central.Local();
+    LocalHeader local = central.local();
     local.crc32 = 0xFFFFFFFFu;
     local.compressedSize = 0;
     local.uncompressedSize = static_cast<std::uint32_t>(size);
     std::vector<std::uint8_t> header(kLocalHeaderSize + item.name.size());
-    local.Serialize(header.data());
+    local.serialize(header.data());
     std::copy(item.name.begin(), item.name.end(), header.begin() + kLocalHeaderSize);
-    m_file.WriteAt(position, header.data(), header.size());
+    m_file.writeAt(position, header.data(), header.size());
 
     ArchiveFileSink sink(m_file, position + header.size());
     if (m_entryMethod == kMethodDeflate) {
@@ -455,11 +455,11 @@ void TZFBaseArchiver::WriteNewEntry(std::size_t index, std::uint64_t& position)
         local.crc32 = central.crc32;
         local.compressedSize = central.compressedSize;
         local.uncompressedSize = central.uncompressedSize;
-        local.Serialize(header.data());
-        m_file.WriteAt(position, header.data(), kLocalHeaderSize);
+        local.serialize(header.data());
+        m_file.writeAt(position, header.data(), kLocalHeaderSize);
     }
-    position = sink.Position();
-    source.Close();
+    position = sink.position();
+    source.close();
     if (!FileProgress(item.sourcePath, 100, poAdd, ppEnd))
         throw EntryCancelled{};
 }
@@ -478,16 +478,16 @@ TZFExtractResult TZFBaseArchiver::ExtractFiles(const std::string& fileMask, std:
     TZFDirArray& directory = m_dir->Directory();
     m_entriesDone = 0;
     m_entriesToDo = 0;
-    for (std::size_t i = 0; i < directory.Count(); ++i)
-        m_entriesToDo += directory.Address(i).selected ? 1 : 0;
+    for (std::size_t i = 0; i < directory.count(); ++i)
+        m_entriesToDo += directory.address(i).selected ? 1 : 0;
 
     TZFExtractResult result;
     if (!OverallProgress(0, poExtract, ppStart)) {
         result.cancelled = true;
         return result;
     }
-    for (std::size_t i = 0; i < directory.Count() && !result.cancelled; ++i) {
-        if (!directory.Address(i).selected)
+    for (std::size_t i = 0; i < directory.count() && !result.cancelled; ++i) {
+        if (!directory.address(i).selected)
             continue;
         ExtractItemToFile(i, result);
         ++m_entriesDone;
@@ -503,9 +503,9 @@ void TZFBaseArchiver::SelectEntries(const std::string& fileMask, std::uint16_t s
     const std::string mask = forwardSlashes(fileMask);
     const std::string exclusion = forwardSlashes(exclusionMask);
     TZFDirArray& directory = m_dir->Directory();
-    directory.ClearSelected();
-    for (std::size_t i = 0; i < directory.Count(); ++i) {
-        TDirItem& item = directory.Address(i);
+    directory.clearSelected();
+    for (std::size_t i = 0; i < directory.count(); ++i) {
+        TDirItem& item = directory.address(i);
         if (!m_options.Recurse && item.name.find_first_of("/\\", 1) != std::string::npos)
             continue;
         if (!nameMatches(item.name, mask))
@@ -520,7 +520,7 @@ void TZFBaseArchiver::SelectEntries(const std::string& fileMask, std::uint16_t s
 
 void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& result)
 {
-    const TDirItem& item = m_dir->Directory().Address(index);
+    const TDirItem& item = m_dir->Directory().address(index);
     const auto skip = [&](TZFSkipReason reason) { result.skipped.push_back({item.name, reason}); };
 
     auto steps = SafeEntryPath(item.name);
@@ -598,10 +598,10 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
             replace = false;
             break;
         case omIfNewer:
-            replace = entryTime > DosDateTime(existing.modified);
+            replace = entryTime > dosDateTime(existing.modified);
             break;
         case omIfOlder:
-            replace = entryTime < DosDateTime(existing.modified);
+            replace = entryTime < dosDateTime(existing.modified);
             break;
         case omPrompt: {
             const TZFOverwriteAnswer answer = m_onConfirmOverwrite ? m_onConfirmOverwrite(target, item.name) : oaNo;
@@ -641,7 +641,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     }
     const bool readOnly = m_options.SetAttributes && (item.centralHeader.externalAttributes & kAttrReadOnly) != 0;
     try {
-        output->Finish(TimeOfDosDateTime(entryTime), readOnly);
+        output->Finish(timeOfDosDateTime(entryTime), readOnly);
     } catch (const IoError&) {
         throw EZFException(zferr::CannotCreateFile, m_name, target);
     }
@@ -652,14 +652,14 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
 
 DecodeStatus TZFBaseArchiver::ExtractItemToStream(std::size_t index, ByteSink& output)
 {
-    if (index >= m_dir->Directory().Count())
+    if (index >= m_dir->Directory().count())
         throw EZFException(zferr::ItemIndex, m_name);
     return DecodeEntry(index, output);
 }
 
 DecodeStatus TZFBaseArchiver::DecodeEntry(std::size_t index, ByteSink& sink)
 {
-    const TDirItem& item = m_dir->Directory().Address(index);
+    const TDirItem& item = m_dir->Directory().address(index);
     const CentralHeader& central = item.centralHeader;
     const std::int64_t offset = std::int64_t(central.localHeaderOffset) + m_dir->OffsetCorrection();
     if (offset < 0)
@@ -667,16 +667,16 @@ DecodeStatus TZFBaseArchiver::DecodeEntry(std::size_t index, ByteSink& sink)
     const auto position = static_cast<std::uint64_t>(offset);
 
     std::uint8_t bytes[kLocalHeaderSize];
-    if (!m_file.ReadExactAt(position, bytes, sizeof bytes))
+    if (!m_file.readExactAt(position, bytes, sizeof bytes))
         return DecodeStatus::Failed;
-    const LocalHeader local = LocalHeader::Parse(bytes);
+    const LocalHeader local = LocalHeader::parse(bytes);
     // An entry whose sizes follow its data (flag bit 3) has zeros here and fails too.
     if (local.signature != kLocalSignature || local.crc32 != central.crc32 ||
         local.compressedSize != central.compressedSize)
         return DecodeStatus::Failed;
     std::uint64_t dataPosition = position + kLocalHeaderSize + local.nameLength + local.extraLength;
     std::uint64_t dataSize = central.compressedSize;
-    if (dataPosition + dataSize > m_file.Size())
+    if (dataPosition + dataSize > m_file.size())
         return DecodeStatus::Failed;
 
     EntryOutput output(sink, central.uncompressedSize);
@@ -711,7 +711,7 @@ DecodeStatus TZFBaseArchiver::DecodeEntry(std::size_t index, ByteSink& sink)
     }
     if (status != DecodeStatus::Ok)
         return status;
-    return output.Written() == central.uncompressedSize && output.Crc32() == central.crc32 ? DecodeStatus::Ok
+    return output.written() == central.uncompressedSize && output.crc32() == central.crc32 ? DecodeStatus::Ok
                                                                                            : DecodeStatus::Failed;
 }
 

@@ -65,7 +65,7 @@ struct TZFExtractResult
     std::size_t extracted = 0;
     std::vector<TZFSkippedEntry> skipped;
     bool cancelled = false;
-    bool AllExtracted() const { return skipped.empty() && !cancelled; }
+    bool allExtracted() const { return skipped.empty() && !cancelled; }
 };
 
 constexpr std::uint16_t fmOpenRead = 0;

@@ -4,7 +4,7 @@
 
 namespace tarvonel::zip {
 
-LocalHeader LocalHeader::Parse(const std::uint8_t* b)
+LocalHeader LocalHeader::parse(const std::uint8_t* b)
 {
     LocalHeader h;
     h.signature = get32(b);
@@ -21,7 +21,7 @@ LocalHeader LocalHeader::Parse(const std::uint8_t* b)
     return h;
 }
 
-void LocalHeader::Serialize(std::uint8_t* b) const
+void LocalHeader::serialize(std::uint8_t* b) const
 {
     put32(b, signature);
     put16(b + 4, versionNeeded);
@@ -36,7 +36,7 @@ void LocalHeader::Serialize(std::uint8_t* b) const
     put16(b + 28, extraLength);
 }
 
-CentralHeader CentralHeader::Parse(const std::uint8_t* b)
+CentralHeader CentralHeader::parse(const std::uint8_t* b)
 {
     CentralHeader h;
     h.signature = get32(b);
@@ -59,7 +59,7 @@ CentralHeader CentralHeader::Parse(const std::uint8_t* b)
     return h;
 }
 
-void CentralHeader::Serialize(std::uint8_t* b) const
+void CentralHeader::serialize(std::uint8_t* b) const
 {
     put32(b, signature);
     put16(b + 4, versionMadeBy);
@@ -80,7 +80,7 @@ void CentralHeader::Serialize(std::uint8_t* b) const
     put32(b + 42, localHeaderOffset);
 }
 
-LocalHeader CentralHeader::Local() const
+LocalHeader CentralHeader::local() const
 {
     LocalHeader h;
     h.versionNeeded = versionNeeded;
@@ -96,7 +96,7 @@ LocalHeader CentralHeader::Local() const
     return h;
 }
 
-EndRecord EndRecord::Parse(const std::uint8_t* b)
+EndRecord EndRecord::parse(const std::uint8_t* b)
 {
     EndRecord r;
     r.signature = get32(b);
@@ -110,7 +110,7 @@ EndRecord EndRecord::Parse(const std::uint8_t* b)
     return r;
 }
 
-void EndRecord::Serialize(std::uint8_t* b) const
+void EndRecord::serialize(std::uint8_t* b) const
 {
     put32(b, signature);
     put16(b + 4, diskNumber);
@@ -133,7 +133,7 @@ std::uint32_t packDos(int year, int month, int day, int hour, int minute, int se
 
 } // namespace
 
-std::uint32_t DosDateTime(std::time_t time)
+std::uint32_t dosDateTime(std::time_t time)
 {
     std::tm t{};
     if (::localtime_r(&time, &t) == nullptr)
@@ -145,7 +145,7 @@ std::uint32_t DosDateTime(std::time_t time)
     return packDos(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, std::min(t.tm_sec, 59));
 }
 
-std::time_t TimeOfDosDateTime(std::uint32_t dosDateTime)
+std::time_t timeOfDosDateTime(std::uint32_t dosDateTime)
 {
     const std::uint32_t date = dosDateTime >> 16;
     const std::uint32_t time = dosDateTime & 0xFFFF;

@@ -64,8 +64,8 @@ struct LocalHeader
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
 
-    static LocalHeader Parse(const std::uint8_t* bytes);
-    void Serialize(std::uint8_t* bytes) const;
+    static LocalHeader parse(const std::uint8_t* bytes);
+    void serialize(std::uint8_t* bytes) const;
 };
 
 // Central directory header, 46 bytes before the name, extra field and comment.
@@ -89,10 +89,10 @@ struct CentralHeader
     std::uint32_t externalAttributes = 0;
     std::uint32_t localHeaderOffset = 0;
 
-    static CentralHeader Parse(const std::uint8_t* bytes);
-    void Serialize(std::uint8_t* bytes) const;
+    static CentralHeader parse(const std::uint8_t* bytes);
+    void serialize(std::uint8_t* bytes) const;
     // The local header that goes with it.
-    LocalHeader Local() const;
+    LocalHeader local() const;
 };
 
 // End of central directory record, 22 bytes before the archive comment.
@@ -107,14 +107,14 @@ struct EndRecord
     std::uint32_t centralOffset = 0;
     std::uint16_t commentLength = 0;
 
-    static EndRecord Parse(const std::uint8_t* bytes);
-    void Serialize(std::uint8_t* bytes) const;
+    static EndRecord parse(const std::uint8_t* bytes);
+    void serialize(std::uint8_t* bytes) const;
 };
 
 // DOS date in the high 16 bits, DOS time in the low 16 bits, of a local time; years before 1980
 // and after 2107, which the fields cannot hold, are clamped to the first and last moment they can.
-std::uint32_t DosDateTime(std::time_t time);
+std::uint32_t dosDateTime(std::time_t time);
 // The local time of a DOS date and time; fields out of range are brought into it.
-std::time_t TimeOfDosDateTime(std::uint32_t dosDateTime);
+std::time_t timeOfDosDateTime(std::uint32_t dosDateTime);
 
 } // namespace tarvonel::zip

@@ -132,13 +132,13 @@ std::vector<std::string> regularFilesIn(const std::string& folder)
 std::optional<std::vector<std::string>> entryNames(const std::string& archive)
 {
     try {
-        ArchiveFile file = ArchiveFile::OpenRead(archive, false);
+        ArchiveFile file = ArchiveFile::openRead(archive, false);
         TZFDirManager directory(file);
         if (!directory.ReadDirectory())
             return std::nullopt;
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < directory.Directory().Count(); ++i)
-            names.push_back(directory.Directory().Address(i).name);
+        for (std::size_t i = 0; i < directory.Directory().count(); ++i)
+            names.push_back(directory.Directory().address(i).name);
         return names;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -239,16 +239,16 @@ bool hasControlCharacter(std::string_view name)
 RestoreError checkDirectory(const std::string& archive)
 {
     try {
-        ArchiveFile file = ArchiveFile::OpenRead(archive);
+        ArchiveFile file = ArchiveFile::openRead(archive);
         TZFDirManager directory(file);
         if (!directory.ReadDirectory())
             return RestoreError::CannotDecompress;
         const TZFDirArray& entries = directory.Directory();
-        if (entries.Count() > kMaximumArchiveEntries)
+        if (entries.count() > kMaximumArchiveEntries)
             return RestoreError::TooManyEntries;
         std::vector<std::string_view> cards;
-        for (std::size_t i = 0; i < entries.Count(); ++i) {
-            const TDirItem& item = entries.Address(i);
+        for (std::size_t i = 0; i < entries.count(); ++i) {
+            const TDirItem& item = entries.address(i);
             if (hasControlCharacter(item.name))
                 return RestoreError::ControlCharacter;
             if (!isCardEntry(item.name))
@@ -469,7 +469,7 @@ RestoreResult RestoreBackup(const RestoreRequest& request, const StagingMaker& m
         compressor.OpenArchive(fmOpenRead);
         const TZFExtractResult extracted = compressor.ExtractFiles(kCardMask, 63, "");
         compressor.CloseArchive();
-        if (!extracted.AllExtracted()) {
+        if (!extracted.allExtracted()) {
             result.error = RestoreError::CannotDecompress;
             return result;
         }

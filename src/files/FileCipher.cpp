@@ -143,11 +143,11 @@ bool IsFileEntry(const TDirItem& item)
 std::optional<TDirItem> SoleFileEntry(const std::string& archivePath)
 {
     try {
-        ArchiveFile file = ArchiveFile::OpenRead(archivePath, false);
+        ArchiveFile file = ArchiveFile::openRead(archivePath, false);
         TZFDirManager directory(file);
-        if (!directory.ReadDirectory() || directory.Directory().Count() != 1)
+        if (!directory.ReadDirectory() || directory.Directory().count() != 1)
             return std::nullopt;
-        const TDirItem& item = directory.Directory().Address(0);
+        const TDirItem& item = directory.Directory().address(0);
         if (!IsPlainStoredName(item.name) || !IsFileEntry(item))
             return std::nullopt;
         return item;
@@ -629,7 +629,7 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
     }
     // The file takes the entry's time and read-only state.
     const std::uint32_t dos = std::uint32_t(item->centralHeader.date) << 16 | item->centralHeader.time;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {zip::TimeOfDosDateTime(dos), 0}};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {zip::timeOfDosDateTime(dos), 0}};
     ::futimens(output.Fd(), times);
     if ((item->centralHeader.externalAttributes & 0x01) != 0)
         ::fchmod(output.Fd(), 0400);

@@ -66,18 +66,18 @@ template <typename Variant, typename Form> class VariantBlock final : public Blo
 public:
     VariantBlock(Form form, const QByteArray& key) : m_block(form)
     {
-        m_block.SetKey(u8(key), static_cast<std::size_t>(key.size()));
+        m_block.setKey(u8(key), static_cast<std::size_t>(key.size()));
     }
     QByteArray encrypt(const QByteArray& in) const override
     {
         QByteArray out(in.size(), '\0');
-        m_block.EncryptBlock(u8(in), u8(out));
+        m_block.encryptBlock(u8(in), u8(out));
         return out;
     }
     QByteArray decrypt(const QByteArray& in) const override
     {
         QByteArray out(in.size(), '\0');
-        m_block.DecryptBlock(u8(in), u8(out));
+        m_block.decryptBlock(u8(in), u8(out));
         return out;
     }
 

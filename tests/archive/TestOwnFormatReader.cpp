@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(questions, 0);
         QCOMPARE(clock.reads > 0, delayed);
         if (nativeError == 0)
-            QVERIFY(run.result.AllExtracted());
+            QVERIFY(run.result.allExtracted());
     }
 
     void oversizedHeadersAllocateLittle_data()
@@ -326,7 +326,7 @@ private slots:
         });
         const Extraction run = extract(zip, ownFixture("two-encrypted-entries.zip"), dir.path());
         QCOMPARE(run.nativeError, 0);
-        QVERIFY(run.result.AllExtracted());
+        QVERIFY(run.result.allExtracted());
         QCOMPARE(events, (QStringList{"tick", "tick", "ask first.txt", "ask first.txt", "tick", "tick"}));
         QCOMPARE(filesBelow(dir.path()), (QStringList{"first.txt:3000", "second.txt:1000"}));
     }

@@ -66,7 +66,7 @@ struct Coded
 Coded deflateFile(const QString& path, std::uint64_t size, std::uint8_t level, std::string_view password,
                   const ChunkProgress& progress = {})
 {
-    const ArchiveFile source = ArchiveFile::OpenRead(str(path));
+    const ArchiveFile source = ArchiveFile::openRead(str(path));
     std::string out;
     StringSink sink(out);
     CountingRandom random;
@@ -87,13 +87,13 @@ Inflated inflateBytes(const QTemporaryDir& dir, const QByteArray& data, std::uin
 {
     const QString path = dir.filePath("entry.data");
     writeFile(path, data);
-    const ArchiveFile archive = ArchiveFile::OpenRead(str(path));
+    const ArchiveFile archive = ArchiveFile::openRead(str(path));
     std::string out;
     StringSink sink(out);
     EntryOutput output(sink, limit);
     const DecodeStatus status =
         InflateEntryData(archive, 0, static_cast<std::uint64_t>(data.size()), method, nullptr, output, {});
-    return {status, QByteArray(out.data(), static_cast<qsizetype>(out.size())), output.Crc32()};
+    return {status, QByteArray(out.data(), static_cast<qsizetype>(out.size())), output.crc32()};
 }
 
 } // namespace
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("source"), patternBytes(5000, 3, true)));
         const Coded coded = deflateFile(dir.filePath("source"), 5000, 6, "right");
         QVERIFY(writeFile(dir.filePath("data"), coded.data));
-        const ArchiveFile archive = ArchiveFile::OpenRead(str(dir.filePath("data")));
+        const ArchiveFile archive = ArchiveFile::openRead(str(dir.filePath("data")));
         ZipCryptKeys keys;
         QVERIFY(ReadEncryptionHeader(archive, 0, "right", coded.entry.crc32, keys));
         // The counting source makes this header's check byte differ for "wrong".

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(run.nativeError, nativeError);
         QCOMPARE(filesBelow(dir.path()), files);
         if (nativeError == 0)
-            QVERIFY(run.result.AllExtracted());
+            QVERIFY(run.result.allExtracted());
     }
 
     void damagedArchivesDoNotOpen_data()
@@ -204,7 +204,7 @@ private slots:
         });
         const Extraction first = extract(zip, fixture("password-right.zip"), dir.filePath("first"));
         QCOMPARE(first.nativeError, 0);
-        QVERIFY(first.result.AllExtracted());
+        QVERIFY(first.result.allExtracted());
         // The typed password serves the later entries of the archive.
         QCOMPARE(asked, QStringList{"one.txt"});
         QCOMPARE(zip.Password().view(), std::string_view("wrong"));
@@ -218,7 +218,7 @@ private slots:
         });
         const Extraction second = extract(zip, fixture("password-right.zip"), dir.filePath("second"));
         QCOMPARE(second.nativeError, 0);
-        QVERIFY(!second.result.AllExtracted());
+        QVERIFY(!second.result.allExtracted());
         QCOMPARE(skippedNames(second.result), (QStringList{"one.txt", "two.txt"}));
         QCOMPARE(second.result.skipped.at(0).reason, TZFSkipReason::PasswordCancelled);
         QCOMPARE(asked, (QStringList{"one.txt", "one.txt", "two.txt"}));
@@ -328,7 +328,7 @@ private slots:
         const QString out = dir.filePath("out/locked.txt");
         QVERIFY(writeFile(out, "old"));
         QVERIFY(QFile::setPermissions(out, QFileDevice::ReadOwner));
-        QVERIFY(extract(zip, archive, dir.filePath("out")).result.AllExtracted());
+        QVERIFY(extract(zip, archive, dir.filePath("out")).result.allExtracted());
         QCOMPARE(readFile(out), QByteArray("new contents"));
         QVERIFY(!(QFileInfo(out).permissions() & QFileDevice::WriteOwner));
 
@@ -390,7 +390,7 @@ private slots:
             });
         const Extraction run = extract(zip, fixture("stored-entries.zip"), dir.path());
         QVERIFY(run.result.cancelled);
-        QVERIFY(!run.result.AllExtracted());
+        QVERIFY(!run.result.allExtracted());
         QCOMPARE(filesBelow(dir.path()), (QStringList{"a.txt:13", "dir/"}));
     }
 
@@ -419,7 +419,7 @@ private slots:
         TZipForge zip;
         const Extraction run = extract(zip, dir.filePath("tool.zip"), dir.filePath("out"));
         QCOMPARE(run.nativeError, 0);
-        QVERIFY(run.result.AllExtracted());
+        QVERIFY(run.result.allExtracted());
         QCOMPARE(treeListing(dir.filePath("out")), treeListing(source));
     }
 
@@ -428,7 +428,7 @@ private slots:
         QTemporaryDir dir;
         TZipForge zip;
         const Extraction run = extract(zip, fixture("stored-entries.zip"), dir.filePath("new/deeper"));
-        QVERIFY(run.result.AllExtracted());
+        QVERIFY(run.result.allExtracted());
         QCOMPARE(readFile(dir.filePath("new/deeper/a.txt")), QByteArray("hello stored\n"));
     }
 };

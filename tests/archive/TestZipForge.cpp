@@ -106,7 +106,7 @@ private slots:
         reader.SetBaseDir(str(dir.filePath("out")));
         const TZFExtractResult result = reader.ExtractFiles("*.*", 63, "");
         reader.CloseArchive();
-        QVERIFY(result.AllExtracted());
+        QVERIFY(result.allExtracted());
         QCOMPARE(result.extracted, std::size_t(m_roundTripFiles.size()));
         for (auto it = m_roundTripFiles.cbegin(); it != m_roundTripFiles.cend(); ++it)
             QVERIFY2(readFile(dir.filePath("out/" + it.key())) == it.value(), qPrintable(it.key()));
@@ -383,7 +383,7 @@ private slots:
         zip.SetFileName(str(archive));
         zip.OpenArchive(fmOpenRead);
         zip.SetBaseDir(str(dir.filePath("out")));
-        QVERIFY(zip.ExtractFiles("*.*", 63, "").AllExtracted());
+        QVERIFY(zip.ExtractFiles("*.*", 63, "").allExtracted());
         zip.CloseArchive();
         QCOMPARE(QFileInfo(dir.filePath("out/a.txt")).lastModified(), stored);
     }
@@ -416,7 +416,7 @@ private slots:
         zip.SetFileName(str(archive));
         zip.OpenArchive(fmOpenRead);
         zip.SetBaseDir(str(dir.filePath("out")));
-        QVERIFY(zip.ExtractFiles("*.*", 63, "").AllExtracted());
+        QVERIFY(zip.ExtractFiles("*.*", 63, "").allExtracted());
         zip.CloseArchive();
         QCOMPARE(readFile(dir.filePath("out/" + name)), QByteArray("espresso"));
     }

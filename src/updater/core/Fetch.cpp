@@ -56,14 +56,14 @@ bool EntriesMatch(const QString& archivePath, const Manifest& manifest)
             folders.insert(path.left(slash));
     }
     try {
-        ArchiveFile archive = ArchiveFile::OpenRead(QFile::encodeName(archivePath).toStdString(), false);
+        ArchiveFile archive = ArchiveFile::openRead(QFile::encodeName(archivePath).toStdString(), false);
         TZFDirManager directory(archive);
         if (!directory.ReadDirectory())
             return false;
         QSet<QByteArray> seen;
         QSet<QByteArray> seenFolders;
-        for (std::size_t i = 0; i < directory.Directory().Count(); ++i) {
-            const TDirItem& item = directory.Directory().Address(i);
+        for (std::size_t i = 0; i < directory.Directory().count(); ++i) {
+            const TDirItem& item = directory.Directory().address(i);
             if (item.name.empty() || (item.centralHeader.flags & 1) != 0)
                 return false;
             // An entry made on Unix names its file type: only files and folders are installed.
@@ -324,7 +324,7 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
         zip.OpenArchive(fmOpenRead);
         const TZFExtractResult extracted = zip.ExtractFiles("*.*", 63, "");
         zip.CloseArchive();
-        if (!extracted.AllExtracted())
+        if (!extracted.allExtracted())
             return fail(Failure::EntryMismatch);
     } catch (const std::exception&) {
         return fail(Failure::EntryMismatch);
