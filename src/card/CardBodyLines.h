@@ -6,6 +6,7 @@
 #include "platform/SecureString.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,34 @@ inline std::size_t nextLineBreak(const char* data, std::size_t from, std::size_t
             return at;
     }
     return size;
+}
+
+// The line breaks in a text as LineCursor counts them (CR, LF and the pair CR LF each end one line):
+// every CR and every LF that does not follow a CR. Sixteen bytes at a time where the processor
+// compares them at once.
+inline std::size_t countLineBreaks(const char* data, std::size_t size)
+{
+    std::size_t breaks = 0;
+    std::size_t at = 0;
+    unsigned crBefore = 0; // the byte before this one was a CR
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
+        const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs)));
+        const unsigned afterCr = (cr << 1) | crBefore;
+        breaks += static_cast<std::size_t>(std::popcount(cr | (lf & ~afterCr & 0xFFFFu)));
+        crBefore = (cr >> 15) & 1u;
+    }
+#endif
+    for (; at < size; ++at) {
+        const char c = data[at];
+        breaks += (c == '\r' || (c == '\n' && crBefore == 0)) ? 1 : 0;
+        crBefore = c == '\r' ? 1u : 0u;
+    }
+    return breaks;
 }
 
 // The lines of a text one at a time, as a list of lines loads them: a line ends at CR, at LF or at
@@ -129,11 +158,55 @@ public:
         }
     }
 
+    // The next whole lines as they stand, their line breaks included: at most `most` of them (more
+    // than none), as many as what is read holds, after a refill when it holds none; `count` says how
+    // many. The view lasts as a line's does. False at the end of the text.
+    bool nextRun(std::uint64_t most, std::string_view& run, std::uint64_t& count)
+    {
+        for (;;) {
+            const char* data = m_buffer.data();
+            std::size_t end = m_end;
+            // A CR at the end of what is read may be the first half of CR LF.
+            if (!m_textDone && end > m_at && data[end - 1] == '\r')
+                --end;
+            const std::size_t breaks = countLineBreaks(data + m_at, end - m_at);
+            if (breaks > most) {
+                std::size_t at = m_at;
+                for (std::uint64_t i = 0; i < most; ++i) {
+                    at = nextLineBreak(data, at, end) + 1;
+                    if (data[at - 1] == '\r' && at < end && data[at] == '\n')
+                        ++at;
+                }
+                return takeRun(at, most, run, count);
+            }
+            if (breaks > 0) {
+                std::size_t stop = end;
+                while (data[stop - 1] != '\r' && data[stop - 1] != '\n')
+                    --stop;
+                return takeRun(stop, breaks, run, count);
+            }
+            if (m_textDone) {
+                if (m_at >= m_end)
+                    return false;
+                return takeRun(m_end, 1, run, count);
+            }
+            refill();
+        }
+    }
+
     // Whether the text, read to its end, ended in CR LF.
     bool endsWithLineBreak() const { return m_textDone && m_textBytes >= 2 && m_last[0] == '\r' && m_last[1] == '\n'; }
 
 private:
     static constexpr std::size_t kChunk = 64 * 1024; // a whole number of every card cipher's blocks
+
+    bool takeRun(std::size_t stop, std::uint64_t lines, std::string_view& run, std::uint64_t& count)
+    {
+        run = std::string_view(m_buffer.data() + m_at, stop - m_at);
+        count = lines;
+        m_at = stop;
+        return true;
+    }
 
     void refill()
     {

@@ -6,6 +6,7 @@
 #include "crypto/BlockCipherStream.h"
 #include "crypto/EncodedStream.h"
 #include "platform/Cp1252.h"
+#include "platform/MemoryFill.h"
 
 #include <algorithm>
 #include <array>
@@ -14,15 +15,16 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -461,7 +463,7 @@ std::string passwordFromLine(std::string_view bytes)
 class RecordReader
 {
 public:
-    explicit RecordReader(std::vector<TPasswordRecord>& records) : m_records(records) {}
+    RecordReader(std::vector<TPasswordRecord>& records, SharedTexts& texts) : m_records(records), m_texts(texts) {}
 
     // The records are reserved for every caption line of the section.
     bool take(std::string_view line)
@@ -582,7 +584,7 @@ private:
     }
 
     std::vector<TPasswordRecord>& m_records;
-    SharedTexts m_texts;
+    SharedTexts& m_texts;
     std::array<SharedTexts::Held*, kColumnCount> m_shared{}; // the current record's shared texts, not yet taken
     std::array<std::string_view, 3> m_own{};                 // its name, address and user name, not yet made
     unsigned m_ownGiven = 0;                                 // which of them are given
@@ -592,37 +594,288 @@ private:
     std::optional<int> m_iconLine;
 };
 
-// Has the system give a large block of fresh memory its pages on a second thread, while the reader
-// fills the block from its start: the reader then seldom waits for a page of its own. Where the system
-// cannot (an old kernel), the reader takes each page at its first write as before.
-class MemoryFill
+// Reads the record lines one after another on this thread.
+template <typename Lines>
+bool readRecordsInTurn(Lines& lines, std::uint64_t recordLines, std::vector<TPasswordRecord>& records)
+{
+    SharedTexts texts;
+    RecordReader reader(records, texts);
+    lines.beforeRefill([&reader] { reader.linesEnd(); });
+    std::string_view line;
+    for (std::uint64_t i = 0; i < recordLines; ++i) {
+        if (!lines.next(line) || !reader.take(line))
+            return false;
+    }
+    if (!reader.finish())
+        return false;
+    lines.beforeRefill(std::function<void()>());
+    return true;
+}
+
+// Whole records' lines as they stand in the file, copied into wiping memory.
+class RecordBatch
 {
 public:
-    MemoryFill(void* memory, std::size_t size)
+    static constexpr std::size_t kBytes = 64 * 1024; // a batch is cut at the first record after this
+
+    RecordBatch() : m_bytes(kBytes + 4096, '\0') {}
+
+    std::size_t size() const { return m_used; }
+    std::uint64_t lines() const { return m_lines; }
+    std::string_view view() const { return std::string_view(m_bytes.data(), m_used); }
+    // Empties the batch for new lines, its room kept (what it held is written over).
+    void clear()
     {
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto start = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(page - 1);
-        if (end < start + kWorthIt)
-            return;
-        m_thread = std::thread([start, end] {
-            auto* at = reinterpret_cast<void*>(start);
-            ::madvise(at, end - start, MADV_HUGEPAGE);
-            ::madvise(at, end - start, MADV_POPULATE_WRITE);
-        });
+        m_used = 0;
+        m_lines = 0;
     }
-    ~MemoryFill()
+
+    // Adds whole lines, their breaks included (the last line of the text may have none).
+    void append(std::string_view lines)
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_used + lines.size() > m_bytes.size()) {
+            SecureString larger(std::max(2 * m_bytes.size(), m_used + lines.size()), '\0');
+            std::memcpy(larger.data(), m_bytes.data(), m_used);
+            m_bytes = std::move(larger);
+        }
+        std::memcpy(m_bytes.data() + m_used, lines.data(), lines.size());
+        m_used += lines.size();
+        m_lines += countLineBreaks(lines.data(), lines.size());
     }
-    MemoryFill(const MemoryFill&) = delete;
-    MemoryFill& operator=(const MemoryFill&) = delete;
 
 private:
-    static constexpr std::uintptr_t kWorthIt = 1024 * 1024;
-    std::thread m_thread;
+    SecureString m_bytes;
+    std::size_t m_used = 0;
+    std::uint64_t m_lines = 0;
 };
+
+// Where the first caption line at or after `from` starts in whole lines, or npos.
+std::size_t captionLineFrom(std::string_view lines, std::size_t from)
+{
+    std::size_t at = from;
+    while (at < lines.size()) {
+        at = nextLineBreak(lines.data(), at, lines.size());
+        if (at == lines.size())
+            break;
+        ++at;
+        if (lines[at - 1] == '\r' && at < lines.size() && lines[at] == '\n')
+            ++at;
+        if (at < lines.size() && lines[at] != '\t' && lines[at] != '@')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The record section made by workers: the reading thread cuts it into batches of whole records, and
+// each batch's records are made on a worker thread, into a list of its own, which joins the card's
+// records in the order of the file. A batch that fails fails the section.
+//
+// The records a worker makes hold copies of its shared texts that are counted only when the worker
+// ends, so no record made here is changed or dropped before every worker has ended: the made lists
+// wait in their slots until then, and the caller's list is only grown by moves.
+class RecordBatches
+{
+public:
+    RecordBatches(std::vector<TPasswordRecord>& records, unsigned workers)
+        : m_records(records), m_slots(2 * static_cast<std::size_t>(workers) + 2)
+    {
+        m_spares.reserve(m_slots.size() + 1);
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer workers, or none: the caller reads the records in turn then.
+        }
+    }
+    ~RecordBatches()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_jobs.clear();
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    RecordBatches(const RecordBatches&) = delete;
+    RecordBatches& operator=(const RecordBatches&) = delete;
+
+    bool started() const { return !m_threads.empty(); }
+
+    // An empty batch: one a worker is done with where there is one, so that a read takes new memory
+    // only for the batches on their way at once.
+    RecordBatch emptyBatch()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_spares.empty())
+            return RecordBatch();
+        RecordBatch batch = std::move(m_spares.back());
+        m_spares.pop_back();
+        batch.clear();
+        return batch;
+    }
+
+    // Hands on a batch, waiting while every slot is taken; false once a batch has failed.
+    bool hand(RecordBatch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_handed - m_joined == m_slots.size()) {
+            if (!joinNext(lock))
+                return false;
+        }
+        m_jobs.push_back({m_handed++, std::move(batch)});
+        m_work.notify_one();
+        while (m_joined < m_handed && slot(m_joined).has_value()) {
+            if (!joinNext(lock))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits for every batch handed on; false when one failed. A worker's exception is thrown here.
+    bool finish()
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_joined < m_handed) {
+            if (!joinNext(lock))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Job
+    {
+        std::size_t index;
+        RecordBatch batch;
+    };
+    struct Made
+    {
+        bool ok = false;
+        std::exception_ptr error;
+        std::vector<TPasswordRecord> records;
+    };
+
+    std::optional<Made>& slot(std::size_t index) { return m_slots[index % m_slots.size()]; }
+
+    // Waits for the next batch in the file's order and moves its records to the caller's list. A
+    // failed batch stays in its slot.
+    bool joinNext(std::unique_lock<std::mutex>& lock)
+    {
+        std::optional<Made>& made = slot(m_joined);
+        m_done.wait(lock, [&made] { return made.has_value(); });
+        if (made->error)
+            std::rethrow_exception(made->error);
+        if (!made->ok)
+            return false;
+        lock.unlock();
+        m_records.insert(m_records.end(), std::make_move_iterator(made->records.begin()),
+                         std::make_move_iterator(made->records.end()));
+        lock.lock();
+        made.reset(); // moved-from records only
+        ++m_joined;
+        return true;
+    }
+
+    void work()
+    {
+        SharedTexts texts;
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_work.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            Made made;
+            try {
+                made.records.reserve(static_cast<std::size_t>(job.batch.lines() / kColumnCount + 1));
+                RecordReader reader(made.records, texts);
+                LineCursor lines(job.batch.view());
+                std::string_view line;
+                made.ok = true;
+                while (made.ok && lines.next(line))
+                    made.ok = reader.take(line);
+                made.ok = made.ok && reader.finish();
+            } catch (...) {
+                made.ok = false;
+                made.error = std::current_exception();
+            }
+            texts.forgetBytes();
+            lock.lock();
+            slot(job.index) = std::move(made);
+            if (m_spares.size() < m_spares.capacity())
+                m_spares.push_back(std::move(job.batch));
+            lock.unlock();
+            m_done.notify_all();
+        }
+    }
+
+    std::vector<TPasswordRecord>& m_records;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    std::vector<RecordBatch> m_spares;
+    std::vector<std::optional<Made>> m_slots; // batch i's records, made and not yet joined, at i % size
+    std::size_t m_handed = 0;
+    std::size_t m_joined = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+// The workers for a record section of about `records` records: none for a small one, where starting
+// them costs more than they save.
+unsigned recordWorkers(std::size_t records)
+{
+    constexpr std::size_t kFewest = 4096;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (records < kFewest || cores < 2)
+        return 0;
+    return std::min(cores - 1, 3u);
+}
+
+// Reads the record lines of a file as it comes, the records made by workers where it pays.
+bool readRecords(ChunkedLines& lines, std::uint64_t recordLines, std::vector<TPasswordRecord>& records)
+{
+    const unsigned workers = recordWorkers(records.capacity());
+    if (workers == 0)
+        return readRecordsInTurn(lines, recordLines, records);
+    RecordBatches batches(records, workers);
+    if (!batches.started())
+        return readRecordsInTurn(lines, recordLines, records);
+    // The lines come as runs of whole lines in the reader's buffer, each copied at once; a batch is cut
+    // at a caption line once it is full.
+    RecordBatch batch = batches.emptyBatch();
+    for (std::uint64_t left = recordLines; left > 0;) {
+        std::string_view run;
+        std::uint64_t count = 0;
+        if (!lines.nextRun(left, run, count))
+            return false;
+        left -= count;
+        std::size_t from = 0;
+        while (batch.size() + (run.size() - from) >= RecordBatch::kBytes) {
+            const std::size_t cut =
+                captionLineFrom(run, from + (RecordBatch::kBytes - std::min(batch.size(), RecordBatch::kBytes)));
+            if (cut == std::string_view::npos)
+                break;
+            batch.append(run.substr(from, cut - from));
+            if (!batches.hand(std::move(batch)))
+                return false;
+            batch = batches.emptyBatch();
+            from = cut;
+        }
+        batch.append(run.substr(from));
+    }
+    return batches.hand(std::move(batch)) && batches.finish();
+}
+
+bool readRecords(LineCursor& lines, std::uint64_t recordLines, std::vector<TPasswordRecord>& records)
+{
+    return readRecordsInTurn(lines, recordLines, records);
+}
 
 // The records to reserve for the record section: one per caption line when the section lies in
 // memory. When it is still to be read, one per fifteen lines its count line claims, but never more than
@@ -680,15 +933,8 @@ template <typename Lines> std::optional<OpenedCard> parseLines(Lines& lines, con
     // Reserved once, for the records the section holds, never for what its count claims.
     card.Lv_pas1.reserve(recordsToReserve(lines, recordLines, maxLines));
     const MemoryFill fill(card.Lv_pas1.data(), card.Lv_pas1.capacity() * sizeof(TPasswordRecord));
-    RecordReader records(card.Lv_pas1);
-    lines.beforeRefill([&records] { records.linesEnd(); });
-    for (std::uint64_t i = 0; i < recordLines; ++i) {
-        if (!lines.next(line) || !records.take(line))
-            return std::nullopt;
-    }
-    if (!records.finish())
+    if (!readRecords(lines, recordLines, card.Lv_pas1))
         return std::nullopt;
-    lines.beforeRefill(std::function<void()>());
     card.RebuildListIndex();
 
     // Room for the alphabet the count line promises, up to a bound of its own: a list that grows
