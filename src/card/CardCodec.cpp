@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -265,9 +266,9 @@ public:
     ~SharedTexts()
     {
         for (std::size_t i = 0; i < m_count; ++i)
-            settle(m_texts[i]);
+            release(m_texts[i]);
         for (Held& held : m_loose)
-            settle(held);
+            release(held);
     }
     SharedTexts(const SharedTexts&) = delete;
     SharedTexts& operator=(const SharedTexts&) = delete;
@@ -302,10 +303,16 @@ public:
     }
 
 private:
-    static void settle(Held& held)
+    // Lets a held text go: the table's own reference becomes the first copy's, and the count grows by
+    // the others, so that a text copied once costs no count at all.
+    static void release(Held& held)
     {
-        if (held.copies != 0)
-            held.text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(held.copies);
+        if (held.copies != 0) {
+            if (held.copies > 1)
+                held.text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(held.copies - 1);
+            // Forgotten without giving up its reference, which the first copy holds now.
+            std::construct_at(&held.text);
+        }
         held.copies = 0;
     }
 
@@ -337,7 +344,7 @@ private:
     Held& loose(std::size_t column, QString text)
     {
         Held& held = m_loose[column];
-        settle(held);
+        release(held);
         held.text = std::move(text);
         return held;
     }
