@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(file.keys.size() == file.tips.size(), "every tip has its key");
 
     for (const TipStep step : {TipStep::Next, TipStep::Previous}) {
-        const qint64 position = stepTipPosition(file.position, file.keys.size(), step);
+        const qint64 position = StepTipPosition(file.position, file.keys.size(), step);
         require(position >= 0 && (position < file.keys.size() || position == 0), "a step lands on a tip or on 0");
 
-        const QByteArray stored = withTipPosition(bytes, position);
+        const QByteArray stored = WithTipPosition(bytes, position);
         const TipsFile reread = TipsFile::parse(stored);
         require(reread.position == position, "the stored position reads back");
         require(reread.keys == file.keys, "storing the position keeps the keys");
         require(reread.tips == file.tips, "storing the position keeps the tips");
-        require(withTipPosition(stored, position) == stored, "storing the same position again changes nothing");
+        require(WithTipPosition(stored, position) == stored, "storing the same position again changes nothing");
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 
 namespace tarvonel::filerows {
 
-Row FileRow(const QString& path, qint64 size)
+Row fileRow(const QString& path, qint64 size)
 {
     const QFileInfo info(path);
     Row row;
@@ -50,12 +50,12 @@ QStringList List::sizeTexts(QChar decimalPoint, bool checkedOnly) const
     QStringList texts;
     for (const Row& row : m_rows) {
         if (row.checked || !checkedOnly)
-            texts.append(SizeText(row.size, decimalPoint));
+            texts.append(sizeText(row.size, decimalPoint));
     }
     return texts;
 }
 
-QString SizeText(qint64 bytes, QChar decimalPoint)
+QString sizeText(qint64 bytes, QChar decimalPoint)
 {
     if (bytes % 1024 == 0)
         return QString::number(bytes / 1024) + QStringLiteral("Kb");
@@ -67,12 +67,12 @@ QString SizeText(qint64 bytes, QChar decimalPoint)
            QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0')) + QStringLiteral("Kb");
 }
 
-bool EncryptedCompressionFlag(const QString& path)
+bool encryptedCompressionFlag(const QString& path)
 {
     return path.endsWith(QLatin1String("hkj.Criptato"));
 }
 
-bool IsEncryptedName(const QString& name)
+bool isEncryptedName(const QString& name)
 {
     return name.endsWith(QLatin1String("Criptato"));
 }

@@ -29,7 +29,7 @@ struct Row
 };
 
 // A row of the file at path: its bare name and modification time as the file system gives them.
-Row FileRow(const QString& path, qint64 size);
+Row fileRow(const QString& path, qint64 size);
 
 // The rows in list order, with the list's rules: no path twice among the listed rows, the counts
 // of ticked rows.
@@ -63,11 +63,11 @@ private:
 // The "DIMENSIONE" column: bytes/1024 as "<n>Kb" when bytes is a multiple of 1024, else with three
 // decimals and the given decimal point, no group separator, rounding half away from zero (1000 gives
 // "0,977Kb").
-QString SizeText(qint64 bytes, QChar decimalPoint);
+QString sizeText(qint64 bytes, QChar decimalPoint);
 
 // The compression flag of an encrypted file: its path ends in "hkj.Criptato".
-bool EncryptedCompressionFlag(const QString& path);
+bool encryptedCompressionFlag(const QString& path);
 // An encrypted file's name: it ends in "Criptato", exactly.
-bool IsEncryptedName(const QString& name);
+bool isEncryptedName(const QString& name);
 
 } // namespace tarvonel::filerows

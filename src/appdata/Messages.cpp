@@ -73,7 +73,7 @@ const StandardMessageInfo& standardMessageInfo(StandardMessage message)
     return standardMessageTable()[static_cast<std::size_t>(message)];
 }
 
-void StandardMessages::show(StandardMessage message) const
+void StandardMessages::Show(StandardMessage message) const
 {
     const StandardMessageInfo& info = standardMessageInfo(message);
     m_sounds.play(info.sound);

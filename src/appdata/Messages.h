@@ -88,34 +88,34 @@ public:
     {
     }
 
-    void show(StandardMessage message) const;
+    void Show(StandardMessage message) const;
     // Where the boxes are shown, for a window's own questions.
-    MessageBoxPresenter& boxes() const { return m_boxes; }
+    MessageBoxPresenter& Boxes() const { return m_boxes; }
 
-    void ShowMsgCannotOpenSelectedFile() const { show(StandardMessage::CannotOpenSelectedFile); }
-    void ShowMsgOperationFailed() const { show(StandardMessage::OperationFailed); }
-    void ShowMsgSelectionEncrypted() const { show(StandardMessage::SelectionEncrypted); }
-    void ShowMsgCannotOpenFile() const { show(StandardMessage::CannotOpenFile); }
-    void ShowMsgCannotOpenDestination() const { show(StandardMessage::CannotOpenDestination); }
-    void ShowMsgPasswordMismatch() const { show(StandardMessage::PasswordMismatch); }
-    void ShowMsgSelectionDecrypted() const { show(StandardMessage::SelectionDecrypted); }
-    void ShowMsgCannotDecompress() const { show(StandardMessage::CannotDecompress); }
-    void ShowMsgConfirmationMismatch() const { show(StandardMessage::ConfirmationMismatch); }
-    void ShowMsgFilesInUse() const { show(StandardMessage::FilesInUse); }
-    void ShowMsgPasswordRequired() const { show(StandardMessage::PasswordRequired); }
-    void ShowMsgGeneratePasswordFirst() const { show(StandardMessage::GeneratePasswordFirst); }
-    void ShowMsgNoCharacterSet() const { show(StandardMessage::NoCharacterSet); }
-    void ShowMsgValueRequired() const { show(StandardMessage::ValueRequired); }
-    void ShowMsgGroupExists() const { show(StandardMessage::GroupExists); }
-    void ShowMsgSelectionRequired() const { show(StandardMessage::SelectionRequired); }
-    void ShowMsgNoMatch() const { show(StandardMessage::NoMatch); }
-    void ShowMsgAssociationDone() const { show(StandardMessage::AssociationDone); }
-    void ShowMsgAssociationRemoved() const { show(StandardMessage::AssociationRemoved); }
-    void ShowMsgDictionaryUpdated() const { show(StandardMessage::DictionaryUpdated); }
-    void ShowMsgCheckEmailAddresses() const { show(StandardMessage::CheckEmailAddresses); }
-    void ShowMsgEnterFilePassword() const { show(StandardMessage::EnterFilePassword); }
-    void ShowMsgFileNotAccepted() const { show(StandardMessage::FileNotAccepted); }
-    void ShowMsgNothingSelected() const { show(StandardMessage::NothingSelected); }
+    void ShowMsgCannotOpenSelectedFile() const { Show(StandardMessage::CannotOpenSelectedFile); }
+    void ShowMsgOperationFailed() const { Show(StandardMessage::OperationFailed); }
+    void ShowMsgSelectionEncrypted() const { Show(StandardMessage::SelectionEncrypted); }
+    void ShowMsgCannotOpenFile() const { Show(StandardMessage::CannotOpenFile); }
+    void ShowMsgCannotOpenDestination() const { Show(StandardMessage::CannotOpenDestination); }
+    void ShowMsgPasswordMismatch() const { Show(StandardMessage::PasswordMismatch); }
+    void ShowMsgSelectionDecrypted() const { Show(StandardMessage::SelectionDecrypted); }
+    void ShowMsgCannotDecompress() const { Show(StandardMessage::CannotDecompress); }
+    void ShowMsgConfirmationMismatch() const { Show(StandardMessage::ConfirmationMismatch); }
+    void ShowMsgFilesInUse() const { Show(StandardMessage::FilesInUse); }
+    void ShowMsgPasswordRequired() const { Show(StandardMessage::PasswordRequired); }
+    void ShowMsgGeneratePasswordFirst() const { Show(StandardMessage::GeneratePasswordFirst); }
+    void ShowMsgNoCharacterSet() const { Show(StandardMessage::NoCharacterSet); }
+    void ShowMsgValueRequired() const { Show(StandardMessage::ValueRequired); }
+    void ShowMsgGroupExists() const { Show(StandardMessage::GroupExists); }
+    void ShowMsgSelectionRequired() const { Show(StandardMessage::SelectionRequired); }
+    void ShowMsgNoMatch() const { Show(StandardMessage::NoMatch); }
+    void ShowMsgAssociationDone() const { Show(StandardMessage::AssociationDone); }
+    void ShowMsgAssociationRemoved() const { Show(StandardMessage::AssociationRemoved); }
+    void ShowMsgDictionaryUpdated() const { Show(StandardMessage::DictionaryUpdated); }
+    void ShowMsgCheckEmailAddresses() const { Show(StandardMessage::CheckEmailAddresses); }
+    void ShowMsgEnterFilePassword() const { Show(StandardMessage::EnterFilePassword); }
+    void ShowMsgFileNotAccepted() const { Show(StandardMessage::FileNotAccepted); }
+    void ShowMsgNothingSelected() const { Show(StandardMessage::NothingSelected); }
 
 private:
     const LanguageTable& m_language;

@@ -243,7 +243,7 @@ std::optional<QByteArray> readTipsFile(const QString& path)
 
 } // namespace
 
-const QStringList& builtInTipLines()
+const QStringList& BuiltInTipLines()
 {
     static const QStringList lines = [] {
         QStringList l{QStringLiteral("[Tips]")};
@@ -255,25 +255,25 @@ const QStringList& builtInTipLines()
     return lines;
 }
 
-QByteArray builtInTipsBytes()
+QByteArray BuiltInTipsBytes()
 {
     QByteArray bytes;
-    for (const QString& line : builtInTipLines())
+    for (const QString& line : BuiltInTipLines())
         bytes += cp1252Bytes(line) + "\r\n";
     return bytes;
 }
 
-QString tipsFilePath(const QString& programDir)
+QString TipsFilePath(const QString& programDir)
 {
     return findFileIgnoringCase(programDir, QString::fromLatin1(kTipsFileName));
 }
 
 bool EnsureTipsFile(const QString& programDir)
 {
-    const QString path = tipsFilePath(programDir);
+    const QString path = TipsFilePath(programDir);
     if (QFileInfo::exists(path))
         return true;
-    return writeTipsFile(path, builtInTipsBytes());
+    return writeTipsFile(path, BuiltInTipsBytes());
 }
 
 TipsFile TipsFile::parse(const QByteArray& bytes)
@@ -320,12 +320,12 @@ TipsFile TipsFile::parse(const QByteArray& bytes)
     return result;
 }
 
-QByteArray withTipPosition(const QByteArray& bytes, qint64 position)
+QByteArray WithTipPosition(const QByteArray& bytes, qint64 position)
 {
     return profile::setValue(bytes, "TipIndex", "TipIndex", QByteArray::number(position));
 }
 
-qint64 stepTipPosition(qint64 stored, qsizetype count, TipStep step)
+qint64 StepTipPosition(qint64 stored, qsizetype count, TipStep step)
 {
     // Past the end: a negative position (which would index before the first tip) and one so large that
     // a step could overflow.
@@ -346,15 +346,15 @@ qint64 stepTipPosition(qint64 stored, qsizetype count, TipStep step)
 
 QString Sugnext::NextTip()
 {
-    return step(TipStep::Next);
+    return Step(TipStep::Next);
 }
 
 QString Sugnext::PrevTip()
 {
-    return step(TipStep::Previous);
+    return Step(TipStep::Previous);
 }
 
-QString Sugnext::step(TipStep direction)
+QString Sugnext::Step(TipStep direction)
 {
     if (TipFileName.isEmpty())
         throw TipError(kTipFileNameMissing);
@@ -362,10 +362,10 @@ QString Sugnext::step(TipStep direction)
     if (!bytes)
         return {};
     const TipsFile file = TipsFile::parse(*bytes);
-    const qint64 n = stepTipPosition(file.position, file.keys.size(), direction);
+    const qint64 n = StepTipPosition(file.position, file.keys.size(), direction);
     const QString tip = n < file.tips.size() ? file.tips[static_cast<qsizetype>(n)] : QString();
 
-    const QByteArray updated = withTipPosition(*bytes, n);
+    const QByteArray updated = WithTipPosition(*bytes, n);
     // A failed write keeps the old file; the tip is shown all the same.
     if (updated != *bytes)
         (void)writeTipsFile(TipFileName, updated);

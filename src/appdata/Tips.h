@@ -19,13 +19,13 @@ public:
 
 // `List_tips`: the built-in tips file, 89 lines: "[Tips]", the tips "0" to "85", "[TipIndex]" and
 // "TipIndex=0".
-const QStringList& builtInTipLines();
+const QStringList& BuiltInTipLines();
 // The same as the file is written: Windows-1252, CR LF after every line.
-QByteArray builtInTipsBytes();
+QByteArray BuiltInTipsBytes();
 
 // The tips file of the program folder: an existing "Tips.ini" by exact name, else one in any case of
 // the name, else the canonical name.
-QString tipsFilePath(const QString& programDir);
+QString TipsFilePath(const QString& programDir);
 
 // `TFrmMain.EnsureTipsFile`: writes the built-in tips file when the program folder has none (in any case
 // of its name); an existing file is never touched. False when it could not be written.
@@ -45,12 +45,12 @@ struct TipsFile
 
 // The file's bytes with "TipIndex" of "[TipIndex]" set to position; every other byte stays. A missing
 // key or section is added.
-QByteArray withTipPosition(const QByteArray& bytes, qint64 position);
+QByteArray WithTipPosition(const QByteArray& bytes, qint64 position);
 
 enum class TipStep { Next, Previous };
 // The position after a step from stored among count tips. Next wraps after the last tip to 0;
 // Previous stops at 1. A stored position outside the tips is taken as past the end.
-qint64 stepTipPosition(qint64 stored, qsizetype count, TipStep step);
+qint64 StepTipPosition(qint64 stored, qsizetype count, TipStep step);
 
 // The tip component `Sugnext`: each read steps through the tips file and stores the new position.
 class Sugnext
@@ -67,7 +67,7 @@ public:
     QString PrevTip();
 
 private:
-    QString step(TipStep direction);
+    QString Step(TipStep direction);
 };
 
 } // namespace tarvonel

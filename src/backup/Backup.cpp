@@ -688,7 +688,7 @@ bool TFrmBackup::restoreCards(const QString& archive)
         constexpr backup::ReplaceAnswer answers[] = {backup::ReplaceAnswer::Yes, backup::ReplaceAnswer::No,
                                                      backup::ReplaceAnswer::YesToAll, backup::ReplaceAnswer::NoToAll};
         const int chosen =
-            m_host.messages.boxes().choose(MessageType::Question, windowTitle(),
+            m_host.messages.Boxes().choose(MessageType::Question, windowTitle(),
                                            QString::fromUtf8("La scheda \"%1\" esiste già. Sostituirla?").arg(existing),
                                            {QString::fromUtf8("Sì"), QStringLiteral("No"),
                                             QString::fromUtf8("Sì a tutti"), QStringLiteral("No a tutti")},
@@ -726,7 +726,7 @@ void TFrmBackup::warn(const QString& message)
     if (m_host.showWarning)
         m_host.showWarning(message);
     else
-        m_host.messages.boxes().show(MessageType::Warning, messageCaption(MessageType::Warning), message);
+        m_host.messages.Boxes().show(MessageType::Warning, messageCaption(MessageType::Warning), message);
 }
 
 } // namespace tarvonel

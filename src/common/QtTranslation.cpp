@@ -6,7 +6,7 @@
 
 namespace tarvonel {
 
-bool InstallItalianQtTranslation(QCoreApplication& app)
+bool installItalianQtTranslation(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

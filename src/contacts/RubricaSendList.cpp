@@ -89,7 +89,7 @@ void TFrmRubrica::emptySendList()
 
 bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
 {
-    if (!sendlist::IsEncryptedName(path) || !isRegularFile(path))
+    if (!sendlist::isEncryptedName(path) || !isRegularFile(path))
         return true;
     const QFileInfo info(path);
     const QString full = info.absoluteFilePath();
@@ -100,7 +100,7 @@ bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
         return false;
     probe.close();
     const bool scanned = way == RowWay::Scan;
-    filerows::Row row = filerows::FileRow(full, info.size());
+    filerows::Row row = filerows::fileRow(full, info.size());
     row.compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(row.size, m_threshold)
                                        : sendlist::CompressionFlagByName(full);
     row.idText = scanned ? QString() : QStringLiteral(" ");

@@ -13,7 +13,7 @@ class LanguageTable;
 namespace tarvonel::sendlist {
 
 // The "DIMENSIONE" text of every checked file list.
-using filerows::SizeText;
+using filerows::sizeText;
 // A size text read back as its Kb value: the last two characters dropped, the rest a real number with
 // the given decimal point; 0 when it is none.
 double SizeFromText(const QString& text, QChar decimalPoint);
@@ -22,12 +22,12 @@ double SizeFromText(const QString& text, QChar decimalPoint);
 // dropped row's flag is "Si" while its size in KB is below the threshold.
 inline bool CompressionFlagByName(const QString& path)
 {
-    return filerows::EncryptedCompressionFlag(path);
+    return filerows::encryptedCompressionFlag(path);
 }
 bool CompressionFlagBySize(qint64 bytes, double thresholdKb);
 
 // A name the send list takes: its last eight characters are "Criptato", exactly.
-using filerows::IsEncryptedName;
+using filerows::isEncryptedName;
 
 // The status-bar summary: "File selezionati: <rows>   Dimensione: " + the Kb sum as " #0" + " Kb | " +
 // the Mb value as " #0.00" + " Mb ", figures rounded half away from zero with the given decimal point.

@@ -362,8 +362,8 @@ bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bo
     const QString full = info.absoluteFilePath();
     if (m_rows.holds(full))
         return false;
-    filerows::Row row = filerows::FileRow(full, info.size());
-    row.compress = decrypt ? filelist::EncryptedCompressionFlag(full)
+    filerows::Row row = filerows::fileRow(full, info.size());
+    row.compress = decrypt ? filelist::encryptedCompressionFlag(full)
                            : filelist::PlainCompressionFlag(way, full, row.size, m_threshold);
     row.idText = byDialog ? QStringLiteral(" ") : QString();
     m_list->append(std::move(row));
@@ -380,7 +380,7 @@ void TFrmCifrafile::ReadHandOffList()
         if (filelist::IsCardName(name))
             continue;
         if (rowCount() == 0) {
-            Lab_select = filelist::IsEncryptedName(name);
+            Lab_select = filelist::isEncryptedName(name);
             Lab_shell = Lab_select;
             Label_cifra = Lab_select;
         }
@@ -395,7 +395,7 @@ void TFrmCifrafile::ReadHandOffList()
                                                                               : FolderScan::Kind::Plain);
             return;
         }
-        if (filelist::IsEncryptedName(name) != Lab_select)
+        if (filelist::isEncryptedName(name) != Lab_select)
             continue;
         if (!addFileRow(name, AddWay::HandOff, Lab_select, false))
             continue;
@@ -442,7 +442,7 @@ void TFrmCifrafile::TbcfileClick()
     Lab_select = false;
     Label_cifra = false;
     for (const QString& name : chosen) {
-        if (filelist::IsCardName(name) || filelist::IsEncryptedName(name) || filelist::IsDesktopIni(name))
+        if (filelist::IsCardName(name) || filelist::isEncryptedName(name) || filelist::IsDesktopIni(name))
             continue;
         const FileKind kind = classifyListedFile(name);
         if (kind == FileKind::Missing) {
@@ -484,7 +484,7 @@ void TFrmCifrafile::TbdefileClick()
     Lab_select = true;
     Label_cifra = true;
     for (const QString& name : chosen) {
-        if (!filelist::IsEncryptedName(name) || filelist::IsCardName(name))
+        if (!filelist::isEncryptedName(name) || filelist::IsCardName(name))
             continue;
         if (classifyListedFile(name) == FileKind::Missing) {
             m_host.messages.ShowMsgFilesInUse();
@@ -533,12 +533,12 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
             return;
         }
         if (rowCount() == 0 && !filelist::IsCardName(name)) {
-            Lab_select = filelist::IsEncryptedName(name);
+            Lab_select = filelist::isEncryptedName(name);
             Lab_shell = Lab_select;
             Label_cifra = Lab_select;
         }
-        if (Lab_select ? !filelist::IsEncryptedName(name)
-                       : (filelist::IsCardName(name) || filelist::IsEncryptedName(name)))
+        if (Lab_select ? !filelist::isEncryptedName(name)
+                       : (filelist::IsCardName(name) || filelist::isEncryptedName(name)))
             continue;
         if (filelist::IsDesktopIni(name))
             continue;
@@ -660,10 +660,10 @@ void TFrmCifrafile::scanFolderEntered(const QString& folder)
 void TFrmCifrafile::addScanRow(const QString& path, qint64 size)
 {
     const bool encrypted = m_scan.kind() == FolderScan::Kind::Encrypted;
-    if (!encrypted && (filelist::IsCardName(path) || filelist::IsEncryptedName(path) || m_rows.holds(path)))
+    if (!encrypted && (filelist::IsCardName(path) || filelist::isEncryptedName(path) || m_rows.holds(path)))
         return;
-    filerows::Row row = filerows::FileRow(path, size);
-    row.compress = encrypted ? filelist::EncryptedCompressionFlag(path)
+    filerows::Row row = filerows::fileRow(path, size);
+    row.compress = encrypted ? filelist::encryptedCompressionFlag(path)
                              : filelist::PlainCompressionFlag(AddWay::PlainScan, path, size, m_threshold);
     row.picture = encrypted ? kEncryptedScanPicture : kPlainScanPicture;
     // The rows of a scan for encrypted files take no part in the duplicate check.

@@ -37,7 +37,7 @@ void ShowFileCryptFailure(const StandardMessages& messages, const FileCryptResul
     if (!failure.error)
         return;
     if (const std::optional<StandardMessage> message = FileCryptMessageOf(*failure.error, rowsDone))
-        messages.show(*message);
+        messages.Show(*message);
     else if (showSystemText)
         showSystemText(QString::fromStdString(failure.systemText));
 }

@@ -172,7 +172,7 @@ bool FolderFullyEncrypted(const QString& folder)
     for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*"))) {
         if (name == QLatin1String("Thumbs.db") || name == QLatin1String("desktop.ini"))
             continue;
-        if (!IsEncryptedName(name))
+        if (!isEncryptedName(name))
             return false;
         ++encrypted;
     }
@@ -182,7 +182,7 @@ bool FolderFullyEncrypted(const QString& folder)
 bool FolderMarkerToRemove(const QString& folder)
 {
     const QStringList names = ListFolderFiles(folder, QStringLiteral("*.Criptato"));
-    return std::all_of(names.begin(), names.end(), [](const QString& name) { return IsEncryptedName(name); });
+    return std::all_of(names.begin(), names.end(), [](const QString& name) { return isEncryptedName(name); });
 }
 
 } // namespace tarvonel::filelist

@@ -13,9 +13,9 @@ enum class AddWay { HandOff, Dialog, Drop, PlainScan };
 
 // The "DIMENSIONE" column, the flag of an encrypted file ("hkj.Criptato") and the encrypted name
 // ("Criptato"): the rules of every checked file list.
-using filerows::EncryptedCompressionFlag;
-using filerows::IsEncryptedName;
-using filerows::SizeText;
+using filerows::encryptedCompressionFlag;
+using filerows::isEncryptedName;
+using filerows::sizeText;
 
 // The compression flag of a plain file ("Si"), by the way it was added; threshold in KB. A file whose
 // bare name the archive cannot carry as it is (PreCompressionEntryName) is never compressed.

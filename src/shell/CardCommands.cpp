@@ -209,7 +209,7 @@ bool CardCommands::askCardKey(bool, const TFrmApri::OkHandler& onOk)
 
 void CardCommands::showMessage(StandardMessage message)
 {
-    m_services.messages.show(message);
+    m_services.messages.Show(message);
 }
 
 void CardCommands::playMessageSound()

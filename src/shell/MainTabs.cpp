@@ -288,7 +288,7 @@ void MainTabs::placeTabPicture()
 void MainTabs::startTips()
 {
     EnsureTipsFile(m_services.programDir);
-    m_tips.TipFileName = tipsFilePath(m_services.programDir);
+    m_tips.TipFileName = TipsFilePath(m_services.programDir);
     showTip(true);
 }
 

@@ -28,7 +28,7 @@ int runProgram(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvonel"));
-    if (!InstallItalianQtTranslation(app))
+    if (!installItalianQtTranslation(app))
         qWarning("Tarvonel: Qt's Italian translation is not installed");
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvonel Ombrisca 3.0 Sotikt"));
     // A tray program: closing a window never ends it, only the main window's close does.

@@ -30,7 +30,7 @@ void TipButtons::show(TipStep step)
 {
     // The file may have been deleted meanwhile; it is written again before every read.
     EnsureTipsFile(m_programDir);
-    m_tips.TipFileName = tipsFilePath(m_programDir);
+    m_tips.TipFileName = TipsFilePath(m_programDir);
     try {
         m_stip->setPlainText(step == TipStep::Next ? m_tips.NextTip() : m_tips.PrevTip());
     } catch (const TipError&) {

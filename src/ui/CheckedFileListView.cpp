@@ -57,7 +57,7 @@ QString CheckedFileListView::text(int row, int column) const
     case ColPath:
         return shown.path;
     case ColSize:
-        return filerows::SizeText(shown.size, QLocale().decimalPoint().at(0));
+        return filerows::sizeText(shown.size, QLocale().decimalPoint().at(0));
     case ColDate:
         return m_look.dateText ? m_look.dateText(shown.modified)
                                : shown.modified.toString(QStringLiteral("dd/MM/yy hh.mm.ss"));

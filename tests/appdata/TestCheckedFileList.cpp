@@ -102,7 +102,7 @@ private slots:
         const timespec times[2] = {{when, 0}, {when, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 
-        const Row made = filerows::FileRow(path, 7);
+        const Row made = filerows::fileRow(path, 7);
         QCOMPARE(made.path, path);
         QCOMPARE(made.name, QStringLiteral("nota spese.txt"));
         QCOMPARE(made.size, qint64(7));

@@ -10,7 +10,7 @@ class TestQtTranslation : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(InstallItalianQtTranslation(*QCoreApplication::instance()), "qtbase_it"); }
+    void initTestCase() { QVERIFY2(installItalianQtTranslation(*QCoreApplication::instance()), "qtbase_it"); }
 
     void qtTextsInItalian_data()
     {

@@ -35,7 +35,7 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(sendlist::SizeText(bytes, point()), text);
+        QCOMPARE(sendlist::sizeText(bytes, point()), text);
     }
 
     void sizeReadBack()
@@ -74,9 +74,9 @@ private slots:
         QVERIFY(!sendlist::CompressionFlagByName(QStringLiteral("/d/a.txt.Criptato")));
         QVERIFY(sendlist::CompressionFlagBySize(6999 * 1024, 7000));
         QVERIFY(!sendlist::CompressionFlagBySize(7000 * 1024, 7000));
-        QVERIFY(sendlist::IsEncryptedName(QStringLiteral("/d/a.Criptato")));
-        QVERIFY(!sendlist::IsEncryptedName(QStringLiteral("/d/a.criptato")));
-        QVERIFY(!sendlist::IsEncryptedName(QStringLiteral("/d/a.ovn")));
+        QVERIFY(sendlist::isEncryptedName(QStringLiteral("/d/a.Criptato")));
+        QVERIFY(!sendlist::isEncryptedName(QStringLiteral("/d/a.criptato")));
+        QVERIFY(!sendlist::isEncryptedName(QStringLiteral("/d/a.ovn")));
     }
 
     void scanTexts()

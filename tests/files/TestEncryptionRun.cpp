@@ -32,7 +32,7 @@ QStringList filesIn(const QString& folder)
 
 filerows::Row row(const QString& path, bool compress = false, bool checked = true)
 {
-    filerows::Row made = filerows::FileRow(path, QFileInfo(path).size());
+    filerows::Row made = filerows::fileRow(path, QFileInfo(path).size());
     made.compress = compress;
     made.checked = checked;
     return made;

@@ -95,7 +95,7 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QChar, point);
         QFETCH(QString, expected);
-        QCOMPARE(SizeText(bytes, point), expected);
+        QCOMPARE(filelist::sizeText(bytes, point), expected);
     }
 
     // The flag "Si" by the way a plain file is added; the threshold is 7000 unless said.
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, expected);
-        QCOMPARE(EncryptedCompressionFlag(path), expected);
+        QCOMPARE(filelist::encryptedCompressionFlag(path), expected);
     }
 
     void nameTests_data()
@@ -192,7 +192,7 @@ private slots:
         QFETCH(bool, encrypted);
         QFETCH(bool, desktopIni);
         QCOMPARE(IsCardName(name), card);
-        QCOMPARE(IsEncryptedName(name), encrypted);
+        QCOMPARE(isEncryptedName(name), encrypted);
         QCOMPARE(IsDesktopIni(name), desktopIni);
     }
 

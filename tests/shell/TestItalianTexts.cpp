@@ -94,7 +94,7 @@ class TestItalianTexts : public QObject
 private slots:
     void initTestCase()
     {
-        if (!InstallItalianQtTranslation(*QCoreApplication::instance()))
+        if (!installItalianQtTranslation(*QCoreApplication::instance()))
             QSKIP("Qt's Italian translation (qtbase_it) is not installed");
     }
 

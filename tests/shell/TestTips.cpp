@@ -157,7 +157,7 @@ void TestTips::builtInFile()
     QCOMPARE(lines.at(2), "1=" + kTip1);
     QCOMPARE(lines.at(3), "2=" + kTip2);
     QCOMPARE(lines.at(4), "3=" + kTip3);
-    QCOMPARE(builtInTipLines().size(), 89);
+    QCOMPARE(BuiltInTipLines().size(), 89);
 }
 
 void TestTips::ensureWritesOnlyAMissingFile()
@@ -173,7 +173,7 @@ void TestTips::ensureWritesOnlyAMissingFile()
     QTemporaryDir other;
     const QString lower = other.filePath(QStringLiteral("tips.ini"));
     QVERIFY(writeBytes(lower, "[Tips]\r\n0=mio\r\n"));
-    QCOMPARE(tipsFilePath(other.path()), lower);
+    QCOMPARE(TipsFilePath(other.path()), lower);
     QVERIFY(EnsureTipsFile(other.path()));
     QCOMPARE(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("tips.ini")});
     QCOMPARE(readBytes(lower), QByteArray("[Tips]\r\n0=mio\r\n"));
@@ -188,7 +188,7 @@ void TestTips::builtInFileStartsAtKeyOneAndWraps()
     const QByteArray file = readBytes(m_dir->filePath(QStringLiteral("Tips.ini")));
 
     Sugnext tips;
-    tips.TipFileName = tipsFilePath(m_dir->path());
+    tips.TipFileName = TipsFilePath(m_dir->path());
     QCOMPARE(tips.NextTip(), fromLatin1(kTip1));
     QCOMPARE(tips.NextTip(), fromLatin1(kTip2));
     QCOMPARE(tips.NextTip(), fromLatin1(kTip3).trimmed());
@@ -326,7 +326,7 @@ void TestTips::stepRule()
     QFETCH(int, count);
     QFETCH(TipStep, step);
     QFETCH(qint64, expected);
-    QCOMPARE(stepTipPosition(stored, count, step), expected);
+    QCOMPARE(StepTipPosition(stored, count, step), expected);
 }
 
 void TestTips::buttonsStepBackOnce()
@@ -334,7 +334,7 @@ void TestTips::buttonsStepBackOnce()
     QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("Tips.ini")),
                        "[Tips]\r\n0=zero\r\n1=uno\r\n2=due\r\n3=tre\r\n[TipIndex]\r\nTipIndex=0\r\n"));
     Sugnext tips;
-    tips.TipFileName = tipsFilePath(m_dir->path());
+    tips.TipFileName = TipsFilePath(m_dir->path());
     // Start, next, previous; then previous from position 1 stays at 1.
     QCOMPARE(steps(tips, QStringLiteral("nnpp")),
              (QStringList{QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("uno"), QStringLiteral("uno")}));
@@ -387,10 +387,10 @@ void TestTips::everyPrefixOfAFileIsSafe()
         const TipsFile parsed = TipsFile::parse(cut);
         QCOMPARE(parsed.tips.size(), parsed.keys.size());
         for (TipStep step : {TipStep::Next, TipStep::Previous}) {
-            const qint64 n = stepTipPosition(parsed.position, parsed.keys.size(), step);
+            const qint64 n = StepTipPosition(parsed.position, parsed.keys.size(), step);
             QVERIFY(n >= 0 && n <= std::max<qsizetype>(0, parsed.keys.size() - 1));
             // The position written back reads back, and the tips stay as they were.
-            const TipsFile again = TipsFile::parse(withTipPosition(cut, n));
+            const TipsFile again = TipsFile::parse(WithTipPosition(cut, n));
             QVERIFY2(again.position == n && again.tips == parsed.tips, qPrintable(QString::number(length)));
         }
     }

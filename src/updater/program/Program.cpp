@@ -29,7 +29,7 @@ int runUpdater(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Updater"));
-    if (!InstallItalianQtTranslation(app))
+    if (!installItalianQtTranslation(app))
         qWarning("Updater: Qt's Italian translation is not installed");
     QApplication::setApplicationDisplayName(QStringLiteral("Updater"));
 
