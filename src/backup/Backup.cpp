@@ -272,7 +272,7 @@ void TFrmBackup::buildWindow()
     connect(SbAn, &QPushButton::clicked, this, &TFrmBackup::SbAnClick);
     connect(Sbdir, &QPushButton::clicked, this, &TFrmBackup::SbdirClick);
     connect(SbSfo, &QPushButton::clicked, this, &TFrmBackup::SbSfoClick);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmBackup::Cb1Click);
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmBackup::Edit1Enter);
     connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::updateArchiveLabel);
@@ -283,13 +283,13 @@ void TFrmBackup::buildWindow()
 
 void TFrmBackup::applyTexts()
 {
-    applyTextTable(kTexts);
+    ApplyTextTable(kTexts);
     // A button with a picture keeps room on both sides of its text.
     for (QPushButton* button : {Sbdir, SbSfo, SbHelp, SbInd, SbAvan, SbFine, SbAn}) {
         button->setMinimumWidth(0);
         button->setMinimumWidth(button->sizeHint().width() + kDialogSpacing);
     }
-    Lab_info->setText(brokenAfterSentences(text(
+    Lab_info->setText(brokenAfterSentences(Text(
         243, QString::fromUtf8("Benvenuti nella procedura guidata di Tarvonel Backup Wizard. Selezionare l'azione da "
                                "intraprendere: creare un archivio nuovo oppure estrarre tutti i file da un archivio "
                                "di backup già esistente. Una volta selezionata l'azione confermare col pulsante "
@@ -304,14 +304,14 @@ void TFrmBackup::FormShow()
     applyTexts();
     LoadBackupOptions();
     LoadRecentArchives();
-    beginModal();
+    BeginModal();
 }
 
 void TFrmBackup::FormHide()
 {
     hideFieldBalloon();
     SaveBackupOptions();
-    endModal();
+    EndModal();
 }
 
 void TFrmBackup::SbAnClick()
@@ -397,19 +397,19 @@ void TFrmBackup::showPage(int page)
     SbAvan->setVisible(!last);
     SbFine->setVisible(last);
     // Enter goes on: to the next page, on the last one to the run.
-    setOkButton(last ? SbFine : SbAvan);
+    SetOkButton(last ? SbFine : SbAvan);
     SbInd->setEnabled(page > 1);
     if (page == 1)
         Page1Show();
     else if (page == 2)
         Lab_info2->setText(createMode()
-                               ? text(249, QString::fromUtf8("Inserire adesso il nome dell'archivio e della "
+                               ? Text(249, QString::fromUtf8("Inserire adesso il nome dell'archivio e della "
                                                              "cartella che ospiterà l'archivio medesimo. "
                                                              "E'possibile selezionare la cartella ospitante "
                                                              "tramite il pulsante Sfoglia oppure, se "
                                                              "conosciuto, digitare l'intero percorso seguito "
                                                              "dal nome dell'archivio che si intende creare!"))
-                               : text(250, QString::fromUtf8("Indicare l'archivio di backup dal quale estrarre "
+                               : Text(250, QString::fromUtf8("Indicare l'archivio di backup dal quale estrarre "
                                                              "i file. Utilizzare il pulsante Sfoglia per "
                                                              "individuare il percorso esatto all'interno del "
                                                              "proprio sistema oppure cliccare sull'apposita "
@@ -433,17 +433,17 @@ void TFrmBackup::Page3Show()
     Label7 = backup::ResolvePath(ComboBox1->currentText().trimmed(), m_host.homeFolder);
     ComboBox1->setEditText(Label7);
     Lab_info3->setText(
-        create ? text(257, QString::fromUtf8("Selezionare adesso l'estensione da associare al nuovo archivio ed "
+        create ? Text(257, QString::fromUtf8("Selezionare adesso l'estensione da associare al nuovo archivio ed "
                                              "immettere, se lo si ritiene necessario, una password a tutela dei dati "
                                              "che verranno successivamente compressi. Il nuovo file sarà compatibile "
                                              "con i più diffusi programmi di compressione!"))
-               : text(256, QString::fromUtf8("Indicare la cartella dove debbono essere estratti i file contenuti "
+               : Text(256, QString::fromUtf8("Indicare la cartella dove debbono essere estratti i file contenuti "
                                              "nell'archivio selezionato. Se il percorso non è conosciuto si può "
                                              "utilizzare il pulsante Sfoglia e completare la procedura cliccando sul "
                                              "pulsante Fine!")));
-    Label1->setText(create ? text(258, QStringLiteral("Livello compressione:"))
-                           : text(259, QStringLiteral("Selezionare cartella:")));
-    Gb_comp->setTitle(create ? text(261, QStringLiteral("Compressione")) : QString());
+    Label1->setText(create ? Text(258, QStringLiteral("Livello compressione:"))
+                           : Text(259, QStringLiteral("Selezionare cartella:")));
+    Gb_comp->setTitle(create ? Text(261, QStringLiteral("Compressione")) : QString());
     Lab_level->setVisible(create);
     Edit3->setVisible(!create);
     SbSfo->setVisible(!create);
@@ -467,7 +467,7 @@ void TFrmBackup::SbAvanClick()
 {
     const int page = currentPage();
     if (page == 1 && createMode()) {
-        const QString title = text(264, QStringLiteral("Selezionare i file per il backup delle schede"));
+        const QString title = Text(264, QStringLiteral("Selezionare i file per il backup delle schede"));
         const QString filter = QStringLiteral("Orvane Ship File *.ovn) (*.ovn)");
         const QString folder = QDir(m_host.programDir).filePath(QStringLiteral("Schede"));
         const QStringList chosen = m_host.chooseCards ? m_host.chooseCards(this, title, filter, folder)
@@ -527,10 +527,10 @@ void TFrmBackup::SbdirClick()
     const QString current = ComboBox1->currentText().trimmed();
     if (!current.isEmpty() && !current.contains(QLatin1Char('/')))
         Label8 = current;
-    const QString title = create ? text(266, QStringLiteral("Selezionare la cartella ed il nome per il nuovo archivio"))
-                                 : text(268, QStringLiteral("Selezionare l'archivio da cui estrarre i file"));
-    const QString filter = create ? text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)")
-                                  : text(267, QStringLiteral("Archivi compressi")) + QStringLiteral(" (*.zip *.arj)");
+    const QString title = create ? Text(266, QStringLiteral("Selezionare la cartella ed il nome per il nuovo archivio"))
+                                 : Text(268, QStringLiteral("Selezionare l'archivio da cui estrarre i file"));
+    const QString filter = create ? Text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)")
+                                  : Text(267, QStringLiteral("Archivi compressi")) + QStringLiteral(" (*.zip *.arj)");
     QString chosen;
     if (m_host.chooseArchive) {
         chosen = m_host.chooseArchive(this, title, filter, !create);
@@ -604,16 +604,16 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == Edit1)
-            showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                             text(240, QStringLiteral("Digitare la password seguita dal tasto Tab o Invio")));
+            showFieldBalloon(Edit1, Text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                             Text(240, QStringLiteral("Digitare la password seguita dal tasto Tab o Invio")));
         else if (watched == Edit3)
             showFieldBalloon(Edit3, QString::fromLatin1(kBandTitle),
-                             text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
+                             Text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
         else if (watched == ComboBox1)
             showFieldBalloon(ComboBox1, QString::fromLatin1(kBandTitle),
                              createMode()
-                                 ? text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
-                                 : text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));
+                                 ? Text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
+                                 : Text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));
     }
     return TDialogBase::eventFilter(watched, event);
 }

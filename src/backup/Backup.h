@@ -97,7 +97,7 @@ public:
     // The archive file "&Fine" writes or reads, as page 3 shows it.
     QString archiveFile() const;
     // While the archive is written or read.
-    bool busy() const override { return m_busy; }
+    bool Busy() const override { return m_busy; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

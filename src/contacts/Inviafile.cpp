@@ -118,7 +118,7 @@ void TFrmInvia::buildWindow()
 
     // Esc in the subject or the message empties it; once it is empty, Esc closes the window.
     for (QLineEdit* field : {EdOg, EdMes})
-        emptyOnEscape(field);
+        EmptyOnEscape(field);
     connect(Cmb_nomi, qOverload<int>(&QComboBox::activated), this, &TFrmInvia::Cmb_nomiChange);
     connect(SbUno, &QPushButton::clicked, this, &TFrmInvia::SbUnoClick);
     connect(SbDue, &QPushButton::clicked, this, &TFrmInvia::SbDueClick);
@@ -133,12 +133,12 @@ void TFrmInvia::buildWindow()
     connect(SbRip, &QPushButton::clicked, this, &TFrmInvia::SbRipClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
     connect(SbInvia, &QPushButton::clicked, this, &TFrmInvia::SbInviaClick);
-    setOkButton(SbInvia);
+    SetOkButton(SbInvia);
 }
 
 void TFrmInvia::applyTexts()
 {
-    applyTextTable(kTexts);
+    ApplyTextTable(kTexts);
     // The row's buttons keep room for their captions when the dialog is at its least width.
     for (QPushButton* button : {SbDel, SbRip, SbClose, SbInvia})
         button->setMinimumWidth(button->sizeHint().width() + 8);

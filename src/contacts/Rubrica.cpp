@@ -351,10 +351,10 @@ void TFrmRubrica::buildWindow()
     connect(m_sendList.get(), &CheckedFileListView::checkChanged, this, &TFrmRubrica::Lw3Click);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     // Esc in a field of the editor empties it; once it is empty, Esc closes the window.
     for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
-        emptyOnEscape(field);
+        EmptyOnEscape(field);
 
     for (QWidget* control :
          {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),
@@ -368,26 +368,26 @@ void TFrmRubrica::buildWindow()
 
 void TFrmRubrica::applyTexts()
 {
-    applyTextTable(kTexts);
+    ApplyTextTable(kTexts);
     // The send window is a child of this one with controls of the same names (Label1 to Label5, SbUno,
     // SbClose), which a table would reach too: this window's own are set here.
-    const bool italian = language().isItalian();
+    const bool italian = Language().isItalian();
     auto colon = [&](int index, const QString& literal) {
-        return italian ? literal : text(index, literal) + QLatin1Char(':');
+        return italian ? literal : Text(index, literal) + QLatin1Char(':');
     };
     Label1->setText(colon(432, QStringLiteral("Nominativo:")));
     Label4->setText(colon(597, QStringLiteral("Primo indirizzo mail:")));
     Label5->setText(colon(598, QStringLiteral("Secondo indirizzo mail:")));
-    Label2->setText(text(600, QStringLiteral("Tarvonel rubrica:")));
-    setCaption(Label3, text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
+    Label2->setText(Text(600, QStringLiteral("Tarvonel rubrica:")));
+    setCaption(Label3, Text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
                                                 "di posta elettronica per ogni utente archiviato e\n"
                                                 "dialoga, se correttamente configurati, con tutti i\n"
                                                 "client di posta elettronica. E' possibile inviare i\n"
                                                 "file cifrati tramite la procedura del programma!")));
-    setHint(SbUno, text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
-    SbClose->setText(text(231, QStringLiteral("&Chiudi")));
-    setHint(SbClose, text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
-    m_sendList->setHeaderTexts(language());
+    setHint(SbUno, Text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
+    SbClose->setText(Text(231, QStringLiteral("&Chiudi")));
+    setHint(SbClose, Text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    m_sendList->setHeaderTexts(Language());
     fitColumns(Lw2, {315, 178, 178, 178});
     const int dateWidth =
         QFontMetrics(Lw3->font()).horizontalAdvance(dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) + 16;
@@ -606,7 +606,7 @@ void TFrmRubrica::Tb1Click()
         m_book.save(Edit7->text(), {EdUno->text(), Edue->text(), Edtre->text()}, [this] {
             m_host.sounds.PlayMessageSound();
             const QString question =
-                text(651, QStringLiteral("Attenzione: contatto già presente in archivio. Debbo continuare?"));
+                Text(651, QStringLiteral("Attenzione: contatto già presente in archivio. Debbo continuare?"));
             return m_host.confirmDuplicate ? m_host.confirmDuplicate(question)
                                            : m_host.boxes.askDefaultNo(MessageType::Question,
                                                                        messageCaption(MessageType::Question), question);
@@ -656,7 +656,7 @@ void TFrmRubrica::Tb3Click()
     const contacts::DeleteStatus status = m_book.remove(selectedContact(), [this](const Contact& contact) {
         m_host.sounds.PlayMessageSound();
         const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
-                                                              : text(612, QString()) + QLatin1Char(' ')) +
+                                                              : Text(612, QString()) + QLatin1Char(' ')) +
                                  contact.name + QLatin1Char('?');
         return m_host.confirmDelete
                    ? m_host.confirmDelete(question)

@@ -125,7 +125,7 @@ public:
     QString letter() const { return QString(m_book.letter()); }
     QString recipient() const { return Lab_ind; }
     QString statusText() const;
-    bool busy() const override { return Lab_close; }
+    bool Busy() const override { return Lab_close; }
     // The letter's file could not be read: save and delete are off for it.
     bool letterLocked() const { return m_book.locked(); }
     const std::vector<contacts::Contact>& contactsShown() const { return m_book.contacts(); }

@@ -118,7 +118,7 @@ void TFrmRubrica::TbOpenClick()
         return;
     setStatus(QString());
     Lab_cartella.clear();
-    const QString title = text(613, QStringLiteral("Crea la lista invio per i file cifrati"));
+    const QString title = Text(613, QStringLiteral("Crea la lista invio per i file cifrati"));
     const QString filter = QStringLiteral("Tarvonel File Criptato (*.Criptato)");
     QStringList chosen;
     if (m_host.chooseFiles) {
@@ -156,7 +156,7 @@ void TFrmRubrica::TbCartClick()
         return;
     setStatus(QString());
     QPointer<TFrmRubrica> self(this);
-    m_host.pickFolder(this, text(614, QStringLiteral("Selezionare la cartella con i file cifrati:")),
+    m_host.pickFolder(this, Text(614, QStringLiteral("Selezionare la cartella con i file cifrati:")),
                       [self](const QString& folder) {
                           if (!self)
                               return;

@@ -195,7 +195,7 @@ void TFrmCifrafile::FormShow()
     m_host.applyLanguage();
     applyTexts();
     (void)m_host.options.ensureExists();
-    beginModal();
+    BeginModal();
     LoadCipherOptions();
     ClearPasswordFields();
     Pb1->setValue(0);
@@ -215,7 +215,7 @@ void TFrmCifrafile::FormShow()
 void TFrmCifrafile::FormHide()
 {
     hideFieldBalloon();
-    endModal();
+    EndModal();
     SaveCipherOptions();
     Edit1->Wipe();
     Edit3->Wipe();
@@ -431,8 +431,8 @@ void TFrmCifrafile::TbcfileClick()
         return;
     Lab_desktop = true;
     Lab_cartella.clear();
-    const QString filter = text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)");
-    const QStringList chosen = chooseFiles(text(356, QStringLiteral("Aggiungi i file da cifrare")), filter);
+    const QString filter = Text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)");
+    const QStringList chosen = chooseFiles(Text(356, QStringLiteral("Aggiungi i file da cifrare")), filter);
     if (chosen.isEmpty())
         return;
     if (Lab_select || Lab_icon == 1) {
@@ -473,7 +473,7 @@ void TFrmCifrafile::TbdefileClick()
         return;
     Lab_desktop = true;
     Lab_cartella.clear();
-    const QStringList chosen = chooseFiles(text(359, QStringLiteral("Aggiungi i file da decifrare")),
+    const QStringList chosen = chooseFiles(Text(359, QStringLiteral("Aggiungi i file da decifrare")),
                                            QStringLiteral("Tarvonel File Criptato (*.Criptato)"));
     if (chosen.isEmpty())
         return;
@@ -586,7 +586,7 @@ void TFrmCifrafile::TbcdirClick()
         return;
     Lab_icon = 1;
     Lab_cartella.clear();
-    pickFolderToScan(text(366, QStringLiteral("Selezionare la cartella da cifrare:")), FolderScan::Kind::Plain);
+    pickFolderToScan(Text(366, QStringLiteral("Selezionare la cartella da cifrare:")), FolderScan::Kind::Plain);
 }
 
 void TFrmCifrafile::TbdedirClick()
@@ -594,7 +594,7 @@ void TFrmCifrafile::TbdedirClick()
     if (Lab_close)
         return;
     Lab_icon = 2;
-    pickFolderToScan(text(360, QStringLiteral("Selezionare la cartella da decifrare:")), FolderScan::Kind::Encrypted);
+    pickFolderToScan(Text(360, QStringLiteral("Selezionare la cartella da decifrare:")), FolderScan::Kind::Encrypted);
 }
 
 void TFrmCifrafile::pickFolderToScan(const QString& prompt, FolderScan::Kind kind)

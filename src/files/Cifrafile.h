@@ -130,7 +130,7 @@ public:
     BarChart* sizeChart() const { return Chart1; }
     QString statusText() const;
     bool decryptMode() const { return Lab_select; }
-    bool busy() const override { return Lab_close; }
+    bool Busy() const override { return Lab_close; }
     bool scanRunning() const;
     const QStringList& listedFolders() const { return List_dir; }
     // Whether a row is checked, and its texts by column (0 "ID" ... 5 "COMPRESSIONE").

@@ -436,11 +436,11 @@ void TFrmCifrafile::buildWindow()
     connect(Svand, &QPushButton::clicked, this, &TFrmCifrafile::SvandClick);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::close);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     // The filters go on once every control they look at exists.
     // Esc in a password field empties it (the password's also empties the verification).
-    claimEscape(Edit1, [this] { Edit1Escape(); });
-    claimEscape(Edit3, [this] { Edit3Escape(); });
+    ClaimEscape(Edit1, [this] { Edit1Escape(); });
+    ClaimEscape(Edit3, [this] { Edit3Escape(); });
     Lw2->viewport()->installEventFilter(this);
     Lw2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmCifrafile::Edit1Changed);
@@ -460,25 +460,25 @@ void TFrmCifrafile::buildWindow()
 
 void TFrmCifrafile::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     const int dictionary = std::max(0, Cbx3->currentIndex());
     Cbx3->clear();
-    Cbx3->addItem(icons::small(101), text(294, QStringLiteral("Dizionario italiano")));
-    Cbx3->addItem(icons::small(102), text(295, QStringLiteral("Dizionario inglese")));
-    Cbx3->addItem(icons::small(103), text(296, QStringLiteral("Dizionario latino")));
+    Cbx3->addItem(icons::small(101), Text(294, QStringLiteral("Dizionario italiano")));
+    Cbx3->addItem(icons::small(102), Text(295, QStringLiteral("Dizionario inglese")));
+    Cbx3->addItem(icons::small(103), Text(296, QStringLiteral("Dizionario latino")));
     Cbx3->setCurrentIndex(dictionary);
-    Panel1->ApplyTexts(language());
-    m_list->setHeaderTexts(language());
+    Panel1->ApplyTexts(Language());
+    m_list->setHeaderTexts(Language());
     fitListColumns(Lw2);
     // The virtual keyboard has a Label12 of its own, which the table would reach too.
-    Label12->setText(text(345, QStringLiteral("Comprimi con dimensione < = a Kb:")));
+    Label12->setText(Text(345, QStringLiteral("Comprimi con dimensione < = a Kb:")));
     QFont font = Label5->font();
-    font.setBold(language().isItalian());
+    font.setBold(Language().isItalian());
     Label5->setFont(font);
-    Label9->setText(text(340, QStringLiteral("COMPRESSIONE")).toLower());
-    Label10->setText(text(98, QStringLiteral("Cifratura")).toLower());
-    Lab_brut->setText(language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+    Label9->setText(Text(340, QStringLiteral("COMPRESSIONE")).toLower());
+    Label10->setText(Text(98, QStringLiteral("Cifratura")).toLower());
+    Lab_brut->setText(Language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
     TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
 }
 

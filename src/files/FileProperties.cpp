@@ -89,8 +89,8 @@ TFrmProperties::TFrmProperties(const QString& path, const LanguageTable& languag
     content->addLayout(makeButtonRow({SbClose}));
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
 
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     Label1->setText(file.fileName());
     fitDialogSize(this, QSize(kWidth, kHeight));
 }

@@ -107,8 +107,8 @@ void TFrmShell::FormShow()
 
 void TFrmShell::applyTexts()
 {
-    applyStandardButtonTexts();
-    applyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    ApplyTextTable(kTexts);
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 

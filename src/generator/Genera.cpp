@@ -675,7 +675,7 @@ TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     connect(SbGen, &QPushButton::clicked, this, &TFrmGenera::SbGenClick);
     connect(SbOk, &QPushButton::clicked, this, &TFrmGenera::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(SbSalva, &QPushButton::clicked, this, &TFrmGenera::SbSalvaClick);
     connect(SbPul, &QPushButton::clicked, this, &TFrmGenera::SbPulClick);
     connect(Sb_Piu, &QPushButton::clicked, this, [this] { zoomStep(+1); });
@@ -697,15 +697,15 @@ TFrmGenera::~TFrmGenera()
 
 void TFrmGenera::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     Cbx3->setCurrentIndex(0);
-    Label1->setText(text(396, QString::fromLatin1(kLengthHint)).section(QLatin1Char('|'), 0, 0) + QLatin1Char(':'));
+    Label1->setText(Text(396, QString::fromLatin1(kLengthHint)).section(QLatin1Char('|'), 0, 0) + QLatin1Char(':'));
     // The Italian caption is bold and set off from the edge; a pack's caption is plain at the edge.
     QFont captionFont = Label25->font();
-    captionFont.setBold(language().isItalian());
+    captionFont.setBold(Language().isItalian());
     Label25->setFont(captionFont);
-    Label25->setIndent(language().isItalian() ? 5 : 0);
+    Label25->setIndent(Language().isItalian() ? 5 : 0);
 }
 
 void TFrmGenera::done(int result)
@@ -721,7 +721,7 @@ void TFrmGenera::FormShow()
     m_caller = m_host.callerCode;
     m_handBack = m_host.handBack;
     LoadGeneratorSettings();
-    beginModal();
+    BeginModal();
     if (m_caller == kFileEncryption)
         Cb8->setEnabled(false);
     Pb2->setCaption(QString());
@@ -732,7 +732,7 @@ void TFrmGenera::FormShow()
 
 void TFrmGenera::FormHide()
 {
-    endModal();
+    EndModal();
     m_host.callerCode = kNoCaller;
     m_host.handBack = {};
     m_caller = kNoCaller;
@@ -877,7 +877,7 @@ void TFrmGenera::SbPulClick()
 void TFrmGenera::SbSalvaClick()
 {
     m_host.fileHandOff.clear();
-    const QString title = text(669, QStringLiteral("Salva lista analisi in formato lxd, doc, rtf, txt, xls"));
+    const QString title = Text(669, QStringLiteral("Salva lista analisi in formato lxd, doc, rtf, txt, xls"));
     if (m_analysis.rowCount() == 0)
         return;
     const SecureString content = AnalysisListFile(m_analysis.rows());

@@ -154,7 +154,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(kTestLength);
     Edit1->installEventFilter(this);
-    emptyOnEscape(Edit1, [this] { emptyTest(); });
+    EmptyOnEscape(Edit1, [this] { emptyTest(); });
     Label6 = makeLabel(test, "Label6");
     Lant = makeLabel(test, "Lant");
     Lant->setFrameShape(QFrame::StyledPanel);
@@ -238,13 +238,13 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmAlfa::Edit1Change);
     connect(SbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
     Tb2->setEnabled(false);
     Tb3->setEnabled(false);
     Tb4->setEnabled(false);
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
@@ -274,18 +274,18 @@ int TFrmAlfa::cellAt(int grid, int row, int column) const
 
 void TFrmAlfa::FormShow()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     setPrintEnabled(false);
-    beginModal();
+    BeginModal();
     LoadCurrentAlphabet();
     FillGridHeadings();
 }
 
 void TFrmAlfa::FormHide()
 {
-    endModal();
+    EndModal();
     hideFieldBalloon();
     SaveAlphabetToMain();
     emptyTest();
@@ -491,8 +491,8 @@ void TFrmAlfa::Edit1Change()
 
 void TFrmAlfa::Edit1Enter()
 {
-    showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(279, QStringLiteral("Digitare un valore per il test")));
+    showFieldBalloon(Edit1, Text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     Text(279, QStringLiteral("Digitare un valore per il test")));
 }
 
 void TFrmAlfa::SaveAlphabetToMain()

@@ -112,7 +112,7 @@ TFrmAnalizza::TFrmAnalizza(AnalysisHost host, QWidget* parent)
     content->addLayout(makeButtonRow({SbClose, SbHelp}));
 
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2);
@@ -131,7 +131,7 @@ QString TFrmAnalizza::cell(int row, int column) const
 
 void TFrmAnalizza::FormShow()
 {
-    beginModal();
+    BeginModal();
     Image1->setPixmap(icons::named("system-search").pixmap(32, 32));
     try {
         const TPasswordRecord* record = m_host.card.SelectedRecord();
@@ -161,7 +161,7 @@ void TFrmAnalizza::FormHide()
     // The password leaves the window with it.
     Lab_pas->setText(QStringLiteral("Tarvonel"));
     Lab_pas->clear();
-    endModal();
+    EndModal();
 }
 
 void TFrmAnalizza::showRecord(const TPasswordRecord& record)
@@ -211,9 +211,9 @@ void TFrmAnalizza::AnalysePassword(const SecureString& password, const QString& 
 
 void TFrmAnalizza::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
-    setGridText(Sg2, 1, 0, BlankCapitalised(text(204, QStringLiteral("Password"))) + QLatin1Char(':'));
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    setGridText(Sg2, 1, 0, BlankCapitalised(Text(204, QStringLiteral("Password"))) + QLatin1Char(':'));
 }
 
 } // namespace tarvonel

@@ -117,15 +117,15 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent)
     });
     connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmApri::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { showKeyboard(down); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
         Pb1->setValue(Edit1->Length());
         Pb1->setCaption(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
     });
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, 0));
 }
 
@@ -151,8 +151,8 @@ bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmApri::Edit1Enter()
 {
-    showFieldBalloon(Edit1, text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
-                     text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
+    showFieldBalloon(Edit1, Text(122, QStringLiteral("Premere Esc per annullare la digitazione")),
+                     Text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
 void TFrmApri::showKeyboard(bool shown)
@@ -164,20 +164,20 @@ void TFrmApri::showKeyboard(bool shown)
 
 void TFrmApri::FormShow()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     Keyboard->ApplyTexts(m_host.language);
     SbVirt->setChecked(false);
     showKeyboard(false);
     Pb1->setCaption(QString());
     LoadOpenCardOptions();
-    beginModal();
+    BeginModal();
     Edit1->setFocus();
 }
 
 void TFrmApri::FormHide()
 {
-    endModal();
+    EndModal();
     hideFieldBalloon();
     Edit1->Wipe();
     SaveOpenCardOptions();

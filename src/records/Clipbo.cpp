@@ -70,8 +70,8 @@ TFrmClipbo::TFrmClipbo(const LanguageTable& language, std::function<void(int)> s
     connect(SbHelp, &QPushButton::clicked, this, &TFrmClipbo::SbHelpClick);
     connect(m_clipboard, &QClipboard::dataChanged, this, &TFrmClipbo::showClipboard);
 
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     showClipboard();
 }
@@ -83,8 +83,8 @@ TFrmClipbo::~TFrmClipbo()
 
 void TFrmClipbo::FormShow()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Image1->setPixmap(icons::named("edit-paste").pixmap(32, 32));
     showClipboard();
@@ -137,7 +137,7 @@ void TFrmClipbo::SbCloseClick()
 
 void TFrmClipbo::SbHelpClick()
 {
-    showHelp(kHelpContext);
+    ShowHelp(kHelpContext);
 }
 
 } // namespace tarvonel

@@ -80,7 +80,7 @@ TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent)
 
     connect(SbVis, &QPushButton::toggled, this, &TFrmGlobal::SbVisClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2);
@@ -101,7 +101,7 @@ void TFrmGlobal::FormShow()
 {
     applyTexts();
     Image1->setPixmap(icons::named("security-medium").pixmap(32, 32));
-    beginModal();
+    BeginModal();
     try {
         ComputeGlobalSecurity();
     } catch (...) {
@@ -118,7 +118,7 @@ void TFrmGlobal::FormHide()
     SbVis->setChecked(false);
     showSubstitutes();
     applyRevealCaption(false);
-    endModal();
+    EndModal();
 }
 
 void TFrmGlobal::ComputeGlobalSecurity()
@@ -193,29 +193,29 @@ void TFrmGlobal::showSubstitutes()
 
 void TFrmGlobal::applyRevealCaption(bool down)
 {
-    setCaption(SbVis, down ? text(417, QStringLiteral("Sostituisci")) : text(416, QStringLiteral("Visualizza")));
+    setCaption(SbVis, down ? Text(417, QStringLiteral("Sostituisci")) : Text(416, QStringLiteral("Visualizza")));
     SbVis->setIcon(icons::small(down ? kReplacePicture : kShowPicture));
 }
 
 QString TFrmGlobal::label4Caption() const
 {
-    const QString caption = QLatin1Char(' ') + text(410, QStringLiteral("Sicurezza globale archivio"));
+    const QString caption = QLatin1Char(' ') + Text(410, QStringLiteral("Sicurezza globale archivio"));
     return m_host.language.isItalian() ? caption : caption + QLatin1Char(':');
 }
 
 void TFrmGlobal::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
-    const QString password = BlankCapitalised(text(204, QStringLiteral("Password")));
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    const QString password = BlankCapitalised(Text(204, QStringLiteral("Password")));
     setGridText(Sg2, 0, 0, password + QStringLiteral(" + % - %"));
-    setGridText(Sg2, 0, 1, BlankCapitalised(text(584, QStringLiteral("Identificativo"))));
+    setGridText(Sg2, 0, 1, BlankCapitalised(Text(584, QStringLiteral("Identificativo"))));
     setGridText(Sg2, 0, 2, password);
     if (!m_security)
         Label4->setText(label4Caption());
     // The toggle keeps one width for both its captions, with room to spare around the longer one.
     int widest = 0;
-    for (const QString& caption : {text(416, QStringLiteral("Visualizza")), text(417, QStringLiteral("Sostituisci"))}) {
+    for (const QString& caption : {Text(416, QStringLiteral("Visualizza")), Text(417, QStringLiteral("Sostituisci"))}) {
         setCaption(SbVis, caption);
         widest = std::max(widest, SbVis->sizeHint().width());
     }

@@ -107,7 +107,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setValidator(new GroupNameValidator(Edit1));
     Edit1->installEventFilter(this);
-    emptyOnEscape(Edit1);
+    EmptyOnEscape(Edit1);
 
     auto* options = new QGroupBox(this);
     options->setObjectName(QStringLiteral("GroupBox1"));
@@ -144,7 +144,7 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmGruppi::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(helpContext(m_mode)); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(helpContext(m_mode)); });
     connect(SbVedi, &QToolButton::clicked, this, &TFrmGruppi::SbVediClick);
     connect(SbIco, &QToolButton::clicked, this, &TFrmGruppi::SbIcoClick);
     applyTexts();
@@ -176,14 +176,14 @@ std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData
 
 void TFrmGruppi::applyTexts()
 {
-    applyTextTable(kModeTexts[static_cast<int>(m_mode)]);
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kModeTexts[static_cast<int>(m_mode)]);
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
 }
 
 void TFrmGruppi::FormShow()
 {
-    beginModal();
+    BeginModal();
     applyTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Lab_Ico = m_startIcon;
@@ -201,7 +201,7 @@ void TFrmGruppi::FormShow()
 
 void TFrmGruppi::FormHide()
 {
-    endModal();
+    EndModal();
     hideFieldBalloon();
     Edit1->clear();
 }
@@ -213,8 +213,8 @@ void TFrmGruppi::showIcon()
 
 void TFrmGruppi::Edit1Enter()
 {
-    const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
-    const QString hint = text(428, QStringLiteral("Digitare il nominativo seguito dal tasto Invio"));
+    const QString title = Text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
+    const QString hint = Text(428, QStringLiteral("Digitare il nominativo seguito dal tasto Invio"));
     showFieldBalloon(Edit1, title, hint);
 }
 

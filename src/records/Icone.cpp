@@ -77,7 +77,7 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFrmIcone::ListBox1DblClick);
     connect(SbOk, &QPushButton::clicked, this, &TFrmIcone::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { this->showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { this->ShowHelp(kHelpContext); });
 }
 
 std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
@@ -91,8 +91,8 @@ std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::fun
 
 void TFrmIcone::FormShow()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     // The first item shows as chosen, but until one is chosen the default icon is what "&Ok" gives.
     const QSignalBlocker blocker(ListBox1);
     ListBox1->setCurrentRow(0);

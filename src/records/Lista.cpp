@@ -70,7 +70,7 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmLista::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { this->showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { this->ShowHelp(kHelpContext); });
 }
 
 std::optional<int> TFrmLista::pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
@@ -91,8 +91,8 @@ void TFrmLista::FormShow()
 
 void TFrmLista::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
 }
 
 void TFrmLista::LoadTemporaryList()

@@ -306,7 +306,7 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
     };
     connect(SbOk, &QPushButton::clicked, this, guarded(&TFrmPasw::SbOkClick));
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(SbGrp, &QToolButton::clicked, this, guarded(&TFrmPasw::SbGrpClick));
     connect(SbIco, &QToolButton::clicked, this, guarded(&TFrmPasw::SbIcoClick));
     connect(SbParo, &QToolButton::clicked, this, guarded(&TFrmPasw::SbParoClick));
@@ -346,11 +346,11 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
     for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
-        emptyOnEscape(field);
-    claimEscape(Tw1, [this] { hideChooser(); });
+        EmptyOnEscape(field);
+    ClaimEscape(Tw1, [this] { hideChooser(); });
     // The group and the icon are fields of the record that only these buttons set.
-    keepInTabChain(SbGrp);
-    keepInTabChain(SbIco);
+    KeepInTabChain(SbGrp);
+    KeepInTabChain(SbIco);
     applyTexts();
     fitDialogSize(this, QSize());
 }
@@ -401,16 +401,16 @@ bool TFrmPasw::ModipaswExecute()
 
 void TFrmPasw::applyTexts()
 {
-    applyTextTable(Lab_Edit ? std::span<const WindowText>(kEditTexts) : kNewRecordTexts);
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(Lab_Edit ? std::span<const WindowText>(kEditTexts) : kNewRecordTexts);
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     Pnl_Virt->ApplyTexts(m_host.language);
 }
 
 void TFrmPasw::FormShow()
 {
     (void)m_host.options.ensureExists();
-    beginModal();
+    BeginModal();
     hideChooser();
     SbVirt->setChecked(false);
     applyTexts();
@@ -441,7 +441,7 @@ void TFrmPasw::FormShow()
 void TFrmPasw::FormHide()
 {
     SaveEditorOptions();
-    endModal();
+    EndModal();
     hideFieldBalloon();
     hideChooser();
     SbVirt->setChecked(false);
@@ -861,8 +861,8 @@ void TFrmPasw::showFieldHint(QWidget* field)
         index = 315;
         hint = QStringLiteral("Digitare la username per la password da archiviare");
     }
-    const QString title = text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
-    showFieldBalloon(field, title, text(index, hint));
+    const QString title = Text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
+    showFieldBalloon(field, title, Text(index, hint));
 }
 
 void TFrmPasw::mousePressEvent(QMouseEvent* event)

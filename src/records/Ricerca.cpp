@@ -93,7 +93,7 @@ TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
-    emptyOnEscape(Edit1);
+    EmptyOnEscape(Edit1);
     Cb5 = checkBox(this, "Cb5");
 
     GroupBox1 = new QGroupBox(this);
@@ -147,14 +147,14 @@ TFrmRicerca::TFrmRicerca(SearchWindowHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmRicerca::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Rb1, &QRadioButton::clicked, this, &TFrmRicerca::Rb1Click);
     connect(Rb2, &QRadioButton::clicked, this, &TFrmRicerca::Rb2Click);
     connect(Cb5, &QCheckBox::clicked, this, &TFrmRicerca::Cb5Click);
     for (QCheckBox* box : {Cb1, Cb2, Cb3, Cb4, Cb6, Cb7})
         connect(box, &QCheckBox::clicked, this, &TFrmRicerca::Cb1Click);
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
@@ -162,9 +162,9 @@ TFrmRicerca::~TFrmRicerca() = default;
 
 void TFrmRicerca::FormShow()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
-    beginModal();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    BeginModal();
     LoadSearchOptions();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Edit1->setFocus();
@@ -172,7 +172,7 @@ void TFrmRicerca::FormShow()
 
 void TFrmRicerca::FormHide()
 {
-    endModal();
+    EndModal();
     SaveSearchOptions();
     hideFieldBalloon();
     Edit1->clear();

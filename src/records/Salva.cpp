@@ -230,7 +230,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
                      m_host.messages);
     });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Svand, &QPushButton::clicked, this, [this] {
         if (m_host.openGenerator)
             m_host.openGenerator();
@@ -352,15 +352,15 @@ bool TFrmSalva::Edit3Focused()
 
 void TFrmSalva::applyTexts()
 {
-    applyTextTable(m_mode == Mode::Change ? std::span<const WindowText>(kChangeTexts) : kNewCardTexts);
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
-    Lab_brut->setText(language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
+    ApplyTextTable(m_mode == Mode::Change ? std::span<const WindowText>(kChangeTexts) : kNewCardTexts);
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    Lab_brut->setText(Language().isItalian() ? QStringLiteral("Anti Brute Force Attack") : QString());
 }
 
 void TFrmSalva::FormShow()
 {
-    beginModal();
+    BeginModal();
     ClearKeyFields();
     SbVirt->setChecked(false);
     m_verifyActive = false;
@@ -374,7 +374,7 @@ void TFrmSalva::FormHide()
 {
     SaveMasterKeyOptions();
     hideFieldBalloon();
-    endModal();
+    EndModal();
     SbVirt->setChecked(false);
     Rb1->setChecked(true);
     Cbx3->setEnabled(true);

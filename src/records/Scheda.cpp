@@ -69,7 +69,7 @@ TFrmScheda::TFrmScheda(AnalysisHost host, QWidget* parent)
     content->addLayout(makeButtonRow({SbClose, SbHelp}));
 
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { showHelp(kHelpContext); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
     applyTexts();
     fitGrid(Sg2, kWidestValue);
@@ -83,13 +83,13 @@ QString TFrmScheda::cell(int row, int column) const
 
 QString TFrmScheda::spaced(int index, const QString& italian) const
 {
-    return QLatin1Char(' ') + text(index, italian);
+    return QLatin1Char(' ') + Text(index, italian);
 }
 
 void TFrmScheda::FormShow()
 {
     Chart1->clear();
-    beginModal();
+    BeginModal();
     applyTexts();
     // As many digits as the held Master Key has characters in the form it is held in: the
     // placeholder neither shows nor measures the key itself.
@@ -115,14 +115,14 @@ void TFrmScheda::FormShow()
 
 void TFrmScheda::FormHide()
 {
-    endModal();
+    EndModal();
 }
 
 void TFrmScheda::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
-    setGridText(Sg2, 7, 0, BlankCapitalised(text(204, QStringLiteral("Password"))));
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
+    setGridText(Sg2, 7, 0, BlankCapitalised(Text(204, QStringLiteral("Password"))));
 }
 
 void TFrmScheda::fillGrid()
@@ -135,9 +135,9 @@ void TFrmScheda::fillGrid()
     setGridText(Sg2, 6, 1, QString::number(m_counts.Lab_fil));
     setGridText(Sg2, 7, 1, QString::number(m_counts.Lab_pas));
     setGridText(Sg2, 8, 1,
-                m_host.card.Listalfa.isEmpty() ? text(638, QStringLiteral(" Non attivo nella scheda"))
+                m_host.card.Listalfa.isEmpty() ? Text(638, QStringLiteral(" Non attivo nella scheda"))
                                                : spaced(637, QStringLiteral("Attivo nella scheda")));
-    setGridText(Sg2, 9, 1, text(640, QStringLiteral(" Protocollo Orvane Ship su file di testo codificato")));
+    setGridText(Sg2, 9, 1, Text(640, QStringLiteral(" Protocollo Orvane Ship su file di testo codificato")));
 }
 
 void TFrmScheda::fillChart()
@@ -146,10 +146,10 @@ void TFrmScheda::fillChart()
     auto bar = [](const QString& name, int value, QRgb colour) {
         return BarChart::Bar{name, static_cast<double>(value), QColor::fromRgb(colour), QString::number(value)};
     };
-    Chart1->setBars({bar(text(201, QStringLiteral("Voci")), m_counts.Lab_voci, kChartSkyBlue),
-                     bar(text(202, QStringLiteral("Gruppi")), m_counts.Lab_pad, kChartYellow),
-                     bar(text(203, QStringLiteral("Sottogruppi")), m_counts.Lab_fil, kChartRed),
-                     bar(text(204, QStringLiteral("Password")), m_counts.Lab_pas, italian ? kChartCream : kChartLime)});
+    Chart1->setBars({bar(Text(201, QStringLiteral("Voci")), m_counts.Lab_voci, kChartSkyBlue),
+                     bar(Text(202, QStringLiteral("Gruppi")), m_counts.Lab_pad, kChartYellow),
+                     bar(Text(203, QStringLiteral("Sottogruppi")), m_counts.Lab_fil, kChartRed),
+                     bar(Text(204, QStringLiteral("Password")), m_counts.Lab_pas, italian ? kChartCream : kChartLime)});
 }
 
 } // namespace tarvonel

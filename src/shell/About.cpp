@@ -135,7 +135,7 @@ TFrmAbout::TFrmAbout(QWidget* parent, std::function<QDate()> today)
 
     m_sbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     m_sbOk->setText(QStringLiteral("&Ok"));
-    setOkButton(m_sbOk);
+    SetOkButton(m_sbOk);
     connect(m_sbOk, &QPushButton::clicked, this, &QDialog::accept);
     layout->addLayout(makeButtonRow({m_sbOk}));
 

@@ -147,7 +147,7 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
 
 bool FileEncryptionFeature::busy() const
 {
-    return m_cifrafile && m_cifrafile->busy();
+    return m_cifrafile && m_cifrafile->Busy();
 }
 
 void FileEncryptionFeature::show()

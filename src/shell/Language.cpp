@@ -86,7 +86,7 @@ QString TFrmLanguage::languageOptionLine(const QString& name)
 
 void TFrmLanguage::FormShow()
 {
-    if (modalBegun())
+    if (ModalBegun())
         return;
     try {
         m_host.writeOptionsFile();
@@ -103,7 +103,7 @@ void TFrmLanguage::FormShow()
             if (!glyph.isNull())
                 button->setIcon(glyph);
         }
-        beginModal();
+        BeginModal();
         ListLanguagePacks();
     } catch (const std::exception&) {
         // The window stays usable with what it could fill; nothing may leave the event loop.
@@ -117,7 +117,7 @@ void TFrmLanguage::FormHide()
 
 void TFrmLanguage::FormClose()
 {
-    endModal();
+    EndModal();
 }
 
 void TFrmLanguage::LoadLanguageOption()
@@ -127,8 +127,8 @@ void TFrmLanguage::LoadLanguageOption()
 
 void TFrmLanguage::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     // The columns are 300 and 110 wide, or as wide as their titles; both fit without a scroll bar.
     QHeaderView* header = Lw1->horizontalHeader();
     Lw1->setColumnWidth(0, std::max(300, header->sectionSizeHint(0)));
@@ -206,7 +206,7 @@ void TFrmLanguage::SbCloseClick()
 
 void TFrmLanguage::SbHelpClick()
 {
-    showHelp(kHelpContext);
+    ShowHelp(kHelpContext);
 }
 
 } // namespace tarvonel

@@ -518,7 +518,7 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     auto* label13 = make<QLabel>(page, "Label13");
     EdRic = make<QLineEdit>(page, "EdRic");
     EdRic->setValidator(new WordValidator(EdRic));
-    emptyOnEscape(EdRic);
+    EmptyOnEscape(EdRic);
     SbRic = make<QPushButton>(page, "SbRic");
     SbAg = make<QPushButton>(page, "SbAg");
     Label11 = make<QLabel>(page, "Label11");
@@ -592,9 +592,9 @@ bool TFrmOpzioni::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmOpzioni::FormShow()
 {
-    if (modalBegun())
+    if (ModalBegun())
         return;
-    beginModal();
+    BeginModal();
     try {
         PageControl1->setCurrentIndex(Sicurezza);
         applyTexts();
@@ -611,7 +611,7 @@ void TFrmOpzioni::FormShow()
 
 void TFrmOpzioni::FormHide()
 {
-    if (!modalBegun())
+    if (!ModalBegun())
         return;
     bool stored = false;
     try {
@@ -620,7 +620,7 @@ void TFrmOpzioni::FormHide()
     }
     m_host.Lab_dizio = false;
     // The modal state ends whatever the store did, so the inactivity timer always runs again.
-    endModal();
+    EndModal();
     try {
         m_host.loadMainOptions();
         if (!stored)
@@ -668,7 +668,7 @@ void TFrmOpzioni::SbCloseClick()
 
 void TFrmOpzioni::SbHelpClick()
 {
-    showHelp(kHelpContext);
+    ShowHelp(kHelpContext);
 }
 
 void TFrmOpzioni::Rb4Click()

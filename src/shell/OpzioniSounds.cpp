@@ -195,7 +195,7 @@ void TFrmOpzioni::SbApriClick()
         const QString caption = Tw1->currentItem() ? Tw1->currentItem()->text(0) : QString();
         const QString title = m_host.language.isItalian()
                                   ? QStringLiteral("Cerca suono ") + caption
-                                  : text(570, QStringLiteral("Cerca suono")) + QLatin1Char(' ') + caption;
+                                  : Text(570, QStringLiteral("Cerca suono")) + QLatin1Char(' ') + caption;
         const QString start = resolveSoundFolder(QStringLiteral("c:\\windows\\media"));
         QString path;
         if (m_host.chooseSoundFile) {
@@ -280,10 +280,10 @@ void TFrmOpzioni::showWordReports()
         Lab_vol->setText(QStringLiteral("Il ") + caption + QStringLiteral(" alla lettera ") + quote + first + quote +
                          QStringLiteral(" contiene ") + count + QStringLiteral(" vocaboli"));
     } else {
-        Lab_vol->setText(text(566, QStringLiteral("Il")) + QLatin1Char(' ') + caption +
-                         text(567, QStringLiteral(" alla lettera")) + QStringLiteral(" \"") + first +
-                         QStringLiteral("\" ") + text(568, QStringLiteral("contiene")) + QLatin1Char(' ') + count +
-                         QLatin1Char(' ') + text(569, QStringLiteral("vocaboli")));
+        Lab_vol->setText(Text(566, QStringLiteral("Il")) + QLatin1Char(' ') + caption +
+                         Text(567, QStringLiteral(" alla lettera")) + QStringLiteral(" \"") + first +
+                         QStringLiteral("\" ") + Text(568, QStringLiteral("contiene")) + QLatin1Char(' ') + count +
+                         QLatin1Char(' ') + Text(569, QStringLiteral("vocaboli")));
     }
 }
 
@@ -294,8 +294,8 @@ void TFrmOpzioni::SbRicClick()
         const bool found = m_lookup.search();
         if (EdRic->text().isEmpty())
             return;
-        Lab_pre->setText(found ? text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario"))
-                               : text(572, QStringLiteral("Il vocabolo selezionato non è presente nel dizionario")));
+        Lab_pre->setText(found ? Text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario"))
+                               : Text(572, QStringLiteral("Il vocabolo selezionato non è presente nel dizionario")));
     } catch (const std::exception&) {
     }
     showReportRows();
@@ -312,7 +312,7 @@ void TFrmOpzioni::SbAgClick()
             EdRic->clear();
             break;
         case dictionary::DictionaryLookup::AddResult::AlreadyPresent:
-            Lab_pre->setText(text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario")));
+            Lab_pre->setText(Text(571, QStringLiteral("Il vocabolo selezionato è presente nel dizionario")));
             break;
         case dictionary::DictionaryLookup::AddResult::Refused:
             break;

@@ -150,23 +150,23 @@ constexpr WindowText kTexts[] = {
 
 void TFrmOpzioni::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
     // A wrapped caption names its button for the screen reader.
     for (QLabel* caption : findChildren<QLabel*>()) {
         if (caption->objectName().endsWith(QStringLiteral("Caption")) && caption->buddy())
             caption->buddy()->setAccessibleName(caption->text());
     }
     EdRic->setToolTip(
-        plainToolTip(text(122, QStringLiteral("Premere Esc per annullare la digitazione")) + QLatin1Char('\n') +
-                     text(573, QStringLiteral("Digitare il vocabolo da ricercare nel dizionario attivo"))));
+        plainToolTip(Text(122, QStringLiteral("Premere Esc per annullare la digitazione")) + QLatin1Char('\n') +
+                     Text(573, QStringLiteral("Digitare il vocabolo da ricercare nel dizionario attivo"))));
 
     // The event tree: node 0 is always "Tarvonel".
     QTreeWidgetItemIterator it(Tw1);
     for (; *it; ++it) {
         const int index = (*it)->data(0, Qt::UserRole).toInt();
         if (index > 0)
-            (*it)->setText(0, text(514 + index, (*it)->data(0, Qt::UserRole + 1).toString()));
+            (*it)->setText(0, Text(514 + index, (*it)->data(0, Qt::UserRole + 1).toString()));
     }
 }
 

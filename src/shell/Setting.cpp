@@ -108,7 +108,7 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
 
     Sbanti->setFixedSize(28, 24);
     SbOk->setText(QStringLiteral("&Ok"));
-    setOkButton(SbOk);
+    SetOkButton(SbOk);
 
     auto* cipher = new QVBoxLayout;
     cipher->setSpacing(4);
@@ -174,11 +174,11 @@ QString TFrmSetting::antiBruteForceString() const
 
 void TFrmSetting::FormShow()
 {
-    if (modalBegun())
+    if (ModalBegun())
         return;
     try {
         applyTexts();
-        beginModal();
+        BeginModal();
         LoadAntiBruteForceString();
         Lab_Alg = m_state.Lab_Alg;
         // Selecting the item here is not a choice: no sound, nothing changed.
@@ -199,14 +199,14 @@ void TFrmSetting::FormShow()
 
 void TFrmSetting::FormHide()
 {
-    if (!modalBegun())
+    if (!ModalBegun())
         return;
     try {
         // A cipher chosen here is the one the next save writes, so the card must count as changed
         // however the window is left; otherwise closing the program would drop the choice unasked.
         if (m_state.Lab_Alg != Lab_Alg)
             m_callbacks.markChanged();
-        endModal();
+        EndModal();
         Image1->clear();
         SaveAntiBruteForceString();
         SbClose->setIcon(QIcon());
@@ -238,8 +238,8 @@ void TFrmSetting::SaveAntiBruteForceString()
 
 void TFrmSetting::applyTexts()
 {
-    applyTextTable(kTexts);
-    applyStandardButtonTexts();
+    ApplyTextTable(kTexts);
+    ApplyStandardButtonTexts();
 }
 
 void TFrmSetting::showCipherBar(int cipher)
@@ -294,7 +294,7 @@ void TFrmSetting::SbCloseClick()
 void TFrmSetting::SbHelpClick()
 {
     try {
-        showHelp(kHelpContext);
+        ShowHelp(kHelpContext);
     } catch (const std::exception&) {
     }
 }

@@ -13,7 +13,7 @@ bool mainProgramBusy(const TFrmMain& main)
     if (main.modalDepth() > 0 || QApplication::activeModalWidget() != nullptr)
         return true;
     const TFrmCifrafile* cifrafile = main.fileEncryptionWindow();
-    return cifrafile && cifrafile->busy();
+    return cifrafile && cifrafile->Busy();
 }
 
 SingleInstance::CloseHandling updateCloseHandling(TFrmMain& main)

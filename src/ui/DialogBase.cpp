@@ -160,22 +160,22 @@ TDialogBase::TDialogBase(QWidget* parent, Qt::WindowFlags flags)
 
 TDialogBase::~TDialogBase() = default;
 
-QString TDialogBase::text(int index, const QString& italian) const
+QString TDialogBase::Text(int index, const QString& italian) const
 {
     return m_language.text(index, italian);
 }
 
-void TDialogBase::applyTextTable(std::span<const WindowText> table)
+void TDialogBase::ApplyTextTable(std::span<const WindowText> table)
 {
     applyWindowTexts(m_language, this, table);
 }
 
-void TDialogBase::applyStandardButtonTexts()
+void TDialogBase::ApplyStandardButtonTexts()
 {
-    applyTextTable(kStandardButtons);
+    ApplyTextTable(kStandardButtons);
 }
 
-void TDialogBase::beginModal()
+void TDialogBase::BeginModal()
 {
     if (m_modal)
         return;
@@ -184,7 +184,7 @@ void TDialogBase::beginModal()
         m_host.beginModalDialog();
 }
 
-void TDialogBase::endModal()
+void TDialogBase::EndModal()
 {
     if (!m_modal)
         return;
@@ -193,19 +193,19 @@ void TDialogBase::endModal()
         m_host.endModalDialog();
 }
 
-void TDialogBase::showHelp(int context) const
+void TDialogBase::ShowHelp(int context) const
 {
     if (m_host.showHelp)
         m_host.showHelp(context);
 }
 
-void TDialogBase::claimEscape(QWidget* field, std::function<void()> action)
+void TDialogBase::ClaimEscape(QWidget* field, std::function<void()> action)
 {
     m_escape.insert(field, EscapeClaim{field, std::move(action)});
     field->installEventFilter(this);
 }
 
-void TDialogBase::emptyOnEscape(QLineEdit* field, std::function<void()> emptied)
+void TDialogBase::EmptyOnEscape(QLineEdit* field, std::function<void()> emptied)
 {
     m_escape.insert(field, EscapeClaim{field,
                                        [field, emptied = std::move(emptied)] {
@@ -217,17 +217,17 @@ void TDialogBase::emptyOnEscape(QLineEdit* field, std::function<void()> emptied)
     field->installEventFilter(this);
 }
 
-void TDialogBase::setOkButton(QPushButton* button)
+void TDialogBase::SetOkButton(QPushButton* button)
 {
     button->setDefault(true);
 }
 
-void TDialogBase::keepInTabChain(QToolButton* button)
+void TDialogBase::KeepInTabChain(QToolButton* button)
 {
     m_tabbedTools.append(button);
 }
 
-void TDialogBase::arrangeKeyboard()
+void TDialogBase::ArrangeKeyboard()
 {
     const QList<QWidget*> order = readingOrder(this);
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -240,14 +240,14 @@ void TDialogBase::arrangeKeyboard()
     if (std::none_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); })) {
         for (QPushButton* button : buttons) {
             if (button->objectName() == QLatin1String("SbOk"))
-                setOkButton(button);
+                SetOkButton(button);
         }
     }
 }
 
 void TDialogBase::reject()
 {
-    if (busy())
+    if (Busy())
         return;
     QDialog::reject();
 }
@@ -256,7 +256,7 @@ void TDialogBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        arrangeKeyboard();
+        ArrangeKeyboard();
         FormShow();
     }
 }
@@ -282,7 +282,7 @@ void TDialogBase::hideEvent(QHideEvent* event)
 
 void TDialogBase::closeEvent(QCloseEvent* event)
 {
-    if (busy()) {
+    if (Busy()) {
         event->ignore();
         return;
     }

@@ -44,19 +44,19 @@ template <typename Host> ModalHost modalHostOf(const Host& host)
 //         : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host))
 //
 // - FormShow() and FormHide() run when the program shows and hides the window (not when the window
-//   system does, as on minimising the program); a window calls beginModal() and endModal() in them
+//   system does, as on minimising the program); a window calls BeginModal() and EndModal() in them
 //   where it tells the main window, and both may be called any number of times.
-// - text(index, italian) is the window's text of a line of the language table.
+// - Text(index, italian) is the window's text of a line of the language table.
 // - The window's captions and hints are a table of WindowText {objectName, line, Italian text, what the
-//   text sets} that applyTextTable() sets; the standard buttons' texts are one shared table.
-// - While busy() is true, reject(), Esc and the close box leave the window open.
-// - Esc closes the window, unless it is pressed in a field given to claimEscape(): the field's own
-//   action runs instead (a secret field empties itself). In a field given to emptyOnEscape(), Esc
+//   text sets} that ApplyTextTable() sets; the standard buttons' texts are one shared table.
+// - While Busy() is true, reject(), Esc and the close box leave the window open.
+// - Esc closes the window, unless it is pressed in a field given to ClaimEscape(): the field's own
+//   action runs instead (a secret field empties itself). In a field given to EmptyOnEscape(), Esc
 //   empties the field while it holds text and closes the window once it is empty.
-// - Enter clicks the default button: the one given to setOkButton(), else the standard Ok button
+// - Enter clicks the default button: the one given to SetOkButton(), else the standard Ok button
 //   (SbOk); on a focused push button Enter clicks that button.
 // - At every show Tab visits the window's controls in reading order (readingOrder()), and tool buttons
-//   take no focus, as on a tool bar, except those given to keepInTabChain().
+//   take no focus, as on a tool bar, except those given to KeepInTabChain().
 class TDialogBase : public QDialog
 {
     Q_OBJECT
@@ -69,7 +69,7 @@ public:
     ~TDialogBase() override;
 
     // A run is on that the window must not be left during.
-    virtual bool busy() const { return false; }
+    virtual bool Busy() const { return false; }
 
 public slots:
     void reject() override;
@@ -78,25 +78,25 @@ protected:
     virtual void FormShow() {}
     virtual void FormHide() {}
 
-    const LanguageTable& language() const { return m_language; }
-    QString text(int index, const QString& italian) const;
-    void applyTextTable(std::span<const WindowText> table);
+    const LanguageTable& Language() const { return m_language; }
+    QString Text(int index, const QString& italian) const;
+    void ApplyTextTable(std::span<const WindowText> table);
     // SbClose "&Chiudi", SbHelp "&Aiuto" and the hints of SbClose, SbOk and SbHelp; a window without
     // one of them skips it.
-    void applyStandardButtonTexts();
+    void ApplyStandardButtonTexts();
 
-    void beginModal();
-    void endModal();
-    bool modalBegun() const { return m_modal; }
-    void showHelp(int context) const;
+    void BeginModal();
+    void EndModal();
+    bool ModalBegun() const { return m_modal; }
+    void ShowHelp(int context) const;
 
-    void claimEscape(QWidget* field, std::function<void()> action);
+    void ClaimEscape(QWidget* field, std::function<void()> action);
     // `emptied` runs after Esc has emptied the field.
-    void emptyOnEscape(QLineEdit* field, std::function<void()> emptied = {});
-    void setOkButton(QPushButton* button);
+    void EmptyOnEscape(QLineEdit* field, std::function<void()> emptied = {});
+    void SetOkButton(QPushButton* button);
     // A tool button that stands for a field of its own (the record editor's group and icon) rather
     // than for a command.
-    void keepInTabChain(QToolButton* button);
+    void KeepInTabChain(QToolButton* button);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -105,7 +105,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void arrangeKeyboard();
+    void ArrangeKeyboard();
 
     const LanguageTable& m_language;
     ModalHost m_host;

@@ -483,7 +483,7 @@ private slots:
         });
         m_window->AddDroppedNames({QStringLiteral("/")});
         QCOMPARE(starts, 1);
-        QVERIFY(!m_window->busy());
+        QVERIFY(!m_window->Busy());
         QCOMPARE(m_window->sendList()->topLevelItemCount(), 0);
         QVERIFY(tool("TbOpen")->isEnabled());
         QVERIFY(!tool("TbStop")->isEnabled());
@@ -534,14 +534,14 @@ private slots:
             };
         });
         m_window->TbCartClick();
-        QVERIFY(m_window->busy());
+        QVERIFY(m_window->Busy());
         m_window->close();
         QVERIFY(m_window->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(m_window->isVisible());
         held.finished(1, true);
         QCOMPARE(m_window->statusText(), QStringLiteral("Ricerca annullata: "));
-        QVERIFY(!m_window->busy());
+        QVERIFY(!m_window->Busy());
         m_window->close();
         QVERIFY(!m_window->isVisible());
     }

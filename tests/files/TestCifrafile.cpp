@@ -581,7 +581,7 @@ private slots:
         window.show();
         if (drop)
             window.AddDroppedNames({folder});
-        QVERIFY(!window.busy());
+        QVERIFY(!window.Busy());
         QVERIFY(!window.scanRunning());
         QTest::qWait(50);
         QCOMPARE(window.rowCount(), 0);
@@ -616,7 +616,7 @@ private slots:
         for (const char* name : {"TbStop", "TbAnnulla", "Tbdir", "TbFile", "TbNotutti", "TbTutti", "Tbcif", "TbDecif"})
             QVERIFY2(!tool(window.get(), name)->isEnabled(), name);
         QVERIFY(!window->scanRunning());
-        QVERIFY(!window->busy());
+        QVERIFY(!window->Busy());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(rowNames(*window), QStringList{"a.txt"});
     }
@@ -735,7 +735,7 @@ private slots:
         QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
         window.show();
         // The finish comes through the event queue: until it is handled, the scan is on.
-        QVERIFY(window.busy());
+        QVERIFY(window.Busy());
         window.AddDroppedNames({dropped});
         window.TbcfileClick();
         QCOMPARE(rig.chooseCalls, 0);
@@ -743,7 +743,7 @@ private slots:
         QVERIFY(window.isVisible());
         QVERIFY(waitForScan(finished));
         QCOMPARE(rowNames(window), QStringList{"a.txt"});
-        QVERIFY(!window.busy());
+        QVERIFY(!window.Busy());
         window.close();
         QVERIFY(!window.isVisible());
     }

@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(rig.temporary.value(0).second, QStringLiteral("abcde"));
         QCOMPARE(window->rowCount(), 0);
         QCOMPARE(window->passwordField()->Length(), 0);
-        QVERIFY(!window->busy());
+        QVERIFY(!window->Busy());
 
         QStringList encrypted;
         for (const QString& name : encryptedIn(rig.data))
@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(window->rowCount(), 2);
         QVERIFY(window->rowChecked(0));
         QVERIFY(window->rowChecked(1));
-        QVERIFY(!window->busy());
+        QVERIFY(!window->Busy());
     }
 
     // Three files of which the third has another password: the first two are decrypted and unchecked,
@@ -514,7 +514,7 @@ private slots:
         QVERIFY(window->rowChecked(2));
         QCOMPARE(window->passwordField()->Length(), 0);
         QCOMPARE(window->verifyField()->Length(), 0);
-        QVERIFY(!window->busy());
+        QVERIFY(!window->Busy());
     }
 
     // A run refused before it starts changes nothing: no ticked row (173), an empty password (160),
@@ -557,7 +557,7 @@ private slots:
         QCOMPARE(window->rowCount(), 2);
         QCOMPARE(window->rowChecked(0), !uncheck);
         QVERIFY(rig.temporary.isEmpty());
-        QVERIFY(!window->busy());
+        QVERIFY(!window->Busy());
     }
 
     // Closing the window, drops and list commands are refused while a run goes on; the run ends as usual.
@@ -578,7 +578,7 @@ private slots:
         int rowsAfterDrop = -1;
         QTimer::singleShot(0, window.get(), [&] {
             fired = true;
-            busyAtClose = window->busy();
+            busyAtClose = window->Busy();
             window->close();
             visibleAfterClose = window->isVisible();
             window->AddDroppedNames({other});

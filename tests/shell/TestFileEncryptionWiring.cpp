@@ -436,7 +436,7 @@ private slots:
             TFrmCifrafile* window = f.window->fileEncryptionWindow();
             if (text != encryptedMessage || !window)
                 return;
-            busyAtMessage = window->busy();
+            busyAtMessage = window->Busy();
             closedDuringRun = f.window->close() || !f.window->isVisible();
             f.window->closeWhenIdle();
             closeWaited = f.window->isVisible();
@@ -514,10 +514,10 @@ private slots:
             }
             QSignalSpy scanEnd(window, &TFrmCifrafile::scanFinished);
             window->AddDroppedNames({files.path()});
-            busy = window->busy();
+            busy = window->Busy();
             refused = !f.window->close() && f.window->isVisible();
             finished = scanEnd.count() > 0 || scanEnd.wait(10000);
-            idleAfter = !window->busy();
+            idleAfter = !window->Busy();
             closeFileWindow(window);
         });
         f.window->action("Cifrafile")->trigger();

@@ -94,18 +94,18 @@ public:
         // As the windows make them: no button is a default of its own.
         for (QPushButton* button : {ok, close, help})
             button->setAutoDefault(false);
-        connect(help, &QPushButton::clicked, this, [this] { showHelp(7); });
+        connect(help, &QPushButton::clicked, this, [this] { ShowHelp(7); });
     }
 
     void setTexts()
     {
-        applyTextTable(kTexts);
-        applyStandardButtonTexts();
+        ApplyTextTable(kTexts);
+        ApplyStandardButtonTexts();
     }
-    using TDialogBase::claimEscape;
-    using TDialogBase::setOkButton;
-    using TDialogBase::text;
-    bool busy() const override { return running; }
+    using TDialogBase::ClaimEscape;
+    using TDialogBase::SetOkButton;
+    using TDialogBase::Text;
+    bool Busy() const override { return running; }
 
     QStringList hooks;
     bool running = false;
@@ -117,14 +117,14 @@ protected:
     void FormShow() override
     {
         hooks << "FormShow";
-        beginModal();
-        beginModal();
+        BeginModal();
+        BeginModal();
     }
     void FormHide() override
     {
         hooks << "FormHide";
-        endModal();
-        endModal();
+        EndModal();
+        EndModal();
     }
 };
 
@@ -205,11 +205,11 @@ public:
         top->addLayout(columns);
         top->addWidget(steps);
         top->addLayout(buttons);
-        keepInTabChain(pick);
+        KeepInTabChain(pick);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
     }
-    using TDialogBase::emptyOnEscape;
-    using TDialogBase::setOkButton;
+    using TDialogBase::EmptyOnEscape;
+    using TDialogBase::SetOkButton;
 
     QTreeWidget* chooser;
     QPushButton* ok;
@@ -334,7 +334,7 @@ void TestDialogBase::escapeInAClaimedFieldRunsItsAction()
     LanguageTable italian;
     Window window(italian, {});
     int claimed = 0;
-    window.claimEscape(window.field, [&] {
+    window.ClaimEscape(window.field, [&] {
         ++claimed;
         window.field->clear();
     });
@@ -367,7 +367,7 @@ void TestDialogBase::okButtonTakesEnter()
     window.other->setFocus();
     QTest::keyClick(window.other, Qt::Key_Return);
     QCOMPARE(clicks, 0);
-    window.setOkButton(window.ok);
+    window.SetOkButton(window.ok);
     QTest::keyClick(window.other, Qt::Key_Return);
     QCOMPARE(clicks, 1);
 }
@@ -397,7 +397,7 @@ void TestDialogBase::textsInItalian()
     QCOMPARE(caption(window, "SbClose"), QStringLiteral("&Chiudi"));
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("SbHelp"))->statusTip(),
              QStringLiteral("Visualizza Tarvonel Guida in linea aiuto contestuale"));
-    QCOMPARE(window.text(231, QStringLiteral("&Chiudi")), QStringLiteral("&Chiudi"));
+    QCOMPARE(window.Text(231, QStringLiteral("&Chiudi")), QStringLiteral("&Chiudi"));
 }
 
 void TestDialogBase::textsOfAnotherLanguage()
@@ -426,7 +426,7 @@ void TestDialogBase::textsOfAnotherLanguage()
     QCOMPARE(caption(window, "Button1"), QStringLiteral("&") + relabel(16));
     QCOMPARE(caption(window, "SbClose"), relabel(231));
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("SbHelp"))->toolTip(), relabel(235));
-    QCOMPARE(window.text(231, QStringLiteral("&Chiudi")), relabel(231));
+    QCOMPARE(window.Text(231, QStringLiteral("&Chiudi")), relabel(231));
 }
 
 void TestDialogBase::hintPartsAreShownAsTheyStand()
@@ -507,7 +507,7 @@ void TestDialogBase::okIsTheDefaultButton()
     }
     // A window that names its own default button keeps it.
     LaidOut window;
-    window.setOkButton(window.generate);
+    window.SetOkButton(window.generate);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QVERIFY(window.generate->isDefault());
@@ -550,7 +550,7 @@ void TestDialogBase::escapeInAFieldThatEmpties()
     QFETCH(bool, closes);
     LaidOut window;
     int emptied = 0;
-    window.emptyOnEscape(window.field, [&] { ++emptied; });
+    window.EmptyOnEscape(window.field, [&] { ++emptied; });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.field->setText(typed);
