@@ -274,7 +274,7 @@ void TFrmBackup::buildWindow()
     connect(SbSfo, &QPushButton::clicked, this, &TFrmBackup::SbSfoClick);
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmBackup::Cb1Click);
-    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmBackup::Edit1Enter);
+    connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmBackup::Edit1Enter);
     connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::updateArchiveLabel);
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);

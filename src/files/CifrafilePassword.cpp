@@ -23,13 +23,13 @@ namespace tarvonel {
 void TFrmCifrafile::Edit1Focused()
 {
     m_verifyActive = false;
-    EnterSecretField(Edit1, m_host.language);
+    enterSecretField(Edit1, m_host.language);
 }
 
 bool TFrmCifrafile::Edit3Focused()
 {
     // The password comes first: the verification takes no focus while it is too short.
-    if (!EnterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
+    if (!enterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
         return false;
     m_verifyActive = true;
     return true;

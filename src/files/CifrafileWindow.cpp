@@ -444,13 +444,13 @@ void TFrmCifrafile::buildWindow()
     Lw2->viewport()->installEventFilter(this);
     Lw2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmCifrafile::Edit1Changed);
-    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmCifrafile::Edit1KeyUp);
-    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmCifrafile::Edit1Enter);
-    connect(Edit3, &TNivloEdit::enterPressed, this, &TFrmCifrafile::Edit3Enter);
+    connect(Edit1, &TNivloEdit::KeyReleased, this, &TFrmCifrafile::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmCifrafile::Edit1Enter);
+    connect(Edit3, &TNivloEdit::EnterPressed, this, &TFrmCifrafile::Edit3Enter);
     // Every change of either field decides the run buttons again.
     for (TNivloEdit* field : {Edit1, Edit3}) {
         connect(field, &QLineEdit::textChanged, this, &TFrmCifrafile::refreshRunButtons);
-        connect(field, &TNivloEdit::hiddenTextChanged, this, &TFrmCifrafile::refreshRunButtons);
+        connect(field, &TNivloEdit::HiddenTextChanged, this, &TFrmCifrafile::refreshRunButtons);
     }
 
     ClearListTools();

@@ -828,7 +828,7 @@ void TFrmGenera::showResults()
     Pb1->setValue(d.Pb1);
     Pb1->setVisible(d.Pb1 > 0);
     Pb2->setValue(std::min(d.Pb2, Pb2->maximum()));
-    Pb2->ShowMeter(RatingBandColour(d.band), d.Pb2Caption);
+    Pb2->showMeter(RatingBandColour(d.band), d.Pb2Caption);
     Image2->setPixmap(icons::small(d.Image2 == Indicator::Success ? 48 : 60).pixmap(16, 16));
     for (int set = 1; set <= 5; ++set)
         m_flags[static_cast<std::size_t>(set - 1)]->setText(d.flags.of(set) ? QStringLiteral("1")

@@ -115,7 +115,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent)
             Edit1->Clear();
         Edit1->setFocus();
     });
-    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmApri::SbOkClick);
+    connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmApri::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });

@@ -330,8 +330,8 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
         }
     });
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmPasw::Edit1Change);
-    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmPasw::Edit1KeyUp);
-    connect(Edit1, &TNivloEdit::enterPressed, this, guarded(&TFrmPasw::Edit1Enter));
+    connect(Edit1, &TNivloEdit::KeyReleased, this, &TFrmPasw::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::EnterPressed, this, guarded(&TFrmPasw::Edit1Enter));
     connect(Tw1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         try {
             Tw1Choose(item);

@@ -250,9 +250,9 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmSalva::Edit1Changed);
-    connect(Edit1, &TNivloEdit::keyReleased, this, &TFrmSalva::Edit1KeyUp);
-    connect(Edit1, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit1Enter);
-    connect(Edit3, &TNivloEdit::enterPressed, this, &TFrmSalva::Edit3Enter);
+    connect(Edit1, &TNivloEdit::KeyReleased, this, &TFrmSalva::Edit1KeyUp);
+    connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmSalva::Edit1Enter);
+    connect(Edit3, &TNivloEdit::EnterPressed, this, &TFrmSalva::Edit3Enter);
     applyTexts();
     fitLayout();
 }
@@ -338,13 +338,13 @@ void TFrmSalva::Edit1Focused()
 {
     // The keyboard types into the field the user was last in.
     m_verifyActive = false;
-    EnterSecretField(Edit1, m_host.language);
+    enterSecretField(Edit1, m_host.language);
 }
 
 bool TFrmSalva::Edit3Focused()
 {
     // The key comes first: the verification field takes no focus while the key is too short.
-    if (!EnterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
+    if (!enterVerificationField(Edit1, Edit3, kMinimumLength, m_host.language))
         return false;
     m_verifyActive = true;
     return true;

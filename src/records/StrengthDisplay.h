@@ -12,7 +12,7 @@ namespace tarvonel {
 template <typename Strength> void ShowStrength(StrengthBar& bar, const std::optional<Strength>& strength)
 {
     if (strength)
-        bar.ShowMeter(strength->meter.colour(), strength->meter.caption);
+        bar.showMeter(strength->meter.colour(), strength->meter.caption);
     else
         bar.setValue(0);
 }

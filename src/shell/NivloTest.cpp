@@ -106,7 +106,7 @@ TNivloTest::TNivloTest(TLbRijndael& nivlo, NivloKeyMaterial& material, QWidget* 
     });
     connect(m_sizes, &QButtonGroup::idClicked, this, &TNivloTest::RadiogClick);
     connect(Edit1, &QLineEdit::textChanged, this, &TNivloTest::Edit1Change);
-    connect(Edit1, &TNivloEdit::hiddenTextChanged, this, &TNivloTest::Edit2Change);
+    connect(Edit1, &TNivloEdit::HiddenTextChanged, this, &TNivloTest::Edit2Change);
 
     LanguageTable italian;
     ApplyTexts(italian);

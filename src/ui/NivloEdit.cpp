@@ -54,7 +54,7 @@ TNivloEdit::TNivloEdit(RandomSource& random, QWidget* parent)
     setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     // Without randomness the cipher stays unkeyed and every encryption fails: the field then refuses
     // to hold a masked secret rather than hold it under a known key.
-    (void)keyAtRandom();
+    (void)KeyAtRandom();
 }
 
 TNivloEdit::~TNivloEdit()
@@ -62,12 +62,12 @@ TNivloEdit::~TNivloEdit()
     secureWipe(m_hidden.data(), m_hidden.size());
 }
 
-bool TNivloEdit::isSecretCharacter(QChar ch)
+bool TNivloEdit::IsSecretCharacter(QChar ch)
 {
     return ch.category() != QChar::Other_Control && cp1252::canEncode(ch);
 }
 
-bool TNivloEdit::isNavigation(const QKeyEvent* event)
+bool TNivloEdit::IsNavigation(const QKeyEvent* event)
 {
     static constexpr QKeySequence::StandardKey kKeys[] = {
         QKeySequence::MoveToNextChar,
@@ -96,7 +96,7 @@ bool TNivloEdit::isNavigation(const QKeyEvent* event)
     return std::any_of(std::begin(kKeys), std::end(kKeys), [event](auto key) { return event->matches(key); });
 }
 
-bool TNivloEdit::keyAtRandom()
+bool TNivloEdit::KeyAtRandom()
 {
     try {
         SecureString seed(kRandomKeyBytes, '\0');
@@ -108,13 +108,13 @@ bool TNivloEdit::keyAtRandom()
     }
 }
 
-void TNivloEdit::keyCipher()
+void TNivloEdit::KeyCipher()
 {
     if (m_variant == Variant::FixedKey)
         m_cipher->GenerateKey(settings::kProgramKey);
 }
 
-void TNivloEdit::showPlaceholders(int count, int caret)
+void TNivloEdit::ShowPlaceholders(int count, int caret)
 {
     if (count == 0)
         clear();
@@ -123,7 +123,7 @@ void TNivloEdit::showPlaceholders(int count, int caret)
     setCursorPosition(caret);
 }
 
-void TNivloEdit::setContent(std::string cipherText, int count, int caret)
+void TNivloEdit::SetContent(std::string cipherText, int count, int caret)
 {
     // Both texts change before anyone hears of either, so that a handler of either signal finds
     // the field consistent.
@@ -132,96 +132,96 @@ void TNivloEdit::setContent(std::string cipherText, int count, int caret)
         secureWipe(m_hidden.data(), m_hidden.size());
         m_hidden = std::move(cipherText);
     }
-    showPlaceholders(count, caret);
+    ShowPlaceholders(count, caret);
     if (hiddenChanged)
-        emit hiddenTextChanged();
+        emit HiddenTextChanged();
 }
 
-void TNivloEdit::setPlainContent(SecureString plain, int caret)
+void TNivloEdit::SetPlainContent(SecureString plain, int caret)
 {
     m_plain = std::move(plain);
-    showPlaceholders(static_cast<int>(m_plain.size()), caret);
+    ShowPlaceholders(static_cast<int>(m_plain.size()), caret);
 }
 
-void TNivloEdit::emptyAfterFailure()
+void TNivloEdit::EmptyAfterFailure()
 {
     // Cipher text that does not decrypt is never taken for the secret.
     m_plain.wipe();
-    setContent({}, 0, 0);
+    SetContent({}, 0, 0);
 }
 
-bool TNivloEdit::currentSecret(SecureString& plain)
+bool TNivloEdit::CurrentSecret(SecureString& plain)
 {
     if (m_masked)
-        return decryptHidden(plain);
+        return DecryptHidden(plain);
     plain = m_plain;
     return true;
 }
 
-void TNivloEdit::storeSecret(SecureString edited, int caret)
+void TNivloEdit::StoreSecret(SecureString edited, int caret)
 {
     if (!m_masked) {
-        setPlainContent(std::move(edited), caret);
+        SetPlainContent(std::move(edited), caret);
         return;
     }
     const int count = static_cast<int>(edited.size());
-    setContent(encrypted(edited), count, caret);
+    SetContent(Encrypted(edited), count, caret);
 }
 
-bool TNivloEdit::decryptHidden(SecureString& plain)
+bool TNivloEdit::DecryptHidden(SecureString& plain)
 {
     plain.wipe();
     if (m_hidden.empty()) {
         if (Length() == 0)
             return true;
-        emptyAfterFailure();
+        EmptyAfterFailure();
         return false;
     }
     try {
-        keyCipher();
+        KeyCipher();
         plain = m_cipher->DecryptString(m_hidden);
     } catch (const std::exception&) {
         plain.wipe();
-        emptyAfterFailure();
+        EmptyAfterFailure();
         return false;
     }
     // A wrong key can pass the format check; its plain text then almost never has the edit's length.
     if (plain.size() != static_cast<std::size_t>(Length())) {
         plain.wipe();
-        emptyAfterFailure();
+        EmptyAfterFailure();
         return false;
     }
     return true;
 }
 
-std::string TNivloEdit::encrypted(const SecureString& plain)
+std::string TNivloEdit::Encrypted(const SecureString& plain)
 {
     if (plain.empty())
         return {};
-    keyCipher();
+    KeyCipher();
     return m_cipher->EncryptString(plain);
 }
 
-void TNivloEdit::replaceSecret(const SecureString& plain)
+void TNivloEdit::ReplaceSecret(const SecureString& plain)
 {
     const int count = std::min(static_cast<int>(plain.size()), maxLength());
     try {
-        storeSecret(SecureString(plain.data(), static_cast<std::size_t>(count)), count);
+        StoreSecret(SecureString(plain.data(), static_cast<std::size_t>(count)), count);
     } catch (const std::exception&) {
-        emptyAfterFailure();
+        EmptyAfterFailure();
     }
 }
 
 SecureString TNivloEdit::PlainText()
 {
     SecureString plain;
-    currentSecret(plain);
+    CurrentSecret(plain);
     return plain;
 }
 
 void TNivloEdit::SetPlainText(std::string_view secret)
 {
-    replaceSecret(SecureString(secret));
+    ReplaceSecret(SecureString(secret));
 }
 
 bool TNivloEdit::AppendCharacter(char c)
@@ -229,17 +229,17 @@ bool TNivloEdit::AppendCharacter(char c)
     if (Length() >= maxLength())
         return false;
     const QChar ch = cp1252::toUnicode(static_cast<unsigned char>(c));
-    if (!isSecretCharacter(ch))
+    if (!IsSecretCharacter(ch))
         return false;
     SecureString plain;
-    if (!currentSecret(plain))
+    if (!CurrentSecret(plain))
         return false;
     plain += c;
     try {
         const int count = static_cast<int>(plain.size());
-        storeSecret(std::move(plain), count);
+        StoreSecret(std::move(plain), count);
     } catch (const std::exception&) {
-        emptyAfterFailure();
+        EmptyAfterFailure();
         return false;
     }
     return true;
@@ -255,18 +255,18 @@ void TNivloEdit::SetMasked(bool masked)
         const SecureString plain = std::move(m_plain);
         m_plain.wipe();
         m_masked = true;
-        replaceSecret(plain);
+        ReplaceSecret(plain);
     } else {
         SecureString plain;
-        const bool ok = decryptHidden(plain);
+        const bool ok = DecryptHidden(plain);
         m_masked = false;
         if (ok) {
             const bool hadHidden = !m_hidden.empty();
             secureWipe(m_hidden.data(), m_hidden.size());
             m_hidden.clear();
-            replaceSecret(plain);
+            ReplaceSecret(plain);
             if (hadHidden)
-                emit hiddenTextChanged();
+                emit HiddenTextChanged();
         }
     }
     end(false);
@@ -275,7 +275,7 @@ void TNivloEdit::SetMasked(bool masked)
 void TNivloEdit::Clear()
 {
     m_plain.wipe();
-    setContent({}, 0, 0);
+    SetContent({}, 0, 0);
 }
 
 void TNivloEdit::Wipe()
@@ -293,7 +293,7 @@ void TNivloEdit::Wipe()
     }
     clear();
     if (hadHidden)
-        emit hiddenTextChanged();
+        emit HiddenTextChanged();
 }
 
 void TNivloEdit::SetFixedKey()
@@ -304,7 +304,7 @@ void TNivloEdit::SetFixedKey()
     m_variant = Variant::FixedKey;
     m_material = nullptr;
     if (m_masked)
-        replaceSecret(plain);
+        ReplaceSecret(plain);
 }
 
 void TNivloEdit::SetRollingKey(NivloKeyMaterial& material)
@@ -313,20 +313,20 @@ void TNivloEdit::SetRollingKey(NivloKeyMaterial& material)
     m_variant = Variant::RollingKey;
     m_material = &material;
     // Not the program key of the fixed variant: a fresh key until the first keystroke re-keys.
-    if (!keyAtRandom())
+    if (!KeyAtRandom())
         plain.wipe();
     if (m_masked)
-        replaceSecret(plain);
+        ReplaceSecret(plain);
 }
 
 void TNivloEdit::UseCipher(TLbRijndael& cipher)
 {
     SecureString plain = PlainText();
     m_cipher = &cipher;
-    if (!keyAtRandom())
+    if (!KeyAtRandom())
         plain.wipe();
     if (m_masked)
-        replaceSecret(plain);
+        ReplaceSecret(plain);
 }
 
 void TNivloEdit::SetLimit(int limit)
@@ -334,10 +334,10 @@ void TNivloEdit::SetLimit(int limit)
     SecureString plain = PlainText();
     setMaxLength(limit);
     if (static_cast<int>(plain.size()) > maxLength())
-        replaceSecret(plain);
+        ReplaceSecret(plain);
 }
 
-void TNivloEdit::editSecret(Edit edit, char byte)
+void TNivloEdit::EditSecret(Edit edit, char byte)
 {
     const int count = Length();
     const bool selection = hasSelectedText();
@@ -347,7 +347,7 @@ void TNivloEdit::editSecret(Edit edit, char byte)
         return;
 
     SecureString plain;
-    if (!currentSecret(plain))
+    if (!CurrentSecret(plain))
         return;
     try {
         if (m_masked && m_variant == Variant::RollingKey && edit != Edit::Delete && !plain.empty() && m_material) {
@@ -385,18 +385,18 @@ void TNivloEdit::editSecret(Edit edit, char byte)
             break;
         }
         plain.wipe();
-        storeSecret(std::move(edited), caret);
+        StoreSecret(std::move(edited), caret);
     } catch (const std::exception&) {
-        emptyAfterFailure();
+        EmptyAfterFailure();
     }
 }
 
-void TNivloEdit::typeCharacter(QChar ch)
+void TNivloEdit::TypeCharacter(QChar ch)
 {
     const auto byte = cp1252::fromUnicode(ch);
     if (!byte)
         return;
-    editSecret(Edit::Insert, static_cast<char>(*byte));
+    EditSecret(Edit::Insert, static_cast<char>(*byte));
 }
 
 void TNivloEdit::keyPressEvent(QKeyEvent* event)
@@ -418,7 +418,7 @@ void TNivloEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
-        emit enterPressed();
+        emit EnterPressed();
         return;
     case Qt::Key_Escape:
         event->accept();
@@ -427,12 +427,12 @@ void TNivloEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         event->accept();
-        editSecret(event->key() == Qt::Key_Backspace ? Edit::Backspace : Edit::Delete, '\0');
+        EditSecret(event->key() == Qt::Key_Backspace ? Edit::Backspace : Edit::Delete, '\0');
         return;
     default:
         break;
     }
-    if (isNavigation(event)) {
+    if (IsNavigation(event)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -442,12 +442,12 @@ void TNivloEdit::keyPressEvent(QKeyEvent* event)
     });
     if (printable) {
         event->accept();
-        if (!std::all_of(typed.begin(), typed.end(), isSecretCharacter)) {
+        if (!std::all_of(typed.begin(), typed.end(), IsSecretCharacter)) {
             QApplication::beep();
             return;
         }
         for (QChar ch : typed)
-            typeCharacter(ch);
+            TypeCharacter(ch);
         return;
     }
     // Every other key that would edit the placeholders (word deletion, Ctrl+K, ...) must not reach
@@ -462,8 +462,8 @@ void TNivloEdit::keyReleaseEvent(QKeyEvent* event)
 {
     QLineEdit::keyReleaseEvent(event);
     if (m_clipboardClearing & ClearOnKeyRelease)
-        clearClipboard();
-    emit keyReleased();
+        ClearClipboard();
+    emit KeyReleased();
 }
 
 void TNivloEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -472,11 +472,11 @@ void TNivloEdit::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
     const QString commit = event->commitString();
     if (!std::all_of(commit.begin(), commit.end(),
-                     [](QChar ch) { return ch.category() == QChar::Other_Control || isSecretCharacter(ch); }))
+                     [](QChar ch) { return ch.category() == QChar::Other_Control || IsSecretCharacter(ch); }))
         QApplication::beep();
     for (QChar ch : commit) {
-        if (isSecretCharacter(ch))
-            typeCharacter(ch);
+        if (IsSecretCharacter(ch))
+            TypeCharacter(ch);
     }
 }
 
@@ -496,7 +496,7 @@ QVariant TNivloEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-void TNivloEdit::clearClipboard() const
+void TNivloEdit::ClearClipboard() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear(QClipboard::Clipboard);
@@ -508,7 +508,7 @@ void TNivloEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     if (m_clipboardClearing & ClearOnFocus)
-        clearClipboard();
+        ClearClipboard();
 }
 
 void TNivloEdit::mousePressEvent(QMouseEvent* event)
@@ -519,7 +519,7 @@ void TNivloEdit::mousePressEvent(QMouseEvent* event)
     }
     QLineEdit::mousePressEvent(event);
     if (m_clipboardClearing & ClearOnClick)
-        clearClipboard();
+        ClearClipboard();
 }
 
 void TNivloEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -530,7 +530,7 @@ void TNivloEdit::mouseReleaseEvent(QMouseEvent* event)
     }
     QLineEdit::mouseReleaseEvent(event);
     if (m_clipboardClearing & ClearOnMouseRelease)
-        clearClipboard();
+        ClearClipboard();
 }
 
 void TNivloEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -110,9 +110,9 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
-    void enterPressed();
-    void keyReleased();
-    void hiddenTextChanged();
+    void EnterPressed();
+    void KeyReleased();
+    void HiddenTextChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,31 +130,31 @@ protected:
 private:
     enum class Edit { Insert, Backspace, Delete };
 
-    static bool isSecretCharacter(QChar ch);
-    static bool isNavigation(const QKeyEvent* event);
+    static bool IsSecretCharacter(QChar ch);
+    static bool IsNavigation(const QKeyEvent* event);
 
     // One character from a key or an input-method commit.
-    void typeCharacter(QChar ch);
-    void editSecret(Edit edit, char byte);
+    void TypeCharacter(QChar ch);
+    void EditSecret(Edit edit, char byte);
     // The secret in either mode; false (with the field emptied) when the hidden text fails.
-    bool currentSecret(SecureString& plain);
+    bool CurrentSecret(SecureString& plain);
     // The edited secret back into the field under its mode; the caret goes to the given place.
-    void storeSecret(SecureString edited, int caret);
+    void StoreSecret(SecureString edited, int caret);
     // The plain text of the hidden companion; false (with the field emptied) when it does not
     // decrypt to Length() characters.
-    bool decryptHidden(SecureString& plain);
+    bool DecryptHidden(SecureString& plain);
     // The string-cipher text of the plain text under the field's key; empty for an empty text.
-    std::string encrypted(const SecureString& plain);
-    bool keyAtRandom();
-    void keyCipher();
-    void showPlaceholders(int count, int caret);
+    std::string Encrypted(const SecureString& plain);
+    bool KeyAtRandom();
+    void KeyCipher();
+    void ShowPlaceholders(int count, int caret);
     // Masked mode: the hidden text and as many placeholders in the edit, then the notifications.
-    void setContent(std::string cipherText, int count, int caret);
+    void SetContent(std::string cipherText, int count, int caret);
     // Plain mode: the secret and as many placeholders in the edit.
-    void setPlainContent(SecureString plain, int caret);
-    void emptyAfterFailure();
-    void replaceSecret(const SecureString& plain);
-    void clearClipboard() const;
+    void SetPlainContent(SecureString plain, int caret);
+    void EmptyAfterFailure();
+    void ReplaceSecret(const SecureString& plain);
+    void ClearClipboard() const;
 
     TLbRijndael m_ownCipher;
     TLbRijndael* m_cipher;

@@ -15,13 +15,13 @@ QString escapeTitle(const LanguageTable& language)
 
 } // namespace
 
-void EnterSecretField(TNivloEdit* secret, const LanguageTable& language)
+void enterSecretField(TNivloEdit* secret, const LanguageTable& language)
 {
     showFieldBalloon(secret, escapeTitle(language),
                      language.text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
-bool EnterVerificationField(TNivloEdit* secret, TNivloEdit* verification, int minimumLength,
+bool enterVerificationField(TNivloEdit* secret, TNivloEdit* verification, int minimumLength,
                             const LanguageTable& language)
 {
     if (secret->Length() < minimumLength) {

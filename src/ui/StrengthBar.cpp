@@ -34,7 +34,7 @@ void StrengthBar::setCaption(const QString& caption)
     update();
 }
 
-void StrengthBar::ShowMeter(const QColor& colour, const QString& caption)
+void StrengthBar::showMeter(const QColor& colour, const QString& caption)
 {
     setEndColour(colour);
     setCaption(caption);

@@ -27,7 +27,7 @@ public:
     void setCaption(const QString& caption);
 
     // An evaluation's colour and caption.
-    void ShowMeter(const QColor& colour, const QString& caption);
+    void showMeter(const QColor& colour, const QString& caption);
 
     QString text() const override { return m_caption; }
     QSize sizeHint() const override;

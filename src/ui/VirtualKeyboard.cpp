@@ -264,15 +264,15 @@ void TVirtualKeyboard::SetAfterClick(std::function<void()> afterClick)
     m_afterClick = std::move(afterClick);
 }
 
-TNivloEdit* TVirtualKeyboard::target() const
+TNivloEdit* TVirtualKeyboard::Target() const
 {
     return m_chooser ? m_chooser() : m_target;
 }
 
-void TVirtualKeyboard::typeCell(virtualkeys::Group group, int column, int row)
+void TVirtualKeyboard::TypeCell(virtualkeys::Group group, int column, int row)
 {
     const char entry = m_grids[group]->cell(column, row);
-    TNivloEdit* field = target();
+    TNivloEdit* field = Target();
     if (entry != '\0' && field && field->Length() < virtualkeys::kLimit)
         field->AppendCharacter(entry);
     AfterVirtualKeyClick();
@@ -280,34 +280,34 @@ void TVirtualKeyboard::typeCell(virtualkeys::Group group, int column, int row)
 
 void TVirtualKeyboard::Grid_numClick(int column, int row)
 {
-    typeCell(virtualkeys::Digits, column, row);
+    TypeCell(virtualkeys::Digits, column, row);
 }
 
 void TVirtualKeyboard::Grid_minClick(int column, int row)
 {
-    typeCell(virtualkeys::LowerCase, column, row);
+    TypeCell(virtualkeys::LowerCase, column, row);
 }
 
 void TVirtualKeyboard::Grid_maiClick(int column, int row)
 {
-    typeCell(virtualkeys::UpperCase, column, row);
+    TypeCell(virtualkeys::UpperCase, column, row);
 }
 
 void TVirtualKeyboard::Grid_speClick(int column, int row)
 {
-    typeCell(virtualkeys::Specials, column, row);
+    TypeCell(virtualkeys::Specials, column, row);
 }
 
 void TVirtualKeyboard::Grid_asciClick(int column, int row)
 {
-    typeCell(virtualkeys::Extended, column, row);
+    TypeCell(virtualkeys::Extended, column, row);
 }
 
 void TVirtualKeyboard::AfterVirtualKeyClick()
 {
     if (m_focus) {
         m_focus();
-    } else if (TNivloEdit* field = target()) {
+    } else if (TNivloEdit* field = Target()) {
         field->setFocus();
         field->end(false);
     }

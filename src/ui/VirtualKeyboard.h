@@ -133,8 +133,8 @@ public:
     // Lab_mou emptied (the hosts do it when they show or hide the keyboard).
     void ClearPointer();
 
-    TKeyGrid* grid(virtualkeys::Group group) const { return m_grids[group]; }
-    QCheckBox* refreshEveryClick() const { return Cb2; }
+    TKeyGrid* Grid(virtualkeys::Group group) const { return m_grids[group]; }
+    QCheckBox* RefreshEveryClick() const { return Cb2; }
 
     void Grid_numClick(int column, int row);
     void Grid_minClick(int column, int row);
@@ -145,9 +145,9 @@ public:
     void SbrefClick();
 
 private:
-    void typeCell(virtualkeys::Group group, int column, int row);
+    void TypeCell(virtualkeys::Group group, int column, int row);
     void Grid_speMouseMove(QPoint position);
-    TNivloEdit* target() const;
+    TNivloEdit* Target() const;
 
     RandomSource& m_random;
     std::array<TKeyGrid*, virtualkeys::GroupCount> m_grids{};

@@ -170,7 +170,7 @@ void TestSalva::meterIsEmptyAtEveryShowing()
     host.makeStrengthBar = [](QWidget* parent) -> QProgressBar* { return new StrengthBar(parent); };
     host.showMasterKeyStrength = [](QProgressBar* bar, std::string_view, int) {
         if (auto* meter = qobject_cast<StrengthBar*>(bar))
-            meter->ShowMeter(Qt::green, QStringLiteral("96 Bit Key"));
+            meter->showMeter(Qt::green, QStringLiteral("96 Bit Key"));
     };
     TFrmSalva dialog(host);
     auto* meter = dialog.findChild<StrengthBar*>(QStringLiteral("Pb1"));

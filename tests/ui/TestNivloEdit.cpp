@@ -281,7 +281,7 @@ void TestNivloEdit::keystrokes()
     QCOMPARE(steps.size(), expected.size());
 
     Field f(setup, limit);
-    QSignalSpy enter(f.edit, &TNivloEdit::enterPressed);
+    QSignalSpy enter(f.edit, &TNivloEdit::EnterPressed);
     const bool masked = setup != Setup::Plain;
     int enters = 0;
     for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -428,7 +428,7 @@ void TestNivloEdit::controlCodesNeverEnter()
 
     Field f(setup);
     typeText(f.edit, QStringLiteral("ab"));
-    QSignalSpy enter(f.edit, &TNivloEdit::enterPressed);
+    QSignalSpy enter(f.edit, &TNivloEdit::EnterPressed);
     QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QApplication::sendEvent(f.edit, &event);
     checkShows(f.edit, QStringLiteral("ab"), setup != Setup::Plain);
@@ -606,7 +606,7 @@ void TestNivloEdit::corruptedHiddenTextEmptiesField()
     corrupt(f, shared, QStringLiteral("abc"), damage);
     if (QTest::currentTestFailed())
         return;
-    QSignalSpy hidden(f.edit, &TNivloEdit::hiddenTextChanged);
+    QSignalSpy hidden(f.edit, &TNivloEdit::HiddenTextChanged);
 
     if (action == QLatin1String("key")) {
         QTest::keyClick(f.edit, Qt::Key_D);
@@ -725,7 +725,7 @@ void TestNivloEdit::handlersSeeConsistentField()
                 QVERIFY(f.edit->HiddenText().empty());
         };
         connect(f.edit, &QLineEdit::textChanged, this, check);
-        connect(f.edit, &TNivloEdit::hiddenTextChanged, this, check);
+        connect(f.edit, &TNivloEdit::HiddenTextChanged, this, check);
         typeText(f.edit, QStringLiteral("abc"));
         QTest::keyClick(f.edit, Qt::Key_Left);
         QTest::keyClick(f.edit, Qt::Key_Backspace);

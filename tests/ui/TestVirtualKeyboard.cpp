@@ -50,7 +50,7 @@ std::string shownAll(const TVirtualKeyboard& keyboard)
 {
     std::string all;
     for (int g = 0; g < GroupCount; ++g)
-        all += shown(keyboard.grid(Group(g))) + '|';
+        all += shown(keyboard.Grid(Group(g))) + '|';
     return all;
 }
 
@@ -83,8 +83,8 @@ void clickEntry(TVirtualKeyboard& keyboard, Group group, char entry)
 {
     int column = 0;
     int row = 0;
-    QVERIFY(findCell(keyboard.grid(group), entry, column, row));
-    clickCell(keyboard.grid(group), column, row);
+    QVERIFY(findCell(keyboard.Grid(group), entry, column, row));
+    clickCell(keyboard.Grid(group), column, row);
 }
 
 // A host window: one or two secret fields above the keyboard.
@@ -186,7 +186,7 @@ void TestVirtualKeyboard::everyShuffleShowsEveryEntryOnce()
         keyboard.ShuffleVirtualKeyboard();
         for (int g = 0; g < GroupCount; ++g) {
             const GroupLayout& layout = kGroups[std::size_t(g)];
-            const TKeyGrid* grid = keyboard.grid(Group(g));
+            const TKeyGrid* grid = keyboard.Grid(Group(g));
             QCOMPARE(grid->objectName(), QString::fromLatin1(layout.gridName));
             QCOMPARE(grid->columnCount(), layout.columns);
             QCOMPARE(grid->rowCount(), layout.rows);
@@ -204,9 +204,9 @@ void TestVirtualKeyboard::shufflesDiffer()
     QVERIFY(shownAll(keyboard) != first);
     // Each grid is rearranged, not only the keyboard as a whole.
     for (int g = 0; g < GroupCount; ++g) {
-        const std::string before = shown(keyboard.grid(Group(g)));
+        const std::string before = shown(keyboard.Grid(Group(g)));
         keyboard.SbrefClick();
-        QVERIFY(shown(keyboard.grid(Group(g))) != before);
+        QVERIFY(shown(keyboard.Grid(Group(g))) != before);
     }
 }
 
@@ -216,17 +216,17 @@ void TestVirtualKeyboard::scriptedSourcePinsTheOrder()
     TVirtualKeyboard keyboard(kMasterKeyCell, keep);
     keyboard.ShuffleVirtualKeyboard();
     for (int g = 0; g < GroupCount; ++g)
-        QCOMPARE(QByteArray::fromStdString(shown(keyboard.grid(Group(g)))),
+        QCOMPARE(QByteArray::fromStdString(shown(keyboard.Grid(Group(g)))),
                  QByteArray::fromStdString(std::string(kGroups[std::size_t(g)].list)));
     // Column by column: "1" and "2" in column 0, "3" at the top of column 1; blanks at the end.
-    const TKeyGrid* digits = keyboard.grid(Digits);
+    const TKeyGrid* digits = keyboard.Grid(Digits);
     QCOMPARE(digits->cell(0, 0), '1');
     QCOMPARE(digits->cell(0, 1), '2');
     QCOMPARE(digits->cell(1, 0), '3');
     QCOMPARE(digits->cell(4, 1), '0');
     QCOMPARE(digits->cell(6, 1), '\0');
-    QCOMPARE(keyboard.grid(Extended)->cell(0, 4), List_asci[4]);
-    QCOMPARE(keyboard.grid(Extended)->cell(1, 0), List_asci[5]);
+    QCOMPARE(keyboard.Grid(Extended)->cell(0, 4), List_asci[4]);
+    QCOMPARE(keyboard.Grid(Extended)->cell(1, 0), List_asci[5]);
 }
 
 void TestVirtualKeyboard::noRandomnessShowsNoArrangement()
@@ -235,7 +235,7 @@ void TestVirtualKeyboard::noRandomnessShowsNoArrangement()
     TVirtualKeyboard keyboard(kMasterKeyCell, failing);
     keyboard.ShuffleVirtualKeyboard();
     for (int g = 0; g < GroupCount; ++g) {
-        const std::string cells = shown(keyboard.grid(Group(g)));
+        const std::string cells = shown(keyboard.Grid(Group(g)));
         QVERIFY(std::all_of(cells.begin(), cells.end(), [](char c) { return c == '\0'; }));
     }
 }
@@ -312,7 +312,7 @@ void TestVirtualKeyboard::clickAppendsAtTheEnd()
 void TestVirtualKeyboard::refreshAfterEveryClick()
 {
     Host host;
-    host.keyboard->refreshEveryClick()->setChecked(true);
+    host.keyboard->RefreshEveryClick()->setChecked(true);
     for (char entry : {'5', '\0'}) {
         const std::string arrangement = shownAll(*host.keyboard);
         clickEntry(*host.keyboard, Digits, entry);
@@ -421,7 +421,7 @@ void TestVirtualKeyboard::pointerPosition()
     Host host;
     auto* lab = host.keyboard->findChild<QLabel*>(QStringLiteral("Lab_mou"));
     QVERIFY(lab);
-    TKeyGrid* grid = host.keyboard->grid(Extended);
+    TKeyGrid* grid = host.keyboard->Grid(Extended);
     QTest::mouseMove(grid, QPoint(23, 41));
     QCOMPARE(lab->text(), QStringLiteral("23, 41"));
     host.keyboard->ClearPointer();
@@ -437,16 +437,16 @@ void TestVirtualKeyboard::screenshots()
         Host host(cell);
         host.key->SetMasked(true);
         host.key->SetPlainText("abc");
-        QTest::mouseMove(host.keyboard->grid(Specials), QPoint(1, 1));
-        QTest::mouseMove(host.keyboard->grid(Specials), QPoint(40, 12));
+        QTest::mouseMove(host.keyboard->Grid(Specials), QPoint(1, 1));
+        QTest::mouseMove(host.keyboard->Grid(Specials), QPoint(40, 12));
         saveScreenshot(host.keyboard, QString::fromLatin1(name));
         // Lower case and digits side by side with visible room between them, the specials above,
         // upper case and extended below, no grid touching another.
-        const QRect specials = host.keyboard->grid(Specials)->geometry();
-        const QRect lower = host.keyboard->grid(LowerCase)->geometry();
-        const QRect digits = host.keyboard->grid(Digits)->geometry();
-        const QRect upper = host.keyboard->grid(UpperCase)->geometry();
-        const QRect extended = host.keyboard->grid(Extended)->geometry();
+        const QRect specials = host.keyboard->Grid(Specials)->geometry();
+        const QRect lower = host.keyboard->Grid(LowerCase)->geometry();
+        const QRect digits = host.keyboard->Grid(Digits)->geometry();
+        const QRect upper = host.keyboard->Grid(UpperCase)->geometry();
+        const QRect extended = host.keyboard->Grid(Extended)->geometry();
         QCOMPARE(digits.top(), lower.top());
         QVERIFY2(digits.left() - lower.right() > 4, "the lower-case and digit grids touch");
         QVERIFY(lower.top() - specials.bottom() > 2);
