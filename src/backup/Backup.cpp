@@ -88,11 +88,11 @@ TFrmBackup::TFrmBackup(BackupHost host, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmBackup"));
     Compressor.SetName("Compressor");
-    buildWindow();
-    applyTexts();
+    BuildWindow();
+    ApplyTexts();
     // `FormCreate`: page 1, and the window takes dropped files.
     setAcceptDrops(static_cast<bool>(m_host.droppedFiles));
-    showPage(1);
+    ShowPage(1);
     Compressor.SetOnFileProgress([this](const std::string&, double, TZFProcessOperation, TZFProgressPhase, bool&) {
         Pb1->setValue((Pb1->value() + 1) % (Pb1->maximum() + 1));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -107,7 +107,7 @@ TFrmBackup::~TFrmBackup()
     Edit1->Wipe();
 }
 
-void TFrmBackup::buildWindow()
+void TFrmBackup::BuildWindow()
 {
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
     if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
@@ -275,13 +275,13 @@ void TFrmBackup::buildWindow()
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, &TFrmBackup::Cb1Click);
     connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmBackup::Edit1Enter);
-    connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::updateArchiveLabel);
+    connect(Rbzip, &QRadioButton::toggled, this, &TFrmBackup::UpdateArchiveLabel);
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
     ComboBox1->installEventFilter(this);
 }
 
-void TFrmBackup::applyTexts()
+void TFrmBackup::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     // A button with a picture keeps room on both sides of its text.
@@ -301,7 +301,7 @@ void TFrmBackup::applyTexts()
 
 void TFrmBackup::FormShow()
 {
-    applyTexts();
+    ApplyTexts();
     LoadBackupOptions();
     LoadRecentArchives();
     BeginModal();
@@ -365,30 +365,30 @@ void TFrmBackup::SaveBackupOptions()
 
 // Pages
 
-int TFrmBackup::currentPage() const
+int TFrmBackup::CurrentPage() const
 {
     return m_pages->currentIndex() + 1;
 }
 
-bool TFrmBackup::createMode() const
+bool TFrmBackup::CreateMode() const
 {
     return Rb1->isChecked();
 }
 
-QString TFrmBackup::levelText() const
+QString TFrmBackup::LevelText() const
 {
     return Lab_level->text();
 }
 
-QString TFrmBackup::archiveFile() const
+QString TFrmBackup::ArchiveFile() const
 {
     const QString path = backup::ResolvePath(Label7, m_host.homeFolder);
     if (path.isEmpty())
         return {};
-    return createMode() ? backup::ArchiveFileName(path, Rbzip->isChecked()) : path;
+    return CreateMode() ? backup::ArchiveFileName(path, Rbzip->isChecked()) : path;
 }
 
-void TFrmBackup::showPage(int page)
+void TFrmBackup::ShowPage(int page)
 {
     m_pages->setCurrentIndex(page - 1);
     static const char* const pictures[] = {"system-run", "drive-harddisk", "document-save"};
@@ -402,7 +402,7 @@ void TFrmBackup::showPage(int page)
     if (page == 1)
         Page1Show();
     else if (page == 2)
-        Lab_info2->setText(createMode()
+        Lab_info2->setText(CreateMode()
                                ? Text(249, QString::fromUtf8("Inserire adesso il nome dell'archivio e della "
                                                              "cartella che ospiterà l'archivio medesimo. "
                                                              "E'possibile selezionare la cartella ospitante "
@@ -428,7 +428,7 @@ void TFrmBackup::Page1Show()
 
 void TFrmBackup::Page3Show()
 {
-    const bool create = createMode();
+    const bool create = CreateMode();
     // The full path is shown, and kept, before anything is written.
     Label7 = backup::ResolvePath(ComboBox1->currentText().trimmed(), m_host.homeFolder);
     ComboBox1->setEditText(Label7);
@@ -452,21 +452,21 @@ void TFrmBackup::Page3Show()
     if (!create && Edit3->text().isEmpty())
         Edit3->setText(QDir(m_host.programDir).filePath(QStringLiteral("Schede")));
     Pb1->setValue(0);
-    updateArchiveLabel();
+    UpdateArchiveLabel();
     Edit1->setFocus();
 }
 
-void TFrmBackup::updateArchiveLabel()
+void TFrmBackup::UpdateArchiveLabel()
 {
-    const QString file = archiveFile();
+    const QString file = ArchiveFile();
     Lab_archive->setText(file);
     Lab_archive->setCursorPosition(static_cast<int>(file.size()));
 }
 
 void TFrmBackup::SbAvanClick()
 {
-    const int page = currentPage();
-    if (page == 1 && createMode()) {
+    const int page = CurrentPage();
+    if (page == 1 && CreateMode()) {
         const QString title = Text(264, QStringLiteral("Selezionare i file per il backup delle schede"));
         const QString filter = QStringLiteral("Orvane Ship File *.ovn) (*.ovn)");
         const QString folder = QDir(m_host.programDir).filePath(QStringLiteral("Schede"));
@@ -487,34 +487,34 @@ void TFrmBackup::SbAvanClick()
             m_cards.append(path);
         }
         if (!refused.isEmpty())
-            warn(QString::fromUtf8("Attenzione: una scheda con lo stesso nome è già stata scelta; queste schede non "
+            Warn(QString::fromUtf8("Attenzione: una scheda con lo stesso nome è già stata scelta; queste schede non "
                                    "entrano nel backup:\n") +
                  refused.join(QLatin1Char('\n')));
         if (m_cards.isEmpty())
             return;
         m_history.push_back(page);
-        showPage(2);
+        ShowPage(2);
         ComboBox1->setEditText(backup::DefaultArchiveName(m_cards.first()));
         return;
     }
     if (page == 1) {
         m_history.push_back(page);
-        showPage(2);
+        ShowPage(2);
         return;
     }
     if (page == 2 && !ComboBox1->currentText().trimmed().isEmpty()) {
         m_history.push_back(page);
-        showPage(3);
+        ShowPage(3);
     }
 }
 
 void TFrmBackup::SbIndClick()
 {
-    if (m_busy || m_history.empty() || currentPage() == 1)
+    if (m_busy || m_history.empty() || CurrentPage() == 1)
         return;
     const int page = m_history.back();
     m_history.pop_back();
-    showPage(page);
+    ShowPage(page);
     if (!Label7.isEmpty())
         ComboBox1->setEditText(Label7);
 }
@@ -523,7 +523,7 @@ void TFrmBackup::SbIndClick()
 
 void TFrmBackup::SbdirClick()
 {
-    const bool create = createMode();
+    const bool create = CreateMode();
     const QString current = ComboBox1->currentText().trimmed();
     if (!current.isEmpty() && !current.contains(QLatin1Char('/')))
         Label8 = current;
@@ -611,7 +611,7 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* event)
                              Text(255, QStringLiteral("Indicare la cartella dove decomprimenre i file")));
         else if (watched == ComboBox1)
             showFieldBalloon(ComboBox1, QString::fromLatin1(kBandTitle),
-                             createMode()
+                             CreateMode()
                                  ? Text(253, QStringLiteral("Indicare cartella e nome dell'archivio"))
                                  : Text(254, QStringLiteral("Selezionare l'archivio dalla casella di riepilogo")));
     }
@@ -634,20 +634,20 @@ void TFrmBackup::Edit1Enter()
 
 void TFrmBackup::SbFineClick()
 {
-    if (m_busy || currentPage() != 3)
+    if (m_busy || CurrentPage() != 3)
         return;
-    const QString archive = archiveFile();
+    const QString archive = ArchiveFile();
     if (archive.isEmpty())
         return;
     m_busy = true;
     Pb1->setValue(0);
-    const bool done = createMode() ? backupCards(archive) : restoreCards(archive);
+    const bool done = CreateMode() ? BackupCards(archive) : RestoreCards(archive);
     m_busy = false;
     if (done)
         accept();
 }
 
-bool TFrmBackup::backupCards(const QString& archive)
+bool TFrmBackup::BackupCards(const QString& archive)
 {
     SecureString password = Edit1->PlainText();
     backup::BackupRequest request{m_cards, archive, password.view(), m_level};
@@ -657,7 +657,7 @@ bool TFrmBackup::backupCards(const QString& archive)
     case backup::BackupError::None:
         break;
     case backup::BackupError::MissingEntries:
-        warn(QString::fromUtf8("Attenzione: l'archivio non è stato scritto, perché queste schede non vi sarebbero "
+        Warn(QString::fromUtf8("Attenzione: l'archivio non è stato scritto, perché queste schede non vi sarebbero "
                                "entrate:\n") +
              result.missing.join(QLatin1Char('\n')));
         return false;
@@ -675,7 +675,7 @@ bool TFrmBackup::backupCards(const QString& archive)
     return true;
 }
 
-bool TFrmBackup::restoreCards(const QString& archive)
+bool TFrmBackup::RestoreCards(const QString& archive)
 {
     SecureString password = Edit1->PlainText();
     const QString folder = Edit3->text().trimmed();
@@ -716,12 +716,12 @@ bool TFrmBackup::restoreCards(const QString& archive)
     }
     Pb1->setValue(Pb1->maximum());
     if (!result.openCard.isEmpty())
-        warn(QString::fromUtf8("Attenzione: la scheda aperta in Tarvonel non è stata sostituita:\n") +
+        Warn(QString::fromUtf8("Attenzione: la scheda aperta in Tarvonel non è stata sostituita:\n") +
              result.openCard.join(QLatin1Char('\n')));
     return true;
 }
 
-void TFrmBackup::warn(const QString& message)
+void TFrmBackup::Warn(const QString& message)
 {
     if (m_host.showWarning)
         m_host.showWarning(message);

@@ -86,16 +86,16 @@ public:
     void DropFiles(const QStringList& names);
 
     // What the tests look at.
-    int currentPage() const; // 1 to 3
-    bool createMode() const;
-    const QStringList& chosenCards() const { return m_cards; }
-    QComboBox* archivePath() const { return ComboBox1; }
-    TNivloEdit* passwordField() const { return Edit1; }
-    QLineEdit* extractFolder() const { return Edit3; }
-    const TZipForge& compressor() const { return Compressor; }
-    QString levelText() const;
+    int CurrentPage() const; // 1 to 3
+    bool CreateMode() const;
+    const QStringList& ChosenCards() const { return m_cards; }
+    QComboBox* ArchivePath() const { return ComboBox1; }
+    TNivloEdit* PasswordField() const { return Edit1; }
+    QLineEdit* ExtractFolder() const { return Edit3; }
+    const TZipForge& ZipCompressor() const { return Compressor; }
+    QString LevelText() const;
     // The archive file "&Fine" writes or reads, as page 3 shows it.
-    QString archiveFile() const;
+    QString ArchiveFile() const;
     // While the archive is written or read.
     bool Busy() const override { return m_busy; }
 
@@ -105,22 +105,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildWindow();
-    void applyTexts();
+    void BuildWindow();
+    void ApplyTexts();
     void FormShow() override;
     void FormHide() override;
     void LoadBackupOptions();
     void LoadRecentArchives();
     void SaveBackupOptions();
-    void showPage(int page);
+    void ShowPage(int page);
     void Page1Show();
     void Page3Show();
-    void updateArchiveLabel();
+    void UpdateArchiveLabel();
     void Cb1Click();
     void Edit1Enter();
-    bool backupCards(const QString& archive);
-    bool restoreCards(const QString& archive);
-    void warn(const QString& text);
+    bool BackupCards(const QString& archive);
+    bool RestoreCards(const QString& archive);
+    void Warn(const QString& text);
 
     BackupHost m_host;
     TZipForge Compressor;

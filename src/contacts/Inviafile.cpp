@@ -58,11 +58,11 @@ TFrmInvia::TFrmInvia(QString programDir, const LanguageTable& language, const St
 {
     setObjectName(QStringLiteral("FrmInvia"));
     setModal(true);
-    buildWindow();
-    applyTexts();
+    BuildWindow();
+    ApplyTexts();
 }
 
-void TFrmInvia::buildWindow()
+void TFrmInvia::BuildWindow()
 {
     Label5 = makeLabel(this, "Label5");
     Label1 = makeLabel(this, "Label1");
@@ -123,8 +123,8 @@ void TFrmInvia::buildWindow()
     connect(SbUno, &QPushButton::clicked, this, &TFrmInvia::SbUnoClick);
     connect(SbDue, &QPushButton::clicked, this, &TFrmInvia::SbDueClick);
     connect(SbTre, &QPushButton::clicked, this, &TFrmInvia::SbTreClick);
-    connect(EdOg, &QLineEdit::textEdited, this, [this] { firstLetterUpper(EdOg); });
-    connect(EdMes, &QLineEdit::textEdited, this, [this] { firstLetterUpper(EdMes); });
+    connect(EdOg, &QLineEdit::textEdited, this, [this] { FirstLetterUpper(EdOg); });
+    connect(EdMes, &QLineEdit::textEdited, this, [this] { FirstLetterUpper(EdMes); });
     connect(List_Invia, &QListWidget::itemClicked, this, [this] {
         if (List_Invia->count() > 0)
             SbDel->setEnabled(true);
@@ -136,7 +136,7 @@ void TFrmInvia::buildWindow()
     SetOkButton(SbInvia);
 }
 
-void TFrmInvia::applyTexts()
+void TFrmInvia::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     // The row's buttons keep room for their captions when the dialog is at its least width.
@@ -153,10 +153,10 @@ void TFrmInvia::HandOver(const QString& name, const QString& address, const QStr
     Lab_nome = name;
     EdInd->setText(address);
     ListBox1 = files;
-    fillList(files);
+    FillList(files);
 }
 
-void TFrmInvia::fillList(const QStringList& files)
+void TFrmInvia::FillList(const QStringList& files)
 {
     List_Invia->clear();
     for (const QString& path : files)
@@ -164,7 +164,7 @@ void TFrmInvia::fillList(const QStringList& files)
     SbDel->setEnabled(false);
 }
 
-QStringList TFrmInvia::attachments() const
+QStringList TFrmInvia::Attachments() const
 {
     QStringList paths;
     for (int i = 0; i < List_Invia->count(); ++i)
@@ -174,7 +174,7 @@ QStringList TFrmInvia::attachments() const
 
 void TFrmInvia::FormShow()
 {
-    applyTexts();
+    ApplyTexts();
     LoadContacts();
     EdOg->setFocus();
 }
@@ -199,10 +199,10 @@ void TFrmInvia::LoadContacts()
             chosen = i;
     }
     Cmb_nomi->setCurrentIndex(chosen);
-    showAddressesOf(Cmb_nomi->currentText());
+    ShowAddressesOf(Cmb_nomi->currentText());
 }
 
-void TFrmInvia::showAddressesOf(const QString& name)
+void TFrmInvia::ShowAddressesOf(const QString& name)
 {
     // Off first, so that a name no contact has leaves no button of an earlier contact on.
     for (QPushButton* button : {SbUno, SbDue, SbTre})
@@ -219,7 +219,7 @@ void TFrmInvia::showAddressesOf(const QString& name)
 void TFrmInvia::Cmb_nomiChange()
 {
     const QString name = Cmb_nomi->currentText();
-    showAddressesOf(name);
+    ShowAddressesOf(name);
     for (const contacts::Contact& contact : Lw2) {
         if (contact.name == name)
             EdInd->setText(contact.addresses[0]);
@@ -227,7 +227,7 @@ void TFrmInvia::Cmb_nomiChange()
     EdOg->setFocus();
 }
 
-void TFrmInvia::setAddress(int index)
+void TFrmInvia::SetAddress(int index)
 {
     const QString name = Cmb_nomi->currentText();
     for (const contacts::Contact& contact : Lw2) {
@@ -239,20 +239,20 @@ void TFrmInvia::setAddress(int index)
 
 void TFrmInvia::SbUnoClick()
 {
-    setAddress(0);
+    SetAddress(0);
 }
 
 void TFrmInvia::SbDueClick()
 {
-    setAddress(1);
+    SetAddress(1);
 }
 
 void TFrmInvia::SbTreClick()
 {
-    setAddress(2);
+    SetAddress(2);
 }
 
-void TFrmInvia::firstLetterUpper(QLineEdit* field)
+void TFrmInvia::FirstLetterUpper(QLineEdit* field)
 {
     const QString typed = field->text();
     if (typed.isEmpty())
@@ -273,7 +273,7 @@ void TFrmInvia::SbDelClick()
 
 void TFrmInvia::SbRipClick()
 {
-    fillList(ListBox1);
+    FillList(ListBox1);
 }
 
 void TFrmInvia::SbInviaClick()
@@ -281,7 +281,7 @@ void TFrmInvia::SbInviaClick()
     if (m_beforeSend)
         m_beforeSend();
     const QStringList request =
-        mail::MailRequestList(EdInd->text(), EdOg->text(), EdMes->text(), attachments(), [](const QString& path) {
+        mail::MailRequestList(EdInd->text(), EdOg->text(), EdMes->text(), Attachments(), [](const QString& path) {
             const QFileInfo info(path);
             return info.isFile();
         });
@@ -302,7 +302,7 @@ void TFrmInvia::SbInviaClick()
         self->SbInvia->setEnabled(true);
         if (outcome != mail::LaunchOutcome::Started)
             self->m_boxes.show(MessageType::Error, mail::MailErrorCaption(), mail::MailErrorText());
-        emit self->mailHandedOn(outcome);
+        emit self->MailHandedOn(outcome);
     });
 }
 

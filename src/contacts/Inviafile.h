@@ -40,7 +40,7 @@ public:
     // What the address book hands over before every showing: the contact, the address and the files.
     void HandOver(const QString& name, const QString& address, const QStringList& files);
     // Runs before a mail is handed on (the address book's Lab_close back to "0").
-    void setBeforeSend(std::function<void()> before) { m_beforeSend = std::move(before); }
+    void SetBeforeSend(std::function<void()> before) { m_beforeSend = std::move(before); }
 
     void SbUnoClick();
     void SbDueClick();
@@ -51,29 +51,29 @@ public:
     void Cmb_nomiChange();
 
     // What the tests look at.
-    QComboBox* contactCombo() const { return Cmb_nomi; }
-    QLineEdit* recipientField() const { return EdInd; }
-    QLineEdit* subjectField() const { return EdOg; }
-    QLineEdit* messageField() const { return EdMes; }
-    QListWidget* attachmentList() const { return List_Invia; }
-    QStringList attachments() const;
+    QComboBox* ContactCombo() const { return Cmb_nomi; }
+    QLineEdit* RecipientField() const { return EdInd; }
+    QLineEdit* SubjectField() const { return EdOg; }
+    QLineEdit* MessageField() const { return EdMes; }
+    QListWidget* AttachmentList() const { return List_Invia; }
+    QStringList Attachments() const;
 
 signals:
     // The hand-off has ended, with or without the error box.
-    void mailHandedOn(mail::LaunchOutcome outcome);
+    void MailHandedOn(mail::LaunchOutcome outcome);
 
 protected:
     void FormShow() override;
 
 private:
-    void buildWindow();
-    void applyTexts();
+    void BuildWindow();
+    void ApplyTexts();
     void LoadContacts();
     // SbUno, SbDue and SbTre off, then each on whose address the contact of that name holds.
-    void showAddressesOf(const QString& name);
-    void setAddress(int index);
-    void firstLetterUpper(QLineEdit* field);
-    void fillList(const QStringList& files);
+    void ShowAddressesOf(const QString& name);
+    void SetAddress(int index);
+    void FirstLetterUpper(QLineEdit* field);
+    void FillList(const QStringList& files);
 
     QString m_programDir;
     const StandardMessages& m_messages;

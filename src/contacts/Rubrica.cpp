@@ -154,12 +154,12 @@ TFrmRubrica::TFrmRubrica(AddressBookHost host, QWidget* parent)
     setAcceptDrops(true);
     m_invia = std::make_unique<TFrmInvia>(m_host.programDir, m_host.language, m_host.messages, m_host.boxes,
                                           m_host.launchMail, this);
-    m_invia->setBeforeSend([this] {
+    m_invia->SetBeforeSend([this] {
         if (!TbStop->isEnabled())
             Lab_close = false;
     });
-    buildWindow();
-    applyTexts();
+    BuildWindow();
+    ApplyTexts();
 }
 
 TFrmRubrica::~TFrmRubrica()
@@ -171,7 +171,7 @@ TFrmRubrica::~TFrmRubrica()
         m_host.stopScan();
 }
 
-void TFrmRubrica::buildWindow()
+void TFrmRubrica::BuildWindow()
 {
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
     if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
@@ -366,7 +366,7 @@ void TFrmRubrica::buildWindow()
     TbCart->setEnabled(static_cast<bool>(m_host.pickFolder) && static_cast<bool>(m_host.startScan));
 }
 
-void TFrmRubrica::applyTexts()
+void TFrmRubrica::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     // The send window is a child of this one with controls of the same names (Label1 to Label5, SbUno,
@@ -392,10 +392,10 @@ void TFrmRubrica::applyTexts()
     const int dateWidth =
         QFontMetrics(Lw3->font()).horizontalAdvance(dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) + 16;
     fitColumns(Lw3, {44, 225, 300, 90, dateWidth, 100});
-    fitToTexts();
+    FitToTexts();
 }
 
-void TFrmRubrica::fitToTexts()
+void TFrmRubrica::FitToTexts()
 {
     // The designed size, wider where the letter tabs need it; higher only where the texts need more than
     // their least room, while the two lists share what is left rather than asking for their contents.
@@ -409,10 +409,10 @@ void TFrmRubrica::fitToTexts()
 
 void TFrmRubrica::FormShow()
 {
-    applyTexts();
+    ApplyTexts();
     for (QLineEdit* field : {Edit7, EdUno, Edue, Edtre})
         field->clear();
-    emptySendList();
+    EmptySendList();
     for (QToolButton* button : {TbStop, TbAnnulla, TbTutti, TbNotutti, Tbdir, TbFile, TbInvia, Tb1})
         button->setEnabled(false);
     // The file is the list: showing the letter again reads what every change wrote.
@@ -427,7 +427,7 @@ void TFrmRubrica::FormShow()
 
 void TFrmRubrica::FormHide()
 {
-    setStatus(QString());
+    SetStatus(QString());
 }
 
 void TFrmRubrica::LoadCompressionThreshold()
@@ -439,37 +439,37 @@ void TFrmRubrica::LoadCompressionThreshold()
     Lab_Size = QLatin1Char(' ') + QString::number(threshold);
 }
 
-QString TFrmRubrica::statusText() const
+QString TFrmRubrica::StatusText() const
 {
     return StatusBar1->text();
 }
 
-void TFrmRubrica::setStatus(const QString& status)
+void TFrmRubrica::SetStatus(const QString& status)
 {
     StatusBar1->setText(status);
 }
 
 // Letters and contacts
 
-QList<QLineEdit*> TFrmRubrica::editorFields() const
+QList<QLineEdit*> TFrmRubrica::EditorFields() const
 {
     return {Edit7, EdUno, Edue, Edtre};
 }
 
-QLineEdit* TFrmRubrica::editorField(contacts::Field field) const
+QLineEdit* TFrmRubrica::EditorField(contacts::Field field) const
 {
-    return editorFields().at(static_cast<int>(field));
+    return EditorFields().at(static_cast<int>(field));
 }
 
-void TFrmRubrica::clearFieldsAfter(contacts::Field emptied)
+void TFrmRubrica::ClearFieldsAfter(contacts::Field emptied)
 {
     for (contacts::Field field : contacts::FieldsEmptiedWith(emptied))
-        editorField(field)->clear();
+        EditorField(field)->clear();
 }
 
-void TFrmRubrica::clearEditor()
+void TFrmRubrica::ClearEditor()
 {
-    for (QLineEdit* field : editorFields())
+    for (QLineEdit* field : EditorFields())
         field->clear();
 }
 
@@ -477,7 +477,7 @@ void TFrmRubrica::FTSetChange(int index)
 {
     if (index < 0 || index > 25)
         return;
-    clearEditor();
+    ClearEditor();
     Lab_ind.clear();
     Lab_indLabel->clear();
     for (QWidget* control : {static_cast<QWidget*>(Tb1), static_cast<QWidget*>(Tb2), static_cast<QWidget*>(Tb3),
@@ -485,27 +485,27 @@ void TFrmRubrica::FTSetChange(int index)
                              static_cast<QWidget*>(TbInvia)})
         control->setEnabled(false);
     m_book.cancelEdit();
-    loadLetter(QChar(u'a' + index));
+    LoadLetter(QChar(u'a' + index));
     if (!m_book.contacts().empty()) {
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
         ShowContactAddresses();
         Tb2->setEnabled(true);
         Tb3->setEnabled(!m_book.locked());
-        if (sendRowCount() > 0)
+        if (SendRowCount() > 0)
             UpdateSendButton();
     }
 }
 
-void TFrmRubrica::loadLetter(QChar letter)
+void TFrmRubrica::LoadLetter(QChar letter)
 {
     m_book.load(letter);
-    showContacts();
+    ShowContacts();
     // A file read in part is never written over: the letter keeps it as it is.
     if (m_book.locked())
         m_host.messages.ShowMsgCannotOpenFile();
 }
 
-void TFrmRubrica::showContacts()
+void TFrmRubrica::ShowContacts()
 {
     static const QColor kColumnColours[4] = {QColor(204, 204, 255), QColor(204, 255, 204), QColor(255, 204, 204),
                                              QColor(255, 255, 204)};
@@ -522,7 +522,7 @@ void TFrmRubrica::showContacts()
     Lw2->viewport()->setCursor(m_book.contacts().empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
-int TFrmRubrica::selectedContact() const
+int TFrmRubrica::SelectedContact() const
 {
     QTreeWidgetItem* item = Lw2->currentItem();
     if (!item || !item->isSelected())
@@ -534,7 +534,7 @@ int TFrmRubrica::selectedContact() const
 void TFrmRubrica::Edit7Change(const QString& typed)
 {
     if (typed.isEmpty()) {
-        clearFieldsAfter(contacts::Field::Name);
+        ClearFieldsAfter(contacts::Field::Name);
         Tb1->setEnabled(false);
         if (m_book.contacts().empty()) {
             Tb2->setEnabled(false);
@@ -559,7 +559,7 @@ void TFrmRubrica::EdUnoChange()
     setFieldColour(EdUno, QColor());
     if (EdUno->text().isEmpty()) {
         Tb1->setEnabled(false);
-        clearFieldsAfter(contacts::Field::First);
+        ClearFieldsAfter(contacts::Field::First);
     } else {
         Tb1->setEnabled(!m_book.locked());
     }
@@ -569,7 +569,7 @@ void TFrmRubrica::EdueChange()
 {
     setFieldColour(Edue, QColor());
     if (Edue->text().isEmpty())
-        clearFieldsAfter(contacts::Field::Second);
+        ClearFieldsAfter(contacts::Field::Second);
 }
 
 void TFrmRubrica::EdtreChange()
@@ -582,20 +582,20 @@ bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (field && (field == Edit7 || field == EdUno || field == Edue || field == Edtre)) {
         if (event->type() == QEvent::FocusIn) {
-            const auto entered = static_cast<contacts::Field>(editorFields().indexOf(field));
+            const auto entered = static_cast<contacts::Field>(EditorFields().indexOf(field));
             const contacts::Field focused =
                 contacts::FocusedField(entered, {Edit7->text(), EdUno->text(), Edue->text(), Edtre->text()});
             if (focused != entered)
-                editorField(focused)->setFocus();
+                EditorField(focused)->setFocus();
         }
     }
     return TDialogBase::eventFilter(watched, event);
 }
 
-void TFrmRubrica::afterFailedWrite()
+void TFrmRubrica::AfterFailedWrite()
 {
     // The list shows what the file holds, which is what it held before.
-    loadLetter(m_book.letter());
+    LoadLetter(m_book.letter());
     m_host.messages.ShowMsgOperationFailed();
 }
 
@@ -627,20 +627,20 @@ void TFrmRubrica::Tb1Click()
         Edit7->setFocus();
         return;
     case contacts::SaveStatus::WriteFailed:
-        afterFailedWrite();
+        AfterFailedWrite();
         return;
     case contacts::SaveStatus::Saved:
         break;
     }
-    showContacts();
-    clearEditor();
+    ShowContacts();
+    ClearEditor();
     for (QToolButton* button : {Tb1, Tb2, Tb3})
         button->setEnabled(false);
 }
 
 void TFrmRubrica::Tb2Click()
 {
-    const contacts::Contact* edited = m_book.beginEdit(selectedContact());
+    const contacts::Contact* edited = m_book.beginEdit(SelectedContact());
     if (!edited)
         return;
     // A copy: a name of one letter may change the tab, which reads the letter again.
@@ -653,7 +653,7 @@ void TFrmRubrica::Tb2Click()
 
 void TFrmRubrica::Tb3Click()
 {
-    const contacts::DeleteStatus status = m_book.remove(selectedContact(), [this](const Contact& contact) {
+    const contacts::DeleteStatus status = m_book.remove(SelectedContact(), [this](const Contact& contact) {
         m_host.sounds.PlayMessageSound();
         const QString question = (m_host.language.isItalian() ? QStringLiteral("Si conferma eliminazione di ")
                                                               : Text(612, QString()) + QLatin1Char(' ')) +
@@ -663,12 +663,12 @@ void TFrmRubrica::Tb3Click()
                    : m_host.boxes.askDefaultNo(MessageType::Warning, messageCaption(MessageType::Question), question);
     });
     if (status == contacts::DeleteStatus::WriteFailed) {
-        afterFailedWrite();
+        AfterFailedWrite();
         return;
     }
     if (status != contacts::DeleteStatus::Deleted)
         return;
-    showContacts();
+    ShowContacts();
     if (!m_book.contacts().empty())
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
     Tb2->setEnabled(false);
@@ -678,7 +678,7 @@ void TFrmRubrica::Tb3Click()
 
 void TFrmRubrica::Lw2Click()
 {
-    if (selectedContact() < 0)
+    if (SelectedContact() < 0)
         return;
     ShowContactAddresses();
     Tb2->setEnabled(true);
@@ -689,7 +689,7 @@ void TFrmRubrica::ShowContactAddresses()
 {
     for (QPushButton* button : {SbUno, Sbdue, Sbtre})
         button->setEnabled(false);
-    const int row = selectedContact();
+    const int row = SelectedContact();
     if (row < 0)
         return;
     const Contact& contact = m_book.contacts()[static_cast<std::size_t>(row)];
@@ -698,37 +698,37 @@ void TFrmRubrica::ShowContactAddresses()
     Sbtre->setEnabled(!contact.addresses[2].isEmpty());
     Lab_ind = contact.addresses[0];
     Lab_indLabel->setText(Lab_ind);
-    if (sendRowCount() > 0)
+    if (SendRowCount() > 0)
         UpdateSendButton();
 }
 
 void TFrmRubrica::SbUnoClick()
 {
-    if (const int row = selectedContact(); row >= 0) {
+    if (const int row = SelectedContact(); row >= 0) {
         Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[0];
         Lab_indLabel->setText(Lab_ind);
     }
-    if (sendRowCount() > 0)
+    if (SendRowCount() > 0)
         UpdateSendButton();
 }
 
 void TFrmRubrica::SbdueClick()
 {
-    if (const int row = selectedContact(); row >= 0) {
+    if (const int row = SelectedContact(); row >= 0) {
         Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[1];
         Lab_indLabel->setText(Lab_ind);
     }
-    if (sendRowCount() > 0)
+    if (SendRowCount() > 0)
         UpdateSendButton();
 }
 
 void TFrmRubrica::SbtreClick()
 {
-    if (const int row = selectedContact(); row >= 0) {
+    if (const int row = SelectedContact(); row >= 0) {
         Lab_ind = m_book.contacts()[static_cast<std::size_t>(row)].addresses[2];
         Lab_indLabel->setText(Lab_ind);
     }
-    if (sendRowCount() > 0)
+    if (SendRowCount() > 0)
         UpdateSendButton();
 }
 

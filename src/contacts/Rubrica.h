@@ -118,20 +118,20 @@ public:
     void AddDroppedNames(const QStringList& names);
 
     // What the tests look at.
-    QTabBar* tabs() const { return FTSet; }
-    QTreeWidget* contactList() const { return Lw2; }
-    QTreeWidget* sendList() const { return Lw3; }
-    TFrmInvia* sendWindow() const { return m_invia.get(); }
-    QString letter() const { return QString(m_book.letter()); }
-    QString recipient() const { return Lab_ind; }
-    QString statusText() const;
+    QTabBar* Tabs() const { return FTSet; }
+    QTreeWidget* ContactList() const { return Lw2; }
+    QTreeWidget* SendList() const { return Lw3; }
+    TFrmInvia* SendWindow() const { return m_invia.get(); }
+    QString Letter() const { return QString(m_book.letter()); }
+    QString Recipient() const { return Lab_ind; }
+    QString StatusText() const;
     bool Busy() const override { return Lab_close; }
     // The letter's file could not be read: save and delete are off for it.
-    bool letterLocked() const { return m_book.locked(); }
-    const std::vector<contacts::Contact>& contactsShown() const { return m_book.contacts(); }
+    bool LetterLocked() const { return m_book.locked(); }
+    const std::vector<contacts::Contact>& ContactsShown() const { return m_book.contacts(); }
 
 signals:
-    void scanFinished();
+    void ScanFinished();
 
 protected:
     void FormShow() override;
@@ -141,9 +141,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildWindow();
-    void applyTexts();
-    void fitToTexts();
+    void BuildWindow();
+    void ApplyTexts();
+    void FitToTexts();
     void FTSetChange(int index);
     void Edit7Change(const QString& typed);
     void EdUnoChange();
@@ -154,30 +154,30 @@ private:
     void UpdateSendButton();
     void ShowListSummary();
     void ShowCheckedSummary();
-    void loadLetter(QChar letter);
-    void showContacts();
-    void afterFailedWrite();
-    void refreshLetterTools();
-    int selectedContact() const;
+    void LoadLetter(QChar letter);
+    void ShowContacts();
+    void AfterFailedWrite();
+    void RefreshLetterTools();
+    int SelectedContact() const;
     // The editor's fields in the order of contacts::Field.
-    QList<QLineEdit*> editorFields() const;
-    QLineEdit* editorField(contacts::Field field) const;
-    void clearFieldsAfter(contacts::Field emptied);
-    void clearEditor();
+    QList<QLineEdit*> EditorFields() const;
+    QLineEdit* EditorField(contacts::Field field) const;
+    void ClearFieldsAfter(contacts::Field emptied);
+    void ClearEditor();
 
     // The send list's rows and scans.
     enum class RowWay { Dialog, Drop, Scan };
-    bool addSendRow(const QString& path, RowWay way);
-    void emptySendList();
-    void lockForScan(bool locked);
-    void startScan(const QString& folder);
-    void scanFolderEntered(const QString& folder);
-    void scanFileFound(const QString& path, qint64 size);
-    void scanFinishedHandler(int folders, bool aborted);
-    int sendRowCount() const;
-    int checkedRowCount() const;
+    bool AddSendRow(const QString& path, RowWay way);
+    void EmptySendList();
+    void LockForScan(bool locked);
+    void StartScan(const QString& folder);
+    void ScanFolderEntered(const QString& folder);
+    void ScanFileFound(const QString& path, qint64 size);
+    void ScanFinishedHandler(int folders, bool aborted);
+    int SendRowCount() const;
+    int CheckedRowCount() const;
 
-    void setStatus(const QString& text);
+    void SetStatus(const QString& text);
 
     AddressBookHost m_host;
     std::unique_ptr<TFrmInvia> m_invia;

@@ -46,12 +46,12 @@ QChar decimalPoint()
 
 } // namespace
 
-int TFrmRubrica::sendRowCount() const
+int TFrmRubrica::SendRowCount() const
 {
     return m_sendRows.size();
 }
 
-int TFrmRubrica::checkedRowCount() const
+int TFrmRubrica::CheckedRowCount() const
 {
     return m_sendRows.checkedCount();
 }
@@ -62,7 +62,7 @@ void TFrmRubrica::UpdateSendButton()
         return;
     if (!m_book.contacts().empty())
         TbInvia->setEnabled(true);
-    if (checkedRowCount() == 0) {
+    if (CheckedRowCount() == 0) {
         TbInvia->setEnabled(false);
         TbNotutti->setEnabled(false);
     }
@@ -71,23 +71,23 @@ void TFrmRubrica::UpdateSendButton()
 void TFrmRubrica::ShowListSummary()
 {
     const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), false);
-    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+    SetStatus(sendlist::SummaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
 }
 
 void TFrmRubrica::ShowCheckedSummary()
 {
     const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), true);
-    setStatus(sendlist::SummaryOf(m_host.language, sendRowCount(), sizes, decimalPoint()));
+    SetStatus(sendlist::SummaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
     UpdateSendButton();
 }
 
-void TFrmRubrica::emptySendList()
+void TFrmRubrica::EmptySendList()
 {
     m_sendList->clear();
     Lw3->viewport()->setCursor(Qt::ArrowCursor);
 }
 
-bool TFrmRubrica::addSendRow(const QString& path, RowWay way)
+bool TFrmRubrica::AddSendRow(const QString& path, RowWay way)
 {
     if (!sendlist::isEncryptedName(path) || !isRegularFile(path))
         return true;
@@ -116,7 +116,7 @@ void TFrmRubrica::TbOpenClick()
 {
     if (Lab_close)
         return;
-    setStatus(QString());
+    SetStatus(QString());
     Lab_cartella.clear();
     const QString title = Text(613, QStringLiteral("Crea la lista invio per i file cifrati"));
     const QString filter = QStringLiteral("Tarvonel File Criptato (*.Criptato)");
@@ -132,15 +132,15 @@ void TFrmRubrica::TbOpenClick()
             chosen = dialog.selectedFiles();
     }
     if (!chosen.isEmpty()) {
-        emptySendList();
+        EmptySendList();
         bool unreadable = false;
         for (const QString& path : chosen)
-            unreadable = !addSendRow(path, RowWay::Dialog) || unreadable;
+            unreadable = !AddSendRow(path, RowWay::Dialog) || unreadable;
         m_sendList->paint();
         if (unreadable)
             m_host.messages.ShowMsgCannotOpenFile();
     }
-    if (sendRowCount() > 0) {
+    if (SendRowCount() > 0) {
         ShowListSummary();
         m_sendList->setCurrentRow(0);
         if (!Lab_ind.isEmpty())
@@ -154,18 +154,18 @@ void TFrmRubrica::TbCartClick()
 {
     if (Lab_close || !m_host.pickFolder)
         return;
-    setStatus(QString());
+    SetStatus(QString());
     QPointer<TFrmRubrica> self(this);
     m_host.pickFolder(this, Text(614, QStringLiteral("Selezionare la cartella con i file cifrati:")),
                       [self](const QString& folder) {
                           if (!self)
                               return;
                           self->Lab_cartella = folder;
-                          self->startScan(folder);
+                          self->StartScan(folder);
                       });
 }
 
-void TFrmRubrica::lockForScan(bool locked)
+void TFrmRubrica::LockForScan(bool locked)
 {
     for (QWidget* control : {ToolBar1, static_cast<QWidget*>(Gb1), static_cast<QWidget*>(TbOpen),
                              static_cast<QWidget*>(TbCart), static_cast<QWidget*>(Lw3)})
@@ -179,67 +179,67 @@ void TFrmRubrica::lockForScan(bool locked)
     TbStop->setEnabled(locked);
 }
 
-void TFrmRubrica::startScan(const QString& folder)
+void TFrmRubrica::StartScan(const QString& folder)
 {
     if (Lab_close || !m_host.startScan)
         return;
     Lab_close = true;
-    lockForScan(true);
+    LockForScan(true);
     m_scanFolders = 0;
-    emptySendList();
+    EmptySendList();
     m_scanClock.start();
     QPointer<TFrmRubrica> self(this);
     SendListScanReports reports;
     reports.folderEntered = [self](const QString& entered) {
         if (self)
-            self->scanFolderEntered(entered);
+            self->ScanFolderEntered(entered);
     };
     reports.fileFound = [self](const QString& path, qint64 size) {
         if (self)
-            self->scanFileFound(path, size);
+            self->ScanFileFound(path, size);
     };
     reports.finished = [self](int folders, bool aborted) {
         if (self)
-            self->scanFinishedHandler(folders, aborted);
+            self->ScanFinishedHandler(folders, aborted);
     };
     if (!m_host.startScan(folder, std::move(reports))) {
         // Nothing runs: the window is free again at once.
         Lab_close = false;
-        lockForScan(false);
-        emit scanFinished();
+        LockForScan(false);
+        emit ScanFinished();
     }
 }
 
-void TFrmRubrica::scanFolderEntered(const QString& folder)
+void TFrmRubrica::ScanFolderEntered(const QString& folder)
 {
     ++m_scanFolders;
-    setStatus(folder);
+    SetStatus(folder);
 }
 
-void TFrmRubrica::scanFileFound(const QString& path, qint64)
+void TFrmRubrica::ScanFileFound(const QString& path, qint64)
 {
     // A file that went away or cannot be read is left out; the scan goes on.
-    (void)addSendRow(path, RowWay::Scan);
+    (void)AddSendRow(path, RowWay::Scan);
 }
 
-void TFrmRubrica::scanFinishedHandler(int folders, bool aborted)
+void TFrmRubrica::ScanFinishedHandler(int folders, bool aborted)
 {
     m_scanFolders = std::max(m_scanFolders, folders);
-    setStatus(QString());
+    SetStatus(QString());
     Lab_close = false;
     if (aborted)
-        setStatus(sendlist::ScanAborted(m_host.language));
-    lockForScan(false);
+        SetStatus(sendlist::ScanAborted(m_host.language));
+    LockForScan(false);
     m_sendList->paint();
-    if (sendRowCount() > 0) {
+    if (SendRowCount() > 0) {
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
-        setStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, sendRowCount(), seconds, decimalPoint()));
+        SetStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, SendRowCount(), seconds, decimalPoint()));
         m_sendList->setCurrentRow(0);
         for (QToolButton* button : {TbTutti, Tbdir, TbFile, TbAnnulla})
             button->setEnabled(true);
         TbInvia->setEnabled(false);
     }
-    emit scanFinished();
+    emit ScanFinished();
 }
 
 void TFrmRubrica::TbStopClick()
@@ -279,24 +279,24 @@ void TFrmRubrica::AddDroppedNames(const QStringList& names)
 {
     if (Lab_close)
         return;
-    emptySendList();
+    EmptySendList();
     if (names.size() == 1) {
         const QFileInfo info(names.first());
         if (info.isDir() && !info.isSymLink()) {
             // A refused folder ("/", the system trees, the program folder) starts no scan.
             Lab_cartella = info.absoluteFilePath();
-            setStatus(QString());
-            startScan(Lab_cartella);
+            SetStatus(QString());
+            StartScan(Lab_cartella);
             return;
         }
     }
     bool unreadable = false;
     for (const QString& name : names)
-        unreadable = !addSendRow(name, RowWay::Drop) || unreadable;
+        unreadable = !AddSendRow(name, RowWay::Drop) || unreadable;
     m_sendList->paint();
     if (unreadable)
         m_host.messages.ShowMsgCannotOpenFile();
-    if (sendRowCount() > 0) {
+    if (SendRowCount() > 0) {
         ShowListSummary();
         TbAnnulla->setEnabled(true);
         m_sendList->setCurrentRow(0);
@@ -327,7 +327,7 @@ void TFrmRubrica::Lw3Click()
 
 void TFrmRubrica::TbTuttiClick()
 {
-    if (sendRowCount() == 0)
+    if (SendRowCount() == 0)
         return;
     m_sendList->setAllChecked(true);
     ShowCheckedSummary();
@@ -338,7 +338,7 @@ void TFrmRubrica::TbTuttiClick()
 void TFrmRubrica::TbNotuttiClick()
 {
     m_sendList->setAllChecked(false);
-    setStatus(QString());
+    SetStatus(QString());
     TbTutti->setEnabled(true);
     TbNotutti->setEnabled(false);
     TbInvia->setEnabled(false);
@@ -366,17 +366,17 @@ void TFrmRubrica::TbAnnullaClick()
     if (TbStop->isEnabled())
         return;
     Lab_close = false;
-    if (sendRowCount() == 0)
+    if (SendRowCount() == 0)
         return;
-    emptySendList();
-    setStatus(QString());
+    EmptySendList();
+    SetStatus(QString());
     for (QToolButton* button : {TbAnnulla, TbTutti, TbNotutti, TbFile, Tbdir, TbInvia})
         button->setEnabled(false);
 }
 
 void TFrmRubrica::TbInviaClick()
 {
-    const int row = selectedContact();
+    const int row = SelectedContact();
     if (row < 0 || Lab_close)
         return;
     m_invia->HandOver(m_book.contacts()[static_cast<std::size_t>(row)].name, Lab_ind, m_sendRows.checkedPaths());

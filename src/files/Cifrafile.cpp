@@ -165,12 +165,12 @@ TFrmCifrafile::TFrmCifrafile(FileEncryptionHost host, QWidget* parent)
     setObjectName(QStringLiteral("FrmCifrafile"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAcceptDrops(true);
-    buildWindow();
-    applyTexts();
+    BuildWindow();
+    ApplyTexts();
 
-    connect(&m_scan, &FolderScan::folderEntered, this, &TFrmCifrafile::scanFolderEntered);
-    connect(&m_scan, &FolderScan::fileFound, this, &TFrmCifrafile::addScanRow);
-    connect(&m_scan, &FolderScan::finished, this, &TFrmCifrafile::scanFinishedHandler);
+    connect(&m_scan, &FolderScan::folderEntered, this, &TFrmCifrafile::ScanFolderEntered);
+    connect(&m_scan, &FolderScan::fileFound, this, &TFrmCifrafile::AddScanRow);
+    connect(&m_scan, &FolderScan::finished, this, &TFrmCifrafile::ScanFinishedHandler);
 }
 
 TFrmCifrafile::~TFrmCifrafile()
@@ -193,7 +193,7 @@ void TFrmCifrafile::FormShow()
     SbVirt->setChecked(false);
     Scroll->setEnabled(false);
     m_host.applyLanguage();
-    applyTexts();
+    ApplyTexts();
     (void)m_host.options.ensureExists();
     BeginModal();
     LoadCipherOptions();
@@ -203,7 +203,7 @@ void TFrmCifrafile::FormShow()
     Lab_File->clear();
     for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
         label->clear();
-    showSizeChart(false);
+    ShowSizeChart(false);
     TbAnnulla->setEnabled(false);
     m_verifyActive = false;
     Pb4->setCaption(QString());
@@ -222,9 +222,9 @@ void TFrmCifrafile::FormHide()
     SbVirt->setChecked(false);
     Pb4->setValue(0);
     Pb4->setCaption(QString());
-    emptyList();
+    EmptyList();
     List_dir.clear();
-    setStatus(QString());
+    SetStatus(QString());
     emptyStaging(m_host.programDir);
 }
 
@@ -296,7 +296,7 @@ bool TFrmCifrafile::PrepareTempFolder()
     std::string error;
     const std::string root = StagingRootOf(m_host.programDir);
     if (!EnsureStagingRoot(root, error)) {
-        showError(QString::fromStdString(error));
+        ShowError(QString::fromStdString(error));
         return false;
     }
     EmptyStagingRoot(root);
@@ -312,49 +312,49 @@ void TFrmCifrafile::CbAlgChange(int index)
 
 // The list
 
-int TFrmCifrafile::rowCount() const
+int TFrmCifrafile::RowCount() const
 {
     return m_rows.size();
 }
 
-bool TFrmCifrafile::rowChecked(int row) const
+bool TFrmCifrafile::RowChecked(int row) const
 {
     return m_rows.valid(row) && m_rows.at(row).checked;
 }
 
-QString TFrmCifrafile::rowText(int row, int column) const
+QString TFrmCifrafile::RowText(int row, int column) const
 {
     return m_list->text(row, column);
 }
 
-QString TFrmCifrafile::statusText() const
+QString TFrmCifrafile::StatusText() const
 {
     return StatusBar1->text();
 }
 
-bool TFrmCifrafile::scanRunning() const
+bool TFrmCifrafile::ScanRunning() const
 {
     return m_scan.running();
 }
 
-void TFrmCifrafile::setStatus(const QString& status)
+void TFrmCifrafile::SetStatus(const QString& status)
 {
     StatusBar1->setText(status);
 }
 
-void TFrmCifrafile::showError(const QString& message)
+void TFrmCifrafile::ShowError(const QString& message)
 {
     if (m_host.showError)
         m_host.showError(message);
 }
 
-void TFrmCifrafile::emptyList()
+void TFrmCifrafile::EmptyList()
 {
     m_list->clear();
     Lw2Change();
 }
 
-bool TFrmCifrafile::addFileRow(const QString& path, AddWay way, bool decrypt, bool byDialog)
+bool TFrmCifrafile::AddFileRow(const QString& path, AddWay way, bool decrypt, bool byDialog)
 {
     if (!isListableFile(path))
         return false;
@@ -379,7 +379,7 @@ void TFrmCifrafile::ReadHandOffList()
     for (const QString& name : names) {
         if (filelist::IsCardName(name))
             continue;
-        if (rowCount() == 0) {
+        if (RowCount() == 0) {
             Lab_select = filelist::isEncryptedName(name);
             Lab_shell = Lab_select;
             Label_cifra = Lab_select;
@@ -387,20 +387,20 @@ void TFrmCifrafile::ReadHandOffList()
         const QFileInfo info(name);
         if (info.isDir() && !info.isSymLink()) {
             // A folder ends the reading and is scanned.
-            emptyList();
+            EmptyList();
             Lab_cartella = info.absoluteFilePath();
             Lab_desktop = false;
             if (!isRefusedFolder(Lab_cartella, m_host.programDir))
-                startScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
+                StartScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
                                                                               : FolderScan::Kind::Plain);
             return;
         }
         if (filelist::isEncryptedName(name) != Lab_select)
             continue;
-        if (!addFileRow(name, AddWay::HandOff, Lab_select, false))
+        if (!AddFileRow(name, AddWay::HandOff, Lab_select, false))
             continue;
         Lab_desktop = true;
-        setStatus(QString());
+        SetStatus(QString());
         EnableRowTools();
         Lw2Change();
         m_list->paint();
@@ -409,7 +409,7 @@ void TFrmCifrafile::ReadHandOffList()
             ShowFileSizeChart();
         Edit1->setFocus();
     }
-    if (rowCount() > 0) {
+    if (RowCount() > 0) {
         // Every row starts checked; the status line stays empty after a hand-off.
         TbAnnulla->setEnabled(true);
         Lab_start = false;
@@ -418,7 +418,7 @@ void TFrmCifrafile::ReadHandOffList()
     }
 }
 
-QStringList TFrmCifrafile::chooseFiles(const QString& title, const QString& filter)
+QStringList TFrmCifrafile::ChooseFiles(const QString& title, const QString& filter)
 {
     if (m_host.chooseFiles)
         return m_host.chooseFiles(this, title, filter);
@@ -432,12 +432,12 @@ void TFrmCifrafile::TbcfileClick()
     Lab_desktop = true;
     Lab_cartella.clear();
     const QString filter = Text(265, QStringLiteral("Tutti i file")) + QStringLiteral(" (*)");
-    const QStringList chosen = chooseFiles(Text(356, QStringLiteral("Aggiungi i file da cifrare")), filter);
+    const QStringList chosen = ChooseFiles(Text(356, QStringLiteral("Aggiungi i file da cifrare")), filter);
     if (chosen.isEmpty())
         return;
     if (Lab_select || Lab_icon == 1) {
         ClearPasswordFields();
-        emptyList();
+        EmptyList();
     }
     Lab_select = false;
     Label_cifra = false;
@@ -448,18 +448,18 @@ void TFrmCifrafile::TbcfileClick()
         if (kind == FileKind::Missing) {
             // The file went away between the dialog and the add, or cannot be read.
             m_host.messages.ShowMsgFilesInUse();
-            emptyList();
+            EmptyList();
             ClearListTools();
             return;
         }
-        addFileRow(name, AddWay::Dialog, false, true);
+        AddFileRow(name, AddWay::Dialog, false, true);
     }
     m_list->paint();
     Lw2Change();
-    if (rowCount() > 0) {
+    if (RowCount() > 0) {
         SelectFirstRow();
         TbAnnulla->setEnabled(true);
-        setStatus(listtexts::DialogAdded(m_host.language, false, rowCount()));
+        SetStatus(listtexts::DialogAdded(m_host.language, false, RowCount()));
         Lab_shell = false;
         EnableRowTools();
         Lab_start = false;
@@ -473,13 +473,13 @@ void TFrmCifrafile::TbdefileClick()
         return;
     Lab_desktop = true;
     Lab_cartella.clear();
-    const QStringList chosen = chooseFiles(Text(359, QStringLiteral("Aggiungi i file da decifrare")),
+    const QStringList chosen = ChooseFiles(Text(359, QStringLiteral("Aggiungi i file da decifrare")),
                                            QStringLiteral("Tarvonel File Criptato (*.Criptato)"));
     if (chosen.isEmpty())
         return;
     if (!Lab_select || Lab_icon == 2) {
         ClearPasswordFields();
-        emptyList();
+        EmptyList();
     }
     Lab_select = true;
     Label_cifra = true;
@@ -488,19 +488,19 @@ void TFrmCifrafile::TbdefileClick()
             continue;
         if (classifyListedFile(name) == FileKind::Missing) {
             m_host.messages.ShowMsgFilesInUse();
-            emptyList();
+            EmptyList();
             ClearListTools();
             return;
         }
-        addFileRow(name, AddWay::Dialog, true, true);
+        AddFileRow(name, AddWay::Dialog, true, true);
     }
     m_list->paint();
     Lw2Change();
-    if (rowCount() > 0) {
+    if (RowCount() > 0) {
         TbAnnulla->setEnabled(true);
         m_list->setCurrentRow(0);
         Lab_shell = true;
-        setStatus(listtexts::DialogAdded(m_host.language, true, rowCount()));
+        SetStatus(listtexts::DialogAdded(m_host.language, true, RowCount()));
         EnableRowTools();
         Lab_start = false;
         TbTutti->setEnabled(false);
@@ -517,8 +517,8 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
     if (first.isDir() && isRefusedFolder(first.absoluteFilePath(), m_host.programDir))
         return;
     // Rows of a folder scan make way for dropped files.
-    if (rowCount() > 0 && m_rows.at(0).picture == kPlainScanPicture)
-        emptyList();
+    if (RowCount() > 0 && m_rows.at(0).picture == kPlainScanPicture)
+        EmptyList();
     ClearListTools();
     for (const QString& name : names) {
         const QFileInfo info(name);
@@ -526,13 +526,13 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
             Lab_desktop = false;
             Lab_cartella = info.absoluteFilePath();
             if (!isRefusedFolder(Lab_cartella, m_host.programDir)) {
-                emptyList();
-                startScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
+                EmptyList();
+                StartScan(Lab_cartella, holdsOnlyEncryptedFiles(Lab_cartella) ? FolderScan::Kind::Encrypted
                                                                               : FolderScan::Kind::Plain);
             }
             return;
         }
-        if (rowCount() == 0 && !filelist::IsCardName(name)) {
+        if (RowCount() == 0 && !filelist::IsCardName(name)) {
             Lab_select = filelist::isEncryptedName(name);
             Lab_shell = Lab_select;
             Label_cifra = Lab_select;
@@ -542,18 +542,18 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
             continue;
         if (filelist::IsDesktopIni(name))
             continue;
-        addFileRow(name, AddWay::Drop, Lab_select, true);
+        AddFileRow(name, AddWay::Drop, Lab_select, true);
     }
     m_list->paint();
     Lw2Change();
-    if (rowCount() == 0)
+    if (RowCount() == 0)
         return;
     EnableRowTools();
     if (Lab_select) {
-        setStatus(listtexts::DroppedOrAllChecked(m_host.language, true, rowCount()));
+        SetStatus(listtexts::DroppedOrAllChecked(m_host.language, true, RowCount()));
     } else {
         SelectFirstRow();
-        setStatus(listtexts::DroppedOrAllChecked(m_host.language, false, rowCount()));
+        SetStatus(listtexts::DroppedOrAllChecked(m_host.language, false, RowCount()));
     }
     Lab_start = false;
     TbAnnulla->setEnabled(true);
@@ -586,7 +586,7 @@ void TFrmCifrafile::TbcdirClick()
         return;
     Lab_icon = 1;
     Lab_cartella.clear();
-    pickFolderToScan(Text(366, QStringLiteral("Selezionare la cartella da cifrare:")), FolderScan::Kind::Plain);
+    PickFolderToScan(Text(366, QStringLiteral("Selezionare la cartella da cifrare:")), FolderScan::Kind::Plain);
 }
 
 void TFrmCifrafile::TbdedirClick()
@@ -594,20 +594,20 @@ void TFrmCifrafile::TbdedirClick()
     if (Lab_close)
         return;
     Lab_icon = 2;
-    pickFolderToScan(Text(360, QStringLiteral("Selezionare la cartella da decifrare:")), FolderScan::Kind::Encrypted);
+    PickFolderToScan(Text(360, QStringLiteral("Selezionare la cartella da decifrare:")), FolderScan::Kind::Encrypted);
 }
 
-void TFrmCifrafile::pickFolderToScan(const QString& prompt, FolderScan::Kind kind)
+void TFrmCifrafile::PickFolderToScan(const QString& prompt, FolderScan::Kind kind)
 {
     Lab_desktop = false;
     TFrmShell picker(m_host.programDir, m_host.language, this);
-    picker.setPrompt(prompt);
+    picker.SetPrompt(prompt);
     picker.Lab_form = QStringLiteral("a");
     picker.Lab_flag = kind == FolderScan::Kind::Plain ? QStringLiteral("0") : QStringLiteral("1");
-    picker.setListToolsClearer([this] { ClearListTools(); });
-    picker.setFolderHandler([this, kind](const QString& folder) {
+    picker.SetListToolsClearer([this] { ClearListTools(); });
+    picker.SetFolderHandler([this, kind](const QString& folder) {
         Lab_cartella = folder;
-        startScan(folder, kind);
+        StartScan(folder, kind);
     });
     if (m_host.showFolderPicker)
         m_host.showFolderPicker(picker);
@@ -615,7 +615,7 @@ void TFrmCifrafile::pickFolderToScan(const QString& prompt, FolderScan::Kind kin
         picker.exec();
 }
 
-void TFrmCifrafile::startScan(const QString& folder, FolderScan::Kind kind)
+void TFrmCifrafile::StartScan(const QString& folder, FolderScan::Kind kind)
 {
     if (folder.isEmpty() || m_scan.running())
         return;
@@ -624,9 +624,9 @@ void TFrmCifrafile::startScan(const QString& folder, FolderScan::Kind kind)
     if (Lab_select != encrypted)
         Lab_numdir = 0;
     if (encrypted) {
-        emptyList();
+        EmptyList();
     } else {
-        emptyList();
+        EmptyList();
         List_dir.clear();
     }
     if (!List_dir.contains(folder))
@@ -646,18 +646,18 @@ void TFrmCifrafile::startScan(const QString& folder, FolderScan::Kind kind)
             button->setEnabled(true);
         TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
         TbStop->setEnabled(false);
-        emit scanFinished();
+        emit ScanFinished();
     }
 }
 
-void TFrmCifrafile::scanFolderEntered(const QString& folder)
+void TFrmCifrafile::ScanFolderEntered(const QString& folder)
 {
     ++m_scanFolders;
-    if (m_scan.kind() == FolderScan::Kind::Encrypted || rowCount() > 0)
-        setStatus(folder);
+    if (m_scan.kind() == FolderScan::Kind::Encrypted || RowCount() > 0)
+        SetStatus(folder);
 }
 
-void TFrmCifrafile::addScanRow(const QString& path, qint64 size)
+void TFrmCifrafile::AddScanRow(const QString& path, qint64 size)
 {
     const bool encrypted = m_scan.kind() == FolderScan::Kind::Encrypted;
     if (!encrypted && (filelist::IsCardName(path) || filelist::isEncryptedName(path) || m_rows.holds(path)))
@@ -671,12 +671,12 @@ void TFrmCifrafile::addScanRow(const QString& path, qint64 size)
     m_list->append(std::move(row));
 }
 
-void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
+void TFrmCifrafile::ScanFinishedHandler(int folders, bool aborted)
 {
     const bool encrypted = m_scan.kind() == FolderScan::Kind::Encrypted;
     m_scanFolders = std::max(m_scanFolders, folders);
     ClearPasswordFields();
-    setStatus(QString());
+    SetStatus(QString());
     Lab_select = encrypted;
     Lab_close = false;
     Lw2->setEnabled(true);
@@ -684,11 +684,11 @@ void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
         button->setEnabled(true);
     TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
     if (aborted)
-        setStatus(listtexts::ScanAborted(m_host.language));
+        SetStatus(listtexts::ScanAborted(m_host.language));
     TbStop->setEnabled(false);
     m_list->paint();
     Lw2Change();
-    if (rowCount() > 0) {
+    if (RowCount() > 0) {
         Lab_numdir += m_scanFolders;
         m_list->setCurrentRow(0);
         Label_cifra = true;
@@ -699,12 +699,12 @@ void TFrmCifrafile::scanFinishedHandler(int folders, bool aborted)
         if (!encrypted)
             SelectFirstRow();
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
-        const QString finished = listtexts::ScanFinished(m_host.language, encrypted, Lab_numdir, rowCount(), seconds,
+        const QString finished = listtexts::ScanFinished(m_host.language, encrypted, Lab_numdir, RowCount(), seconds,
                                                          QLocale().decimalPoint().at(0));
-        setStatus(finished);
+        SetStatus(finished);
         Lab_shell = encrypted;
     }
-    emit scanFinished();
+    emit ScanFinished();
 }
 
 void TFrmCifrafile::TbStopClick()
@@ -717,7 +717,7 @@ void TFrmCifrafile::ClearListTools()
 {
     for (QLabel* label : {Lab_b, Lab_kb, Lab_mb, Lab_dif})
         label->clear();
-    showSizeChart(false);
+    ShowSizeChart(false);
     for (QToolButton* button : {TbStop, TbAnnulla, Tbdir, TbFile, TbNotutti, TbTutti, Tbcif, TbDecif})
         button->setEnabled(false);
 }
@@ -738,7 +738,7 @@ void TFrmCifrafile::ClearPasswordFields()
 
 void TFrmCifrafile::SelectFirstRow()
 {
-    if (rowCount() == 0)
+    if (RowCount() == 0)
         return;
     m_list->selectRow(0);
     ShowFileSizeChart();
@@ -747,8 +747,8 @@ void TFrmCifrafile::SelectFirstRow()
 
 void TFrmCifrafile::Lw2Change()
 {
-    Edit1->setReadOnly(rowCount() == 0);
-    const bool many = rowCount() > 13;
+    Edit1->setReadOnly(RowCount() == 0);
+    const bool many = RowCount() > 13;
     Scroll->setEnabled(many);
     Scroll->setChecked(many);
 }
@@ -762,7 +762,7 @@ void TFrmCifrafile::Lw2Click()
     }
     if (Chart1->isVisible())
         Label_cifra = false;
-    setStatus(QString());
+    SetStatus(QString());
     if (!Label_cifra)
         ShowFileSizeChart();
     Tbdir->setEnabled(true);
@@ -773,12 +773,12 @@ void TFrmCifrafile::Lw2Click()
 void TFrmCifrafile::UpdateCheckedCount()
 {
     int checked = 0;
-    const int rows = rowCount();
+    const int rows = RowCount();
     for (int i = 0; i < rows; ++i)
-        checked += rowChecked(i) ? 1 : 0;
+        checked += RowChecked(i) ? 1 : 0;
     TbTutti->setEnabled(checked < rows);
     TbNotutti->setEnabled(checked > 0);
-    setStatus(listtexts::CheckedCount(m_host.language, Lab_shell, checked));
+    SetStatus(listtexts::CheckedCount(m_host.language, Lab_shell, checked));
     Lab_start = checked == 0;
     Edit1->end(false);
     Edit3->end(false);
@@ -786,10 +786,10 @@ void TFrmCifrafile::UpdateCheckedCount()
 
 void TFrmCifrafile::TbTuttiClick()
 {
-    if (rowCount() == 0 || Lab_close)
+    if (RowCount() == 0 || Lab_close)
         return;
     m_list->setAllChecked(true);
-    setStatus(listtexts::DroppedOrAllChecked(m_host.language, Lab_shell, rowCount()));
+    SetStatus(listtexts::DroppedOrAllChecked(m_host.language, Lab_shell, RowCount()));
     Lab_start = false;
     TbNotutti->setEnabled(true);
     TbTutti->setEnabled(false);
@@ -800,7 +800,7 @@ void TFrmCifrafile::TbNotuttiClick()
     if (Lab_close)
         return;
     m_list->setAllChecked(false);
-    setStatus(listtexts::NoneChecked(m_host.language, Lab_shell));
+    SetStatus(listtexts::NoneChecked(m_host.language, Lab_shell));
     Lab_start = true;
     TbTutti->setEnabled(true);
     TbNotutti->setEnabled(false);
@@ -853,10 +853,10 @@ void TFrmCifrafile::ShowFileSizeChart()
     Chart1->setBars({{Lab_level->text().trimmed(), t, QColor(166, 202, 240)},
                      {Lab_kb->text().trimmed(), kb, QColor(Qt::yellow)},
                      {Lab_dif->text().trimmed(), difference, QColor(Qt::red)}});
-    showSizeChart(true);
+    ShowSizeChart(true);
 }
 
-void TFrmCifrafile::showSizeChart(bool shown)
+void TFrmCifrafile::ShowSizeChart(bool shown)
 {
     Chart1->setVisible(shown);
     for (QLabel* unit : m_sizeUnits)
@@ -877,7 +877,7 @@ bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
             auto* key = static_cast<QKeyEvent*>(event);
             const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             // Nothing is typed while no file is listed, and Esc then empties nothing either.
-            if (rowCount() == 0 && !tab)
+            if (RowCount() == 0 && !tab)
                 return true;
         }
     } else if (watched == Lw2->viewport() || watched == Lw2) {
@@ -890,7 +890,7 @@ bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
                 ShowFileSizeChart();
         }
     } else if (watched == SbVirt && event->type() == QEvent::Enter) {
-        SbVirt->setCheckable(rowCount() > 0);
+        SbVirt->setCheckable(RowCount() > 0);
     }
     return TDialogBase::eventFilter(watched, event);
 }

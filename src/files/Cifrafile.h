@@ -122,25 +122,25 @@ public:
     void EvaluatePasswordStrength();
 
     // What the tests and the generator's hand-back look at.
-    QTreeWidget* fileList() const { return Lw2; }
-    TNivloEdit* passwordField() const { return Edit1; }
-    TNivloEdit* verifyField() const { return Edit3; }
-    StrengthBar* strengthBar() const { return Pb4; }
-    TVirtualKeyboard* keyboard() const { return Panel1; }
-    BarChart* sizeChart() const { return Chart1; }
-    QString statusText() const;
-    bool decryptMode() const { return Lab_select; }
+    QTreeWidget* FileList() const { return Lw2; }
+    TNivloEdit* PasswordField() const { return Edit1; }
+    TNivloEdit* VerifyField() const { return Edit3; }
+    StrengthBar* StrengthMeter() const { return Pb4; }
+    TVirtualKeyboard* Keyboard() const { return Panel1; }
+    BarChart* SizeChart() const { return Chart1; }
+    QString StatusText() const;
+    bool DecryptMode() const { return Lab_select; }
     bool Busy() const override { return Lab_close; }
-    bool scanRunning() const;
-    const QStringList& listedFolders() const { return List_dir; }
+    bool ScanRunning() const;
+    const QStringList& ListedFolders() const { return List_dir; }
     // Whether a row is checked, and its texts by column (0 "ID" ... 5 "COMPRESSIONE").
-    int rowCount() const;
-    bool rowChecked(int row) const;
-    QString rowText(int row, int column) const;
+    int RowCount() const;
+    bool RowChecked(int row) const;
+    QString RowText(int row, int column) const;
 
 signals:
     // A folder scan has delivered its finish (tests wait for it).
-    void scanFinished();
+    void ScanFinished();
 
 protected:
     void FormShow() override;
@@ -150,8 +150,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildWindow();
-    void applyTexts();
+    void BuildWindow();
+    void ApplyTexts();
     void ReadHandOffList();
     void LoadCipherOptions();
     void SaveCipherOptions();
@@ -166,7 +166,7 @@ private:
     void SelectFirstRow();
     void UpdateCheckedCount();
     void ShowFileSizeChart();
-    void showSizeChart(bool shown);
+    void ShowSizeChart(bool shown);
     void CbAlgChange(int index);
     void Lw2Click();
     void Lw2Change();
@@ -187,20 +187,20 @@ private:
     void MarkFoldersAfterRun(bool decrypt);
 
     // Adds one file as a row; false when the path is refused (no regular file, already listed).
-    bool addFileRow(const QString& path, filelist::AddWay way, bool decrypt, bool byDialog);
-    void addScanRow(const QString& path, qint64 size);
-    void emptyList();
+    bool AddFileRow(const QString& path, filelist::AddWay way, bool decrypt, bool byDialog);
+    void AddScanRow(const QString& path, qint64 size);
+    void EmptyList();
     // The folder picker; the folder chosen there is scanned.
-    void pickFolderToScan(const QString& prompt, FolderScan::Kind kind);
-    void startScan(const QString& folder, FolderScan::Kind kind);
-    void scanFolderEntered(const QString& folder);
-    void scanFinishedHandler(int folders, bool aborted);
-    bool takePassword(SecureString& password);
-    bool entriesAgree();
-    void refreshRunButtons();
-    void setStatus(const QString& text);
-    void showError(const QString& text);
-    QStringList chooseFiles(const QString& title, const QString& filter);
+    void PickFolderToScan(const QString& prompt, FolderScan::Kind kind);
+    void StartScan(const QString& folder, FolderScan::Kind kind);
+    void ScanFolderEntered(const QString& folder);
+    void ScanFinishedHandler(int folders, bool aborted);
+    bool TakePassword(SecureString& password);
+    bool EntriesAgree();
+    void RefreshRunButtons();
+    void SetStatus(const QString& text);
+    void ShowError(const QString& text);
+    QStringList ChooseFiles(const QString& title, const QString& filter);
 
     FileEncryptionHost m_host;
     FolderScan m_scan;

@@ -85,7 +85,7 @@ void TFrmCifrafile::Edit3Escape()
     Edit3->Clear();
 }
 
-bool TFrmCifrafile::entriesAgree()
+bool TFrmCifrafile::EntriesAgree()
 {
     if (Edit1->Length() == 0 || Edit3->Length() == 0)
         return false;
@@ -94,11 +94,11 @@ bool TFrmCifrafile::entriesAgree()
     return !first.empty() && first == second;
 }
 
-void TFrmCifrafile::refreshRunButtons()
+void TFrmCifrafile::RefreshRunButtons()
 {
     Tbcif->setEnabled(false);
     TbDecif->setEnabled(false);
-    if (Lab_close || rowCount() == 0 || !entriesAgree())
+    if (Lab_close || RowCount() == 0 || !EntriesAgree())
         return;
     (Lab_select ? TbDecif : Tbcif)->setEnabled(true);
 }
@@ -112,7 +112,7 @@ void TFrmCifrafile::Edit3Enter()
     // A masked verification field with nothing in it ends here; a plain one is compared.
     if (Edit3->Length() == 0 && Edit3->IsMasked())
         return;
-    if (!entriesAgree()) {
+    if (!EntriesAgree()) {
         m_host.messages.ShowMsgConfirmationMismatch();
         return;
     }
@@ -135,12 +135,12 @@ void TFrmCifrafile::Cb1Click()
     Edit1->end(false);
     Edit3->end(false);
     Pb4->setCaption(caption);
-    refreshRunButtons();
+    RefreshRunButtons();
 }
 
 void TFrmCifrafile::SbVirtClick(bool down)
 {
-    if (down && rowCount() == 0) {
+    if (down && RowCount() == 0) {
         // With no file listed the button springs back.
         const QSignalBlocker block(SbVirt);
         SbVirt->setChecked(false);
@@ -168,7 +168,7 @@ void TFrmCifrafile::SbSalvaClick()
 
 void TFrmCifrafile::SbApriClick()
 {
-    if (rowCount() == 0 || Lab_close)
+    if (RowCount() == 0 || Lab_close)
         return;
     const KeyFilePathDialog dialog =
         m_host.keyFileOpenDialog ? m_host.keyFileOpenDialog(this) : keyFileOpenDialog(this, m_host.language);
@@ -182,12 +182,12 @@ void TFrmCifrafile::SbApriClick()
     EvaluatePasswordStrength();
     Edit3->setFocus();
     Edit3->end(false);
-    refreshRunButtons();
+    RefreshRunButtons();
 }
 
 void TFrmCifrafile::SvandClick()
 {
-    if (rowCount() == 0 || Lab_close || !m_host.openGenerator)
+    if (RowCount() == 0 || Lab_close || !m_host.openGenerator)
         return;
     m_host.openGenerator();
 }
@@ -196,7 +196,7 @@ void TFrmCifrafile::PasswordHandedBack()
 {
     Edit1Changed();
     EvaluatePasswordStrength();
-    refreshRunButtons();
+    RefreshRunButtons();
 }
 
 } // namespace tarvonel

@@ -44,7 +44,7 @@ void TFrmCifrafile::LockForRun()
 
 void TFrmCifrafile::ResetAfterRun()
 {
-    setStatus(QString());
+    SetStatus(QString());
     Edit1->Clear();
     Edit3->Clear();
     Pb4->setCaption(QString());
@@ -57,7 +57,7 @@ void TFrmCifrafile::ResetAfterRun()
     for (QProgressBar* bar : {Pb1, Pb2, Pb5})
         bar->setValue(0);
     Scroll->setChecked(false);
-    showSizeChart(false);
+    ShowSizeChart(false);
     for (QWidget* widget : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(CbAlg), static_cast<QWidget*>(Rb1),
                             static_cast<QWidget*>(Rb2), ToolBar1, ToolBar2, static_cast<QWidget*>(Lw2)})
         widget->setEnabled(true);
@@ -75,7 +75,7 @@ void TFrmCifrafile::ClearAfterRun()
     ResetAfterRun();
     for (QToolButton* button : {TbNotutti, Tbdir, TbFile, TbAnnulla, TbTutti})
         button->setEnabled(false);
-    emptyList();
+    EmptyList();
     List_dir.clear();
     SbVirt->setChecked(false);
     Lab_cartella.clear();
@@ -87,7 +87,7 @@ void TFrmCifrafile::TbAnnullaClick()
     if (Lab_close)
         return;
     ResetAfterRun();
-    emptyList();
+    EmptyList();
     List_dir.clear();
     for (QToolButton* button : {TbNotutti, Tbdir, TbFile, TbAnnulla, TbTutti})
         button->setEnabled(false);
@@ -95,7 +95,7 @@ void TFrmCifrafile::TbAnnullaClick()
     Edit1->setReadOnly(true);
 }
 
-bool TFrmCifrafile::takePassword(SecureString& password)
+bool TFrmCifrafile::TakePassword(SecureString& password)
 {
     // The entries are compared once more: what is typed is what runs.
     const SecureString first = Edit1->PlainText();
@@ -123,7 +123,7 @@ void TFrmCifrafile::TbDecifClick()
 
 void TFrmCifrafile::Run(bool decrypt)
 {
-    if (Lab_close || rowCount() == 0)
+    if (Lab_close || RowCount() == 0)
         return;
     if (!m_rows.anyChecked()) {
         m_host.messages.ShowMsgNothingSelected();
@@ -132,7 +132,7 @@ void TFrmCifrafile::Run(bool decrypt)
     if (!decrypt && !Lab_reg)
         RegisterEncryptedFileType();
     SecureString password;
-    if (!takePassword(password))
+    if (!TakePassword(password))
         return;
     LockForRun();
     if (!PrepareTempFolder()) {
@@ -140,7 +140,7 @@ void TFrmCifrafile::Run(bool decrypt)
         ResetAfterRun();
         return;
     }
-    const int rows = rowCount();
+    const int rows = RowCount();
     Pb1->setRange(0, std::max(1, rows));
     Pb1->setValue(0);
     Pb2->setRange(0, 100);
@@ -169,7 +169,7 @@ void TFrmCifrafile::Run(bool decrypt)
         m_list->setChecked(row, false);
         Pb1->setValue(done);
         Lab_Num->setText(QStringLiteral("%1/%2").arg(done).arg(rows));
-        setStatus(listtexts::RunProgress(decrypt, m_rows.at(row).name));
+        SetStatus(listtexts::RunProgress(decrypt, m_rows.at(row).name));
         if (Scroll->isChecked())
             m_list->scrollTo(row);
         QCoreApplication::processEvents();
@@ -179,7 +179,7 @@ void TFrmCifrafile::Run(bool decrypt)
     if (result.failure) {
         password.wipe();
         ShowFileCryptFailure(m_host.messages, *result.failure, result.done() > 0,
-                             [this](const QString& text) { showError(text); });
+                             [this](const QString& text) { ShowError(text); });
         // A wrong password on the first row puts back the cipher choice of the options.
         if (*result.failure->error == FileCryptError::NoCipherMatches && result.done() == 0) {
             if (Lab_index >= 0 && Lab_index < CbAlg->count())
@@ -197,7 +197,7 @@ void TFrmCifrafile::Run(bool decrypt)
     MarkFoldersAfterRun(decrypt);
     if (!result.notDeleted.isEmpty()) {
         // The encrypted (or plain) copies are complete, but the originals are still there.
-        showError(QString::fromUtf8("Attenzione: i file seguenti non sono stati eliminati:\n") +
+        ShowError(QString::fromUtf8("Attenzione: i file seguenti non sono stati eliminati:\n") +
                   result.notDeleted.join(QLatin1Char('\n')));
     }
     if (decrypt) {

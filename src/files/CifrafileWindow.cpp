@@ -130,7 +130,7 @@ constexpr WindowText kTexts[] = {
 
 } // namespace
 
-void TFrmCifrafile::buildWindow()
+void TFrmCifrafile::BuildWindow()
 {
     QHBoxLayout* header = makeHeader(this, "Label20", "Label21", Label20, Label21);
     if (auto* picture = findChild<QLabel*>(QStringLiteral("Image1")))
@@ -398,7 +398,7 @@ void TFrmCifrafile::buildWindow()
     content->addWidget(StatusBar1);
 
     Panel1->SetTargetChooser(
-        [this] { return rowCount() > 0 ? ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive) : nullptr; });
+        [this] { return RowCount() > 0 ? ChooseMasterKeyTarget(Edit1, Edit3, m_verifyActive) : nullptr; });
     Panel1->SetFocusAfterClick([this] {
         TNivloEdit* field = m_verifyActive ? Edit3 : Edit1;
         field->setFocus();
@@ -407,7 +407,7 @@ void TFrmCifrafile::buildWindow()
     Panel1->SetAfterClick([this] {
         Edit1Changed();
         EvaluatePasswordStrength();
-        refreshRunButtons();
+        RefreshRunButtons();
     });
 
     connect(Tbcfile, &QToolButton::clicked, this, &TFrmCifrafile::TbcfileClick);
@@ -449,8 +449,8 @@ void TFrmCifrafile::buildWindow()
     connect(Edit3, &TNivloEdit::EnterPressed, this, &TFrmCifrafile::Edit3Enter);
     // Every change of either field decides the run buttons again.
     for (TNivloEdit* field : {Edit1, Edit3}) {
-        connect(field, &QLineEdit::textChanged, this, &TFrmCifrafile::refreshRunButtons);
-        connect(field, &TNivloEdit::HiddenTextChanged, this, &TFrmCifrafile::refreshRunButtons);
+        connect(field, &QLineEdit::textChanged, this, &TFrmCifrafile::RefreshRunButtons);
+        connect(field, &TNivloEdit::HiddenTextChanged, this, &TFrmCifrafile::RefreshRunButtons);
     }
 
     ClearListTools();
@@ -458,7 +458,7 @@ void TFrmCifrafile::buildWindow()
     Edit1->setReadOnly(true);
 }
 
-void TFrmCifrafile::applyTexts()
+void TFrmCifrafile::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();

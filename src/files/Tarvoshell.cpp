@@ -60,40 +60,40 @@ TFrmShell::TFrmShell(QString programDir, const LanguageTable& language, QWidget*
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbOk, &QPushButton::clicked, this, &TFrmShell::SbOkClick);
     connect(ShellTreeView1, &QTreeView::doubleClicked, this, &TFrmShell::SbOkClick);
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmShell::showSelection);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmShell::ShowSelection);
     // The model fills and sorts its folders later on a thread of its own; the selected one stays in sight.
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
             [this] { ShellTreeView1->scrollTo(ShellTreeView1->currentIndex()); });
 
-    selectFolder(QDir::homePath());
-    applyTexts();
+    SelectFolder(QDir::homePath());
+    ApplyTexts();
 }
 
-void TFrmShell::setPrompt(const QString& text)
+void TFrmShell::SetPrompt(const QString& text)
 {
     Lab_sel->setText(text);
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
-QString TFrmShell::selectedFolder() const
+QString TFrmShell::SelectedFolder() const
 {
     const QModelIndex current = ShellTreeView1->currentIndex();
     return current.isValid() ? m_model->filePath(current) : QString();
 }
 
-void TFrmShell::selectFolder(const QString& folder)
+void TFrmShell::SelectFolder(const QString& folder)
 {
     const QModelIndex index = m_model->index(folder);
     ShellTreeView1->setCurrentIndex(index);
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         ShellTreeView1->expand(up);
     ShellTreeView1->scrollTo(index);
-    showSelection();
+    ShowSelection();
 }
 
-void TFrmShell::showSelection()
+void TFrmShell::ShowSelection()
 {
-    const QString folder = QDir::toNativeSeparators(selectedFolder());
+    const QString folder = QDir::toNativeSeparators(SelectedFolder());
     const int room = qMax(Label2->width(), kWidth - 80);
     Label2->setText(Label2->fontMetrics().elidedText(folder, Qt::ElideMiddle, room));
     Label2->setToolTip(folder);
@@ -101,11 +101,11 @@ void TFrmShell::showSelection()
 
 void TFrmShell::FormShow()
 {
-    applyTexts();
-    selectFolder(QDir::homePath());
+    ApplyTexts();
+    SelectFolder(QDir::homePath());
 }
 
-void TFrmShell::applyTexts()
+void TFrmShell::ApplyTexts()
 {
     ApplyStandardButtonTexts();
     ApplyTextTable(kTexts);
@@ -128,7 +128,7 @@ void TFrmShell::SbOkClick()
 {
     if (m_clearListTools)
         m_clearListTools();
-    const QString folder = selectedFolder();
+    const QString folder = SelectedFolder();
     m_chosen.clear();
     if (folder.isEmpty() || (Lab_form != QLatin1String("a") && Lab_form != QLatin1String("b"))) {
         close();

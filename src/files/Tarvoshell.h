@@ -38,15 +38,15 @@ public:
     // Set by the caller before every showing.
     QString Lab_form = QStringLiteral("a"); // "a" the file-encryption window, "b" the address book
     QString Lab_flag = QStringLiteral("0"); // caller "a": "0" plain scan, "1" scan for encrypted files
-    void setPrompt(const QString& text);
-    void setFolderHandler(FolderHandler handler) { m_onFolder = std::move(handler); }
-    void setListToolsClearer(ListToolsClearer clear) { m_clearListTools = std::move(clear); }
+    void SetPrompt(const QString& text);
+    void SetFolderHandler(FolderHandler handler) { m_onFolder = std::move(handler); }
+    void SetListToolsClearer(ListToolsClearer clear) { m_clearListTools = std::move(clear); }
 
     // The folder selected in the tree, empty when none is.
-    QString selectedFolder() const;
-    void selectFolder(const QString& folder);
+    QString SelectedFolder() const;
+    void SelectFolder(const QString& folder);
     // What the last "&Ok" handed over: empty after a refusal or with no folder selected.
-    const QString& chosenFolder() const { return m_chosen; }
+    const QString& ChosenFolder() const { return m_chosen; }
 
     void SbOkClick();
 
@@ -55,8 +55,8 @@ protected:
 
 private:
     void FormShow() override;
-    void applyTexts();
-    void showSelection();
+    void ApplyTexts();
+    void ShowSelection();
 
     QString m_programDir;
     FolderHandler m_onFolder;

@@ -154,7 +154,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(kTestLength);
     Edit1->installEventFilter(this);
-    EmptyOnEscape(Edit1, [this] { emptyTest(); });
+    EmptyOnEscape(Edit1, [this] { EmptyTest(); });
     Label6 = makeLabel(test, "Label6");
     Lant = makeLabel(test, "Lant");
     Lant->setFrameShape(QFrame::StyledPanel);
@@ -250,7 +250,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
 
 TFrmAlfa::~TFrmAlfa() = default;
 
-TFrmAlfa::GridCell TFrmAlfa::gridCell(int cell) const
+TFrmAlfa::GridCell TFrmAlfa::GridCellOf(int cell) const
 {
     if (cell < kAlphabetLetters)
         return {Sg2, 1, cell};
@@ -259,7 +259,7 @@ TFrmAlfa::GridCell TFrmAlfa::gridCell(int cell) const
     return {Sg3, 1, cell - 2 * kAlphabetLetters};
 }
 
-int TFrmAlfa::cellAt(int grid, int row, int column) const
+int TFrmAlfa::CellAt(int grid, int row, int column) const
 {
     if (grid == kLettersGrid && column >= 0 && column < kAlphabetLetters) {
         if (row == 1)
@@ -277,7 +277,7 @@ void TFrmAlfa::FormShow()
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
-    setPrintEnabled(false);
+    SetPrintEnabled(false);
     BeginModal();
     LoadCurrentAlphabet();
     FillGridHeadings();
@@ -288,7 +288,7 @@ void TFrmAlfa::FormHide()
     EndModal();
     hideFieldBalloon();
     SaveAlphabetToMain();
-    emptyTest();
+    EmptyTest();
 }
 
 void TFrmAlfa::LoadCurrentAlphabet()
@@ -301,10 +301,10 @@ void TFrmAlfa::LoadCurrentAlphabet()
     m_previewList = current;
     if (!current.isEmpty()) {
         m_previewList.append(QStringLiteral("  "));
-        setPrintEnabled(true);
+        SetPrintEnabled(true);
     }
     m_cells = CellsOfAlphabet(current);
-    showCells();
+    ShowCells();
 }
 
 void TFrmAlfa::FillGridHeadings()
@@ -326,19 +326,19 @@ void TFrmAlfa::FillGridHeadings()
     Lsel = 0;
 }
 
-void TFrmAlfa::showCell(int cell)
+void TFrmAlfa::ShowCell(int cell)
 {
-    const GridCell at = gridCell(cell);
+    const GridCell at = GridCellOf(cell);
     at.grid->item(at.row, at.column)->setText(ShownSubstitutes(m_cells[static_cast<std::size_t>(cell)]));
 }
 
-void TFrmAlfa::showCells()
+void TFrmAlfa::ShowCells()
 {
     for (int cell = 0; cell < kAlphabetCells; ++cell)
-        showCell(cell);
+        ShowCell(cell);
 }
 
-void TFrmAlfa::setPrintEnabled(bool enabled)
+void TFrmAlfa::SetPrintEnabled(bool enabled)
 {
     Tb4->setEnabled(enabled && static_cast<bool>(m_host.showReport));
 }
@@ -346,11 +346,11 @@ void TFrmAlfa::setPrintEnabled(bool enabled)
 void TFrmAlfa::CountSubstitutes()
 {
     Label8 = 0;
-    setPrintEnabled(false);
+    SetPrintEnabled(false);
     Label8 = static_cast<int>(
         std::count_if(m_cells.begin(), m_cells.end(), [](const QString& cell) { return !cell.isEmpty(); }));
     if (Label8 == kAlphabetCells)
-        setPrintEnabled(true);
+        SetPrintEnabled(true);
     if (!m_stored.isEmpty())
         Tb2->setEnabled(true);
 }
@@ -361,7 +361,7 @@ void TFrmAlfa::BuildPreviewList()
     Edit1Change();
 }
 
-void TFrmAlfa::emptyTest()
+void TFrmAlfa::EmptyTest()
 {
     Edit1->clear();
     Lant->clear();
@@ -375,14 +375,14 @@ void TFrmAlfa::Tb1Click()
     } catch (const std::exception&) {
         return; // no randomness: the grids stay as they were
     }
-    showCells();
+    ShowCells();
     BuildPreviewList();
     Lsel = 0;
-    setPrintEnabled(true);
+    SetPrintEnabled(true);
     Tb3->setEnabled(true);
     // Restoring reads the stored alphabet, so it is offered only while there is one.
     Tb2->setEnabled(!m_stored.isEmpty());
-    emptyTest();
+    EmptyTest();
     Edit1->setFocus();
 }
 
@@ -390,12 +390,12 @@ void TFrmAlfa::RestoreStoredAlphabet()
 {
     // The card's changed state stays as it is: unsaved edits keep their save question.
     m_cells = CellsOfAlphabet(m_stored);
-    showCells();
+    ShowCells();
     BuildPreviewList();
     Tb2->setEnabled(false);
-    setPrintEnabled(true);
+    SetPrintEnabled(true);
     Lsel = 0;
-    emptyTest();
+    EmptyTest();
     Edit1->setFocus();
 }
 
@@ -415,12 +415,12 @@ void TFrmAlfa::Tb3Click()
     if (!ok)
         return;
     m_cells = AlphabetCells();
-    showCells();
+    ShowCells();
     CountSubstitutes();
     BuildPreviewList();
     Lsel = 0;
     Tb3->setEnabled(false);
-    emptyTest();
+    EmptyTest();
 }
 
 void TFrmAlfa::Tb4Click()
@@ -439,7 +439,7 @@ void TFrmAlfa::Sg1SelectCell(int row, int column)
     for (int cell = 0; cell < kAlphabetCells; ++cell) {
         if (m_cells[static_cast<std::size_t>(cell)] != value)
             continue;
-        const GridCell at = gridCell(cell);
+        const GridCell at = GridCellOf(cell);
         at.grid->setCurrentCell(at.row, at.column);
         Lspia = true;
     }
@@ -453,13 +453,13 @@ void TFrmAlfa::Sg1DblClick(int row, int column)
         return;
     int target = -1;
     if (Lsel == kLettersGrid && (Label2 == 1 || Label2 == 3))
-        target = cellAt(kLettersGrid, Sg2->currentRow(), Sg2->currentColumn());
+        target = CellAt(kLettersGrid, Sg2->currentRow(), Sg2->currentColumn());
     else if (Lsel == kDigitsGrid && Label2 == 1)
-        target = cellAt(kDigitsGrid, Sg3->currentRow(), Sg3->currentColumn());
+        target = CellAt(kDigitsGrid, Sg3->currentRow(), Sg3->currentColumn());
     if (target < 0)
         return;
     m_cells[static_cast<std::size_t>(target)] = SubstitutePool().at(kPoolRows * column + row);
-    showCell(target);
+    ShowCell(target);
     CountSubstitutes();
     BuildPreviewList();
 }
@@ -475,13 +475,13 @@ void TFrmAlfa::SubstituteGridDblClick(int grid, int row, int column)
     const bool substituteRow = grid == kLettersGrid ? (Label2 == 1 || Label2 == 3) : Label2 == 1;
     if (Lsel != grid || !substituteRow)
         return;
-    const int cell = cellAt(grid, row, column);
+    const int cell = CellAt(grid, row, column);
     if (cell < 0)
         return;
     m_cells[static_cast<std::size_t>(cell)].clear();
-    showCell(cell);
+    ShowCell(cell);
     BuildPreviewList();
-    setPrintEnabled(false);
+    SetPrintEnabled(false);
 }
 
 void TFrmAlfa::Edit1Change()
@@ -514,7 +514,7 @@ bool TFrmAlfa::eventFilter(QObject* watched, QEvent* event)
             Edit1Enter();
             break;
         case QEvent::FocusOut:
-            emptyTest();
+            EmptyTest();
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();

@@ -58,9 +58,9 @@ public:
     explicit TFrmAlfa(AlphabetHost host, QWidget* parent = nullptr);
     ~TFrmAlfa() override;
 
-    const AlphabetCells& cells() const { return m_cells; }
-    const QStringList& previewList() const { return m_previewList; }
-    int filledCount() const { return Label8; }
+    const AlphabetCells& Cells() const { return m_cells; }
+    const QStringList& PreviewList() const { return m_previewList; }
+    int FilledCount() const { return Label8; }
     // The grid of a substitute cell (Sg2 or Sg3) and its row and column there.
     struct GridCell
     {
@@ -68,7 +68,7 @@ public:
         int row;
         int column;
     };
-    GridCell gridCell(int cell) const;
+    GridCell GridCellOf(int cell) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,11 +92,11 @@ private:
     void Edit1Change();
     void Edit1Enter();
 
-    void showCells();
-    void showCell(int cell);
-    void setPrintEnabled(bool enabled);
-    void emptyTest();
-    int cellAt(int grid, int row, int column) const;
+    void ShowCells();
+    void ShowCell(int cell);
+    void SetPrintEnabled(bool enabled);
+    void EmptyTest();
+    int CellAt(int grid, int row, int column) const;
 
     AlphabetHost m_host;
     AlphabetCells m_cells;

@@ -114,7 +114,7 @@ TFrmAnalizza::TFrmAnalizza(AnalysisHost host, QWidget* parent)
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
-    applyTexts();
+    ApplyTexts();
     fitGrid(Sg2);
     fitDialogSize(this, QSize());
 }
@@ -124,7 +124,7 @@ TFrmAnalizza::~TFrmAnalizza()
     Lab_pas->clear();
 }
 
-QString TFrmAnalizza::cell(int row, int column) const
+QString TFrmAnalizza::Cell(int row, int column) const
 {
     return gridText(Sg2, row, column);
 }
@@ -145,9 +145,9 @@ void TFrmAnalizza::FormShow()
             }
         }
         Lab_len = static_cast<int>(password.size());
-        applyTexts();
+        ApplyTexts();
         if (record)
-            showRecord(*record);
+            ShowRecord(*record);
         AnalysePassword(password, cp1252::toUnicode(password.view()));
     } catch (...) {
         // The window only shows; what could be filled stays.
@@ -164,7 +164,7 @@ void TFrmAnalizza::FormHide()
     EndModal();
 }
 
-void TFrmAnalizza::showRecord(const TPasswordRecord& record)
+void TFrmAnalizza::ShowRecord(const TPasswordRecord& record)
 {
     // The texts as the card stores them; the numbers read from them count as 0 when they are none.
     Lab_per = RecordScore(record);
@@ -209,7 +209,7 @@ void TFrmAnalizza::AnalysePassword(const SecureString& password, const QString& 
     setGridText(Sg2, 9, 1, Lab_ac);
 }
 
-void TFrmAnalizza::applyTexts()
+void TFrmAnalizza::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();

@@ -28,21 +28,21 @@ public:
     explicit TFrmAnalizza(AnalysisHost host, QWidget* parent = nullptr);
     ~TFrmAnalizza() override;
 
-    QTableWidget* grid() const { return Sg2; }
-    BarChart* chart() const { return Chart1; }
-    StrengthBar* scoreBar() const { return Pb4; }
-    QLabel* passwordLabel() const { return Lab_pas; }
-    QListWidget* dictionaryBox() const { return Listgrup; }
+    QTableWidget* Grid() const { return Sg2; }
+    BarChart* Chart() const { return Chart1; }
+    StrengthBar* ScoreBar() const { return Pb4; }
+    QLabel* PasswordLabel() const { return Lab_pas; }
+    QListWidget* DictionaryBox() const { return Listgrup; }
     // Rows 1 to 10, columns 0 to 3; row 0 holds the headings.
-    QString cell(int row, int column) const;
-    const PasswordAnalysis& analysis() const { return m_analysis; }
+    QString Cell(int row, int column) const;
+    const PasswordAnalysis& Analysis() const { return m_analysis; }
 
 private:
     void FormShow() override;
     void FormHide() override;
-    void showRecord(const TPasswordRecord& record);
+    void ShowRecord(const TPasswordRecord& record);
     void AnalysePassword(const SecureString& password, const QString& shown);
-    void applyTexts();
+    void ApplyTexts();
 
     AnalysisHost m_host;
     PasswordAnalysis m_analysis;

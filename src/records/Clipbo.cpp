@@ -32,7 +32,7 @@ constexpr WindowText kTexts[] = {
 
 } // namespace
 
-QString TFrmClipbo::secretPlaceholder()
+QString TFrmClipbo::SecretPlaceholder()
 {
     return QString(8, QChar(0x2022));
 }
@@ -68,12 +68,12 @@ TFrmClipbo::TFrmClipbo(const LanguageTable& language, std::function<void(int)> s
 
     connect(SbClose, &QPushButton::clicked, this, &TFrmClipbo::SbCloseClick);
     connect(SbHelp, &QPushButton::clicked, this, &TFrmClipbo::SbHelpClick);
-    connect(m_clipboard, &QClipboard::dataChanged, this, &TFrmClipbo::showClipboard);
+    connect(m_clipboard, &QClipboard::dataChanged, this, &TFrmClipbo::ShowClipboard);
 
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
-    showClipboard();
+    ShowClipboard();
 }
 
 TFrmClipbo::~TFrmClipbo()
@@ -87,10 +87,10 @@ void TFrmClipbo::FormShow()
     ApplyStandardButtonTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Image1->setPixmap(icons::named("edit-paste").pixmap(32, 32));
-    showClipboard();
+    ShowClipboard();
 }
 
-void TFrmClipbo::showClipboard()
+void TFrmClipbo::ShowClipboard()
 {
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     m_text->clear();
@@ -114,18 +114,18 @@ void TFrmClipbo::showClipboard()
         return;
     if (IsMarkedSecret(data)) {
         if (!data->text().isEmpty())
-            m_text->setPlainText(secretPlaceholder());
+            m_text->setPlainText(SecretPlaceholder());
         return;
     }
     m_text->setPlainText(data->text());
 }
 
-QString TFrmClipbo::shownText() const
+QString TFrmClipbo::ShownText() const
 {
     return ClipboardViewer1->currentWidget() == m_text ? m_text->toPlainText() : QString();
 }
 
-bool TFrmClipbo::showsImage() const
+bool TFrmClipbo::ShowsImage() const
 {
     return ClipboardViewer1->currentWidget() == m_image;
 }

@@ -29,20 +29,20 @@ public:
     static constexpr int kWidth = 420;
     static constexpr int kHeight = 320;
     // What stands for a secret text.
-    static QString secretPlaceholder();
+    static QString SecretPlaceholder();
 
     TFrmClipbo(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
     ~TFrmClipbo() override;
 
     // The text the viewer shows (empty while it shows a picture or nothing), and whether it shows a picture.
-    QString shownText() const;
-    bool showsImage() const;
+    QString ShownText() const;
+    bool ShowsImage() const;
 
 private:
     void FormShow() override;
     void SbCloseClick();
     void SbHelpClick();
-    void showClipboard();
+    void ShowClipboard();
 
     QClipboard* m_clipboard;
 

@@ -67,13 +67,13 @@ void ClipboardCopy::SetCountdownOptions(bool enabled, int seconds)
     m_Lab_nmclip1 = std::max(kMinimumSeconds, seconds);
 }
 
-QString ClipboardCopy::text(int index, const char* italian) const
+QString ClipboardCopy::Text(int index, const char* italian) const
 {
     const QString it = QString::fromUtf8(italian);
     return m_services.text ? m_services.text(index, it) : it;
 }
 
-void ClipboardCopy::setTimer2(bool running)
+void ClipboardCopy::SetTimer2(bool running)
 {
     if (m_Timer2 == running)
         return;
@@ -81,12 +81,12 @@ void ClipboardCopy::setTimer2(bool running)
     m_services.timer2(running);
 }
 
-bool ClipboardCopy::canCopy(bool covered) const
+bool ClipboardCopy::CanCopy(bool covered) const
 {
     return !covered && m_card.RecordOfRow(m_card.selectedRow) >= 0 && !m_Abil_clip;
 }
 
-void ClipboardCopy::writeAndCount(QString copied)
+void ClipboardCopy::WriteAndCount(QString copied)
 {
     m_services.clipboard.WriteSecret(copied);
     WipeUnsharedText(copied);
@@ -94,13 +94,13 @@ void ClipboardCopy::writeAndCount(QString copied)
         return;
     m_Lab_text = m_card.recordStatus;
     m_Lab_nmclip = m_Lab_nmclip1;
-    setTimer2(true);
+    SetTimer2(true);
 }
 
 bool ClipboardCopy::ClipboExecute(bool covered)
 {
     m_card.RemoveSearchResultNode();
-    if (!canCopy(covered))
+    if (!CanCopy(covered))
         return false;
     m_Abil_clip = true;
     m_services.sounds.PlayClipboardWriteSound();
@@ -117,20 +117,20 @@ bool ClipboardCopy::ClipboExecute(bool covered)
         m_services.messages.ShowMsgOperationFailed();
         return false;
     }
-    writeAndCount(std::move(password));
+    WriteAndCount(std::move(password));
     return true;
 }
 
 bool ClipboardCopy::UserclipboExecute(bool covered)
 {
     m_card.RemoveSearchResultNode();
-    if (!m_card.actions.Userclipbo || !canCopy(covered))
+    if (!m_card.actions.Userclipbo || !CanCopy(covered))
         return false;
     m_Abil_clip = true;
     m_services.sounds.PlayClipboardWriteSound();
     m_services.clipboard.Clear();
     // A record without a user name holds "------", which is copied as it is.
-    writeAndCount(m_card.Lv_pas1[static_cast<std::size_t>(m_card.RecordOfRow(m_card.selectedRow))].USER_NAME);
+    WriteAndCount(m_card.Lv_pas1[static_cast<std::size_t>(m_card.RecordOfRow(m_card.selectedRow))].USER_NAME);
     return true;
 }
 
@@ -138,7 +138,7 @@ void ClipboardCopy::PulclipboExecute()
 {
     m_services.sounds.PlayClipboardManualClearSound();
     if (m_Timer2) {
-        setTimer2(false);
+        SetTimer2(false);
         m_card.recordStatus = m_Lab_text;
     }
     m_services.clipboard.Clear();
@@ -152,17 +152,17 @@ void ClipboardCopy::Timer2Timer()
     if (m_Lab_nmclip > 0)
         --m_Lab_nmclip;
     m_card.recordStatus =
-        text(197, "Cancellazione clipboard tra ") + QString::number(m_Lab_nmclip) + text(198, " secondi");
+        Text(197, "Cancellazione clipboard tra ") + QString::number(m_Lab_nmclip) + Text(198, " secondi");
     if (m_Lab_nmclip != 0)
         return;
 
     m_services.clipboard.Clear();
     ++m_Lab_clip1;
-    m_card.recordStatus = text(199, "La clipboard è stata cancellata");
+    m_card.recordStatus = Text(199, "La clipboard è stata cancellata");
     if (m_Lab_clip1 == 1)
         m_services.sounds.PlayClipboardClearSound();
     if (m_Lab_clip1 >= 2) {
-        setTimer2(false);
+        SetTimer2(false);
         m_Lab_clip1 = 0;
         m_card.recordStatus = m_Lab_text;
     }
@@ -177,7 +177,7 @@ void ClipboardCopy::CancelClipboardCountdown()
     if (!m_Timer2)
         return;
     m_services.clipboard.Clear();
-    setTimer2(false);
+    SetTimer2(false);
     m_Abil_clip = false;
     // The countdown text must not outlive the countdown: the text it replaced comes back, and the
     // selected row's status line when there is one.
@@ -188,7 +188,7 @@ void ClipboardCopy::CancelClipboardCountdown()
 void ClipboardCopy::StopAndClear()
 {
     m_services.clipboard.Clear();
-    setTimer2(false);
+    SetTimer2(false);
     m_Abil_clip = false;
 }
 

@@ -115,10 +115,10 @@ public:
     const QString& Lab_text() const { return m_Lab_text; }
 
 private:
-    bool canCopy(bool covered) const;
-    void writeAndCount(QString text);
-    void setTimer2(bool running);
-    QString text(int index, const char* italian) const;
+    bool CanCopy(bool covered) const;
+    void WriteAndCount(QString text);
+    void SetTimer2(bool running);
+    QString Text(int index, const char* italian) const;
 
     CardData& m_card;
     Services m_services;

@@ -82,24 +82,24 @@ TFrmGlobal::TFrmGlobal(AnalysisHost host, QWidget* parent)
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
-    applyTexts();
+    ApplyTexts();
     fitGrid(Sg2);
     fitDialogSize(this, QSize(460, 0));
 }
 
 TFrmGlobal::~TFrmGlobal()
 {
-    showSubstitutes();
+    ShowSubstitutes();
 }
 
-QString TFrmGlobal::cell(int row, int column) const
+QString TFrmGlobal::Cell(int row, int column) const
 {
     return gridText(Sg2, row, column);
 }
 
 void TFrmGlobal::FormShow()
 {
-    applyTexts();
+    ApplyTexts();
     Image1->setPixmap(icons::named("security-medium").pixmap(32, 32));
     BeginModal();
     try {
@@ -116,8 +116,8 @@ void TFrmGlobal::FormHide()
     // The passwords shown leave the grid with the window.
     const QSignalBlocker block(SbVis);
     SbVis->setChecked(false);
-    showSubstitutes();
-    applyRevealCaption(false);
+    ShowSubstitutes();
+    ApplyRevealCaption(false);
     EndModal();
 }
 
@@ -143,7 +143,7 @@ void TFrmGlobal::ComputeGlobalSecurity()
     Label3 = gridText(Sg2, kMostSecureRow, 2);
     Label5 = gridText(Sg2, kLeastSecureRow, 2);
 
-    Label4->setText(label4Caption() + QLatin1Char(' ') + g.average + QStringLiteral(" %"));
+    Label4->setText(Label4Caption() + QLatin1Char(' ') + g.average + QStringLiteral(" %"));
     Pb4->setValue(g.position);
     Pb4->setEndColour(BandColour(g.band));
 
@@ -156,8 +156,8 @@ void TFrmGlobal::ComputeGlobalSecurity()
 void TFrmGlobal::SbVisClick(bool down)
 {
     if (!down || !m_security) {
-        showSubstitutes();
-        applyRevealCaption(false);
+        ShowSubstitutes();
+        ApplyRevealCaption(false);
         return;
     }
     try {
@@ -171,19 +171,19 @@ void TFrmGlobal::SbVisClick(bool down)
         const QString most = plain(m_security->Labind1);
         setGridText(Sg2, kLeastSecureRow, 2, least);
         setGridText(Sg2, kMostSecureRow, 2, most);
-        applyRevealCaption(true);
+        ApplyRevealCaption(true);
     } catch (...) {
         // A password that does not decrypt shows nothing: the button goes back up.
         const QSignalBlocker block(SbVis);
         SbVis->setChecked(false);
-        showSubstitutes();
-        applyRevealCaption(false);
+        ShowSubstitutes();
+        ApplyRevealCaption(false);
     }
     fitGrid(Sg2);
     fitDialogSize(this, QSize(460, 0));
 }
 
-void TFrmGlobal::showSubstitutes()
+void TFrmGlobal::ShowSubstitutes()
 {
     if (!m_security)
         return;
@@ -191,19 +191,19 @@ void TFrmGlobal::showSubstitutes()
     setGridText(Sg2, kLeastSecureRow, 2, Label5);
 }
 
-void TFrmGlobal::applyRevealCaption(bool down)
+void TFrmGlobal::ApplyRevealCaption(bool down)
 {
     setCaption(SbVis, down ? Text(417, QStringLiteral("Sostituisci")) : Text(416, QStringLiteral("Visualizza")));
     SbVis->setIcon(icons::small(down ? kReplacePicture : kShowPicture));
 }
 
-QString TFrmGlobal::label4Caption() const
+QString TFrmGlobal::Label4Caption() const
 {
     const QString caption = QLatin1Char(' ') + Text(410, QStringLiteral("Sicurezza globale archivio"));
     return m_host.language.isItalian() ? caption : caption + QLatin1Char(':');
 }
 
-void TFrmGlobal::applyTexts()
+void TFrmGlobal::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();
@@ -212,7 +212,7 @@ void TFrmGlobal::applyTexts()
     setGridText(Sg2, 0, 1, BlankCapitalised(Text(584, QStringLiteral("Identificativo"))));
     setGridText(Sg2, 0, 2, password);
     if (!m_security)
-        Label4->setText(label4Caption());
+        Label4->setText(Label4Caption());
     // The toggle keeps one width for both its captions, with room to spare around the longer one.
     int widest = 0;
     for (const QString& caption : {Text(416, QStringLiteral("Visualizza")), Text(417, QStringLiteral("Sostituisci"))}) {
@@ -220,7 +220,7 @@ void TFrmGlobal::applyTexts()
         widest = std::max(widest, SbVis->sizeHint().width());
     }
     SbVis->setMinimumWidth(widest + 8);
-    applyRevealCaption(SbVis->isChecked());
+    ApplyRevealCaption(SbVis->isChecked());
 }
 
 } // namespace tarvonel

@@ -30,24 +30,24 @@ public:
     explicit TFrmGlobal(AnalysisHost host, QWidget* parent = nullptr);
     ~TFrmGlobal() override;
 
-    QTableWidget* grid() const { return Sg2; }
-    BarChart* chart() const { return Chart1; }
-    StrengthBar* scoreBar() const { return Pb4; }
-    QLabel* summaryLabel() const { return Label4; }
-    QPushButton* revealButton() const { return SbVis; }
+    QTableWidget* Grid() const { return Sg2; }
+    BarChart* Chart() const { return Chart1; }
+    StrengthBar* ScoreBar() const { return Pb4; }
+    QLabel* SummaryLabel() const { return Label4; }
+    QPushButton* RevealButton() const { return SbVis; }
     // Row 1 (most secure), 2 (least secure), 3 (difference); row 0 holds the headings.
-    QString cell(int row, int column) const;
-    const std::optional<GlobalSecurity>& security() const { return m_security; }
+    QString Cell(int row, int column) const;
+    const std::optional<GlobalSecurity>& Security() const { return m_security; }
 
 private:
     void FormShow() override;
     void FormHide() override;
     void ComputeGlobalSecurity();
     void SbVisClick(bool down);
-    void showSubstitutes();
-    void applyTexts();
-    void applyRevealCaption(bool down);
-    QString label4Caption() const;
+    void ShowSubstitutes();
+    void ApplyTexts();
+    void ApplyRevealCaption(bool down);
+    QString Label4Caption() const;
 
     AnalysisHost m_host;
     std::optional<GlobalSecurity> m_security;

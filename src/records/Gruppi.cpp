@@ -96,7 +96,7 @@ QValidator::State GroupNameValidator::validate(QString& input, int& pos) const
 
 TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
     : TDialogBase(host.language, modalHostOf(host), parent), m_host(std::move(host)),
-      m_pickIcon([this](QWidget* over) { return TFrmIcone::pick(m_host.language, m_host.showHelp, over); })
+      m_pickIcon([this](QWidget* over) { return TFrmIcone::Pick(m_host.language, m_host.showHelp, over); })
 {
     setObjectName(QStringLiteral("FrmGruppi"));
 
@@ -144,16 +144,16 @@ TFrmGruppi::TFrmGruppi(CardDialogHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmGruppi::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(helpContext(m_mode)); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(HelpContext(m_mode)); });
     connect(SbVedi, &QToolButton::clicked, this, &TFrmGruppi::SbVediClick);
     connect(SbIco, &QToolButton::clicked, this, &TFrmGruppi::SbIcoClick);
-    applyTexts();
+    ApplyTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
 }
 
 TFrmGruppi::~TFrmGruppi() = default;
 
-std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData& card, int group)
+std::optional<TFrmGruppi::Choice> TFrmGruppi::AskGroup(Mode mode, const CardData& card, int group)
 {
     m_mode = mode;
     m_result.reset();
@@ -174,7 +174,7 @@ std::optional<TFrmGruppi::Choice> TFrmGruppi::askGroup(Mode mode, const CardData
     return result;
 }
 
-void TFrmGruppi::applyTexts()
+void TFrmGruppi::ApplyTexts()
 {
     ApplyTextTable(kModeTexts[static_cast<int>(m_mode)]);
     ApplyTextTable(kTexts);
@@ -184,7 +184,7 @@ void TFrmGruppi::applyTexts()
 void TFrmGruppi::FormShow()
 {
     BeginModal();
-    applyTexts();
+    ApplyTexts();
     fitDialogSize(this, QSize(kWidth, kHeight));
     Lab_Ico = m_startIcon;
     m_iconChosen = m_mode == Mode::Rename;
@@ -193,7 +193,7 @@ void TFrmGruppi::FormShow()
     Edit1->setValidator(nullptr);
     Edit1->setText(m_mode == Mode::Rename ? m_oldName : QString());
     Edit1->setValidator(validator);
-    showIcon();
+    ShowIcon();
     SbOk->setEnabled(true);
     Edit1->setFocus();
     Edit1Enter();
@@ -206,7 +206,7 @@ void TFrmGruppi::FormHide()
     Edit1->clear();
 }
 
-void TFrmGruppi::showIcon()
+void TFrmGruppi::ShowIcon()
 {
     SbIco->setIcon(icons::small(m_iconChosen ? Lab_Ico : kNoIconPicture));
 }
@@ -249,7 +249,7 @@ void TFrmGruppi::SbIcoClick()
         return;
     Lab_Ico = *icon;
     m_iconChosen = true;
-    showIcon();
+    ShowIcon();
 }
 
 bool TFrmGruppi::eventFilter(QObject* watched, QEvent* event)

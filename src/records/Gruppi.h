@@ -51,16 +51,16 @@ public:
 
     // Shows the editor modally for one command. `group` is the selected group: its name and icon are
     // the starting values of a rename. The name and icon on "&Ok"; nothing when the editor was closed.
-    std::optional<Choice> askGroup(Mode mode, const CardData& card, int group);
+    std::optional<Choice> AskGroup(Mode mode, const CardData& card, int group);
 
     // Default: the icon picker TFrmIcone.
-    void setIconPicker(IconPicker picker) { m_pickIcon = std::move(picker); }
+    void SetIconPicker(IconPicker picker) { m_pickIcon = std::move(picker); }
 
-    static int helpContext(Mode mode) { return 24 + static_cast<int>(mode); }
+    static int HelpContext(Mode mode) { return 24 + static_cast<int>(mode); }
 
-    Mode mode() const { return m_mode; }
-    int chosenIcon() const { return Lab_Ico; }
-    QLineEdit* nameField() const { return Edit1; }
+    Mode CurrentMode() const { return m_mode; }
+    int ChosenIcon() const { return Lab_Ico; }
+    QLineEdit* NameField() const { return Edit1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,8 +72,8 @@ private:
     void SbVediClick();
     void SbIcoClick();
     void Edit1Enter();
-    void applyTexts();
-    void showIcon();
+    void ApplyTexts();
+    void ShowIcon();
 
     CardDialogHost m_host;
     IconPicker m_pickIcon;

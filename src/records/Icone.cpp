@@ -80,13 +80,13 @@ TFrmIcone::TFrmIcone(const LanguageTable& language, std::function<void(int conte
     connect(SbHelp, &QPushButton::clicked, this, [this] { this->ShowHelp(kHelpContext); });
 }
 
-std::optional<int> TFrmIcone::pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
+std::optional<int> TFrmIcone::Pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
                                    QWidget* parent)
 {
     TFrmIcone picker(language, showHelp, parent);
     if (picker.exec() != QDialog::Accepted)
         return std::nullopt;
-    return picker.chosenIcon();
+    return picker.ChosenIcon();
 }
 
 void TFrmIcone::FormShow()

@@ -28,12 +28,12 @@ public:
     TFrmIcone(const LanguageTable& language, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
 
     // Shows a picker modally: the chosen icon on "&Ok", nothing when it was closed.
-    static std::optional<int> pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
+    static std::optional<int> Pick(const LanguageTable& language, const std::function<void(int context)>& showHelp,
                                    QWidget* parent);
 
     // The icon "&Ok" hands back: 97 until an item is chosen.
-    int chosenIcon() const { return m_icon; }
-    QListWidget* iconList() const { return ListBox1; }
+    int ChosenIcon() const { return m_icon; }
+    QListWidget* IconList() const { return ListBox1; }
 
 private:
     void FormShow() override;

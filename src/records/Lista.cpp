@@ -66,30 +66,30 @@ TFrmLista::TFrmLista(const std::vector<TemporaryPassword>& rows, const LanguageT
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
     resize(560, 320);
 
-    applyTexts();
+    ApplyTexts();
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmLista::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { this->ShowHelp(kHelpContext); });
 }
 
-std::optional<int> TFrmLista::pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
+std::optional<int> TFrmLista::Pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
                                    const StandardMessages& messages, const std::function<void(int context)>& showHelp,
                                    QWidget* parent)
 {
     TFrmLista picker(rows, language, messages, showHelp, parent);
-    if (picker.exec() != QDialog::Accepted || picker.chosenRow() < 0)
+    if (picker.exec() != QDialog::Accepted || picker.ChosenRow() < 0)
         return std::nullopt;
-    return picker.chosenRow();
+    return picker.ChosenRow();
 }
 
 void TFrmLista::FormShow()
 {
-    applyTexts();
+    ApplyTexts();
     LoadTemporaryList();
 }
 
-void TFrmLista::applyTexts()
+void TFrmLista::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();

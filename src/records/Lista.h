@@ -31,19 +31,19 @@ public:
               const StandardMessages& messages, std::function<void(int context)> showHelp, QWidget* parent = nullptr);
 
     // Shows a picker modally: the index of the row chosen with "&Ok", nothing when it was closed.
-    static std::optional<int> pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
+    static std::optional<int> Pick(const std::vector<TemporaryPassword>& rows, const LanguageTable& language,
                                    const StandardMessages& messages, const std::function<void(int context)>& showHelp,
                                    QWidget* parent);
 
     // Lab_index: the row "&Ok" handed over, -1 until then.
-    int chosenRow() const { return Lab_index; }
-    QTreeWidget* rowList() const { return Lv_list; }
+    int ChosenRow() const { return Lab_index; }
+    QTreeWidget* RowList() const { return Lv_list; }
 
 private:
     void FormShow() override;
     void LoadTemporaryList();
     void SbOkClick();
-    void applyTexts();
+    void ApplyTexts();
 
     const std::vector<TemporaryPassword>& m_rows;
     const StandardMessages& m_messages;

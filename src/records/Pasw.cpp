@@ -669,7 +669,7 @@ void TFrmPasw::SbIcoClick()
 {
     hideChooser();
     const std::optional<int> icon =
-        m_host.pickIcon ? m_host.pickIcon(this) : TFrmIcone::pick(m_host.language, m_host.showHelp, this);
+        m_host.pickIcon ? m_host.pickIcon(this) : TFrmIcone::Pick(m_host.language, m_host.showHelp, this);
     if (!icon || !isGroupIcon(*icon))
         return;
     Lab_Ico = *icon;
@@ -685,7 +685,7 @@ void TFrmPasw::SbTemporeClick()
         return;
     const std::optional<int> row = m_host.pickTemporaryPassword
                                        ? m_host.pickTemporaryPassword(this)
-                                       : TFrmLista::pick(rows, m_host.language, m_host.messages, m_host.showHelp, this);
+                                       : TFrmLista::Pick(rows, m_host.language, m_host.messages, m_host.showHelp, this);
     if (!row || *row < 0 || *row >= static_cast<int>(rows.size()))
         return;
     try {

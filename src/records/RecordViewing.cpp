@@ -12,13 +12,13 @@ namespace tarvonel {
 
 RecordViewing::RecordViewing(CardData& card, Services services) : m_card(card), m_services(std::move(services)) {}
 
-void RecordViewing::setNascondi(bool enabled)
+void RecordViewing::SetNascondi(bool enabled)
 {
     m_Nascondi = enabled;
     m_card.actions.Tb15 = enabled;
 }
 
-std::optional<std::vector<PasswordCell>> RecordViewing::decode(const std::vector<int>& rows)
+std::optional<std::vector<PasswordCell>> RecordViewing::Decode(const std::vector<int>& rows)
 {
     std::vector<PasswordCell> cells;
     cells.reserve(rows.size());
@@ -45,10 +45,10 @@ std::vector<PasswordCell> RecordViewing::PaswselExecute(bool covered)
     m_card.RemoveSearchResultNode();
     if (covered || m_card.RecordOfRow(m_card.selectedRow) < 0)
         return {};
-    std::optional<std::vector<PasswordCell>> cells = decode({m_card.selectedRow});
+    std::optional<std::vector<PasswordCell>> cells = Decode({m_card.selectedRow});
     if (!cells)
         return {};
-    setNascondi(true);
+    SetNascondi(true);
     return std::move(*cells);
 }
 
@@ -60,15 +60,15 @@ std::vector<PasswordCell> RecordViewing::TuttepasExecute(bool covered)
     std::vector<int> rows;
     for (int row = 0; row < static_cast<int>(m_card.Lv_pas.size()); ++row)
         rows.push_back(row);
-    std::optional<std::vector<PasswordCell>> cells = decode(rows);
+    std::optional<std::vector<PasswordCell>> cells = Decode(rows);
     if (!cells)
         return {};
     // Also with no rows, as the command always offers to hide again afterwards.
-    setNascondi(true);
+    SetNascondi(true);
     return std::move(*cells);
 }
 
-std::vector<PasswordCell> RecordViewing::substituteWords()
+std::vector<PasswordCell> RecordViewing::SubstituteWords()
 {
     std::vector<PasswordCell> cells;
     for (int row = 0; row < static_cast<int>(m_card.Lv_pas.size()); ++row) {
@@ -76,7 +76,7 @@ std::vector<PasswordCell> RecordViewing::substituteWords()
         if (record >= 0)
             cells.push_back({row, m_card.Lv_pas1[static_cast<std::size_t>(record)].PAROLA});
     }
-    setNascondi(false);
+    SetNascondi(false);
     return cells;
 }
 
@@ -85,15 +85,15 @@ std::vector<PasswordCell> RecordViewing::NascondiExecute(bool covered)
     m_card.RemoveSearchResultNode();
     if (covered)
         return {};
-    return substituteWords();
+    return SubstituteWords();
 }
 
 std::vector<PasswordCell> RecordViewing::HidePasswords()
 {
-    return substituteWords();
+    return SubstituteWords();
 }
 
-void RecordViewing::writeSelectedStatus()
+void RecordViewing::WriteSelectedStatus()
 {
     const int record = m_card.RecordOfRow(m_card.selectedRow);
     if (record < 0)
@@ -113,7 +113,7 @@ bool RecordViewing::VisualizzatutteExecute(bool covered)
                 m_card.Lv_pas.push_back(record);
             m_card.selectedGroup = m_card.Tw2.empty() ? -1 : 0;
             m_card.selectedRow = 0;
-            writeSelectedStatus();
+            WriteSelectedStatus();
 
             RecordActions& a = m_card.actions;
             a.PopupMenu1 = true;
@@ -134,7 +134,7 @@ bool RecordViewing::VisualizzatutteExecute(bool covered)
         changed = true;
     }
     m_services.clipboard.StopAndClear();
-    writeSelectedStatus();
+    WriteSelectedStatus();
     return changed;
 }
 

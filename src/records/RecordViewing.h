@@ -80,10 +80,10 @@ public:
 
 private:
     // Nothing, after the message, when a password cannot be decrypted.
-    std::optional<std::vector<PasswordCell>> decode(const std::vector<int>& rows);
-    std::vector<PasswordCell> substituteWords();
-    void setNascondi(bool enabled);
-    void writeSelectedStatus();
+    std::optional<std::vector<PasswordCell>> Decode(const std::vector<int>& rows);
+    std::vector<PasswordCell> SubstituteWords();
+    void SetNascondi(bool enabled);
+    void WriteSelectedStatus();
 
     CardData& m_card;
     Services m_services;

@@ -217,7 +217,7 @@ void TFrmRicerca::SaveSearchOptions()
         (void)options.save();
 }
 
-SearchQuery TFrmRicerca::query() const
+SearchQuery TFrmRicerca::Query() const
 {
     SearchQuery query;
     query.text = Edit1->text();
@@ -236,7 +236,7 @@ SearchQuery TFrmRicerca::query() const
 
 void TFrmRicerca::SbOkClick()
 {
-    const RecordSearch::Outcome outcome = m_search.WindowSearch(query());
+    const RecordSearch::Outcome outcome = m_search.WindowSearch(Query());
     m_host.showSearchResult();
     if (outcome == RecordSearch::Outcome::NoText)
         return;
@@ -252,7 +252,7 @@ void TFrmRicerca::Edit1Enter()
     ShowSearchFieldBalloon(Edit1, m_host.language);
 }
 
-void TFrmRicerca::disableGroupField()
+void TFrmRicerca::DisableGroupField()
 {
     Cb7->setChecked(false);
     Cb7->setEnabled(false);
@@ -260,7 +260,7 @@ void TFrmRicerca::disableGroupField()
 
 void TFrmRicerca::Rb1Click()
 {
-    disableGroupField();
+    DisableGroupField();
     Edit1->setFocus();
 }
 
@@ -273,7 +273,7 @@ void TFrmRicerca::Rb2Click()
 void TFrmRicerca::Cb5Click()
 {
     if (Rb1->isChecked())
-        disableGroupField();
+        DisableGroupField();
     Edit1->setFocus();
 }
 

@@ -53,8 +53,8 @@ public:
     ~TFrmRicerca() override;
 
     // The search the controls describe now.
-    SearchQuery query() const;
-    QLineEdit* searchText() const { return Edit1; }
+    SearchQuery Query() const;
+    QLineEdit* SearchText() const { return Edit1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +70,7 @@ private:
     void Cb1Click();
     void LoadSearchOptions();
     void SaveSearchOptions();
-    void disableGroupField();
+    void DisableGroupField();
 
     SearchWindowHost m_host;
     RecordSearch m_search;

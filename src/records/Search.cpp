@@ -138,23 +138,23 @@ SearchBalloon SearchFieldBalloon(const LanguageTable& language)
 
 RecordSearch::RecordSearch(CardData& card, Services services) : m_card(card), m_services(std::move(services)) {}
 
-LanguageText RecordSearch::languageText() const
+LanguageText RecordSearch::LanguageText() const
 {
     const LanguageTable& language = m_services.language;
     return [&language](int index, const QString& italian) { return language.text(index, italian); };
 }
 
-void RecordSearch::restoreGroup()
+void RecordSearch::RestoreGroup()
 {
     m_card.RemoveSearchResultNode();
     m_card.Lab_tutti = false;
     if (m_card.Lab_start >= 0 && m_card.Lab_start < m_card.GroupCount())
         m_card.selectedGroup = m_card.Lab_start;
-    m_card.FillRecordList(languageText(),
+    m_card.FillRecordList(LanguageText(),
                           m_services.clipboardCountdownRunning && m_services.clipboardCountdownRunning());
 }
 
-void RecordSearch::emptyVisibleList()
+void RecordSearch::EmptyVisibleList()
 {
     m_card.Lv_pas.clear();
     m_card.selectedRow = -1;
@@ -162,12 +162,12 @@ void RecordSearch::emptyVisibleList()
     m_card.DisableRecordActions();
 }
 
-void RecordSearch::showHits(const std::vector<int>& hits, SearchKind kind)
+void RecordSearch::ShowHits(const std::vector<int>& hits, SearchKind kind)
 {
-    if (!m_card.AddSearchResultNode(hits, languageText()))
+    if (!m_card.AddSearchResultNode(hits, LanguageText()))
         return;
     m_card.searchResultNode->text = SearchResultCaption(static_cast<int>(hits.size()), m_services.language, kind);
-    m_card.SelectFirstRecord(languageText());
+    m_card.SelectFirstRecord(LanguageText());
 }
 
 RecordSearch::KeyReply RecordSearch::EdRicKeyPress(int key, const QString& boxText)
@@ -188,14 +188,14 @@ RecordSearch::KeyReply RecordSearch::EdRicKeyPress(int key, const QString& boxTe
             FindRecords(m_card, m_services.keys, SearchQuery::Quick(boxText), -1);
         if (!hits) {
             m_services.messages.ShowMsgOperationFailed();
-            restoreGroup();
+            RestoreGroup();
         } else if (hits->empty()) {
-            emptyVisibleList();
+            EmptyVisibleList();
             // Emptying a box that held text brings the group back through EdRicChange.
             reply.clearBox = true;
             reply.focusBox = true;
         } else {
-            showHits(*hits, SearchKind::Quick);
+            ShowHits(*hits, SearchKind::Quick);
         }
     } else {
         reply.consumed = true;
@@ -214,7 +214,7 @@ bool RecordSearch::EdRicChange(const QString& boxText)
 {
     if (!boxText.isEmpty())
         return false;
-    restoreGroup();
+    RestoreGroup();
     return true;
 }
 
@@ -233,14 +233,14 @@ RecordSearch::Outcome RecordSearch::WindowSearch(const SearchQuery& query)
     const std::optional<std::vector<int>> hits = FindRecords(m_card, m_services.keys, query, group);
     if (!hits) {
         m_services.messages.ShowMsgOperationFailed();
-        restoreGroup();
+        RestoreGroup();
         outcome = Outcome::Failed;
     } else if (hits->empty()) {
-        emptyVisibleList();
+        EmptyVisibleList();
         m_services.messages.ShowMsgNoMatch();
         outcome = Outcome::NoHit;
     } else {
-        showHits(*hits, SearchKind::Window);
+        ShowHits(*hits, SearchKind::Window);
     }
     m_card.Lab_tutti = false;
     return outcome;

@@ -125,10 +125,10 @@ public:
     Outcome WindowSearch(const SearchQuery& query);
 
 private:
-    void restoreGroup();
-    void emptyVisibleList();
-    void showHits(const std::vector<int>& hits, SearchKind kind);
-    LanguageText languageText() const;
+    void RestoreGroup();
+    void EmptyVisibleList();
+    void ShowHits(const std::vector<int>& hits, SearchKind kind);
+    LanguageText LanguageText() const;
 
     CardData& m_card;
     Services m_services;

@@ -156,7 +156,7 @@ std::optional<std::vector<PasswordReportLine>> TFrmStpasw::CardRecordLines(Print
     std::vector<int> records(m_host.card.Lv_pas1.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i] = static_cast<int>(i);
-    return recordLines(records, mode, m_host.dropping);
+    return RecordLines(records, mode, m_host.dropping);
 }
 
 std::optional<std::vector<PasswordReportLine>> TFrmStpasw::GroupRecordLines(PrintMode mode) const
@@ -167,10 +167,10 @@ std::optional<std::vector<PasswordReportLine>> TFrmStpasw::GroupRecordLines(Prin
         const auto rows = std::count(card.Lv_pas.begin(), card.Lv_pas.end(), static_cast<int>(i));
         records.insert(records.end(), static_cast<std::size_t>(rows), static_cast<int>(i));
     }
-    return recordLines(records, mode, m_host.keeping);
+    return RecordLines(records, mode, m_host.keeping);
 }
 
-std::optional<std::vector<PasswordReportLine>> TFrmStpasw::recordLines(const std::vector<int>& records, PrintMode mode,
+std::optional<std::vector<PasswordReportLine>> TFrmStpasw::RecordLines(const std::vector<int>& records, PrintMode mode,
                                                                        const Substitution& userNames) const
 {
     const bool isProtected = mode == PrintMode::Protected;
@@ -204,15 +204,15 @@ std::optional<std::vector<PasswordReportLine>> TFrmStpasw::recordLines(const std
 
 bool TFrmStpasw::PrintCardRecords(QWidget* parent)
 {
-    return print(CardRecordLines(m_Lab_stamp), parent);
+    return Print(CardRecordLines(m_Lab_stamp), parent);
 }
 
 bool TFrmStpasw::PrintGroupRecords(QWidget* parent)
 {
-    return print(GroupRecordLines(m_Lab_stamp), parent);
+    return Print(GroupRecordLines(m_Lab_stamp), parent);
 }
 
-bool TFrmStpasw::print(std::optional<std::vector<PasswordReportLine>> lines, QWidget* parent)
+bool TFrmStpasw::Print(std::optional<std::vector<PasswordReportLine>> lines, QWidget* parent)
 {
     if (!lines)
         return false;

@@ -106,9 +106,9 @@ public:
     PrintMode Lab_stamp() const { return m_Lab_stamp; }
 
 private:
-    std::optional<std::vector<PasswordReportLine>> recordLines(const std::vector<int>& records, PrintMode mode,
+    std::optional<std::vector<PasswordReportLine>> RecordLines(const std::vector<int>& records, PrintMode mode,
                                                                const Substitution& userNames) const;
-    bool print(std::optional<std::vector<PasswordReportLine>> lines, QWidget* parent);
+    bool Print(std::optional<std::vector<PasswordReportLine>> lines, QWidget* parent);
 
     PasswordPrintHost m_host;
     PrintMode m_Lab_stamp = PrintMode::Clear;

@@ -55,7 +55,7 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
     host.openGenerator = [this] {
         m_services.host.ShowGenerator(generator::kFileEncryption, [this](const SecureString& password) {
             generator::HandBackTo(generator::kFileEncryption,
-                                  {m_cifrafile->passwordField(), m_cifrafile->verifyField(),
+                                  {m_cifrafile->PasswordField(), m_cifrafile->VerifyField(),
                                    [this](const SecureString&) { m_cifrafile->EvaluatePasswordStrength(); }},
                                   password);
             m_cifrafile->PasswordHandedBack();
@@ -103,8 +103,8 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
                                       std::function<void(const QString&)> onFolder) {
                 TFrmShell picker(m_services.programDir, m_services.language, parent);
                 picker.Lab_form = QStringLiteral("b");
-                picker.setPrompt(prompt);
-                picker.setFolderHandler(std::move(onFolder));
+                picker.SetPrompt(prompt);
+                picker.SetFolderHandler(std::move(onFolder));
                 picker.exec();
             };
             books.startScan = [book](const QString& folder, SendListScanReports reports) {

@@ -100,7 +100,7 @@ GroupCommandHost RecordCommands::groupHost()
 {
     GroupCommandHost host;
     host.askGroup = [this](TFrmGruppi::Mode mode, const CardData& card, int group) {
-        return m_gruppi->askGroup(mode, card, group);
+        return m_gruppi->AskGroup(mode, card, group);
     };
     host.confirmDelete = [this](const QString& question) {
         m_services.sounds.PlayMessageSound();

@@ -188,7 +188,7 @@ struct Rig
         auto maker = open();
         toCreatePage3(*maker, base + QStringLiteral("/Copia"));
         child<QCheckBox>(maker.get(), "Cb1")->click(); // plain mode
-        maker->passwordField()->SetPlainText("chiave");
+        maker->PasswordField()->SetPlainText("chiave");
         maker->SbFineClick();
         return base + QStringLiteral("/Copia.zip");
     }
@@ -199,7 +199,7 @@ void toCreatePage3(TFrmBackup& window, const QString& path)
 {
     window.SbAvanClick();
     if (!path.isNull())
-        window.archivePath()->setEditText(path);
+        window.ArchivePath()->setEditText(path);
     window.SbAvanClick();
 }
 
@@ -207,7 +207,7 @@ void toExtractPage3(TFrmBackup& window, const QString& archive)
 {
     child<QRadioButton>(&window, "Rb2")->setChecked(true);
     window.SbAvanClick();
-    window.archivePath()->setEditText(archive);
+    window.ArchivePath()->setEditText(archive);
     window.SbAvanClick();
 }
 
@@ -246,37 +246,37 @@ void TestBackup::pagesAndDefaultName()
     Rig rig;
     auto window = rig.open();
     QCOMPARE(rig.modalBegins, 1);
-    QCOMPARE(window->currentPage(), 1);
-    QVERIFY(window->createMode());
+    QCOMPARE(window->CurrentPage(), 1);
+    QVERIFY(window->CreateMode());
     QVERIFY(child<QLabel>(window.get(), "Lab_info")
                 ->text()
                 .startsWith(QStringLiteral(
                     "Benvenuti nella procedura guidata di Tarvonel Backup Wizard.\nSelezionare l'azione")));
     // No card chosen: the wizard stays on page 1.
     window->SbAvanClick();
-    QCOMPARE(window->currentPage(), 1);
+    QCOMPARE(window->CurrentPage(), 1);
     rig.cards = {rig.card(QStringLiteral("Cassaforte/Schede/Banca.ovn"), "banca")};
     window->SbAvanClick();
-    QCOMPARE(window->currentPage(), 2);
-    QCOMPARE(window->archivePath()->currentText(), QStringLiteral("Schede"));
+    QCOMPARE(window->CurrentPage(), 2);
+    QCOMPARE(window->ArchivePath()->currentText(), QStringLiteral("Schede"));
     // An empty path goes nowhere.
-    window->archivePath()->setEditText(QString());
+    window->ArchivePath()->setEditText(QString());
     window->SbAvanClick();
-    QCOMPARE(window->currentPage(), 2);
-    window->archivePath()->setEditText(QStringLiteral("Archivi/Copia"));
+    QCOMPARE(window->CurrentPage(), 2);
+    window->ArchivePath()->setEditText(QStringLiteral("Archivi/Copia"));
     window->SbAvanClick();
-    QCOMPARE(window->currentPage(), 3);
+    QCOMPARE(window->CurrentPage(), 3);
     QVERIFY(!child<QPushButton>(window.get(), "SbAvan")->isVisible());
     QVERIFY(child<QPushButton>(window.get(), "SbFine")->isVisible());
     // The relative path is shown in full before anything is written.
-    QCOMPARE(window->archiveFile(), rig.home + QStringLiteral("/Archivi/Copia.zip"));
+    QCOMPARE(window->ArchiveFile(), rig.home + QStringLiteral("/Archivi/Copia.zip"));
     QCOMPARE(child<QLineEdit>(window.get(), "Lab_archive")->text(), rig.home + QStringLiteral("/Archivi/Copia.zip"));
     window->SbIndClick();
-    QCOMPARE(window->currentPage(), 2);
-    QCOMPARE(window->archivePath()->currentText(), rig.home + QStringLiteral("/Archivi/Copia"));
+    QCOMPARE(window->CurrentPage(), 2);
+    QCOMPARE(window->ArchivePath()->currentText(), rig.home + QStringLiteral("/Archivi/Copia"));
     QVERIFY(child<QPushButton>(window.get(), "SbAvan")->isVisible());
     window->SbIndClick();
-    QCOMPARE(window->currentPage(), 1);
+    QCOMPARE(window->CurrentPage(), 1);
     window->SbAnClick();
     QVERIFY(!window->isVisible());
     QCOMPARE(rig.modalEnds, 1);
@@ -291,7 +291,7 @@ void TestBackup::backUpTwoCards()
     rig.cards = {banca, lavoro};
     auto window = rig.open();
     toCreatePage3(*window, rig.base + QStringLiteral("/Copia"));
-    window->passwordField()->SetPlainText("segreta");
+    window->PasswordField()->SetPlainText("segreta");
     window->SbFineClick();
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Accepted));
@@ -312,7 +312,7 @@ void TestBackup::extensionChoice()
     auto window = rig.open();
     toCreatePage3(*window, rig.base + QStringLiteral("/Copia.zip"));
     child<QRadioButton>(window.get(), "Rbarj")->setChecked(true);
-    QCOMPARE(window->archiveFile(), rig.base + QStringLiteral("/Copia.zip.arj"));
+    QCOMPARE(window->ArchiveFile(), rig.base + QStringLiteral("/Copia.zip.arj"));
     window->SbFineClick();
     QVERIFY(!window->isVisible());
     // "RAR" names the archive ".arj"; its content is ZIP.
@@ -321,8 +321,8 @@ void TestBackup::extensionChoice()
     QCOMPARE(rig.optionLines().value(99), QByteArray("TarvoBackupFileExtensionZip = False"));
     // The next opening lists it and starts with "RAR".
     auto next = rig.open();
-    QCOMPARE(next->archivePath()->count(), 1);
-    QCOMPARE(next->archivePath()->itemText(0), rig.base + QStringLiteral("/Copia.zip.arj"));
+    QCOMPARE(next->ArchivePath()->count(), 1);
+    QCOMPARE(next->ArchivePath()->itemText(0), rig.base + QStringLiteral("/Copia.zip.arj"));
     QVERIFY(child<QRadioButton>(next.get(), "Rbarj")->isChecked());
 }
 
@@ -354,11 +354,11 @@ void TestBackup::levelOption()
     QVERIFY(rig.setOption(98, QStringLiteral("TarvoBackupCompressionLevelAlgorithm = ") + value));
     rig.cards = {rig.card(QStringLiteral("Schede/Banca.ovn"), QByteArray("banca popolare ").repeated(400))};
     auto window = rig.open();
-    QCOMPARE(window->levelText(), text);
+    QCOMPARE(window->LevelText(), text);
     toCreatePage3(*window, rig.base + QStringLiteral("/Livello"));
     window->SbFineClick();
     QVERIFY(!window->isVisible());
-    QCOMPARE(int(window->compressor().CompressionMode()), mode);
+    QCOMPARE(int(window->ZipCompressor().CompressionMode()), mode);
 }
 
 void TestBackup::nivloOptions()
@@ -366,13 +366,13 @@ void TestBackup::nivloOptions()
     Rig rig;
     auto window = rig.open();
     QVERIFY(child<QCheckBox>(window.get(), "Cb1")->isEnabled());
-    QVERIFY(window->passwordField()->IsMasked());
+    QVERIFY(window->PasswordField()->IsMasked());
     window->close();
     QVERIFY(rig.setOption(45, QStringLiteral("TarvoNivloAlgorithmControl = False")));
     auto locked = rig.open();
     QVERIFY(!child<QCheckBox>(locked.get(), "Cb1")->isEnabled());
     QVERIFY(!child<QCheckBox>(locked.get(), "Cb1")->isChecked());
-    QVERIFY(!locked->passwordField()->IsMasked());
+    QVERIFY(!locked->PasswordField()->IsMasked());
 }
 
 void TestBackup::optionLinesAfterHide_data()
@@ -407,7 +407,7 @@ void TestBackup::optionLinesAfterHide()
     QCheckBox* toggle = child<QCheckBox>(window.get(), "Cb1");
     toggle->click();
     QCOMPARE(toggle->isChecked(), nivlo);
-    QCOMPARE(window->passwordField()->IsMasked(), nivlo);
+    QCOMPARE(window->PasswordField()->IsMasked(), nivlo);
     if (cancel)
         window->SbAnClick();
     else
@@ -430,14 +430,14 @@ void TestBackup::recentList()
     QVERIFY(rig.options.save());
     rig.cards = {rig.card(QStringLiteral("Schede/Banca.ovn"), "banca")};
     auto first = rig.open();
-    QCOMPARE(first->archivePath()->count(), 0);
+    QCOMPARE(first->ArchivePath()->count(), 0);
     toCreatePage3(*first, rig.base + QStringLiteral("/Copia"));
     first->SbFineClick();
     QVERIFY(!first->isVisible());
     auto second = rig.open();
-    QCOMPARE(second->archivePath()->count(), 1);
+    QCOMPARE(second->ArchivePath()->count(), 1);
     toCreatePage3(*second, rig.base + QStringLiteral("/COPIA"));
-    QCOMPARE(second->archiveFile(), rig.base + QStringLiteral("/COPIA.zip"));
+    QCOMPARE(second->ArchiveFile(), rig.base + QStringLiteral("/COPIA.zip"));
     second->SbFineClick();
     QVERIFY(!second->isVisible());
     QCOMPARE(
@@ -479,7 +479,7 @@ void TestBackup::sameNameAndDotNamedCards()
     rig.cards = {banca, altra, banca};
     auto window = rig.open();
     window->SbAvanClick();
-    QCOMPARE(window->chosenCards(), QStringList{banca});
+    QCOMPARE(window->ChosenCards(), QStringList{banca});
     QCOMPARE(rig.warnings.size(), 1);
     QVERIFY(rig.warnings[0].endsWith(QLatin1Char('\n') + altra));
     window->close();
@@ -492,7 +492,7 @@ void TestBackup::sameNameAndDotNamedCards()
     toCreatePage3(*second, dot.base + QStringLiteral("/Copia"));
     second->SbFineClick();
     QVERIFY(second->isVisible());
-    QCOMPARE(second->currentPage(), 3);
+    QCOMPARE(second->CurrentPage(), 3);
     QCOMPARE(dot.warnings.size(), 1);
     QVERIFY(dot.warnings[0].endsWith(QStringLiteral("\n.Nascosta.ovn")));
     QVERIFY(!QFileInfo::exists(dot.base + QStringLiteral("/Copia.zip")));
@@ -500,11 +500,11 @@ void TestBackup::sameNameAndDotNamedCards()
     // An archive that cannot be written: the standard message, still on page 3.
     child<QRadioButton>(second.get(), "Rbzip")->setChecked(true);
     second->SbIndClick();
-    second->archivePath()->setEditText(dot.base + QStringLiteral("/manca/Copia"));
+    second->ArchivePath()->setEditText(dot.base + QStringLiteral("/manca/Copia"));
     second->SbAvanClick();
     second->SbFineClick();
     QCOMPARE(dot.shown(), QStringList{kCannotOpenSelected});
-    QCOMPARE(second->currentPage(), 3);
+    QCOMPARE(second->CurrentPage(), 3);
 }
 
 void TestBackup::browseAndDrop()
@@ -514,12 +514,12 @@ void TestBackup::browseAndDrop()
     auto window = rig.open();
     window->SbAvanClick();
     // Create mode: the folder of the file chosen, with the bare name the path held.
-    window->archivePath()->setEditText(QStringLiteral("Mia copia"));
+    window->ArchivePath()->setEditText(QStringLiteral("Mia copia"));
     rig.archivePick = rig.base + QStringLiteral("/Dischi/qualsiasi.txt");
     window->SbdirClick();
-    QCOMPARE(window->archivePath()->currentText(), rig.base + QStringLiteral("/Dischi/Mia copia"));
+    QCOMPARE(window->ArchivePath()->currentText(), rig.base + QStringLiteral("/Dischi/Mia copia"));
     window->SbdirClick();
-    QCOMPARE(window->archivePath()->currentText(), rig.base + QStringLiteral("/Dischi/Mia copia"));
+    QCOMPARE(window->ArchivePath()->currentText(), rig.base + QStringLiteral("/Dischi/Mia copia"));
     // A drop: the last file dropped.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(rig.base + QStringLiteral("/a.zip")),
@@ -530,7 +530,7 @@ void TestBackup::browseAndDrop()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &drop);
-    QCOMPARE(window->archivePath()->currentText(), rig.base + QStringLiteral("/c.zip"));
+    QCOMPARE(window->ArchivePath()->currentText(), rig.base + QStringLiteral("/c.zip"));
     window->close();
 
     // Extract mode: the archive chosen as it is; the folder button fills the folder, or beeps.
@@ -539,16 +539,16 @@ void TestBackup::browseAndDrop()
     extract->SbAvanClick();
     rig.archivePick = rig.base + QStringLiteral("/Dischi/copia.arj");
     extract->SbdirClick();
-    QCOMPARE(extract->archivePath()->currentText(), rig.archivePick);
+    QCOMPARE(extract->ArchivePath()->currentText(), rig.archivePick);
     extract->SbAvanClick();
-    QCOMPARE(extract->extractFolder()->text(), rig.program + QStringLiteral("/Schede"));
+    QCOMPARE(extract->ExtractFolder()->text(), rig.program + QStringLiteral("/Schede"));
     rig.folderPick = rig.base + QStringLiteral("/Ripristino");
     extract->SbSfoClick();
-    QCOMPARE(extract->extractFolder()->text(), rig.base + QStringLiteral("/Ripristino"));
+    QCOMPARE(extract->ExtractFolder()->text(), rig.base + QStringLiteral("/Ripristino"));
     rig.folderPick = QString();
     extract->SbSfoClick();
     QCOMPARE(rig.beeps, 1);
-    QCOMPARE(extract->extractFolder()->text(), rig.base + QStringLiteral("/Ripristino"));
+    QCOMPARE(extract->ExtractFolder()->text(), rig.base + QStringLiteral("/Ripristino"));
 }
 
 void TestBackup::restore()
@@ -561,7 +561,7 @@ void TestBackup::restore()
     auto maker = rig.open();
     toCreatePage3(*maker, rig.base + QStringLiteral("/Copia"));
     child<QCheckBox>(maker.get(), "Cb1")->click(); // plain mode
-    maker->passwordField()->SetPlainText("chiave");
+    maker->PasswordField()->SetPlainText("chiave");
     maker->SbFineClick();
     QVERIFY(!maker->isVisible());
     const QString archive = rig.base + QStringLiteral("/Copia.zip");
@@ -574,7 +574,7 @@ void TestBackup::restore()
     // A wrong password: the message, nothing replaced, the wizard stays.
     auto wrong = rig.open();
     toExtractPage3(*wrong, archive);
-    wrong->passwordField()->SetPlainText("sbagliata");
+    wrong->PasswordField()->SetPlainText("sbagliata");
     wrong->SbFineClick();
     QCOMPARE(rig.shown(), QStringList{kCannotDecompress});
     QVERIFY(wrong->isVisible());
@@ -583,7 +583,7 @@ void TestBackup::restore()
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("/Casa.ovn")));
 
     // The right one: asked about the existing card that is not open, the open card kept.
-    wrong->passwordField()->SetPlainText("chiave");
+    wrong->PasswordField()->SetPlainText("chiave");
     rig.answers = {backup::ReplaceAnswer::Yes};
     wrong->SbFineClick();
     QVERIFY(!wrong->isVisible());
@@ -604,29 +604,29 @@ void TestBackup::restoreRefusals()
     maker->SbFineClick();
     auto window = rig.open();
     toExtractPage3(*window, rig.base + QStringLiteral("/Copia.zip"));
-    window->extractFolder()->clear();
+    window->ExtractFolder()->clear();
     window->SbFineClick();
     QCOMPARE(rig.shown(), QStringList{kValueRequired});
-    window->extractFolder()->setText(rig.base + QStringLiteral("/manca"));
+    window->ExtractFolder()->setText(rig.base + QStringLiteral("/manca"));
     window->SbFineClick();
     QCOMPARE(rig.shown(), (QStringList{kValueRequired, kCannotDecompress}));
     QVERIFY(window->isVisible());
     QVERIFY(!QFileInfo::exists(rig.base + QStringLiteral("/manca")));
     // A missing archive.
     window->SbIndClick();
-    window->archivePath()->setEditText(rig.base + QStringLiteral("/Altra.zip"));
+    window->ArchivePath()->setEditText(rig.base + QStringLiteral("/Altra.zip"));
     window->SbAvanClick();
-    window->extractFolder()->setText(rig.base);
+    window->ExtractFolder()->setText(rig.base);
     window->SbFineClick();
     QCOMPARE(rig.shown().size(), 3);
     QCOMPARE(rig.shown().last(), kCannotDecompress);
     // An archive of another writer with two entries of one name: refused with the same message, nothing written.
     window->SbIndClick();
-    window->archivePath()->setEditText(QStringLiteral(TARVONEL_TEST_DATA "/backup/duplicate-cards.zip"));
+    window->ArchivePath()->setEditText(QStringLiteral(TARVONEL_TEST_DATA "/backup/duplicate-cards.zip"));
     window->SbAvanClick();
     const QString target = rig.base + QStringLiteral("/Vuota");
     QVERIFY(QDir().mkpath(target));
-    window->extractFolder()->setText(target);
+    window->ExtractFolder()->setText(target);
     window->SbFineClick();
     QCOMPARE(rig.shown().size(), 4);
     QCOMPARE(rig.shown().last(), kCannotDecompress);
@@ -667,7 +667,7 @@ void TestBackup::replaceQuestionInTheBoxes()
     rig.boxes.choices = clicked;
     auto window = rig.open([](BackupHost& h) { h.askReplace = {}; });
     toExtractPage3(*window, archive);
-    window->passwordField()->SetPlainText("chiave");
+    window->PasswordField()->SetPlainText("chiave");
     window->SbFineClick();
 
     QCOMPARE(rig.boxes.asked.size(), qsizetype(questions));
@@ -696,7 +696,7 @@ void TestBackup::warningInTheBoxes()
     QVERIFY(writeFile(rig.openCard, "banca aperta"));
     auto window = rig.open([](BackupHost& h) { h.showWarning = {}; });
     toExtractPage3(*window, archive);
-    window->passwordField()->SetPlainText("chiave");
+    window->PasswordField()->SetPlainText("chiave");
     window->SbFineClick();
     QCOMPARE(rig.boxes.shown.size(), qsizetype(1));
     QCOMPARE(rig.boxes.shown.at(0).type, MessageType::Warning);
@@ -736,7 +736,7 @@ void TestBackup::layout()
     window->SbIndClick();
     child<QRadioButton>(window.get(), "Rb2")->setChecked(true);
     window->SbAvanClick();
-    window->archivePath()->setEditText(rig.base + QStringLiteral("/Copia.zip"));
+    window->ArchivePath()->setEditText(rig.base + QStringLiteral("/Copia.zip"));
     check(QStringLiteral("page2-extract"));
     window->SbAvanClick();
     check(QStringLiteral("page3-extract"));

@@ -161,22 +161,22 @@ private slots:
     void contactsOfEveryLetter()
     {
         open(QStringLiteral("ROSSI MARIO"), QStringLiteral("terzo@rossi.it"));
-        QComboBox* combo = m_window->contactCombo();
+        QComboBox* combo = m_window->ContactCombo();
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), QStringLiteral("ALFA ROMEO"));
         QCOMPARE(combo->currentText(), QStringLiteral("ROSSI MARIO"));
         // The address handed over stays; the buttons follow the contact's addresses.
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("terzo@rossi.it"));
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("terzo@rossi.it"));
         QVERIFY(button("SbUno")->isEnabled());
         QVERIFY(!button("SbDue")->isEnabled());
         QVERIFY(button("SbTre")->isEnabled());
         m_window->SbUnoClick();
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("mario@rossi.it"));
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("mario@rossi.it"));
         combo->setCurrentIndex(0);
         m_window->Cmb_nomiChange();
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("info@alfa.it"));
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("info@alfa.it"));
         m_window->SbDueClick();
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("vendite@alfa.it"));
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("vendite@alfa.it"));
         QVERIFY(m_rig->boxes.shown.isEmpty());
     }
 
@@ -186,10 +186,10 @@ private slots:
         open(QStringLiteral("NESSUNO"), QStringLiteral("chi@altro.it"));
         for (const char* name : {"SbUno", "SbDue", "SbTre"})
             QVERIFY2(!button(name)->isEnabled(), name);
-        QCOMPARE(m_window->contactCombo()->currentIndex(), -1);
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("chi@altro.it"));
+        QCOMPARE(m_window->ContactCombo()->currentIndex(), -1);
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("chi@altro.it"));
 
-        QComboBox* combo = m_window->contactCombo();
+        QComboBox* combo = m_window->ContactCombo();
         combo->setCurrentIndex(1);
         m_window->Cmb_nomiChange();
         QVERIFY(button("SbUno")->isEnabled());
@@ -198,7 +198,7 @@ private slots:
         m_window->Cmb_nomiChange();
         for (const char* name : {"SbUno", "SbDue", "SbTre"})
             QVERIFY2(!button(name)->isEnabled(), name);
-        QCOMPARE(m_window->recipientField()->text(), QStringLiteral("mario@rossi.it"));
+        QCOMPARE(m_window->RecipientField()->text(), QStringLiteral("mario@rossi.it"));
 
         // The window is shown again for another hand-over: the contact shown before left its buttons on.
         m_window->hide();
@@ -221,7 +221,7 @@ private slots:
         // the contact written into it.
         const FifoUnblocker unblock(fifo, encodedText("ALFIERI ANNA\r\n@0\r\n\tanna@alfieri.it\r\n"));
         open(QStringLiteral("ROSSI MARIO"), QString());
-        QComboBox* combo = m_window->contactCombo();
+        QComboBox* combo = m_window->ContactCombo();
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), QStringLiteral("ALFA ROMEO"));
         QCOMPARE(combo->itemText(1), QStringLiteral("ROSSI MARIO"));
@@ -231,7 +231,7 @@ private slots:
     void subjectStartsUpperAndEscEmpties()
     {
         open(QString(), QString());
-        QLineEdit* subject = m_window->subjectField();
+        QLineEdit* subject = m_window->SubjectField();
         subject->setFocus();
         QTest::keyClicks(subject, QStringLiteral("file cifrati"));
         QCOMPARE(subject->text(), QStringLiteral("File cifrati"));
@@ -281,19 +281,19 @@ private slots:
     void removeAndRestoreAttachments()
     {
         open(QString(), QString());
-        QListWidget* list = m_window->attachmentList();
+        QListWidget* list = m_window->AttachmentList();
         list->setCurrentRow(1);
         m_window->SbDelClick();
-        QCOMPARE(m_window->attachments(), (QStringList{m_files[0], m_files[2]}));
+        QCOMPARE(m_window->Attachments(), (QStringList{m_files[0], m_files[2]}));
         m_window->SbRipClick();
-        QCOMPARE(m_window->attachments(), m_files);
+        QCOMPARE(m_window->Attachments(), m_files);
     }
 
     void sendRenumbersAroundAMissingFile()
     {
         open(QStringLiteral("ROSSI MARIO"), QStringLiteral("mario@rossi.it"));
         QVERIFY(QFile::remove(m_files[1]));
-        m_window->subjectField()->setText(QStringLiteral("Oggetto"));
+        m_window->SubjectField()->setText(QStringLiteral("Oggetto"));
         m_window->SbInviaClick();
         QCOMPARE(m_rig->launches, 1);
         QCOMPARE(m_rig->launched, (QStringList{"--utf8", "--subject", "Oggetto", "--attach", m_files[0], "--attach",
@@ -363,7 +363,7 @@ private slots:
         const QByteArray old = qgetenv("PATH");
         qputenv("PATH", empty.path().toLocal8Bit());
         open(QString(), QStringLiteral("mario@rossi.it"), mail::xdgEmailLauncher());
-        QSignalSpy handed(m_window.get(), &TFrmInvia::mailHandedOn);
+        QSignalSpy handed(m_window.get(), &TFrmInvia::MailHandedOn);
         m_window->SbInviaClick();
         qputenv("PATH", old);
         QVERIFY(handed.count() == 1 || handed.wait(5000));
@@ -403,7 +403,7 @@ private slots:
                  ++launches;
                  real(arguments, std::move(done));
              });
-        QSignalSpy handed(m_window.get(), &TFrmInvia::mailHandedOn);
+        QSignalSpy handed(m_window.get(), &TFrmInvia::MailHandedOn);
         m_window->SbInviaClick();
         if (!handedOn) {
             QCOMPARE(launches, 0);
@@ -438,8 +438,8 @@ private slots:
         QFETCH(QString, file);
         const test::ScaledApplicationFont font(scale);
         open(QStringLiteral("ALFA ROMEO"), QStringLiteral("info@alfa.it"));
-        m_window->subjectField()->setText(QStringLiteral("Relazione"));
-        m_window->messageField()->setText(QStringLiteral("La password arriva per telefono"));
+        m_window->SubjectField()->setText(QStringLiteral("Relazione"));
+        m_window->MessageField()->setText(QStringLiteral("La password arriva per telefono"));
         QVERIFY(test::saveScreenshot(m_window.get(), file));
         const QStringList faults = test::LayoutCheck().faults(m_window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

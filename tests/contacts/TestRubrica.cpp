@@ -111,7 +111,7 @@ class TestRubrica : public QObject
 
     void selectContact(int row)
     {
-        QTreeWidget* list = m_window->contactList();
+        QTreeWidget* list = m_window->ContactList();
         list->setCurrentItem(list->topLevelItem(row));
         m_window->Lw2Click();
     }
@@ -137,7 +137,7 @@ private slots:
         open();
         // A small first letter is a capital in the field and selects its tab.
         type("Edit7", QStringLiteral("r"));
-        QCOMPARE(m_window->tabs()->currentIndex(), 17);
+        QCOMPARE(m_window->Tabs()->currentIndex(), 17);
         type("Edit7", QStringLiteral("ossi mario"));
         QCOMPARE(field("Edit7")->text(), QStringLiteral("ROSSI MARIO"));
         type("EdUno", QStringLiteral("mario@rossi.it"));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(modeOf(m_rig->program + QStringLiteral("/Contatti")), 0700);
         QVERIFY(field("Edit7")->text().isEmpty());
         QVERIFY(!tool("Tb1")->isEnabled());
-        QCOMPARE(m_window->contactList()->topLevelItemCount(), 1);
+        QCOMPARE(m_window->ContactList()->topLevelItemCount(), 1);
         if (!fixtureKeyMatches())
             QSKIP("the contacts fixtures are encoded with the default key byte 73");
         QCOMPARE(readBytes(path), readBytes(QStringLiteral(TARVONEL_TEST_DATA "/contacts/rossi-mario.lxd")));
@@ -183,15 +183,15 @@ private slots:
         QVERIFY(
             writeBytes(m_rig->contactsFile('z'), encodedText("ZANI ZENO\r\n@95\r\n\tzeno@zani.it\r\n\t\r\n\t\r\n")));
         open();
-        m_window->tabs()->setCurrentIndex(3);
+        m_window->Tabs()->setCurrentIndex(3);
         type("Edit7", typed);
-        QCOMPARE(m_window->tabs()->currentIndex(), tab);
+        QCOMPARE(m_window->Tabs()->currentIndex(), tab);
         QCOMPARE(field("Edit7")->text(), typed);
         QCOMPARE(field("Edit7")->cursorPosition(), 1);
         if (tab == 25) {
-            QCOMPARE(m_window->letter(), QStringLiteral("z"));
-            QCOMPARE(m_window->contactList()->topLevelItemCount(), 1);
-            QCOMPARE(m_window->contactList()->topLevelItem(0)->text(0), QStringLiteral("ZANI ZENO"));
+            QCOMPARE(m_window->Letter(), QStringLiteral("z"));
+            QCOMPARE(m_window->ContactList()->topLevelItemCount(), 1);
+            QCOMPARE(m_window->ContactList()->topLevelItem(0)->text(0), QStringLiteral("ZANI ZENO"));
         }
     }
 
@@ -260,7 +260,7 @@ private slots:
             writeBytes(m_rig->contactsFile('r'), encodedText("ROSSI MARIO\r\n@0\r\n\tmario@rossi.it\r\n\t\r\n\t\r\n"
                                                              "RUSSO EVA\r\n@95\r\n\teva@russo.it\r\n\t\r\n\t\r\n")));
         open();
-        m_window->tabs()->setCurrentIndex(17);
+        m_window->Tabs()->setCurrentIndex(17);
         selectContact(0);
         m_window->Tb2Click();
         QCOMPARE(field("Edit7")->text(), QStringLiteral("ROSSI MARIO"));
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(writeBytes(m_rig->contactsFile('r'), encodedText("ROSSI MARIO\r\n@0\r\n\tmario@rossi.it\r\n\t\r\n\t\r\n"
                                                                  "RUSSO EVA\r\n@0\r\n\teva@russo.it\r\n\t\r\n\t\r\n")));
         open();
-        m_window->tabs()->setCurrentIndex(17);
+        m_window->Tabs()->setCurrentIndex(17);
         selectContact(0);
         m_window->Tb3Click();
         QCOMPARE(m_rig->questions, QStringList{QStringLiteral("Si conferma eliminazione di ROSSI MARIO?")});
@@ -290,7 +290,7 @@ private slots:
         m_window->Tb3Click();
         // The last one takes its file with it.
         QVERIFY(!QFileInfo::exists(m_rig->contactsFile('r')));
-        QCOMPARE(m_window->contactList()->topLevelItemCount(), 0);
+        QCOMPARE(m_window->ContactList()->topLevelItemCount(), 0);
     }
 
     // Without seams of their own, the duplicate and delete questions are message boxes with the program's
@@ -306,7 +306,7 @@ private slots:
         const QByteArray before = readBytes(m_rig->contactsFile('r'));
         type("Edit7", QStringLiteral("R"));
         saveContact(QStringLiteral("OSSI MARIO"), QStringLiteral("mario@rossi.it"));
-        m_window->tabs()->setCurrentIndex(17);
+        m_window->Tabs()->setCurrentIndex(17);
         selectContact(0);
         m_window->Tb3Click();
         const QString program = QGuiApplication::applicationDisplayName();
@@ -336,15 +336,15 @@ private slots:
         QCOMPARE(readBytes(m_rig->contactsFile('r')), before);
         QCOMPARE(m_rig->boxTexts(), QStringList{kOperationFailed});
         // The list is what the file holds.
-        QCOMPARE(m_window->contactList()->topLevelItemCount(), 2);
-        QCOMPARE(m_window->contactList()->topLevelItem(0)->text(0), QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(m_window->ContactList()->topLevelItemCount(), 2);
+        QCOMPARE(m_window->ContactList()->topLevelItem(0)->text(0), QStringLiteral("ROSSI MARIO"));
         QCOMPARE(QDir(m_rig->program + QStringLiteral("/Contatti")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Utr.lxd")});
         // A failed delete as well.
         selectContact(0);
         m_window->Tb3Click();
         QCOMPARE(readBytes(m_rig->contactsFile('r')), before);
-        QCOMPARE(m_window->contactList()->topLevelItemCount(), 2);
+        QCOMPARE(m_window->ContactList()->topLevelItemCount(), 2);
         QCOMPARE(m_rig->boxTexts(), (QStringList{kOperationFailed, kOperationFailed}));
     }
 
@@ -377,7 +377,7 @@ private slots:
             inPlace == QLatin1String("FIFO") ? std::optional<FifoUnblocker>(std::in_place, path) : std::nullopt;
         open();
         type("Edit7", QStringLiteral("ROSSI"));
-        QVERIFY(m_window->letterLocked());
+        QVERIFY(m_window->LetterLocked());
         QCOMPARE(m_rig->boxTexts(), QStringList{kCannotOpenFile});
         type("EdUno", QStringLiteral("mario@rossi.it"));
         QVERIFY(!tool("Tb1")->isEnabled());
@@ -399,12 +399,12 @@ private slots:
         QVERIFY(writeBytes(m_rig->contactsFile('a'),
                            encodedText("ALFA\r\n@0\r\n\tuno@alfa.it\r\n\tdue@alfa.it\r\n\t\r\n")));
         open();
-        QCOMPARE(m_window->recipient(), QStringLiteral("uno@alfa.it"));
+        QCOMPARE(m_window->Recipient(), QStringLiteral("uno@alfa.it"));
         QVERIFY(child<QPushButton>(m_window.get(), "SbUno")->isEnabled());
         QVERIFY(child<QPushButton>(m_window.get(), "Sbdue")->isEnabled());
         QVERIFY(!child<QPushButton>(m_window.get(), "Sbtre")->isEnabled());
         m_window->SbdueClick();
-        QCOMPARE(m_window->recipient(), QStringLiteral("due@alfa.it"));
+        QCOMPARE(m_window->Recipient(), QStringLiteral("due@alfa.it"));
         QCOMPARE(child<QLabel>(m_window.get(), "Lab_ind")->text(), QStringLiteral("due@alfa.it"));
     }
 
@@ -418,9 +418,9 @@ private slots:
         m_rig->chosen = {a, card, b};
         open();
         m_window->TbOpenClick();
-        QTreeWidget* list = m_window->sendList();
+        QTreeWidget* list = m_window->SendList();
         QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(m_window->statusText(), QStringLiteral("File selezionati: 2   Dimensione:  4 Kb |  0,00 Mb "));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("File selezionati: 2   Dimensione:  4 Kb |  0,00 Mb "));
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral(" "));
         QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2Kb"));
         QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("No"));
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(tool("TbInvia")->isEnabled());
         // Untick one: the ticked sum, and the send button stays while one is ticked.
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-        QCOMPARE(m_window->statusText(), QStringLiteral("File selezionati: 2   Dimensione:  2 Kb |  0,00 Mb "));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("File selezionati: 2   Dimensione:  2 Kb |  0,00 Mb "));
         QVERIFY(tool("TbInvia")->isEnabled());
         list->setCurrentItem(list->topLevelItem(1));
         list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(m_rig->properties, QStringList{b});
         m_window->TbAnnullaClick();
         QCOMPARE(list->topLevelItemCount(), 0);
-        QVERIFY(m_window->statusText().isEmpty());
+        QVERIFY(m_window->StatusText().isEmpty());
     }
 
     void onlyRegularEncryptedFilesAreRows()
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         open();
         m_window->AddDroppedNames({link, folder, fifo, plain, m_rig->data + QStringLiteral("/missing.Criptato")});
-        QTreeWidget* list = m_window->sendList();
+        QTreeWidget* list = m_window->SendList();
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(list->topLevelItem(0)->text(2), plain);
         QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("1,500Kb"));
@@ -484,7 +484,7 @@ private slots:
         m_window->AddDroppedNames({QStringLiteral("/")});
         QCOMPARE(starts, 1);
         QVERIFY(!m_window->Busy());
-        QCOMPARE(m_window->sendList()->topLevelItemCount(), 0);
+        QCOMPARE(m_window->SendList()->topLevelItemCount(), 0);
         QVERIFY(tool("TbOpen")->isEnabled());
         QVERIFY(!tool("TbStop")->isEnabled());
     }
@@ -496,10 +496,10 @@ private slots:
         QVERIFY(sizedFile(m_rig->data + QStringLiteral("/sotto/due.hkj.Criptato"), 1024));
         QVERIFY(sizedFile(m_rig->data + QStringLiteral("/sotto/tre.txt"), 1024));
         open([this](AddressBookHost& host) { withRealScan(host); });
-        QSignalSpy finished(m_window.get(), &TFrmRubrica::scanFinished);
+        QSignalSpy finished(m_window.get(), &TFrmRubrica::ScanFinished);
         m_window->TbCartClick();
         QVERIFY(finished.wait(10000) || finished.count() == 1);
-        QTreeWidget* list = m_window->sendList();
+        QTreeWidget* list = m_window->SendList();
         QCOMPARE(list->topLevelItemCount(), 2);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
@@ -508,10 +508,10 @@ private slots:
         QVERIFY(!tool("TbInvia")->isEnabled());
         QVERIFY(tool("TbTutti")->isEnabled());
         // The chosen folder and its subfolder.
-        QVERIFY2(m_window->statusText().startsWith(QStringLiteral(
+        QVERIFY2(m_window->StatusText().startsWith(QStringLiteral(
                      "Cartelle esaminate durante la scansione: 2   File cifrati individuati: 2  Tempo di "
                      "scansione ")),
-                 qPrintable(m_window->statusText()));
+                 qPrintable(m_window->StatusText()));
         // Ticking one row of two: the send button, as the letter has contacts.
         list->setCurrentItem(list->topLevelItem(0));
         list->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -540,7 +540,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(m_window->isVisible());
         held.finished(1, true);
-        QCOMPARE(m_window->statusText(), QStringLiteral("Ricerca annullata: "));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Ricerca annullata: "));
         QVERIFY(!m_window->Busy());
         m_window->close();
         QVERIFY(!m_window->isVisible());
@@ -576,7 +576,7 @@ private slots:
         m_rig->chosen = {a};
         open();
         m_window->TbOpenClick();
-        const QString shown = m_window->sendList()->topLevelItem(0)->text(4);
+        const QString shown = m_window->SendList()->topLevelItem(0)->text(4);
         QLocale::setDefault(saved);
         QCOMPARE(shown, QStringLiteral("05/01/27 02.20.21"));
     }
@@ -592,7 +592,7 @@ private slots:
         open();
         m_window->SbdueClick();
         m_window->TbOpenClick();
-        m_window->sendList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        m_window->SendList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         QStringList attachments;
         QString recipient;
         QString contact;
@@ -600,9 +600,9 @@ private slots:
             auto* send = qobject_cast<TFrmInvia*>(modal);
             if (!send)
                 return;
-            attachments = send->attachments();
-            recipient = send->recipientField()->text();
-            contact = send->contactCombo()->currentText();
+            attachments = send->Attachments();
+            recipient = send->RecipientField()->text();
+            contact = send->ContactCombo()->currentText();
             send->SbInviaClick();
             send->close();
         });

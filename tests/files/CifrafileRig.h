@@ -183,7 +183,7 @@ struct Rig
         };
         h.showFolderPicker = [this](TFrmShell& picker) {
             picker.show();
-            picker.selectFolder(pickFolder);
+            picker.SelectFolder(pickFolder);
             picker.SbOkClick();
         };
         h.openFolder = [this](const QString& folder) { openedFolders.append(folder); };
@@ -247,8 +247,8 @@ inline bool waitForScan(QSignalSpy& spy)
 inline QStringList rowNames(const TFrmCifrafile& window)
 {
     QStringList names;
-    for (int i = 0; i < window.rowCount(); ++i)
-        names.append(window.rowText(i, 1));
+    for (int i = 0; i < window.RowCount(); ++i)
+        names.append(window.RowText(i, 1));
     return names;
 }
 
@@ -274,8 +274,8 @@ inline void listAndType(Rig& rig, TFrmCifrafile& window, const QStringList& file
         window.TbdefileClick();
     else
         window.TbcfileClick();
-    QTest::keyClicks(window.passwordField(), password);
-    QTest::keyClicks(window.verifyField(), password);
+    QTest::keyClicks(window.PasswordField(), password);
+    QTest::keyClicks(window.VerifyField(), password);
 }
 
 } // namespace tarvonel::testing

@@ -27,13 +27,13 @@ private slots:
                        rig.data + QStringLiteral("/c.ovn")};
         auto window = rig.open();
         QCOMPARE(rowNames(*window), (QStringList{"a.txt", "b.txt"}));
-        QVERIFY(window->rowChecked(0));
-        QVERIFY(window->rowChecked(1));
-        QVERIFY(!window->decryptMode());
-        QCOMPARE(window->rowText(0, 2), rig.data + QStringLiteral("/a.txt"));
+        QVERIFY(window->RowChecked(0));
+        QVERIFY(window->RowChecked(1));
+        QVERIFY(!window->DecryptMode());
+        QCOMPARE(window->RowText(0, 2), rig.data + QStringLiteral("/a.txt"));
         QVERIFY(rig.handOff.isEmpty());
         // Each handed-over name empties the status text; no count is shown for them.
-        QCOMPARE(window->statusText(), QString());
+        QCOMPARE(window->StatusText(), QString());
     }
 
     // Files handed over are ready to run: the password typed twice and Enter encrypt them.
@@ -46,10 +46,10 @@ private slots:
         QVERIFY(writeFile(b, "due"));
         rig.handOff = {a, b};
         auto window = rig.open();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcde"));
-        QTest::keyClicks(window->verifyField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->VerifyField(), QStringLiteral("abcde"));
         QVERIFY(tool(window.get(), "Tbcif")->isEnabled());
-        QTest::keyClick(window->verifyField(), Qt::Key_Return);
+        QTest::keyClick(window->VerifyField(), Qt::Key_Return);
         QCOMPARE(rig.shown(), QStringList{kEncrypted});
         QCOMPARE(encryptedIn(rig.data), (QStringList{"a.txt.hkj.Criptato", "b.txt.hkj.Criptato"}));
     }
@@ -64,7 +64,7 @@ private slots:
             rig.handOff.append(rig.data + QLatin1Char('/') + QLatin1String(name));
         auto window = rig.open();
         QCOMPARE(rowNames(*window), (QStringList{"x.doc.Criptato", "y.hkj.Criptato"}));
-        QVERIFY(window->decryptMode());
+        QVERIFY(window->DecryptMode());
         QVERIFY(rig.handOff.isEmpty());
     }
 
@@ -91,16 +91,16 @@ private slots:
             QVERIFY(writeFile(folder + QLatin1Char('/') + file, "x"));
         rig.handOff = {folder};
         TFrmCifrafile window(rig.host());
-        QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(&window, &TFrmCifrafile::ScanFinished);
         window.show();
         QVERIFY(rig.handOff.isEmpty());
         QVERIFY(waitForScan(finished));
         QStringList names = rowNames(window);
         names.sort();
         QCOMPARE(names, rows);
-        QCOMPARE(window.decryptMode(), decrypt);
-        for (int i = 0; i < window.rowCount(); ++i)
-            QVERIFY(window.rowChecked(i));
+        QCOMPARE(window.DecryptMode(), decrypt);
+        for (int i = 0; i < window.RowCount(); ++i)
+            QVERIFY(window.RowChecked(i));
     }
 
     // A plain scan of a tree holding a link loop, a link leading outside, the program folder and
@@ -125,12 +125,12 @@ private slots:
                  0);
         rig.pickFolder = rig.base;
         auto window = rig.open();
-        QSignalSpy finished(window.get(), &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(window.get(), &TFrmCifrafile::ScanFinished);
         window->TbcdirClick();
         QVERIFY(waitForScan(finished));
         QStringList paths;
-        for (int i = 0; i < window->rowCount(); ++i)
-            paths.append(window->rowText(i, 2));
+        for (int i = 0; i < window->RowCount(); ++i)
+            paths.append(window->RowText(i, 2));
         paths.sort();
         QCOMPARE(paths, (QStringList{rig.data + QStringLiteral("/.cartella/dentro.txt"),
                                      rig.data + QStringLiteral("/.nascosto"), rig.data + QStringLiteral("/a.txt"),
@@ -168,7 +168,7 @@ private slots:
         else if (way == QLatin1String("scan"))
             rig.handOff = {folder};
         TFrmCifrafile window(rig.host());
-        QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(&window, &TFrmCifrafile::ScanFinished);
         window.show();
         if (way == QLatin1String("scan")) {
             QVERIFY(waitForScan(finished));
@@ -178,8 +178,8 @@ private slots:
         } else if (way == QLatin1String("drop")) {
             window.AddDroppedNames({path});
         }
-        QCOMPARE(window.rowCount(), 1);
-        QCOMPARE(window.rowText(0, 5), flag);
+        QCOMPARE(window.RowCount(), 1);
+        QCOMPARE(window.RowText(0, 5), flag);
     }
 
     // An encrypted file is flagged by its name, whichever way it comes in.
@@ -209,7 +209,7 @@ private slots:
         else if (way == QLatin1String("scan"))
             rig.handOff = {folder};
         TFrmCifrafile window(rig.host());
-        QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(&window, &TFrmCifrafile::ScanFinished);
         window.show();
         if (way == QLatin1String("scan")) {
             QVERIFY(waitForScan(finished));
@@ -219,9 +219,9 @@ private slots:
         } else if (way == QLatin1String("drop")) {
             window.AddDroppedNames({path});
         }
-        QCOMPARE(window.rowCount(), 1);
-        QVERIFY(window.decryptMode());
-        QCOMPARE(window.rowText(0, 5), flag);
+        QCOMPARE(window.RowCount(), 1);
+        QVERIFY(window.DecryptMode());
+        QCOMPARE(window.RowText(0, 5), flag);
     }
 
     // The size column where the decimal separator is a comma; 64 bytes is a rounding tie (0.0625).
@@ -246,8 +246,8 @@ private slots:
         auto window = rig.open();
         rig.chosen = {path};
         window->TbcfileClick();
-        QCOMPARE(window->rowCount(), 1);
-        QCOMPARE(window->rowText(0, 3), text);
+        QCOMPARE(window->RowCount(), 1);
+        QCOMPARE(window->RowText(0, 3), text);
     }
 
     // The size labels of the selected file, with the locale's decimal point, and the difference to the
@@ -275,7 +275,7 @@ private slots:
         for (const char* name : {"Lab_b", "Lab_kb", "Lab_mb", "Lab_dif"})
             shown.append(child<QLabel>(window.get(), name)->text());
         QCOMPARE(shown, labels);
-        QVERIFY(window->sizeChart()->isVisible());
+        QVERIFY(window->SizeChart()->isVisible());
         // Each size has its unit beside it while the chart shows, and neither stays once the list goes.
         QStringList units;
         for (const char* name : {"Lab_unit0", "Lab_unit1", "Lab_unit2", "Lab_unit3"}) {
@@ -284,7 +284,7 @@ private slots:
         }
         QCOMPARE(units, (QStringList{"byte", "Kb", "Mb", QString::fromUtf8("Kb \u00b1")}));
         tool(window.get(), "TbAnnulla")->click();
-        QVERIFY(!window->sizeChart()->isVisible());
+        QVERIFY(!window->SizeChart()->isVisible());
         for (const char* name : {"Lab_unit0", "Lab_unit1", "Lab_unit2", "Lab_unit3"})
             QVERIFY2(!child<QLabel>(window.get(), name)->isVisible(), name);
     }
@@ -343,8 +343,8 @@ private slots:
         auto window = rig.open();
         rig.chosen = {path};
         window->TbcfileClick();
-        QCOMPARE(window->rowCount(), 1);
-        QCOMPARE(window->sizeChart()->isVisible(), chart);
+        QCOMPARE(window->RowCount(), 1);
+        QCOMPARE(window->SizeChart()->isVisible(), chart);
         QCOMPARE(child<QLabel>(window.get(), "Lab_b")->text(), chart ? QStringLiteral(" 2048") : QString());
     }
 
@@ -378,8 +378,8 @@ private slots:
         auto window = rig.open();
         rig.chosen = {path};
         window->TbcfileClick();
-        QCOMPARE(window->rowCount(), 1);
-        QCOMPARE(window->rowText(0, 4), text);
+        QCOMPARE(window->RowCount(), 1);
+        QCOMPARE(window->RowText(0, 4), text);
     }
 
     // The list is as wide as its six columns need: each caption and the sizes and dates of a row show
@@ -404,7 +404,7 @@ private slots:
             const QString caption = list->headerItem()->text(column);
             QVERIFY2(header.horizontalAdvance(caption) < width, qPrintable(caption));
             if (column >= 3)
-                QVERIFY2(rows.horizontalAdvance(window->rowText(0, column)) < width, qPrintable(caption));
+                QVERIFY2(rows.horizontalAdvance(window->RowText(0, column)) < width, qPrintable(caption));
         }
         QVERIFY2(list->viewport()->width() >= columns,
                  qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width()).arg(columns)));
@@ -456,26 +456,26 @@ private slots:
             rig.chosen = files;
             decrypt ? window->TbdefileClick() : window->TbcfileClick();
         }
-        QCOMPARE(window->rowCount(), 2);
+        QCOMPARE(window->RowCount(), 2);
         if (action == QLatin1String("none") || action == QLatin1String("all")) {
             QVERIFY(tool(window.get(), "TbNotutti")->isEnabled());
             tool(window.get(), "TbNotutti")->click();
-            QVERIFY(!window->rowChecked(0) && !window->rowChecked(1));
+            QVERIFY(!window->RowChecked(0) && !window->RowChecked(1));
             QVERIFY(tool(window.get(), "TbTutti")->isEnabled());
             QVERIFY(!tool(window.get(), "TbNotutti")->isEnabled());
         }
         if (action == QLatin1String("all")) {
             tool(window.get(), "TbTutti")->click();
-            QVERIFY(window->rowChecked(0) && window->rowChecked(1));
+            QVERIFY(window->RowChecked(0) && window->RowChecked(1));
             QVERIFY(!tool(window.get(), "TbTutti")->isEnabled());
             QVERIFY(tool(window.get(), "TbNotutti")->isEnabled());
         }
         if (action == QLatin1String("toggle")) {
-            window->fileList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+            window->FileList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
             QVERIFY(tool(window.get(), "TbTutti")->isEnabled());
             QVERIFY(tool(window.get(), "TbNotutti")->isEnabled());
         }
-        QCOMPARE(window->statusText(), status);
+        QCOMPARE(window->StatusText(), status);
     }
 
     // The finish of a scan: the folders read, the files found and the seconds with three decimals.
@@ -513,13 +513,13 @@ private slots:
             QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name) + suffix, "x"));
         rig.pickFolder = folder;
         auto window = rig.open();
-        QSignalSpy finished(window.get(), &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(window.get(), &TFrmCifrafile::ScanFinished);
         for (int scan = 1; scan <= scans; ++scan) {
             encrypted ? window->TbdedirClick() : window->TbcdirClick();
             QVERIFY(finished.count() == scan || finished.wait(10000));
         }
-        QCOMPARE(window->rowCount(), 3);
-        QVERIFY2(QRegularExpression(pattern).match(window->statusText()).hasMatch(), qPrintable(window->statusText()));
+        QCOMPARE(window->RowCount(), 3);
+        QVERIFY2(QRegularExpression(pattern).match(window->StatusText()).hasMatch(), qPrintable(window->StatusText()));
     }
 
     // The same file chosen twice, in one dialog or in two, gives one row.
@@ -577,14 +577,14 @@ private slots:
         if (!drop)
             rig.handOff = {folder};
         TFrmCifrafile window(rig.host());
-        QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(&window, &TFrmCifrafile::ScanFinished);
         window.show();
         if (drop)
             window.AddDroppedNames({folder});
         QVERIFY(!window.Busy());
-        QVERIFY(!window.scanRunning());
+        QVERIFY(!window.ScanRunning());
         QTest::qWait(50);
-        QCOMPARE(window.rowCount(), 0);
+        QCOMPARE(window.RowCount(), 0);
     }
 
     // "&Ok" of the folder picker empties the list tools first: the size labels and chart go and the row
@@ -604,18 +604,18 @@ private slots:
         auto window = rig.open();
         rig.chosen = {file};
         window->TbcfileClick();
-        QVERIFY(window->sizeChart()->isVisible());
+        QVERIFY(window->SizeChart()->isVisible());
         for (const char* name : {"TbAnnulla", "Tbdir", "TbFile", "TbNotutti"})
             QVERIFY2(tool(window.get(), name)->isEnabled(), name);
-        QSignalSpy finished(window.get(), &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(window.get(), &TFrmCifrafile::ScanFinished);
         rig.pickFolder = folder;
         window->TbcdirClick();
-        QVERIFY(!window->sizeChart()->isVisible());
+        QVERIFY(!window->SizeChart()->isVisible());
         for (const char* name : {"Lab_b", "Lab_kb", "Lab_mb", "Lab_dif"})
             QVERIFY2(child<QLabel>(window.get(), name)->text().isEmpty(), name);
         for (const char* name : {"TbStop", "TbAnnulla", "Tbdir", "TbFile", "TbNotutti", "TbTutti", "Tbcif", "TbDecif"})
             QVERIFY2(!tool(window.get(), name)->isEnabled(), name);
-        QVERIFY(!window->scanRunning());
+        QVERIFY(!window->ScanRunning());
         QVERIFY(!window->Busy());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(rowNames(*window), QStringList{"a.txt"});
@@ -640,7 +640,7 @@ private slots:
         }
         auto window = rig.open();
         window->TbcfileClick();
-        QCOMPARE(window->rowCount(), rows);
+        QCOMPARE(window->RowCount(), rows);
         auto* box = child<QCheckBox>(window.get(), "Scroll");
         QCOMPARE(box->isChecked(), scroll);
         QCOMPARE(box->isEnabled(), scroll);
@@ -702,7 +702,7 @@ private slots:
         QVERIFY(writeFile(other, bytes));
         auto window = rig.open();
         listAndType(rig, *window, {listed}, QStringLiteral("abcde"));
-        QCOMPARE(window->rowCount(), 1);
+        QCOMPARE(window->RowCount(), 1);
         if (kind == QLatin1String("two hard links")) {
             QCOMPARE(::link(QFile::encodeName(listed).constData(),
                             QFile::encodeName(other + QStringLiteral(".2")).constData()),
@@ -732,7 +732,7 @@ private slots:
         rig.handOff = {folder};
         rig.chosen = {dropped};
         TFrmCifrafile window(rig.host());
-        QSignalSpy finished(&window, &TFrmCifrafile::scanFinished);
+        QSignalSpy finished(&window, &TFrmCifrafile::ScanFinished);
         window.show();
         // The finish comes through the event queue: until it is handled, the scan is on.
         QVERIFY(window.Busy());

@@ -19,13 +19,13 @@ private slots:
     {
         Rig rig;
         auto window = rig.open();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcde"));
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QVERIFY(window->passwordField()->PlainText().empty());
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcde"));
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QVERIFY(window->PasswordField()->PlainText().empty());
         auto* virt = child<QPushButton>(window.get(), "SbVirt");
         virt->click();
         QVERIFY(!virt->isChecked());
-        QVERIFY(!window->keyboard()->isVisible());
+        QVERIFY(!window->Keyboard()->isVisible());
         child<QPushButton>(window.get(), "SbApri")->click();
         QCOMPARE(rig.keyFileDialogs, 0);
     }
@@ -42,12 +42,12 @@ private slots:
         auto* virt = child<QPushButton>(window.get(), "SbVirt");
         virt->click();
         QVERIFY(virt->isChecked());
-        QVERIFY(window->keyboard()->isVisible());
-        QVERIFY(!window->fileList()->isVisible());
+        QVERIFY(window->Keyboard()->isVisible());
+        QVERIFY(!window->FileList()->isVisible());
         virt->click();
         QVERIFY(!virt->isChecked());
-        QVERIFY(!window->keyboard()->isVisible());
-        QVERIFY(window->fileList()->isVisible());
+        QVERIFY(!window->Keyboard()->isVisible());
+        QVERIFY(window->FileList()->isVisible());
     }
 
     // Emptying the password field by keys empties the verification field too.
@@ -59,10 +59,10 @@ private slots:
         auto window = rig.open();
         listAndType(rig, *window, {file}, QStringLiteral("abcde"));
         for (int i = 0; i < 5; ++i)
-            QTest::keyClick(window->passwordField(), Qt::Key_Backspace);
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QCOMPARE(window->verifyField()->Length(), 0);
-        QCOMPARE(window->strengthBar()->value(), 0);
+            QTest::keyClick(window->PasswordField(), Qt::Key_Backspace);
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QCOMPARE(window->VerifyField()->Length(), 0);
+        QCOMPARE(window->StrengthMeter()->value(), 0);
         QVERIFY(!tool(window.get(), "Tbcif")->isEnabled());
     }
 
@@ -77,10 +77,10 @@ private slots:
         QToolButton* annulla = tool(window.get(), "TbAnnulla");
         QVERIFY(annulla->isEnabled());
         annulla->click();
-        QCOMPARE(window->rowCount(), 0);
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QCOMPARE(window->verifyField()->Length(), 0);
-        QVERIFY(window->passwordField()->isReadOnly());
+        QCOMPARE(window->RowCount(), 0);
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QCOMPARE(window->VerifyField()->Length(), 0);
+        QVERIFY(window->PasswordField()->isReadOnly());
         for (const char* name : {"TbAnnulla", "TbNotutti", "Tbdir", "TbFile", "Tbcif", "TbDecif"})
             QVERIFY2(!tool(window.get(), name)->isEnabled(), name);
         QCOMPARE(readFile(file), QByteArray("x"));
@@ -98,24 +98,24 @@ private slots:
         const QString file = rig.modeFile(decrypt);
         QVERIFY(writeFile(file, "x"));
         auto window = rig.open();
-        QCOMPARE(window->passwordField()->IsMasked(), masked);
+        QCOMPARE(window->PasswordField()->IsMasked(), masked);
         QToolButton* run = tool(window.get(), decrypt ? "TbDecif" : "Tbcif");
         QToolButton* other = tool(window.get(), decrypt ? "Tbcif" : "TbDecif");
         rig.chosen = {file};
         decrypt ? window->TbdefileClick() : window->TbcfileClick();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcde"));
         QVERIFY(!run->isEnabled());
-        QTest::keyClicks(window->verifyField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->VerifyField(), QStringLiteral("abcde"));
         QVERIFY(run->isEnabled());
         QVERIFY(!other->isEnabled());
 
-        QTest::keyClicks(window->passwordField(), QStringLiteral("f"));
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("f"));
         QVERIFY2(!run->isEnabled(), "editing the password field after the two agreed");
-        QTest::keyClick(window->passwordField(), Qt::Key_Backspace);
+        QTest::keyClick(window->PasswordField(), Qt::Key_Backspace);
         QVERIFY(run->isEnabled());
-        QTest::keyClicks(window->verifyField(), QStringLiteral("x"));
+        QTest::keyClicks(window->VerifyField(), QStringLiteral("x"));
         QVERIFY(!run->isEnabled());
-        QTest::keyClick(window->verifyField(), Qt::Key_Backspace);
+        QTest::keyClick(window->VerifyField(), Qt::Key_Backspace);
         QVERIFY(run->isEnabled());
         QVERIFY(!other->isEnabled());
     }
@@ -158,11 +158,11 @@ private slots:
         auto window = rig.open();
         rig.chosen = {file};
         window->TbcfileClick();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcde"));
-        QTest::keyClicks(window->verifyField(), verification);
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->VerifyField(), verification);
         if (uncheck)
             tool(window.get(), "TbNotutti")->click();
-        QTest::keyClick(window->verifyField(), Qt::Key_Return);
+        QTest::keyClick(window->VerifyField(), Qt::Key_Return);
         QCOMPARE(rig.shown(), messages);
         QCOMPARE(QFileInfo::exists(file), !ran);
         QCOMPARE(encryptedIn(rig.data).size(), ran ? 1 : 0);
@@ -193,14 +193,14 @@ private slots:
             rig.keyFilePath = rig.base + QLatin1Char('/') + name;
             QVERIFY(writeFile(rig.keyFilePath, "qualcosa"));
         }
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcde"));
-        QTest::keyClicks(window->verifyField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcde"));
+        QTest::keyClicks(window->VerifyField(), QStringLiteral("abcde"));
         child<QPushButton>(window.get(), "SbApri")->click();
         QCOMPARE(rig.keyFileDialogs, 1);
         QVERIFY(rig.shown().isEmpty());
-        QCOMPARE(QString::fromStdString(std::string(window->passwordField()->PlainText().view())),
+        QCOMPARE(QString::fromStdString(std::string(window->PasswordField()->PlainText().view())),
                  QStringLiteral("abcde"));
-        QCOMPARE(QString::fromStdString(std::string(window->verifyField()->PlainText().view())),
+        QCOMPARE(QString::fromStdString(std::string(window->VerifyField()->PlainText().view())),
                  QStringLiteral("abcde"));
         QVERIFY(tool(window.get(), "Tbcif")->isEnabled());
     }
@@ -213,24 +213,24 @@ private slots:
         QVERIFY(writeFile(file, "x"));
         auto window = rig.open();
         listAndType(rig, *window, {file}, QStringLiteral("abcdefg"));
-        QVERIFY(window->strengthBar()->value() > 0);
-        QVERIFY(!window->strengthBar()->caption().isEmpty());
+        QVERIFY(window->StrengthMeter()->value() > 0);
+        QVERIFY(!window->StrengthMeter()->caption().isEmpty());
 
-        QTest::keyClick(window->verifyField(), Qt::Key_Escape);
-        QCOMPARE(window->verifyField()->Length(), 0);
-        QVERIFY(window->verifyField()->PlainText().empty());
-        QCOMPARE(QString::fromStdString(std::string(window->passwordField()->PlainText().view())),
+        QTest::keyClick(window->VerifyField(), Qt::Key_Escape);
+        QCOMPARE(window->VerifyField()->Length(), 0);
+        QVERIFY(window->VerifyField()->PlainText().empty());
+        QCOMPARE(QString::fromStdString(std::string(window->PasswordField()->PlainText().view())),
                  QStringLiteral("abcdefg"));
-        QVERIFY(window->strengthBar()->value() > 0);
+        QVERIFY(window->StrengthMeter()->value() > 0);
 
-        QTest::keyClicks(window->verifyField(), QStringLiteral("abcdefg"));
-        QTest::keyClick(window->passwordField(), Qt::Key_Escape);
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QCOMPARE(window->verifyField()->Length(), 0);
-        QVERIFY(window->passwordField()->PlainText().empty());
-        QVERIFY(window->verifyField()->PlainText().empty());
-        QCOMPARE(window->strengthBar()->value(), 0);
-        QCOMPARE(window->strengthBar()->caption(), QString());
+        QTest::keyClicks(window->VerifyField(), QStringLiteral("abcdefg"));
+        QTest::keyClick(window->PasswordField(), Qt::Key_Escape);
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QCOMPARE(window->VerifyField()->Length(), 0);
+        QVERIFY(window->PasswordField()->PlainText().empty());
+        QVERIFY(window->VerifyField()->PlainText().empty());
+        QCOMPARE(window->StrengthMeter()->value(), 0);
+        QCOMPARE(window->StrengthMeter()->caption(), QString());
         QVERIFY(!tool(window.get(), "Tbcif")->isEnabled());
     }
 
@@ -246,16 +246,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         rig.chosen = {file};
         window->TbcfileClick();
-        window->passwordField()->setFocus();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("abcd"));
-        QTest::keyClick(window->passwordField(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), window->passwordField());
-        window->verifyField()->setFocus();
-        QCOMPARE(QApplication::focusWidget(), window->passwordField());
+        window->PasswordField()->setFocus();
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("abcd"));
+        QTest::keyClick(window->PasswordField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window->PasswordField());
+        window->VerifyField()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window->PasswordField());
 
-        QTest::keyClicks(window->passwordField(), QStringLiteral("e"));
-        QTest::keyClick(window->passwordField(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), window->verifyField());
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("e"));
+        QTest::keyClick(window->PasswordField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window->VerifyField());
     }
 
     // Switching the masked mode off and on keeps both texts and the run button.
@@ -280,12 +280,12 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             cb1->click();
             masked = !masked;
-            QCOMPARE(window->passwordField()->IsMasked(), masked);
-            QCOMPARE(QString::fromStdString(std::string(window->passwordField()->PlainText().view())),
+            QCOMPARE(window->PasswordField()->IsMasked(), masked);
+            QCOMPARE(QString::fromStdString(std::string(window->PasswordField()->PlainText().view())),
                      QStringLiteral("Pass word!"));
-            QCOMPARE(QString::fromStdString(std::string(window->verifyField()->PlainText().view())),
+            QCOMPARE(QString::fromStdString(std::string(window->VerifyField()->PlainText().view())),
                      QStringLiteral("Pass word!"));
-            QCOMPARE(window->passwordField()->Length(), 10);
+            QCOMPARE(window->PasswordField()->Length(), 10);
             QVERIFY(run->isEnabled());
         }
     }
@@ -306,22 +306,22 @@ private slots:
         auto window = rig.open();
         rig.chosen = {file};
         decrypt ? window->TbdefileClick() : window->TbcfileClick();
-        QTest::keyClicks(window->passwordField(), QStringLiteral("Segreto9"));
+        QTest::keyClicks(window->PasswordField(), QStringLiteral("Segreto9"));
         child<QPushButton>(window.get(), "SbSalva")->click();
         QVERIFY(QFileInfo(rig.keyFilePath).size() > 0);
         QVERIFY(rig.shown().isEmpty());
 
-        QTest::keyClick(window->passwordField(), Qt::Key_Escape);
-        QCOMPARE(window->passwordField()->Length(), 0);
+        QTest::keyClick(window->PasswordField(), Qt::Key_Escape);
+        QCOMPARE(window->PasswordField()->Length(), 0);
         child<QPushButton>(window.get(), "SbApri")->click();
         QCOMPARE(rig.keyFileDialogs, 2);
         QVERIFY(rig.shown().isEmpty());
-        QCOMPARE(window->passwordField()->IsMasked(), masked);
-        QCOMPARE(QString::fromStdString(std::string(window->passwordField()->PlainText().view())),
+        QCOMPARE(window->PasswordField()->IsMasked(), masked);
+        QCOMPARE(QString::fromStdString(std::string(window->PasswordField()->PlainText().view())),
                  QStringLiteral("Segreto9"));
-        QCOMPARE(QString::fromStdString(std::string(window->verifyField()->PlainText().view())),
+        QCOMPARE(QString::fromStdString(std::string(window->VerifyField()->PlainText().view())),
                  QStringLiteral("Segreto9"));
-        QCOMPARE(window->verifyField()->Length(), 8);
+        QCOMPARE(window->VerifyField()->Length(), 8);
         QVERIFY(tool(window.get(), decrypt ? "TbDecif" : "Tbcif")->isEnabled());
         QVERIFY(!tool(window.get(), decrypt ? "Tbcif" : "TbDecif")->isEnabled());
     }
@@ -351,15 +351,15 @@ private slots:
         QCOMPARE(rig.temporary.size(), 1);
         QCOMPARE(rig.temporary.value(0).first, a);
         QCOMPARE(rig.temporary.value(0).second, QStringLiteral("abcde"));
-        QCOMPARE(window->rowCount(), 0);
-        QCOMPARE(window->passwordField()->Length(), 0);
+        QCOMPARE(window->RowCount(), 0);
+        QCOMPARE(window->PasswordField()->Length(), 0);
         QVERIFY(!window->Busy());
 
         QStringList encrypted;
         for (const QString& name : encryptedIn(rig.data))
             encrypted.append(rig.data + QLatin1Char('/') + name);
         listAndType(rig, *window, encrypted, QStringLiteral("abcde"), true);
-        QCOMPARE(window->rowCount(), 2);
+        QCOMPARE(window->RowCount(), 2);
         QToolButton* tbdecif = tool(window.get(), "TbDecif");
         QVERIFY(tbdecif->isEnabled());
         tbdecif->click();
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(readFile(a), bytesA);
         QCOMPARE(readFile(b), bytesB);
         QVERIFY(encryptedIn(rig.data).isEmpty());
-        QCOMPARE(window->rowCount(), 0);
+        QCOMPARE(window->RowCount(), 0);
         QCOMPARE(rig.temporary.size(), 1);
     }
 
@@ -424,7 +424,7 @@ private slots:
             maxima.append(bar->maximum());
         });
         listAndType(rig, *window, {plain}, QStringLiteral("abcde"));
-        QCOMPARE(window->rowText(0, 5), QStringLiteral("No"));
+        QCOMPARE(window->RowText(0, 5), QStringLiteral("No"));
         tool(window.get(), "Tbcif")->click();
         QCOMPARE(rig.shown(), QStringList{kEncrypted});
         if (decrypt) {
@@ -471,9 +471,9 @@ private slots:
         QCOMPARE(filesIn(rig.data), filesBefore);
         for (int i = 0; i < encrypted.size(); ++i)
             QCOMPARE(readFile(encrypted[i]), before[i]);
-        QCOMPARE(window->rowCount(), 2);
-        QVERIFY(window->rowChecked(0));
-        QVERIFY(window->rowChecked(1));
+        QCOMPARE(window->RowCount(), 2);
+        QVERIFY(window->RowChecked(0));
+        QVERIFY(window->RowChecked(1));
         QVERIFY(!window->Busy());
     }
 
@@ -508,12 +508,12 @@ private slots:
         QCOMPARE(readFile(plain[1]), bytes[1]);
         QVERIFY(!QFileInfo::exists(plain[2]));
         QCOMPARE(readFile(encrypted[2]), third);
-        QCOMPARE(window->rowCount(), 3);
-        QVERIFY(!window->rowChecked(0));
-        QVERIFY(!window->rowChecked(1));
-        QVERIFY(window->rowChecked(2));
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QCOMPARE(window->verifyField()->Length(), 0);
+        QCOMPARE(window->RowCount(), 3);
+        QVERIFY(!window->RowChecked(0));
+        QVERIFY(!window->RowChecked(1));
+        QVERIFY(window->RowChecked(2));
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QCOMPARE(window->VerifyField()->Length(), 0);
         QVERIFY(!window->Busy());
     }
 
@@ -546,16 +546,16 @@ private slots:
         auto window = rig.open();
         rig.chosen = {a, b};
         window->TbcfileClick();
-        QTest::keyClicks(window->passwordField(), password);
-        QTest::keyClicks(window->verifyField(), verification);
+        QTest::keyClicks(window->PasswordField(), password);
+        QTest::keyClicks(window->VerifyField(), verification);
         if (uncheck)
             window->TbNotuttiClick();
         window->TbCifClick();
         QCOMPARE(rig.shown(), QStringList{message});
         QCOMPARE(filesIn(rig.data), (QStringList{"a.txt", "b.txt"}));
         QCOMPARE(readFile(a), QByteArray("uno"));
-        QCOMPARE(window->rowCount(), 2);
-        QCOMPARE(window->rowChecked(0), !uncheck);
+        QCOMPARE(window->RowCount(), 2);
+        QCOMPARE(window->RowChecked(0), !uncheck);
         QVERIFY(rig.temporary.isEmpty());
         QVERIFY(!window->Busy());
     }
@@ -569,7 +569,7 @@ private slots:
         QVERIFY(writeFile(big, bytes));
         auto window = rig.open();
         listAndType(rig, *window, {big}, QStringLiteral("abcde"));
-        QCOMPARE(window->rowText(0, 5), QStringLiteral("No"));
+        QCOMPARE(window->RowText(0, 5), QStringLiteral("No"));
         bool fired = false;
         bool busyAtClose = false;
         bool visibleAfterClose = false;
@@ -584,7 +584,7 @@ private slots:
             window->AddDroppedNames({other});
             rig.chosen = {other};
             window->TbcfileClick();
-            rowsAfterDrop = window->rowCount();
+            rowsAfterDrop = window->RowCount();
         });
         tool(window.get(), "Tbcif")->click();
         QVERIFY(fired);
@@ -631,9 +631,9 @@ private slots:
         listAndType(rig, *window, {c}, QStringLiteral("abcde"));
         window->hide();
         window->show();
-        QCOMPARE(window->rowCount(), 0);
-        QCOMPARE(window->passwordField()->Length(), 0);
-        QCOMPARE(window->verifyField()->Length(), 0);
+        QCOMPARE(window->RowCount(), 0);
+        QCOMPARE(window->PasswordField()->Length(), 0);
+        QCOMPARE(window->VerifyField()->Length(), 0);
         QCOMPARE(child<QComboBox>(window.get(), "CbAlg")->currentIndex(), 1);
         QVERIFY(!child<QCheckBox>(window.get(), "Cb1")->isChecked());
         listAndType(rig, *window, {c}, QStringLiteral("abcde"));
@@ -723,8 +723,8 @@ private slots:
         auto* cb1 = child<QCheckBox>(window.get(), "Cb1");
         QCOMPARE(cb1->isEnabled(), allowed);
         QCOMPARE(cb1->isChecked(), allowed);
-        QCOMPARE(window->passwordField()->IsMasked(), allowed);
-        QCOMPARE(window->verifyField()->IsMasked(), allowed);
+        QCOMPARE(window->PasswordField()->IsMasked(), allowed);
+        QCOMPARE(window->VerifyField()->IsMasked(), allowed);
     }
 
     // Line 92 "False": runs add nothing to the temporary password list.

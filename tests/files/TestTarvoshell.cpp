@@ -61,10 +61,10 @@ private slots:
     void startsInHome()
     {
         TFrmShell picker(m_program, m_language);
-        QCOMPARE(picker.selectedFolder(), QDir::homePath());
-        picker.selectFolder(m_base);
+        QCOMPARE(picker.SelectedFolder(), QDir::homePath());
+        picker.SelectFolder(m_base);
         picker.show();
-        QCOMPARE(picker.selectedFolder(), QDir::homePath());
+        QCOMPARE(picker.SelectedFolder(), QDir::homePath());
         QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("Label2"))->toolTip(), QDir::homePath());
     }
 
@@ -92,18 +92,18 @@ private slots:
         TFrmShell picker(m_program, m_language);
         QStringList handed;
         QStringList steps;
-        picker.setListToolsClearer([&] { steps.append(QStringLiteral("clear")); });
-        picker.setFolderHandler([&](const QString& chosen) {
+        picker.SetListToolsClearer([&] { steps.append(QStringLiteral("clear")); });
+        picker.SetFolderHandler([&](const QString& chosen) {
             handed.append(chosen);
             steps.append(QStringLiteral("scan"));
         });
         picker.show();
-        picker.selectFolder(folder);
-        QCOMPARE(picker.selectedFolder(), folder);
+        picker.SelectFolder(folder);
+        QCOMPARE(picker.SelectedFolder(), folder);
         picker.SbOkClick();
         QCOMPARE(handed, accepted ? QStringList{folder} : QStringList{});
         QCOMPARE(steps, accepted ? (QStringList{"clear", "scan"}) : QStringList{"clear"});
-        QCOMPARE(picker.chosenFolder(), accepted ? folder : QString());
+        QCOMPARE(picker.ChosenFolder(), accepted ? folder : QString());
         QCOMPARE(picker.isVisible(), !accepted);
         QCOMPARE(picker.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }
@@ -123,15 +123,15 @@ private slots:
         picker.Lab_form = form;
         int cleared = 0;
         QStringList handed;
-        picker.setListToolsClearer([&] { ++cleared; });
-        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        picker.SetListToolsClearer([&] { ++cleared; });
+        picker.SetFolderHandler([&](const QString& chosen) { handed.append(chosen); });
         picker.show();
-        picker.selectFolder(QString());
-        QCOMPARE(picker.selectedFolder(), QString());
+        picker.SelectFolder(QString());
+        QCOMPARE(picker.SelectedFolder(), QString());
         picker.SbOkClick();
         QCOMPARE(cleared, 1);
         QVERIFY(handed.isEmpty());
-        QCOMPARE(picker.chosenFolder(), QString());
+        QCOMPARE(picker.ChosenFolder(), QString());
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Rejected));
     }
@@ -142,16 +142,16 @@ private slots:
         const QString folder = m_base + QStringLiteral("/Documenti");
         TFrmShell picker(m_program, m_language);
         QStringList handed;
-        picker.setFolderHandler([&](const QString& chosen) { handed.append(chosen); });
+        picker.SetFolderHandler([&](const QString& chosen) { handed.append(chosen); });
         picker.show();
-        picker.selectFolder(folder);
+        picker.SelectFolder(folder);
         QTest::keyClick(picker.findChild<QTreeView*>(QStringLiteral("ShellTreeView1")), Qt::Key_Return);
         QCOMPARE(handed, QStringList{folder});
         QVERIFY(!picker.isVisible());
 
         handed.clear();
         picker.show();
-        picker.selectFolder(folder);
+        picker.SelectFolder(folder);
         picker.findChild<QPushButton*>(QStringLiteral("SbClose"))->click();
         QVERIFY(handed.isEmpty());
         QVERIFY(!picker.isVisible());
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, file);
         const test::ScaledApplicationFont font(scale);
         TFrmShell picker(m_program, m_language);
-        picker.setPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
+        picker.SetPrompt(QStringLiteral("Selezionare la cartella da decifrare:"));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         // The model sorts the folders it gathers a moment later; the picture is better taken after.

@@ -171,7 +171,7 @@ QToolButton* tool(QWidget* window, const char* name)
 
 QString cellText(const TFrmAlfa& window, int cell)
 {
-    const TFrmAlfa::GridCell at = window.gridCell(cell);
+    const TFrmAlfa::GridCell at = window.GridCellOf(cell);
     return at.grid->item(at.row, at.column)->text();
 }
 
@@ -504,7 +504,7 @@ void TestAlfa::showLoadsTheCurrentAlphabet()
     QCOMPARE(letters->item(0, 0)->text(), QStringLiteral("A"));
     QCOMPARE(letters->item(2, 25)->text(), QStringLiteral("z"));
     QCOMPARE(child<QTableWidget>(window.get(), "Sg3")->item(0, 9)->text(), QStringLiteral("9"));
-    QCOMPARE(window->previewList(), current.isEmpty() ? QStringList() : current + QStringList{"  "});
+    QCOMPARE(window->PreviewList(), current.isEmpty() ? QStringList() : current + QStringList{"  "});
 }
 
 void TestAlfa::generateButton()
@@ -523,11 +523,11 @@ void TestAlfa::generateButton()
 
     QTest::mouseClick(tool(window.get(), "Tb1"), Qt::LeftButton);
     QCOMPARE(rig.player.played, QStringList{rig.sound("alfabeto.wav")});
-    QCOMPARE(AlphabetOfCells(window->cells()), fixture.lines);
+    QCOMPARE(AlphabetOfCells(window->Cells()), fixture.lines);
     // The soft hyphen that 'r' drew shows as its mark in the grid.
     QCOMPARE(fixture.lines[43], QStringLiteral("r") + kShy);
     QCOMPARE(cellText(*window, 43), ShownSubstitutes(QString(kShy)));
-    QCOMPARE(window->previewList(), fixture.lines + QStringList{"  "});
+    QCOMPARE(window->PreviewList(), fixture.lines + QStringList{"  "});
     QVERIFY(tool(window.get(), "Tb2")->isEnabled());
     QVERIFY(tool(window.get(), "Tb3")->isEnabled());
     QVERIFY(tool(window.get(), "Tb4")->isEnabled());
@@ -557,11 +557,11 @@ void TestAlfa::restoreReadsTheStoredAlphabetAndKeepsTheChangedState()
     QCOMPARE(cellText(*window, 0), QStringLiteral("!"));
 
     QTest::mouseClick(restore, Qt::LeftButton);
-    QCOMPARE(AlphabetOfCells(window->cells()), handAlphabet());
+    QCOMPARE(AlphabetOfCells(window->Cells()), handAlphabet());
     QCOMPARE(cellText(*window, 0), QString(QChar(0xC0)));
     QVERIFY(!restore->isEnabled());
     QVERIFY(tool(window.get(), "Tb4")->isEnabled());
-    QCOMPARE(window->previewList(), handAlphabet() + QStringList{"  "});
+    QCOMPARE(window->PreviewList(), handAlphabet() + QStringList{"  "});
     // Restoring tells the host nothing: the save command and the save question stay as they were.
     QCOMPARE(rig.log, QStringList{"begin"});
 
@@ -584,25 +584,25 @@ void TestAlfa::handAssignment()
     // Target: the lower-case 'c' cell; value: "#" (pool entry 3, column 0, row 3).
     clickCell(letters, 3, 2);
     doubleClickCell(pool, 3, 0);
-    QCOMPARE(window->cells()[28], QStringLiteral("#"));
+    QCOMPARE(window->Cells()[28], QStringLiteral("#"));
     QCOMPARE(letters->item(3, 2)->text(), QStringLiteral("#"));
-    QCOMPARE(window->filledCount(), 1);
+    QCOMPARE(window->FilledCount(), 1);
     QVERIFY(!tool(window.get(), "Tb4")->isEnabled());
     QVERIFY(tool(window.get(), "Tb2")->isEnabled()); // a stored alphabet exists
-    QCOMPARE(window->previewList()[28], QStringLiteral("c#"));
+    QCOMPARE(window->PreviewList()[28], QStringLiteral("c#"));
 
     // A value in use is not assigned again; selecting it shows where it stands.
     clickCell(letters, 1, 7);
     clickCell(digits, 1, 4);
     doubleClickCell(pool, 3, 0);
-    QCOMPARE(window->cells()[56], QString());
+    QCOMPARE(window->Cells()[56], QString());
     QCOMPARE(letters->currentRow(), 3);
     QCOMPARE(letters->currentColumn(), 2);
 
     // A heading row is no target.
     clickCell(letters, 0, 5);
     doubleClickCell(pool, 4, 0);
-    QCOMPARE(window->filledCount(), 1);
+    QCOMPARE(window->FilledCount(), 1);
     QCOMPARE(letters->item(0, 5)->text(), QStringLiteral("F"));
 
     // The digit cell takes a value; the soft hyphen shows as its mark.
@@ -610,21 +610,21 @@ void TestAlfa::handAssignment()
     const QPoint shy = poolCellOf(QString(kShy));
     QCOMPARE(pool->item(shy.y(), shy.x())->text(), ShownSubstitutes(QString(kShy)));
     doubleClickCell(pool, shy.y(), shy.x());
-    QCOMPARE(window->cells()[56], QString(kShy));
+    QCOMPARE(window->Cells()[56], QString(kShy));
     QCOMPARE(digits->item(1, 4)->text(), ShownSubstitutes(QString(kShy)));
-    QCOMPARE(window->filledCount(), 2);
+    QCOMPARE(window->FilledCount(), 2);
 
     // Filling every cell by hand makes the alphabet printable.
     const QStringList hand = handAlphabet();
     for (int cell = 0; cell < kAlphabetCells; ++cell) {
         if (cell == 28 || cell == 56)
             continue;
-        const TFrmAlfa::GridCell at = window->gridCell(cell);
+        const TFrmAlfa::GridCell at = window->GridCellOf(cell);
         clickCell(at.grid, at.row, at.column);
         const QPoint p = poolCellOf(hand[cell].mid(1));
         doubleClickCell(pool, p.y(), p.x());
     }
-    QCOMPARE(window->filledCount(), 62);
+    QCOMPARE(window->FilledCount(), 62);
     QVERIFY(tool(window.get(), "Tb4")->isEnabled());
     QCOMPARE(rig.log, QStringList{"begin"});
 }
@@ -641,15 +641,15 @@ void TestAlfa::emptyingACellByHand()
 
     // A heading cell is not emptied.
     doubleClickCell(letters, 0, 3);
-    QCOMPARE(window->cells()[3], QString(QChar(0xC3)));
+    QCOMPARE(window->Cells()[3], QString(QChar(0xC3)));
 
     doubleClickCell(letters, 1, 3);
-    QCOMPARE(window->cells()[3], QString());
+    QCOMPARE(window->Cells()[3], QString());
     QCOMPARE(letters->item(1, 3)->text(), QString());
-    QCOMPARE(window->previewList()[3], QStringLiteral("D"));
+    QCOMPARE(window->PreviewList()[3], QStringLiteral("D"));
     QVERIFY(!tool(window.get(), "Tb4")->isEnabled());
     doubleClickCell(digits, 1, 0);
-    QCOMPARE(window->cells()[52], QString());
+    QCOMPARE(window->Cells()[52], QString());
 
     // Closing stores one-character lines; the next show shows those cells' own plain characters.
     QTest::mouseClick(child<QPushButton>(window.get(), "SbClose"), Qt::LeftButton);
@@ -669,7 +669,7 @@ void TestAlfa::clearAll()
     QTest::mouseClick(tool(window.get(), "Tb1"), Qt::LeftButton);
     auto* clear = tool(window.get(), "Tb3");
     QVERIFY(clear->isEnabled());
-    const AlphabetCells generated = window->cells();
+    const AlphabetCells generated = window->Cells();
     rig.player.played.clear();
 
     rig.answers = {false};
@@ -677,21 +677,21 @@ void TestAlfa::clearAll()
     QCOMPARE(rig.player.played, QStringList{rig.sound("messaggio.wav")});
     QCOMPARE(rig.log.last(),
              QStringLiteral("ask Tarvonel Ombrisca Ver 3.0: Debbo cancellare i valori di questa lista dalle griglie?"));
-    QCOMPARE(window->cells(), generated);
+    QCOMPARE(window->Cells(), generated);
     QVERIFY(clear->isEnabled());
 
     rig.answers = {true};
     QTest::mouseClick(clear, Qt::LeftButton);
-    QCOMPARE(window->cells(), AlphabetCells());
+    QCOMPARE(window->Cells(), AlphabetCells());
     QCOMPARE(shownCells(*window), QStringList(62, QString()));
-    QCOMPARE(window->filledCount(), 0);
+    QCOMPARE(window->FilledCount(), 0);
     QVERIFY(!clear->isEnabled());
     QVERIFY(!tool(window.get(), "Tb4")->isEnabled());
     QVERIFY(tool(window.get(), "Tb2")->isEnabled());
     QStringList plainLines;
     for (const QChar ch : kPlain)
         plainLines << QString(ch);
-    QCOMPARE(window->previewList(), plainLines + QStringList{"  "});
+    QCOMPARE(window->PreviewList(), plainLines + QStringList{"  "});
 
     // Closing with A's cell empty leaves the card's alphabet as it was.
     window->close();

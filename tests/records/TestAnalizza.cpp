@@ -66,7 +66,7 @@ private slots:
         window.show();
         for (int r = 1; r <= 5; ++r)
             for (int c = 1; c <= 3; ++c)
-                QCOMPARE(window.cell(r, c), rows[r - 1][c - 1]);
+                QCOMPARE(window.Cell(r, c), rows[r - 1][c - 1]);
     }
 
     // The password line: a blank, the password, two blanks, eight bits per distinct character.
@@ -76,12 +76,12 @@ private slots:
         rig.fill({withPassword("pwd")});
         TFrmAnalizza window(rig.host());
         window.show();
-        QCOMPARE(window.passwordLabel()->text(), QStringLiteral(" pwd  24 Bit Key"));
-        QCOMPARE(window.passwordLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(window.PasswordLabel()->text(), QStringLiteral(" pwd  24 Bit Key"));
+        QCOMPARE(window.PasswordLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QStringLiteral("Password in cifre:"));
         // On hide the password goes.
         window.hide();
-        QCOMPARE(window.passwordLabel()->text(), QString());
+        QCOMPARE(window.PasswordLabel()->text(), QString());
         QCOMPARE(rig.begun, 1);
         QCOMPARE(rig.ended, 1);
     }
@@ -94,8 +94,8 @@ private slots:
         rig.card.SyncSelectedRecord(1);
         TFrmAnalizza window(rig.host());
         window.show();
-        QCOMPARE(window.passwordLabel()->text(), QStringLiteral(" x\u00E8y  24 Bit Key"));
-        QCOMPARE(window.cell(1, 3), QStringLiteral("1"));
+        QCOMPARE(window.PasswordLabel()->text(), QStringLiteral(" x\u00E8y  24 Bit Key"));
+        QCOMPARE(window.Cell(1, 3), QStringLiteral("1"));
     }
 
     // The record's stored values: rows 6 to 9, the dictionary box, the score bar and its bands.
@@ -139,18 +139,18 @@ private slots:
         TFrmAnalizza window(rig.host());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.cell(6, 1), QStringLiteral("8"));
-        QCOMPARE(window.cell(7, 1), chr + " %");
-        QCOMPARE(window.cell(8, 1), valut + " %");
-        QCOMPARE(window.cell(9, 1), QStringLiteral(" DIFFICILE"));
-        QCOMPARE(window.dictionaryBox()->count(), 1);
-        QCOMPARE(window.dictionaryBox()->item(0)->text(), QStringLiteral("Inglese"));
-        QCOMPARE(window.dictionaryBox()->item(0)->icon().name(), icons::smallName(102));
-        QCOMPARE(window.scoreBar()->value(), position);
-        QCOMPARE(window.scoreBar()->caption(), valut + " %");
-        QCOMPARE(window.scoreBar()->endColour(), colour);
+        QCOMPARE(window.Cell(6, 1), QStringLiteral("8"));
+        QCOMPARE(window.Cell(7, 1), chr + " %");
+        QCOMPARE(window.Cell(8, 1), valut + " %");
+        QCOMPARE(window.Cell(9, 1), QStringLiteral(" DIFFICILE"));
+        QCOMPARE(window.DictionaryBox()->count(), 1);
+        QCOMPARE(window.DictionaryBox()->item(0)->text(), QStringLiteral("Inglese"));
+        QCOMPARE(window.DictionaryBox()->item(0)->icon().name(), icons::smallName(102));
+        QCOMPARE(window.ScoreBar()->value(), position);
+        QCOMPARE(window.ScoreBar()->caption(), valut + " %");
+        QCOMPARE(window.ScoreBar()->endColour(), colour);
 
-        BarChart* chart = window.chart();
+        BarChart* chart = window.Chart();
         const QList<double> values{8, chartScore, chartPerCharacter};
         const QStringList texts{"8", QString::number(chartScore), perCharacterText};
         const QList<QColor> colours{QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0x00)};
@@ -186,7 +186,7 @@ private slots:
         rig.fill({r});
         TFrmAnalizza window(rig.host());
         window.show();
-        QCOMPARE(window.dictionaryBox()->item(0)->icon().name(), icons::smallName(icon));
+        QCOMPARE(window.DictionaryBox()->item(0)->icon().name(), icons::smallName(icon));
     }
 
     // A password that does not decrypt is analysed as empty; nothing throws, nothing is shown of it.
@@ -197,10 +197,10 @@ private slots:
         rig.card.Lv_pas1[0].PASSWORD = "@@@";
         TFrmAnalizza window(rig.host());
         window.show();
-        QCOMPARE(window.passwordLabel()->text(), QStringLiteral("   0 Bit Key"));
-        QCOMPARE(window.cell(1, 2), QStringLiteral("0"));
-        QCOMPARE(window.cell(6, 1), QStringLiteral("0"));
-        QCOMPARE(window.cell(8, 1), QStringLiteral("45 %"));
+        QCOMPARE(window.PasswordLabel()->text(), QStringLiteral("   0 Bit Key"));
+        QCOMPARE(window.Cell(1, 2), QStringLiteral("0"));
+        QCOMPARE(window.Cell(6, 1), QStringLiteral("0"));
+        QCOMPARE(window.Cell(8, 1), QStringLiteral("45 %"));
     }
 
     void captions()
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(window.findChild<QLabel*>("Label21")->text(), QStringLiteral("Sicurezza password"));
         const QStringList heading{" Analisi password", " Numeri:", " Lettere:", " Valori speciali:"};
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(window.cell(0, c), heading[c]);
+            QCOMPARE(window.Cell(0, c), heading[c]);
         const QStringList labels{" Password:",
                                  " Valutazione:",
                                  " Doppi:",
@@ -226,7 +226,7 @@ private slots:
                                  " Acquisizione mnemonica:",
                                  " Analisi dizionario:"};
         for (int r = 1; r <= 10; ++r)
-            QCOMPARE(window.cell(r, 0), labels[r - 1]);
+            QCOMPARE(window.Cell(r, 0), labels[r - 1]);
     }
 
     void anotherLanguage()
@@ -242,11 +242,11 @@ private slots:
         // Text 670 and 671 lie beyond a 670-line pack: their Italian texts stand.
         const QStringList heading{" L316 è", " L273 è:", "L181 è", " Valori speciali:"};
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(window.cell(0, c), heading[c]);
+            QCOMPARE(window.Cell(0, c), heading[c]);
         const QStringList labels{" L204 è:", " Valutazione:", " L386 è:", " L388 è:", " L389 è:",
                                  " L320 è",  " L322 è:",      " L321 è:", " L303 è",  " L325 è"};
         for (int r = 1; r <= 10; ++r)
-            QCOMPARE(window.cell(r, 0), labels[r - 1]);
+            QCOMPARE(window.Cell(r, 0), labels[r - 1]);
     }
 
     void buttons()
@@ -260,7 +260,7 @@ private slots:
         window.findChild<QPushButton*>("SbClose")->click();
         QVERIFY(!window.isVisible());
         QCOMPARE(rig.ended, 1);
-        QCOMPARE(window.passwordLabel()->text(), QString());
+        QCOMPARE(window.PasswordLabel()->text(), QString());
     }
 
     void layout()

@@ -53,28 +53,28 @@ void TestClipbo::followsTheClipboard()
     QCOMPARE(window.windowTitle(), QStringLiteral("Vedi clipboard"));
     QCOMPARE(labelText(&window, "Label1"), QStringLiteral("Clipboard di Windows"));
     QCOMPARE(labelText(&window, "Label2"), QStringLiteral("Controlla la presenza di valori in memoria"));
-    QCOMPARE(window.shownText(), QString());
+    QCOMPARE(window.ShownText(), QString());
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Lista della spesa: pane, latte"));
-    QCOMPARE(window.shownText(), QStringLiteral("Lista della spesa: pane, latte"));
+    QCOMPARE(window.ShownText(), QStringLiteral("Lista della spesa: pane, latte"));
     saveScreenshot(&window, QStringLiteral("clipbo-text.png"));
 
     // A copied password is there, but not shown.
     QtClipboardWriter writer;
     writer.WriteSecret(QStringLiteral("pw-uno"));
-    QCOMPARE(window.shownText(), TFrmClipbo::secretPlaceholder());
-    QVERIFY(!window.shownText().contains(QStringLiteral("pw-uno")));
+    QCOMPARE(window.ShownText(), TFrmClipbo::SecretPlaceholder());
+    QVERIFY(!window.ShownText().contains(QStringLiteral("pw-uno")));
     saveScreenshot(&window, QStringLiteral("clipbo-secret.png"));
 
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QGuiApplication::clipboard()->setImage(picture);
-    QVERIFY(window.showsImage());
-    QCOMPARE(window.shownText(), QString());
+    QVERIFY(window.ShowsImage());
+    QCOMPARE(window.ShownText(), QString());
 
     writer.Clear();
-    QVERIFY(!window.showsImage());
-    QCOMPARE(window.shownText(), QString());
+    QVERIFY(!window.ShowsImage());
+    QCOMPARE(window.ShownText(), QString());
 }
 
 void TestClipbo::showsTheCountdownClearing()
@@ -93,12 +93,12 @@ void TestClipbo::showsTheCountdownClearing()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QVERIFY(copy.ClipboExecute(false));
-    QCOMPARE(window.shownText(), TFrmClipbo::secretPlaceholder());
+    QCOMPARE(window.ShownText(), TFrmClipbo::SecretPlaceholder());
     for (int second = 1; second < 15; ++second)
         copy.Timer2Timer();
-    QCOMPARE(window.shownText(), TFrmClipbo::secretPlaceholder());
+    QCOMPARE(window.ShownText(), TFrmClipbo::SecretPlaceholder());
     copy.Timer2Timer();
-    QCOMPARE(window.shownText(), QString());
+    QCOMPARE(window.ShownText(), QString());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 }
 

@@ -77,9 +77,9 @@ private slots:
         rig.fill(scored(scores));
         TFrmGlobal window(rig.host());
         window.show();
-        QCOMPARE(window.summaryLabel()->text(), QStringLiteral(" Sicurezza globale archivio ") + average + " %");
-        QCOMPARE(window.scoreBar()->value(), position);
-        QCOMPARE(window.scoreBar()->endColour(), colour);
+        QCOMPARE(window.SummaryLabel()->text(), QStringLiteral(" Sicurezza globale archivio ") + average + " %");
+        QCOMPARE(window.ScoreBar()->value(), position);
+        QCOMPARE(window.ScoreBar()->endColour(), colour);
         const auto number = [&](int record) {
             bool ok = false;
             const int n = scores[record - 1].toInt(&ok);
@@ -92,14 +92,14 @@ private slots:
         const QStringList row3{" Differenza dei valori", QString(), QString(),
                                QString::number(number(most) - number(least))};
         for (int c = 0; c < 4; ++c) {
-            QCOMPARE(window.cell(1, c), row1[c]);
-            QCOMPARE(window.cell(2, c), row2[c]);
-            QCOMPARE(window.cell(3, c), row3[c]);
+            QCOMPARE(window.Cell(1, c), row1[c]);
+            QCOMPARE(window.Cell(2, c), row2[c]);
+            QCOMPARE(window.Cell(3, c), row3[c]);
         }
-        QCOMPARE(window.cell(0, 0), QStringLiteral(" Password + % - %"));
-        QCOMPARE(window.cell(0, 1), QStringLiteral(" Identificativo"));
-        QCOMPARE(window.cell(0, 2), QStringLiteral(" Password"));
-        QCOMPARE(window.cell(0, 3), QStringLiteral(" V%"));
+        QCOMPARE(window.Cell(0, 0), QStringLiteral(" Password + % - %"));
+        QCOMPARE(window.Cell(0, 1), QStringLiteral(" Identificativo"));
+        QCOMPARE(window.Cell(0, 2), QStringLiteral(" Password"));
+        QCOMPARE(window.Cell(0, 3), QStringLiteral(" V%"));
     }
 
     // Three bars: highest, lowest and their difference, each with its value over it.
@@ -110,7 +110,7 @@ private slots:
         TFrmGlobal window(rig.host());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        BarChart* chart = window.chart();
+        BarChart* chart = window.Chart();
         const QList<double> values{75, 30, 45};
         const QList<QColor> colours{QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0x00)};
         QCOMPARE(chart->bars().size(), 3);
@@ -130,10 +130,10 @@ private slots:
         TFrmGlobal empty(zero.host());
         empty.show();
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(empty.chart()->barRect(i).isEmpty());
-            QCOMPARE(empty.chart()->bars()[i].valueText, QStringLiteral("0"));
+            QVERIFY(empty.Chart()->barRect(i).isEmpty());
+            QCOMPARE(empty.Chart()->bars()[i].valueText, QStringLiteral("0"));
         }
-        QCOMPARE(empty.scoreBar()->value(), 0);
+        QCOMPARE(empty.ScoreBar()->value(), 0);
     }
 
     // The toggle shows the two passwords and puts back each row's own substitute word.
@@ -143,25 +143,25 @@ private slots:
         rig.fill(scored({"80", "20"}));
         TFrmGlobal window(rig.host());
         window.show();
-        QPushButton* sbVis = window.revealButton();
+        QPushButton* sbVis = window.RevealButton();
         QCOMPARE(sbVis->text(), QStringLiteral("Visualizza"));
         QCOMPARE(sbVis->icon().name(), icons::small(TFrmGlobal::kShowPicture).name());
         sbVis->click();
         QVERIFY(sbVis->isChecked());
-        QCOMPARE(window.cell(1, 2), QStringLiteral("segreto-1"));
-        QCOMPARE(window.cell(2, 2), QStringLiteral("segreto-2"));
+        QCOMPARE(window.Cell(1, 2), QStringLiteral("segreto-1"));
+        QCOMPARE(window.Cell(2, 2), QStringLiteral("segreto-2"));
         QCOMPARE(sbVis->text(), QStringLiteral("Sostituisci"));
         QCOMPARE(sbVis->icon().name(), icons::small(TFrmGlobal::kReplacePicture).name());
         sbVis->click();
-        QCOMPARE(window.cell(1, 2), QStringLiteral("parola-1"));
-        QCOMPARE(window.cell(2, 2), QStringLiteral("parola-2"));
+        QCOMPARE(window.Cell(1, 2), QStringLiteral("parola-1"));
+        QCOMPARE(window.Cell(2, 2), QStringLiteral("parola-2"));
         QCOMPARE(sbVis->text(), QStringLiteral("Visualizza"));
         // Shown once more and hidden with the window: the grid keeps no password.
         sbVis->click();
         window.hide();
         QVERIFY(!sbVis->isChecked());
-        QCOMPARE(window.cell(1, 2), QStringLiteral("parola-1"));
-        QCOMPARE(window.cell(2, 2), QStringLiteral("parola-2"));
+        QCOMPARE(window.Cell(1, 2), QStringLiteral("parola-1"));
+        QCOMPARE(window.Cell(2, 2), QStringLiteral("parola-2"));
     }
 
     // A record whose substitute word is empty: its password leaves the grid at the release, also after
@@ -175,14 +175,14 @@ private slots:
         rig.fill(records);
         TFrmGlobal window(rig.host());
         window.show();
-        QPushButton* sbVis = window.revealButton();
+        QPushButton* sbVis = window.RevealButton();
         for (int press = 0; press < 3; ++press) {
             sbVis->click();
-            QCOMPARE(window.cell(1, 2), QStringLiteral("segreto-1"));
-            QCOMPARE(window.cell(2, 2), QStringLiteral("segreto-2"));
+            QCOMPARE(window.Cell(1, 2), QStringLiteral("segreto-1"));
+            QCOMPARE(window.Cell(2, 2), QStringLiteral("segreto-2"));
             sbVis->click();
-            QCOMPARE(window.cell(1, 2), QString());
-            QCOMPARE(window.cell(2, 2), QString());
+            QCOMPARE(window.Cell(1, 2), QString());
+            QCOMPARE(window.Cell(2, 2), QString());
         }
     }
 
@@ -194,11 +194,11 @@ private slots:
         rig.card.Lv_pas1[1].PASSWORD = "not*base64!";
         TFrmGlobal window(rig.host());
         window.show();
-        window.revealButton()->click();
-        QVERIFY(!window.revealButton()->isChecked());
-        QCOMPARE(window.cell(1, 2), QStringLiteral("parola-1"));
-        QCOMPARE(window.cell(2, 2), QStringLiteral("parola-2"));
-        QCOMPARE(window.revealButton()->text(), QStringLiteral("Visualizza"));
+        window.RevealButton()->click();
+        QVERIFY(!window.RevealButton()->isChecked());
+        QCOMPARE(window.Cell(1, 2), QStringLiteral("parola-1"));
+        QCOMPARE(window.Cell(2, 2), QStringLiteral("parola-2"));
+        QCOMPARE(window.RevealButton()->text(), QStringLiteral("Visualizza"));
     }
 
     // Opened on a card without records (the command forbids it): an empty grid, nothing to reveal.
@@ -207,10 +207,10 @@ private slots:
         AnalysisRig rig;
         TFrmGlobal window(rig.host());
         window.show();
-        QVERIFY(!window.revealButton()->isEnabled());
-        QCOMPARE(window.cell(1, 1), QString());
-        QVERIFY(window.chart()->bars().isEmpty());
-        QCOMPARE(window.summaryLabel()->text(), QStringLiteral(" Sicurezza globale archivio"));
+        QVERIFY(!window.RevealButton()->isEnabled());
+        QCOMPARE(window.Cell(1, 1), QString());
+        QVERIFY(window.Chart()->bars().isEmpty());
+        QCOMPARE(window.SummaryLabel()->text(), QStringLiteral(" Sicurezza globale archivio"));
     }
 
     void anotherLanguage()
@@ -223,18 +223,18 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("L409 è"));
         QCOMPARE(window.findChild<QLabel*>("Label20")->text(), QStringLiteral("L410 è"));
         QCOMPARE(window.findChild<QLabel*>("Label21")->text(), QStringLiteral("L411 è"));
-        QVERIFY(window.summaryLabel()->text().startsWith(QStringLiteral(" L410 è: 45")));
-        QCOMPARE(window.cell(0, 0), QStringLiteral(" L204 è + % - %"));
-        QCOMPARE(window.cell(0, 1), QStringLiteral(" L584 è"));
-        QCOMPARE(window.cell(0, 2), QStringLiteral(" L204 è"));
-        QCOMPARE(window.cell(0, 3), QStringLiteral(" V%"));
-        QCOMPARE(window.cell(1, 0), QStringLiteral(" L414 è"));
-        QCOMPARE(window.cell(2, 0), QStringLiteral(" L413 è"));
-        QCOMPARE(window.cell(3, 0), QStringLiteral(" L415 è"));
-        QCOMPARE(window.revealButton()->text(), QStringLiteral("L416 è"));
-        QCOMPARE(window.revealButton()->toolTip(), QStringLiteral("L418 è"));
-        window.revealButton()->click();
-        QCOMPARE(window.revealButton()->text(), QStringLiteral("L417 è"));
+        QVERIFY(window.SummaryLabel()->text().startsWith(QStringLiteral(" L410 è: 45")));
+        QCOMPARE(window.Cell(0, 0), QStringLiteral(" L204 è + % - %"));
+        QCOMPARE(window.Cell(0, 1), QStringLiteral(" L584 è"));
+        QCOMPARE(window.Cell(0, 2), QStringLiteral(" L204 è"));
+        QCOMPARE(window.Cell(0, 3), QStringLiteral(" V%"));
+        QCOMPARE(window.Cell(1, 0), QStringLiteral(" L414 è"));
+        QCOMPARE(window.Cell(2, 0), QStringLiteral(" L413 è"));
+        QCOMPARE(window.Cell(3, 0), QStringLiteral(" L415 è"));
+        QCOMPARE(window.RevealButton()->text(), QStringLiteral("L416 è"));
+        QCOMPARE(window.RevealButton()->toolTip(), QStringLiteral("L418 è"));
+        window.RevealButton()->click();
+        QCOMPARE(window.RevealButton()->text(), QStringLiteral("L417 è"));
     }
 
     void modalProtocolAndButtons()
@@ -259,7 +259,7 @@ private slots:
         checkLayout(
             [&] {
                 auto window = std::make_unique<TFrmGlobal>(rig.host());
-                QTimer::singleShot(0, window.get(), [w = window.get()] { w->revealButton()->click(); });
+                QTimer::singleShot(0, window.get(), [w = window.get()] { w->RevealButton()->click(); });
                 return window;
             },
             QStringLiteral("global-revealed"));

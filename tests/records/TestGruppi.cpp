@@ -59,7 +59,7 @@ struct EditorFixture
         host.endModalDialog = [this] { log << QStringLiteral("end"); };
         host.showHelp = [this](int context) { log << QStringLiteral("help %1").arg(context); };
         editor = std::make_unique<TFrmGruppi>(host);
-        editor->setIconPicker([this](QWidget*) {
+        editor->SetIconPicker([this](QWidget*) {
             ++pickerCalls;
             return pickedIcon;
         });
@@ -74,10 +74,10 @@ struct EditorFixture
             if (editor->isVisible())
                 QTimer::singleShot(0, editor.get(), [this] { editor->reject(); });
         });
-        return editor->askGroup(mode, card, group);
+        return editor->AskGroup(mode, card, group);
     }
 
-    QLineEdit* field() const { return editor->nameField(); }
+    QLineEdit* field() const { return editor->NameField(); }
     QPushButton* button(const char* name) const { return editor->findChild<QPushButton*>(QLatin1String(name)); }
     QString label(const char* name) const { return editor->findChild<QLabel*>(QLatin1String(name))->text(); }
 };
@@ -218,7 +218,7 @@ void TestGruppi::okGivesTheNameAndIcon()
         QTest::keyClicks(f.field(), typed);
         if (pick)
             f.editor->findChild<QToolButton*>(QStringLiteral("SbIco"))->click();
-        QCOMPARE(f.editor->chosenIcon(), icon);
+        QCOMPARE(f.editor->ChosenIcon(), icon);
         f.button("SbOk")->click();
     });
     QVERIFY(result);
@@ -272,7 +272,7 @@ void TestGruppi::renameStartsFromTheGroup()
     const auto result = f.open(Mode::Rename, 3, [&] {
         // The name as it is, not capitalised: only typing applies that rule.
         QCOMPARE(f.field()->text(), QStringLiteral("eMail"));
-        QCOMPARE(f.editor->chosenIcon(), 5);
+        QCOMPARE(f.editor->ChosenIcon(), 5);
         QVERIFY(f.button("SbOk")->isEnabled());
         f.button("SbOk")->click();
     });
@@ -283,7 +283,7 @@ void TestGruppi::renameStartsFromTheGroup()
     // A new group after the rename starts empty, with the default icon.
     const auto next = f.open(Mode::NewGroup, 3, [&] {
         QVERIFY(f.field()->text().isEmpty());
-        QCOMPARE(f.editor->chosenIcon(), 97);
+        QCOMPARE(f.editor->ChosenIcon(), 97);
     });
     QVERIFY(!next);
 }

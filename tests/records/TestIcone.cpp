@@ -38,7 +38,7 @@ std::optional<int> pickWith(const std::function<void(TFrmIcone&)>& inside, QList
             picker.reject();
     });
     if (picker.exec() == QDialog::Accepted)
-        result = picker.chosenIcon();
+        result = picker.ChosenIcon();
     return result;
 }
 
@@ -65,7 +65,7 @@ void TestIcone::showsTheGroupIconsInFiveColumns()
     QList<int> help;
     pickWith(
         [&](TFrmIcone& picker) {
-            QListWidget* list = picker.iconList();
+            QListWidget* list = picker.IconList();
             QCOMPARE(list->count(), 98);
             for (int i = 0; i < list->count(); ++i) {
                 QCOMPARE(list->item(i)->text(), QString::number(i));
@@ -78,7 +78,7 @@ void TestIcone::showsTheGroupIconsInFiveColumns()
             QCOMPARE(list->visualItemRect(list->item(5)).left(), list->visualItemRect(list->item(0)).left());
             // The first item shows as chosen; the value is still the default.
             QCOMPARE(list->currentRow(), 0);
-            QCOMPARE(picker.chosenIcon(), 97);
+            QCOMPARE(picker.ChosenIcon(), 97);
             QCOMPARE(picker.windowTitle(), QStringLiteral("Editor delle icone..."));
             QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("Label20"))->text(),
                      QStringLiteral("Selezionare immagine"));
@@ -108,7 +108,7 @@ void TestIcone::choices()
     QFETCH(QString, action);
     QFETCH(int, expected);
     const std::optional<int> result = pickWith([&](TFrmIcone& picker) {
-        QListWidget* list = picker.iconList();
+        QListWidget* list = picker.IconList();
         auto* ok = picker.findChild<QPushButton*>(QStringLiteral("SbOk"));
         const QStringList words = action.split(QLatin1Char(' '));
         if (action == QLatin1String("ok")) {
@@ -117,7 +117,7 @@ void TestIcone::choices()
             QTest::keyClick(list, Qt::Key_Return);
         } else if (words[0] == QLatin1String("click")) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, words[1].toInt()));
-            QCOMPARE(picker.chosenIcon(), words[1].toInt());
+            QCOMPARE(picker.ChosenIcon(), words[1].toInt());
             ok->click();
         } else if (words[0] == QLatin1String("double")) {
             // As the window system sends it: press, release, double click, release.

@@ -42,7 +42,7 @@ struct Rig
             if (picker->isVisible())
                 picker->reject();
         });
-        return TFrmLista::pick(
+        return TFrmLista::Pick(
             rows, language, messages, [this](int context) { help << context; }, nullptr);
     }
 };
@@ -72,7 +72,7 @@ void TestLista::showsPathsWithMaskedPasswords()
         QCOMPARE(picker->windowTitle(), QStringLiteral("Lista temporanea..."));
         QCOMPARE(picker->findChild<QLabel*>(QStringLiteral("Label20"))->text(),
                  QStringLiteral("Lista temporanea password"));
-        QTreeWidget* list = picker->rowList();
+        QTreeWidget* list = picker->RowList();
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("PERCORSO FILE"));
         QCOMPARE(list->headerItem()->text(1), QStringLiteral("PASSWORD"));
         QCOMPARE(list->topLevelItemCount(), 2);
@@ -99,7 +99,7 @@ void TestLista::okNeedsASelection()
         QVERIFY(picker->isVisible());
         QCOMPARE(r.boxes.shown.size(), 1);
         QCOMPARE(r.boxes.shown[0].text, QString::fromUtf8("Attenzione: è necessario selezionare un valore!"));
-        QTreeWidget* list = picker->rowList();
+        QTreeWidget* list = picker->RowList();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
         QTest::mouseClick(button(picker, "SbOk"), Qt::LeftButton);
         QVERIFY(!picker->isVisible());
@@ -112,7 +112,7 @@ void TestLista::closeHandsNothingOver()
 {
     Rig r;
     const std::optional<int> row = r.pick([&](TFrmLista* picker) {
-        picker->rowList()->setCurrentItem(picker->rowList()->topLevelItem(0));
+        picker->RowList()->setCurrentItem(picker->RowList()->topLevelItem(0));
         QTest::mouseClick(button(picker, "SbClose"), Qt::LeftButton);
     });
     QCOMPARE(row, std::nullopt);

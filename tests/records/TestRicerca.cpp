@@ -212,7 +212,7 @@ void TestRicerca::scopeClicksAndTheGroupField()
     showActive(window);
     auto* cb7 = child<QCheckBox>(&window, "Cb7");
     auto* cb1 = child<QCheckBox>(&window, "Cb1");
-    QLineEdit* edit = window.searchText();
+    QLineEdit* edit = window.SearchText();
 
     // The template checks "Gruppo password" in the scope "Questo gruppo", where it stays disabled;
     // "Ignora maiuscole" clicked in that scope unchecks it.
@@ -230,19 +230,19 @@ void TestRicerca::scopeClicksAndTheGroupField()
     QCOMPARE(window.focusWidget(), edit);
     cb7->click();
     QVERIFY(cb7->isChecked());
-    QCOMPARE(window.query().scope, SearchScope::WholeCard);
-    QVERIFY(window.query().fields.GRUPPI);
-    QCOMPARE(window.query().mode, FindCase::Ignore);
+    QCOMPARE(window.Query().scope, SearchScope::WholeCard);
+    QVERIFY(window.Query().fields.GRUPPI);
+    QCOMPARE(window.Query().mode, FindCase::Ignore);
 
     cb1->setFocus();
     cb1->click();
     QCOMPARE(window.focusWidget(), edit);
-    QVERIFY(!window.query().fields.IDENTIFICATIVO);
+    QVERIFY(!window.Query().fields.IDENTIFICATIVO);
 
     child<QRadioButton>(&window, "Rb1")->click();
     QVERIFY(!cb7->isChecked());
     QVERIFY(!cb7->isEnabled());
-    QCOMPARE(window.query().scope, SearchScope::ThisGroup);
+    QCOMPARE(window.Query().scope, SearchScope::ThisGroup);
     window.reject();
 }
 
@@ -253,11 +253,11 @@ void TestRicerca::enterSearchesAndCloses()
     TFrmRicerca window(r.host());
     bool closed = false;
     whenModal([&](QWidget*) {
-        QTRY_VERIFY(window.searchText()->hasFocus());
+        QTRY_VERIFY(window.SearchText()->hasFocus());
         child<QRadioButton>(&window, "Rb2")->click();
         child<QCheckBox>(&window, "Cb5")->click();
-        QTest::keyClicks(window.searchText(), QStringLiteral("anna"));
-        QTest::keyClick(window.searchText(), Qt::Key_Return);
+        QTest::keyClicks(window.SearchText(), QStringLiteral("anna"));
+        QTest::keyClick(window.SearchText(), Qt::Key_Return);
         closed = !window.isVisible();
         if (!closed)
             window.reject();
@@ -276,7 +276,7 @@ void TestRicerca::enterSearchesAndCloses()
     QCOMPARE(r.ended, 1);
     QVERIFY(r.boxes.shown.isEmpty());
     // Hidden: the text is emptied and the scope chosen is kept.
-    QVERIFY(window.searchText()->text().isEmpty());
+    QVERIFY(window.SearchText()->text().isEmpty());
     QVERIFY(lines(r.optionsBytes()).at(13).startsWith("TarvoFindCardActive = True\r"));
 }
 
@@ -293,7 +293,7 @@ void TestRicerca::noHitAndEmptyTextKeepTheWindow()
     QCOMPARE(r.relabelled, 0);
     QCOMPARE(r.card.Lv_pas, (std::vector<int>{2, 4}));
 
-    window.searchText()->setText(QStringLiteral("nessuno"));
+    window.SearchText()->setText(QStringLiteral("nessuno"));
     child<QPushButton>(&window, "SbOk")->click();
     QVERIFY(window.isVisible());
     QCOMPARE(r.boxes.shown.size(), 2);
@@ -302,8 +302,8 @@ void TestRicerca::noHitAndEmptyTextKeepTheWindow()
     QCOMPARE(r.shown, 2);
     QVERIFY(r.card.Lv_pas.empty());
     QVERIFY(!r.card.HasSearchResultNode());
-    QCOMPARE(window.focusWidget(), window.searchText());
-    QCOMPARE(window.searchText()->text(), QStringLiteral("nessuno"));
+    QCOMPARE(window.focusWidget(), window.SearchText());
+    QCOMPARE(window.SearchText()->text(), QStringLiteral("nessuno"));
     window.reject();
 }
 
@@ -312,9 +312,9 @@ void TestRicerca::escapeEmptiesTheText()
     WindowRig r;
     TFrmRicerca window(r.host());
     showActive(window);
-    QTest::keyClicks(window.searchText(), QStringLiteral("abc"));
-    QTest::keyClick(window.searchText(), Qt::Key_Escape);
-    QVERIFY(window.searchText()->text().isEmpty());
+    QTest::keyClicks(window.SearchText(), QStringLiteral("abc"));
+    QTest::keyClick(window.SearchText(), Qt::Key_Escape);
+    QVERIFY(window.SearchText()->text().isEmpty());
     QVERIFY(window.isVisible());
     window.reject();
 }
@@ -396,8 +396,8 @@ void TestRicerca::balloonAndHelp()
     QString attached;
     QString balloon;
     whenModal([&](QWidget*) {
-        QTRY_VERIFY(window.searchText()->hasFocus());
-        attached = window.searchText()->toolTip();
+        QTRY_VERIFY(window.SearchText()->hasFocus());
+        attached = window.SearchText()->toolTip();
         QTRY_VERIFY(!shownBalloonText().isEmpty());
         balloon = shownBalloonText();
         child<QPushButton>(&window, "SbHelp")->click();
@@ -429,7 +429,7 @@ void TestRicerca::layout()
     WindowRig r;
     TFrmRicerca window(r.host());
     showActive(window);
-    window.searchText()->setText(QStringLiteral("anna"));
+    window.SearchText()->setText(QStringLiteral("anna"));
     hideFieldBalloon();
     QCoreApplication::processEvents();
     QCOMPARE(LayoutCheck().faults(&window), QStringList());

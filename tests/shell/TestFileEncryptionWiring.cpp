@@ -271,11 +271,11 @@ private slots:
         whenModal([&](QWidget* d) {
             shown = d->objectName();
             if (TFrmCifrafile* fileWindow = asFileWindow(d)) {
-                for (int row = 0; row < fileWindow->rowCount(); ++row) {
-                    listed << fileWindow->rowText(row, 1);
-                    allChecked = allChecked && fileWindow->rowChecked(row);
+                for (int row = 0; row < fileWindow->RowCount(); ++row) {
+                    listed << fileWindow->RowText(row, 1);
+                    allChecked = allChecked && fileWindow->RowChecked(row);
                 }
-                decrypting = fileWindow->decryptMode();
+                decrypting = fileWindow->DecryptMode();
                 closeFileWindow(fileWindow);
             } else {
                 d->close();
@@ -326,9 +326,9 @@ private slots:
                 cb1->click();
             generateAndAccept(visit);
             window->findChild<QPushButton*>("Svand")->click();
-            password = window->passwordField()->PlainText();
-            verify = window->verifyField()->PlainText();
-            wasMasked = window->passwordField()->IsMasked();
+            password = window->PasswordField()->PlainText();
+            verify = window->VerifyField()->PlainText();
+            wasMasked = window->PasswordField()->IsMasked();
             runEnabled = window->findChild<QToolButton*>("Tbcif")->isEnabled();
             callerAfter = f.window->state().Lab_gen;
             closeFileWindow(window);
@@ -383,9 +383,9 @@ private slots:
                 }
                 whenModalNamed("FrmCifrafile", [&](QWidget* w) {
                     auto* window = qobject_cast<TFrmCifrafile*>(w);
-                    for (int row = 0; row < window->rowCount(); ++row)
-                        listed << window->rowText(row, 2);
-                    decrypting = window->decryptMode();
+                    for (int row = 0; row < window->RowCount(); ++row)
+                        listed << window->RowText(row, 2);
+                    decrypting = window->DecryptMode();
                     closeFileWindow(window);
                 });
                 save->selectFile(exported);
@@ -451,11 +451,11 @@ private slots:
                 return;
             }
             window->AddDroppedNames({a, b});
-            rowsListed = window->rowCount();
+            rowsListed = window->RowCount();
             for (int row = 0; row < rowsListed; ++row)
-                compressed.insert(window->rowText(row, 2), window->rowText(row, 5) == QLatin1String("Si"));
-            QTest::keyClicks(window->passwordField(), "abcde");
-            QTest::keyClicks(window->verifyField(), "abcde");
+                compressed.insert(window->RowText(row, 2), window->RowText(row, 5) == QLatin1String("Si"));
+            QTest::keyClicks(window->PasswordField(), "abcde");
+            QTest::keyClicks(window->VerifyField(), "abcde");
             auto* run = window->findChild<QToolButton*>("Tbcif");
             runEnabled = run->isEnabled();
             if (runEnabled)
@@ -512,7 +512,7 @@ private slots:
                 d->close();
                 return;
             }
-            QSignalSpy scanEnd(window, &TFrmCifrafile::scanFinished);
+            QSignalSpy scanEnd(window, &TFrmCifrafile::ScanFinished);
             window->AddDroppedNames({files.path()});
             busy = window->Busy();
             refused = !f.window->close() && f.window->isVisible();

@@ -313,7 +313,7 @@ private:
                             if (!book)
                                 return;
                             lookAtModal([b] { click(b, "TbOpen"); }, QStringLiteral("send-list-dialog"), false);
-                            QTreeWidget* contacts = book->contactList();
+                            QTreeWidget* contacts = book->ContactList();
                             contacts->setCurrentItem(contacts->topLevelItem(0));
                             book->Lw2Click();
                             book->AddDroppedNames({encrypted});
@@ -362,7 +362,7 @@ private:
                 return;
             click(d, "Rb2");
             wizard->SbAvanClick();
-            wizard->archivePath()->setEditText(card);
+            wizard->ArchivePath()->setEditText(card);
             wizard->SbAvanClick();
             lookAtModal([wizard] { wizard->SbSfoClick(); }, QStringLiteral("backup-folder-dialog"), false);
         });

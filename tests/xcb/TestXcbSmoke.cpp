@@ -106,11 +106,11 @@ void lookAtSendWindow(Looker& looker, TFrmRubrica* book)
             looker.fault(name, QStringLiteral("another window opened"));
             return;
         }
-        if (send->contactCombo()->currentText().isEmpty() || send->attachmentList()->count() != 1)
+        if (send->ContactCombo()->currentText().isEmpty() || send->AttachmentList()->count() != 1)
             looker.fault(name, QStringLiteral("no contact or no attachment handed over"));
         const QImage opened = looker.look(send, name + QStringLiteral("-opened"));
-        QTest::keyClicks(send->subjectField(), QStringLiteral("relazione"));
-        QTest::keyClicks(send->messageField(), QStringLiteral("in allegato la relazione annuale"));
+        QTest::keyClicks(send->SubjectField(), QStringLiteral("relazione"));
+        QTest::keyClicks(send->MessageField(), QStringLiteral("in allegato la relazione annuale"));
         if (looker.look(send, name + QStringLiteral("-typed")) == opened)
             looker.fault(name, QStringLiteral("the typed text did not reach the X server"));
         send->move(send->pos() + QPoint(40, 30));
@@ -144,7 +144,7 @@ void lookAtFileEncryption(Looker& looker, TFrmMain& window, const UserFiles& fil
             looker.fault(QStringLiteral("address-book"), QStringLiteral("another window opened"));
             return;
         }
-        QTreeWidget* contacts = book->contactList();
+        QTreeWidget* contacts = book->ContactList();
         contacts->setCurrentItem(contacts->topLevelItem(0));
         book->Lw2Click();
         book->AddDroppedNames({files.encrypted});
@@ -182,8 +182,8 @@ void lookAtBackup(Looker& looker, TFrmMain& window, const QString& card)
             wizard->SbAvanClick();
             if (page == 3)
                 wizard->SbAvanClick();
-            if (wizard->currentPage() != page)
-                looker.fault(name, QStringLiteral("the wizard stayed on page %1").arg(wizard->currentPage()));
+            if (wizard->CurrentPage() != page)
+                looker.fault(name, QStringLiteral("the wizard stayed on page %1").arg(wizard->CurrentPage()));
         };
     };
     looker.lookAtModal(open, QStringLiteral("backup-page2"), toPage(2, QStringLiteral("backup-page2")));
