@@ -74,7 +74,7 @@ void CardCommands::wireCommands()
         SettingCallbacks callbacks;
         callbacks.beginModalDialog = m_services.beginModalDialog;
         callbacks.endModalDialog = m_services.endModalDialog;
-        callbacks.markChanged = [this] { m_session->markChanged(); };
+        callbacks.markChanged = [this] { m_session->MarkChanged(); };
         callbacks.showHelp = m_services.showHelp;
         callbacks.playCardAlgorithmSound = [this] { m_services.sounds.PlayCardAlgorithmSound(); };
         showFormModal<TFrmSetting>(&m_services.window, m_services.options, m_services.language, m_services.state,
@@ -95,7 +95,7 @@ bool CardCommands::closeCard()
     ShellHost& host = m_services.host;
     host.prologue();
     // The inactivity time-out covers the card before it closes it: what counts is that a card was open.
-    const bool open = m_session->hasCard();
+    const bool open = m_session->HasCard();
     if (!m_session->ChiudischedaExecute())
         return false;
     // The card just closed is offered again among the recent cards.
@@ -109,7 +109,7 @@ bool CardCommands::closeCard()
 
 void CardCommands::askUnlock()
 {
-    m_apri->askMasterKey([this](const SecureString& key) { return m_session->unlockCard(key); });
+    m_apri->askMasterKey([this](const SecureString& key) { return m_session->UnlockCard(key); });
 }
 
 void CardCommands::ageRecentCards()

@@ -13,28 +13,28 @@ CardSession::CardSession(AppState& state, CardData& card, KeyStore& keys, CardSt
 {
 }
 
-void CardSession::markChanged()
+void CardSession::MarkChanged()
 {
     m_state.Lab_salvico = true;
     m_ui.cardChanged();
 }
 
-bool CardSession::offerToSave()
+bool CardSession::OfferToSave()
 {
-    if (!hasCard() || !m_state.Lab_salvico)
+    if (!HasCard() || !m_state.Lab_salvico)
         return true;
     m_ui.playMessageSound();
     if (m_state.Lab_Opcl || m_state.Lab_path.isEmpty()) {
         if (!m_ui.askYesNo(CardSessionUi::Question::NewCard))
             return true;
-        return saveWithNewKey();
+        return SaveWithNewKey();
     }
     if (!m_ui.askYesNo(CardSessionUi::Question::ModifiedCard))
         return true;
     return SaveCard();
 }
 
-bool CardSession::saveWithNewKey()
+bool CardSession::SaveWithNewKey()
 {
     const std::optional<SecureString> masterString = m_ui.askMasterKey(TFrmSalva::Mode::NewCard);
     if (!masterString)
@@ -106,7 +106,7 @@ void CardSession::NuovaschedaExecute()
 {
     if (m_state.Lab_lok)
         return;
-    if (!offerToSave())
+    if (!OfferToSave())
         return;
 
     // A new record key, with the temporary passwords of this run moved under it.
@@ -140,14 +140,14 @@ void CardSession::AprischedaExecute()
 {
     if (m_state.Lab_lok)
         return;
-    if (hasCard() && m_state.Lab_salvico && (m_state.Lab_Opcl || m_state.Lab_path.isEmpty())) {
+    if (HasCard() && m_state.Lab_salvico && (m_state.Lab_Opcl || m_state.Lab_path.isEmpty())) {
         // A card never saved: Yes stores it through the Master Key dialog, and the command ends there.
         m_ui.playMessageSound();
         if (m_ui.askYesNo(CardSessionUi::Question::NewCard)) {
-            (void)saveWithNewKey();
+            (void)SaveWithNewKey();
             return;
         }
-    } else if (!offerToSave()) {
+    } else if (!OfferToSave()) {
         return;
     }
     const std::optional<QString> path = m_ui.askOpenPath();
@@ -156,19 +156,19 @@ void CardSession::AprischedaExecute()
     // Only an existing file whose name ends in exactly ".ovn" is opened.
     if (!path->endsWith(QLatin1String(".ovn"), Qt::CaseSensitive) || !QFileInfo(*path).isFile())
         return;
-    openChosenCard(*path);
+    OpenChosenCard(*path);
 }
 
 void CardSession::OpenRecentCard(const QString& path)
 {
     if (m_state.Lab_lok)
         return;
-    if (!offerToSave())
+    if (!OfferToSave())
         return;
-    openChosenCard(path);
+    OpenChosenCard(path);
 }
 
-void CardSession::openChosenCard(const QString& path)
+void CardSession::OpenChosenCard(const QString& path)
 {
     // The dialog asks for the key of the card at Lab_path; the shown card is dropped meanwhile.
     ResetCardView();
@@ -176,7 +176,7 @@ void CardSession::openChosenCard(const QString& path)
     m_state.Lab_mod = CardMode::None;
     m_state.Lab_salvico = false;
     m_ui.cardChanged();
-    const bool opened = m_ui.askCardKey(false, [this](const SecureString& key) { return openCardFile(key); });
+    const bool opened = m_ui.askCardKey(false, [this](const SecureString& key) { return OpenCardFile(key); });
     if (!opened) {
         m_state.Lab_path.clear();
         m_state.Percorso.clear();
@@ -184,7 +184,7 @@ void CardSession::openChosenCard(const QString& path)
     }
 }
 
-TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
+TFrmApri::OkOutcome CardSession::OpenCardFile(const SecureString& masterKey)
 {
     SecureString masterString;
     CardStorage::ReadResult read;
@@ -240,7 +240,7 @@ TFrmApri::OkOutcome CardSession::openCardFile(const SecureString& masterKey)
     return TFrmApri::OkOutcome::Close;
 }
 
-TFrmApri::OkOutcome CardSession::unlockCard(const SecureString& masterKey)
+TFrmApri::OkOutcome CardSession::UnlockCard(const SecureString& masterKey)
 {
     try {
         if (MakeMasterString(masterKey.view()) != m_keys.ReadHeldMasterKey()) {
@@ -257,9 +257,9 @@ TFrmApri::OkOutcome CardSession::unlockCard(const SecureString& masterKey)
 
 bool CardSession::ChiudischedaExecute()
 {
-    if (!hasCard())
+    if (!HasCard())
         return true;
-    if (!offerToSave())
+    if (!OfferToSave())
         return false;
     ResetCardView();
     m_keys.DropPendingMasterKey();
@@ -280,38 +280,38 @@ void CardSession::ResetCardView()
 
 bool CardSession::SalvschedaExecute()
 {
-    if (!hasCard() || m_state.Lab_lok)
+    if (!HasCard() || m_state.Lab_lok)
         return false;
     if (!m_state.Lab_path.isEmpty() && !m_state.Lab_Opcl)
         return SaveCard();
-    return saveWithNewKey();
+    return SaveWithNewKey();
 }
 
 bool CardSession::SalvaconnomeExecute()
 {
-    if (!hasCard() || m_state.Lab_lok)
+    if (!HasCard() || m_state.Lab_lok)
         return false;
     m_state.Lab_saveas = !m_state.Lab_path.isEmpty();
     m_state.Lab_dir = m_state.Lab_path;
-    const bool saved = saveWithNewKey();
+    const bool saved = SaveWithNewKey();
     m_state.Lab_saveas = false;
     return saved;
 }
 
 void CardSession::CambiamasterExecute()
 {
-    if (!hasCard() || m_state.Lab_lok)
+    if (!HasCard() || m_state.Lab_lok)
         return;
     const std::optional<SecureString> masterString = m_ui.askMasterKey(TFrmSalva::Mode::Change);
     if (!masterString)
         return;
     m_keys.SetPendingMasterKey(*masterString);
-    markChanged();
+    MarkChanged();
 }
 
 bool CardSession::AskSaveChanges()
 {
-    return offerToSave();
+    return OfferToSave();
 }
 
 } // namespace tarvonel

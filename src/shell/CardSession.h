@@ -80,24 +80,24 @@ public:
     bool AskSaveChanges();
 
     // Flags a change of groups, records, alphabet or cipher.
-    void markChanged();
-    bool hasCard() const { return m_state.Lab_mod != CardMode::None; }
-    bool hasUnsavedChanges() const { return m_state.Lab_salvico; }
+    void MarkChanged();
+    bool HasCard() const { return m_state.Lab_mod != CardMode::None; }
+    bool HasUnsavedChanges() const { return m_state.Lab_salvico; }
 
     // The open-card dialog's Ok.
-    TFrmApri::OkOutcome openCardFile(const SecureString& masterKey);
-    TFrmApri::OkOutcome unlockCard(const SecureString& masterKey);
+    TFrmApri::OkOutcome OpenCardFile(const SecureString& masterKey);
+    TFrmApri::OkOutcome UnlockCard(const SecureString& masterKey);
 
     // Covers the card area and drops the shown card (close, and an open that has begun).
     void ResetCardView();
 
 private:
     // The save question for the shown card; false when the command must stop.
-    bool offerToSave();
-    bool saveWithNewKey();
+    bool OfferToSave();
+    bool SaveWithNewKey();
     bool SaveNewCard(const SecureString& masterString);
     bool SaveCard();
-    void openChosenCard(const QString& path);
+    void OpenChosenCard(const QString& path);
 
     AppState& m_state;
     CardData& m_card;

@@ -156,7 +156,7 @@ TFrmIntro::TFrmIntro(IntroCallbacks callbacks, std::function<QDate()> today, std
     m_timer->setInterval(duration);
     connect(m_timer, &QTimer::timeout, this, &TFrmIntro::Timer1Timer);
 
-    clearClipboard();
+    ClearClipboard();
 }
 
 TFrmIntro::~TFrmIntro() = default;
@@ -174,7 +174,7 @@ void TFrmIntro::ShowSplash()
 }
 
 // The picture spans the window: as wide as its design width, or as the widest text with its margins.
-void TFrmIntro::fitPicture()
+void TFrmIntro::FitPicture()
 {
     int width = kPictureSize.width();
     for (const QLabel* label : findChildren<QLabel*>()) {
@@ -189,7 +189,7 @@ void TFrmIntro::fitPicture()
 bool TFrmIntro::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_picture && event->type() == QEvent::MouseMove)
-        clearClipboard();
+        ClearClipboard();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -198,7 +198,7 @@ void TFrmIntro::showEvent(QShowEvent* event)
     const int year = m_today().year();
     m_copyright->setText(intro::copyrightLine(year));
     m_algorithms->setText(intro::algorithmsLine(year));
-    fitPicture();
+    FitPicture();
     QWidget::showEvent(event);
 }
 
@@ -206,13 +206,13 @@ void TFrmIntro::Timer1Timer()
 {
     if (m_callbacks.playOpenSound)
         m_callbacks.playOpenSound();
-    clearClipboard();
+    ClearClipboard();
     close();
 }
 
 void TFrmIntro::closeEvent(QCloseEvent* event)
 {
-    clearClipboard();
+    ClearClipboard();
     if (!m_closed) {
         m_closed = true;
         if (m_callbacks.enableMainWindow)
@@ -227,7 +227,7 @@ void TFrmIntro::hideEvent(QHideEvent* event)
     // The window system hiding a window is no end of the splash.
     if (event->spontaneous())
         return;
-    clearClipboard();
+    ClearClipboard();
     if (!m_hidden) {
         m_hidden = true;
         if (m_callbacks.startMainTimers)
@@ -235,7 +235,7 @@ void TFrmIntro::hideEvent(QHideEvent* event)
     }
 }
 
-void TFrmIntro::clearClipboard()
+void TFrmIntro::ClearClipboard()
 {
     if (m_callbacks.clearClipboard) {
         m_callbacks.clearClipboard();

@@ -59,8 +59,8 @@ protected:
 
 private:
     void Timer1Timer();
-    void clearClipboard();
-    void fitPicture();
+    void ClearClipboard();
+    void FitPicture();
 
     IntroCallbacks m_callbacks;
     std::function<QDate()> m_today;

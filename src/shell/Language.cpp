@@ -70,7 +70,7 @@ TFrmLanguage::TFrmLanguage(LanguageWindowHost& host, QWidget* parent)
     connect(SbClose, &QPushButton::clicked, this, &TFrmLanguage::SbCloseClick);
     connect(SbHelp, &QPushButton::clicked, this, &TFrmLanguage::SbHelpClick);
 
-    applyTexts();
+    ApplyTexts();
     resize(sizeHint().expandedTo(QSize(440, 320)));
 }
 
@@ -79,7 +79,7 @@ TFrmLanguage::~TFrmLanguage()
     FormClose();
 }
 
-QString TFrmLanguage::languageOptionLine(const QString& name)
+QString TFrmLanguage::LanguageOptionLine(const QString& name)
 {
     return optionLineText(Option::LanguagePack, name);
 }
@@ -91,7 +91,7 @@ void TFrmLanguage::FormShow()
     try {
         m_host.writeOptionsFile();
         LoadLanguageOption();
-        applyTexts();
+        ApplyTexts();
         // Texts of another language may need more room than the Italian ones.
         resize(size().expandedTo(sizeHint()));
         // The header and the buttons keep the pictures they were made with where the image lists give none.
@@ -125,7 +125,7 @@ void TFrmLanguage::LoadLanguageOption()
     Lab_lang = m_host.readOption(optionKey(Option::LanguagePack), LanguageTable::italian());
 }
 
-void TFrmLanguage::applyTexts()
+void TFrmLanguage::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();

@@ -59,11 +59,11 @@ public:
     ~TFrmLanguage() override;
 
     // Options line 95 for a language name.
-    static QString languageOptionLine(const QString& name);
+    static QString LanguageOptionLine(const QString& name);
 
     // The window's chosen name (its own Lab_lang) and the listed pack file names (ListBox1).
-    const QString& chosenName() const { return Lab_lang; }
-    const QStringList& packFileNames() const { return ListBox1; }
+    const QString& ChosenName() const { return Lab_lang; }
+    const QStringList& PackFileNames() const { return ListBox1; }
 
 private slots:
     void Lw1Click();
@@ -79,7 +79,7 @@ private:
     void ListLanguagePacks();
     bool SaveLanguageOption();
     void RefreshMainStatus();
-    void applyTexts();
+    void ApplyTexts();
 
     LanguageWindowHost& m_host;
     QString Lab_lang;

@@ -122,14 +122,14 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     layout->addWidget(split);
     setCentralWidget(central);
     m_status = std::make_unique<MainStatusBar>(statusBar(), m_seams.now);
-    m_protection->build();
+    m_protection->Build();
     // Mouse moves over these regions count as activity; key presses alone do not.
     for (QWidget* region :
          {static_cast<QWidget*>(m_toolBar1), static_cast<QWidget*>(m_toolBar2), static_cast<QWidget*>(m_tabs->tabs()),
           m_tabs->tipPanel(), static_cast<QWidget*>(statusBar())})
-        m_protection->watchForActivity(region);
+        m_protection->WatchForActivity(region);
     for (QWidget* region : m_area->activityRegions())
-        m_protection->watchForActivity(region);
+        m_protection->WatchForActivity(region);
 
     // Until start-up ends, nothing can be reached.
     menuBar()->setEnabled(false);
@@ -194,7 +194,7 @@ void TFrmMain::buildToolBars()
     m_labDate = makeLabel(m_toolBar2, "Lab_date", m_state.Lab_date);
     m_labSes = makeLabel(m_toolBar2, "Lab_ses", m_state.Lab_ses);
     auto* labCron = makeLabel(m_toolBar2, "Lab_cron", QStringLiteral("00 00 00"));
-    m_protection->setChronometerLabel(labCron);
+    m_protection->SetChronometerLabel(labCron);
     for (QLabel* label : {m_labDate, m_labSes, labCron}) {
         label->setContentsMargins(8, 0, 8, 0);
         label->setFrameShape(QFrame::StyledPanel);
@@ -229,7 +229,7 @@ void TFrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        m_protection->windowStateChanged();
+        m_protection->WindowStateChanged();
 }
 
 void TFrmMain::FormShow()
@@ -249,7 +249,7 @@ void TFrmMain::FormShow()
         if (m_seams.updateCheck) {
             auto* check = new CheckForUpdates(m_programDir, QCoreApplication::applicationFilePath(),
                                               {.ask = [this] { return askUpdateQuestion(this); }}, this);
-            check->start();
+            check->Start();
         }
         m_tabs->startTips();
         const CommandLineRoute route = routeCommandLine(m_seams.arguments);
@@ -286,14 +286,14 @@ void TFrmMain::enableCommands()
     m_tabs->tipPanel()->setEnabled(true);
     m_tabs->tabs()->setEnabled(true);
     m_startedUp = true;
-    m_protection->openTray();
+    m_protection->OpenTray();
     refreshCommands(Refresh::Card);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
     m_labSes->setText(m_state.Lab_ses);
     m_labDate->setText(m_state.Lab_date);
-    m_protection->startTimers();
+    m_protection->StartTimers();
     refreshCommands(Refresh::Tray);
 }
 
@@ -397,11 +397,11 @@ void TFrmMain::cardChanged()
         m_area->clear();
     refreshCommands(Refresh::Card);
     RefreshCardSummary();
-    m_protection->showLocked(m_state.Lab_lok);
+    m_protection->ShowLocked(m_state.Lab_lok);
     m_tabs->showLocked(m_state.Lab_lok);
     m_commands->menu(QStringLiteral("MenuFileRecenti"))->menuAction()->setVisible(!m_state.Lab_lok);
     if (shown)
-        m_protection->cardShown();
+        m_protection->CardShown();
 }
 
 void TFrmMain::clearClipboard()
@@ -485,7 +485,7 @@ QString TFrmMain::readOption(const QString& key, const QString& defaultValue)
 bool TFrmMain::saveLanguageOption(const QString& name)
 {
     (void)m_options.load();
-    if (!m_options.replaceLine(95, TFrmLanguage::languageOptionLine(name)) || !m_options.save())
+    if (!m_options.replaceLine(95, TFrmLanguage::LanguageOptionLine(name)) || !m_options.save())
         return false;
     LoadOptions();
     return true;
@@ -521,7 +521,7 @@ CommandState TFrmMain::commandState() const
 {
     CommandState s;
     s.startedUp = m_startedUp;
-    s.trayOpen = m_protection->trayOpen();
+    s.trayOpen = m_protection->TrayOpen();
     s.mode = m_state.Lab_mod;
     s.locked = m_state.Lab_lok;
     s.unsaved = m_state.Lab_salvico;
@@ -530,7 +530,7 @@ CommandState TFrmMain::commandState() const
     s.rowSelected = m_card.RecordOfRow(m_card.selectedRow) >= 0;
     s.completeAlphabet = IsCompleteAlphabet(m_card.Listalfa);
     s.list = &m_card.actions;
-    const RecordTools::GroupPopupFindings& popup = m_tools->groupPopupFindings();
+    const RecordTools::GroupPopupFindings& popup = m_tools->GroupPopupFound();
     s.groupRows = popup.rows;
     s.groupSearch = popup.search;
     s.groupAlphabet = popup.alphabet;
@@ -589,7 +589,7 @@ void TFrmMain::onRecordSelectionChanged()
 void TFrmMain::RefreshCardSummary()
 {
     m_trayHint = m_tabs->showCardSummary();
-    m_protection->setTrayHint(m_trayHint);
+    m_protection->SetTrayHint(m_trayHint);
 }
 
 } // namespace tarvonel

@@ -64,14 +64,14 @@ public:
     OptionsFile& options() { return m_options; }
     CardData& card() { return m_card; }
     CardSession& session() { return m_cards->session(); }
-    InactivityCounter& inactivity() { return m_protection->inactivity(); }
+    InactivityCounter& inactivity() { return m_protection->Inactivity(); }
     ClipboardCopy& clipboardCopy() { return m_records->clipboardCopy(); }
     QTimer* clipboardTimer() const { return m_records->clipboardTimer(); }
-    QTimer* inactivityTimer() const { return m_protection->inactivityTimer(); }
-    QSystemTrayIcon* trayIcon() const { return m_protection->trayIcon(); }
-    QMenu* trayMenu() const { return m_protection->trayMenu(); }
-    int trayIconIndex() const { return m_protection->trayIconIndex(); }
-    int modalDepth() const { return m_protection->modalDepth(); }
+    QTimer* inactivityTimer() const { return m_protection->InactivityTimer(); }
+    QSystemTrayIcon* trayIcon() const { return m_protection->TrayIcon(); }
+    QMenu* trayMenu() const { return m_protection->TrayMenu(); }
+    int trayIconIndex() const { return m_protection->TrayIconIndex(); }
+    int modalDepth() const { return m_protection->ModalDepth(); }
     TFrmSalva* masterKeyDialog() const { return m_cards->masterKeyDialog(); }
     TFrmApri* openCardDialog() const { return m_cards->openCardDialog(); }
     TFrmPasw* recordEditor() const { return m_records->recordEditor(); }
@@ -85,10 +85,10 @@ public:
     // One second of the inactivity timer.
     void Timer1Timer() { m_protection->Timer1Timer(); }
     // The program is minimised or restored (the tray's first item, the window's own button).
-    void minimizeProgram() { m_protection->minimizeProgram(); }
-    void restoreProgram() { m_protection->restoreProgram(); }
+    void minimizeProgram() { m_protection->MinimizeProgram(); }
+    void restoreProgram() { m_protection->RestoreProgram(); }
     // Any sign of the user: the idle counters start again.
-    void resetInactivity() override { m_protection->resetInactivity(); }
+    void resetInactivity() override { m_protection->ResetInactivity(); }
 
     void showCardData() override;
     // Puts the enabled states the card data computed onto the commands and buttons.
@@ -150,14 +150,14 @@ private:
     bool saveLanguageOption(const QString& name) override;
     void applyLanguage() override { ApplyLanguage(); }
     void refreshMainStatus() override;
-    void beginModalDialog() override { m_protection->beginModalDialog(); }
-    void endModalDialog() override { m_protection->endModalDialog(); }
+    void beginModalDialog() override { m_protection->BeginModalDialog(); }
+    void endModalDialog() override { m_protection->EndModalDialog(); }
     void showHelp(int) override { m_program->openHelp(); }
     QIcon sharedImage(int list, int index) const override;
 
     // The parts' view of the main window.
     void cardChanged() override;
-    void markCardChanged() override { m_cards->session().markChanged(); }
+    void markCardChanged() override { m_cards->session().MarkChanged(); }
     void refreshCommands(Refresh refresh) override { m_commands->refresh(refresh, commandState()); }
     bool askWarning(const QString& question) override;
 

@@ -110,7 +110,7 @@ TNivloTest::TNivloTest(TLbRijndael& nivlo, NivloKeyMaterial& material, QWidget* 
 
     LanguageTable italian;
     ApplyTexts(italian);
-    resetKeySize();
+    ResetKeySize();
     Edit1Change();
     Edit2Change();
 }
@@ -135,7 +135,7 @@ bool TNivloTest::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TNivloTest::resetKeySize()
+void TNivloTest::ResetKeySize()
 {
     m_sizes->button(0)->setChecked(true);
     m_nivlo.SetKeySize(ks256);
@@ -146,14 +146,14 @@ void TNivloTest::TabSheet5Show()
     Edit1->Clear();
     Edit1->SetMasked(true);
     Cb1->setChecked(true);
-    resetKeySize();
+    ResetKeySize();
     Edit2Change();
 }
 
 void TNivloTest::TabSheet5Exit()
 {
     Edit1->Clear();
-    resetKeySize();
+    ResetKeySize();
     Edit2Change();
 }
 
@@ -169,7 +169,7 @@ void TNivloTest::RadiogClick(int item)
     Edit1->setFocus();
 }
 
-QString TNivloTest::keySizeText() const
+QString TNivloTest::KeySizeText() const
 {
     const int item = m_sizes->checkedId();
     return QString::fromLatin1(kKeySizes[static_cast<std::size_t>(item < 0 ? 0 : item)].caption);
@@ -194,7 +194,7 @@ void TNivloTest::Edit2Change()
     }
     // String-cipher text is Base64: plain ASCII.
     Lab_rdl->setText(QLatin1Char(' ') + QString::fromLatin1(hidden.data(), static_cast<qsizetype>(hidden.size())));
-    setHint(Lab_rdl, QStringLiteral("|Test: Tarvonel Nivlo Algorithm with the Rijndael ") + keySizeText() +
+    setHint(Lab_rdl, QStringLiteral("|Test: Tarvonel Nivlo Algorithm with the Rijndael ") + KeySizeText() +
                          QStringLiteral(" Bit Key CBC Cipher Mode"));
     Lab_rdl->setCursor(Qt::CrossCursor);
 }

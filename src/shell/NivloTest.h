@@ -38,7 +38,7 @@ public:
     void TabSheet5Exit();
     void RadiogClick(int item);
 
-    TNivloEdit* field() const { return Edit1; }
+    TNivloEdit* Field() const { return Edit1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,8 +46,8 @@ protected:
 private:
     void Edit1Change();
     void Edit2Change();
-    void resetKeySize();
-    QString keySizeText() const;
+    void ResetKeySize();
+    QString KeySizeText() const;
 
     TLbRijndael& m_nivlo;
     std::function<void()> m_cancelClipboardCountdown;

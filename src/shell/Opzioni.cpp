@@ -126,7 +126,7 @@ QHBoxLayout* wrappedButton(QAbstractButton* button, QWidget* after = nullptr)
 
 } // namespace
 
-std::optional<desktop::ShortcutPlace> TFrmOpzioni::shortcutPlace(int index)
+std::optional<desktop::ShortcutPlace> TFrmOpzioni::ShortcutPlace(int index)
 {
     switch (index) {
     case 0:
@@ -161,13 +161,13 @@ TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
         pages[i] = make<QWidget>(PageControl1, pageNames[i]);
         PageControl1->addTab(pages[i], QString());
     }
-    buildSicurezza(pages[Sicurezza]);
-    buildMemoria(pages[Memoria]);
-    buildEstensioni(pages[Estensioni]);
-    buildInterfaccia(pages[Interfaccia]);
-    buildCompressione(pages[Compressione]);
-    buildCifratura(pages[Cifratura]);
-    buildDizionari(pages[Dizionari]);
+    BuildSicurezza(pages[Sicurezza]);
+    BuildMemoria(pages[Memoria]);
+    BuildEstensioni(pages[Estensioni]);
+    BuildInterfaccia(pages[Interfaccia]);
+    BuildCompressione(pages[Compressione]);
+    BuildCifratura(pages[Cifratura]);
+    BuildDizionari(pages[Dizionari]);
 
     SbOk = makeDialogButton(this, "SbOk", DialogButton::Ok);
     SbOk->setText(QStringLiteral("&Ok"));
@@ -186,8 +186,8 @@ TFrmOpzioni::TFrmOpzioni(OpzioniHost host, QWidget* parent)
     // `FormCreate`: the options file exists before anything is read. When it cannot be written the window
     // still opens with the readers' defaults, and the store reports the failure.
     (void)m_host.options.ensureExists();
-    applyTexts();
-    fitToTexts();
+    ApplyTexts();
+    FitToTexts();
 }
 
 TFrmOpzioni::~TFrmOpzioni()
@@ -196,7 +196,7 @@ TFrmOpzioni::~TFrmOpzioni()
     FormHide();
 }
 
-void TFrmOpzioni::buildSicurezza(QWidget* page)
+void TFrmOpzioni::BuildSicurezza(QWidget* page)
 {
     auto* gb1 = make<QGroupBox>(page, "Gb1");
     auto* label29 = make<QLabel>(gb1, "Label29");
@@ -242,7 +242,7 @@ void TFrmOpzioni::buildSicurezza(QWidget* page)
     Edit1->setText(QStringLiteral("5"));
 }
 
-void TFrmOpzioni::buildMemoria(QWidget* page)
+void TFrmOpzioni::BuildMemoria(QWidget* page)
 {
     auto* gb2 = make<QGroupBox>(page, "Gb2");
     auto* label14 = make<QLabel>(gb2, "Label14");
@@ -289,7 +289,7 @@ void TFrmOpzioni::buildMemoria(QWidget* page)
     connect(Rb5, &QRadioButton::clicked, this, &TFrmOpzioni::Rb5Click);
 }
 
-void TFrmOpzioni::buildEstensioni(QWidget* page)
+void TFrmOpzioni::BuildEstensioni(QWidget* page)
 {
     auto* image2 = make<QLabel>(page, "Image2");
     image2->setFixedSize(32, 32);
@@ -340,7 +340,7 @@ void TFrmOpzioni::buildEstensioni(QWidget* page)
     connect(sbPul, &QPushButton::clicked, this, &TFrmOpzioni::SbPulClick);
 }
 
-void TFrmOpzioni::buildInterfaccia(QWidget* page)
+void TFrmOpzioni::BuildInterfaccia(QWidget* page)
 {
     auto* gb4 = make<QGroupBox>(page, "Gb4");
     Cbcol = make<QComboBox>(gb4, "Cbcol");
@@ -372,7 +372,7 @@ void TFrmOpzioni::buildInterfaccia(QWidget* page)
 
     auto* label5 = make<QLabel>(page, "Label5");
     Tw1 = make<QTreeWidget>(page, "Tw1");
-    buildEventTree();
+    BuildEventTree();
     auto* label6 = make<QLabel>(page, "Label6");
     Cbsong = make<QComboBox>(page, "Cbsong");
     SbApri = make<QPushButton>(page, "SbApri");
@@ -407,7 +407,7 @@ void TFrmOpzioni::buildInterfaccia(QWidget* page)
     connect(SbTest, &QPushButton::clicked, this, &TFrmOpzioni::SbTestClick);
 }
 
-void TFrmOpzioni::buildCompressione(QWidget* page)
+void TFrmOpzioni::BuildCompressione(QWidget* page)
 {
     auto* image3 = make<QLabel>(page, "Image3");
     image3->setFixedSize(32, 32);
@@ -449,7 +449,7 @@ void TFrmOpzioni::buildCompressione(QWidget* page)
     cb16->setChecked(true);
 }
 
-void TFrmOpzioni::buildCifratura(QWidget* page)
+void TFrmOpzioni::BuildCifratura(QWidget* page)
 {
     auto* gb8 = make<QGroupBox>(page, "Gb8");
     auto* label16 = make<QLabel>(gb8, "Label16");
@@ -503,7 +503,7 @@ void TFrmOpzioni::buildCifratura(QWidget* page)
     connect(Cb20, &QCheckBox::clicked, this, &TFrmOpzioni::Cb20Click);
 }
 
-void TFrmOpzioni::buildDizionari(QWidget* page)
+void TFrmOpzioni::BuildDizionari(QWidget* page)
 {
     auto* gb10 = make<QGroupBox>(page, "Gb10");
     auto* image4 = make<QLabel>(gb10, "Image4");
@@ -552,7 +552,7 @@ void TFrmOpzioni::buildDizionari(QWidget* page)
     layout->addWidget(label17);
     layout->addStretch(1);
 
-    showReportRows();
+    ShowReportRows();
 
     EdRic->installEventFilter(this);
     connect(Cbdiz, &QComboBox::activated, this, &TFrmOpzioni::CbdizClick);
@@ -597,11 +597,11 @@ void TFrmOpzioni::FormShow()
     BeginModal();
     try {
         PageControl1->setCurrentIndex(Sicurezza);
-        applyTexts();
+        ApplyTexts();
         LoadOptions();
-        applyPictures();
-        fitToTexts();
-        prepareSoundTab();
+        ApplyPictures();
+        FitToTexts();
+        PrepareSoundTab();
         if (m_host.Lab_dizio)
             PageControl1->setCurrentIndex(Dizionari);
     } catch (const std::exception&) {
@@ -657,8 +657,8 @@ void TFrmOpzioni::PageChanged(int index)
 void TFrmOpzioni::SbCloseClick()
 {
     try {
-        if (const std::optional<desktop::ShortcutPlace> place = shortcutPlace(Cbox1->currentIndex())) {
-            if (!desktop::writeProgramShortcut(m_host.folders, *place, m_host.executablePath, shortcutName()))
+        if (const std::optional<desktop::ShortcutPlace> place = ShortcutPlace(Cbox1->currentIndex())) {
+            if (!desktop::writeProgramShortcut(m_host.folders, *place, m_host.executablePath, ShortcutName()))
                 m_host.messages.ShowMsgOperationFailed();
         }
     } catch (const std::exception&) {
@@ -692,7 +692,7 @@ void TFrmOpzioni::Cb20Click()
     if (!Cb21->isEnabled())
         Cb21->setChecked(false);
 }
-desktop::Associations TFrmOpzioni::associations() const
+desktop::Associations TFrmOpzioni::Associations() const
 {
     return desktop::Associations(m_host.folders, m_host.executablePath, m_host.runProcess);
 }
@@ -702,7 +702,7 @@ void TFrmOpzioni::SbasClick()
     try {
         Lab_din = QStringLiteral("0");
         bool failed = false;
-        desktop::Associations shell = associations();
+        desktop::Associations shell = Associations();
         auto* cb5 = findChild<QCheckBox*>(QStringLiteral("Cb5"));
         auto* cb6 = findChild<QCheckBox*>(QStringLiteral("Cb6"));
         if (cb5->isChecked() && Lab_cifra == QLatin1String("0")) {
@@ -733,7 +733,7 @@ void TFrmOpzioni::SbRimClick()
     try {
         Lab_din = QStringLiteral("0");
         bool failed = false;
-        desktop::Associations shell = associations();
+        desktop::Associations shell = Associations();
         auto* cb5 = findChild<QCheckBox*>(QStringLiteral("Cb5"));
         auto* cb6 = findChild<QCheckBox*>(QStringLiteral("Cb6"));
         if (cb5->isChecked() && Lab_cifra == QLatin1String("1")) {
@@ -780,7 +780,7 @@ void TFrmOpzioni::SbantiClick()
 
 // Every push button gets a little more than its size hint, so its text never touches the frame; the
 // window then takes the size its pages need, at least its design size.
-void TFrmOpzioni::fitToTexts()
+void TFrmOpzioni::FitToTexts()
 {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setMinimumWidth(0);
@@ -797,7 +797,7 @@ void TFrmOpzioni::fitToTexts()
     setFixedSize(sizeHint().expandedTo(kLeastSize));
 }
 
-void TFrmOpzioni::applyPictures()
+void TFrmOpzioni::ApplyPictures()
 {
     auto glyph = [this](const char* name, int index) {
         if (auto* button = findChild<QPushButton*>(QLatin1String(name)))

@@ -90,12 +90,12 @@ public:
 
     // The name of the program shortcut and the places of `Cbox1`: the desktop, the documents folder, the
     // applications menu (for both "Programmi" and "Menu Start") and the autostart folder.
-    static QString shortcutName() { return QStringLiteral("Tarvonel Ombrisca"); }
-    static std::optional<desktop::ShortcutPlace> shortcutPlace(int index);
+    static QString ShortcutName() { return QStringLiteral("Tarvonel Ombrisca"); }
+    static std::optional<desktop::ShortcutPlace> ShortcutPlace(int index);
 
     // Hidden state: the association flags and the last association run's change flag.
-    const QString& associationFlagEncrypted() const { return Lab_cifra; }
-    const QString& associationFlagCard() const { return Lab_scheda; }
+    const QString& AssociationFlagEncrypted() const { return Lab_cifra; }
+    const QString& AssociationFlagCard() const { return Lab_scheda; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,49 +124,49 @@ private slots:
     void SbAgClick();
 
 private:
-    static const Row* settingsRows(std::size_t& count);
+    static const Row* SettingsRows(std::size_t& count);
 
-    void buildSicurezza(QWidget* page);
-    void buildMemoria(QWidget* page);
-    void buildEstensioni(QWidget* page);
-    void buildInterfaccia(QWidget* page);
-    void buildCompressione(QWidget* page);
-    void buildCifratura(QWidget* page);
-    void buildDizionari(QWidget* page);
-    void buildEventTree();
+    void BuildSicurezza(QWidget* page);
+    void BuildMemoria(QWidget* page);
+    void BuildEstensioni(QWidget* page);
+    void BuildInterfaccia(QWidget* page);
+    void BuildCompressione(QWidget* page);
+    void BuildCifratura(QWidget* page);
+    void BuildDizionari(QWidget* page);
+    void BuildEventTree();
 
     void FormShow() override;
     void FormHide() override;
-    void applyTexts();
-    void applyPictures();
-    void fitToTexts();
+    void ApplyTexts();
+    void ApplyPictures();
+    void FitToTexts();
 
     void LoadOptions();
     bool SaveOptions();
-    void loadRow(const Row& row);
-    std::optional<QString> rowValue(const Row& row) const;
-    static QString TFrmOpzioni::*flagOf(const Row& row);
-    void setRadio(QRadioButton* radio, bool checked);
+    void LoadRow(const Row& row);
+    std::optional<QString> RowValue(const Row& row) const;
+    static QString TFrmOpzioni::*FlagOf(const Row& row);
+    void SetRadio(QRadioButton* radio, bool checked);
     void Rb4Loaded();
     // Puts an option's line into the options lines held; the window's store saves them.
-    void replaceOption(Option option, const QString& value);
+    void ReplaceOption(Option option, const QString& value);
 
     void LoadListAppearance(int component, QColor& color, FontChoice& font, int& fontColor) const;
-    void showColourSwatches();
+    void ShowColourSwatches();
 
-    desktop::Associations associations() const;
+    desktop::Associations Associations() const;
 
-    void prepareSoundTab();
+    void PrepareSoundTab();
     void ListSoundFiles();
     void LoadSoundOptions();
     void SaveSoundOption();
-    int selectedEvent() const;
-    QString soundFolder() const;
-    bool writeOptionsFile();
-    void updateTestButton();
+    int SelectedEvent() const;
+    QString SoundFolder() const;
+    bool WriteOptionsFile();
+    void UpdateTestButton();
 
-    void showWordReports();
-    void showReportRows();
+    void ShowWordReports();
+    void ShowReportRows();
 
     OpzioniHost m_host;
     QString Lab_cifra = QStringLiteral("1");

@@ -127,8 +127,8 @@ void TFrmOpzioni::SbColClick()
         if (!chosen)
             return;
         const QString value = QString::number(qColorToOptionColor(*chosen));
-        replaceOption(component == 2 ? Option::WorkBlockPanelsColor : kListOptions[component].color, value);
-        showColourSwatches();
+        ReplaceOption(component == 2 ? Option::WorkBlockPanelsColor : kListOptions[component].color, value);
+        ShowColourSwatches();
     } catch (const std::exception&) {
     }
 }
@@ -163,12 +163,12 @@ void TFrmOpzioni::SbFontClick()
             return;
         const ListOptions& list = kListOptions[component];
         // The font dialog chooses no colour: the font colour goes back as it was read.
-        replaceOption(list.font, chosen->family);
-        replaceOption(list.fontColor, QString::number(fontColor));
-        replaceOption(list.fontSize, QString::number(chosen->pointSize));
+        ReplaceOption(list.font, chosen->family);
+        ReplaceOption(list.fontColor, QString::number(fontColor));
+        ReplaceOption(list.fontSize, QString::number(chosen->pointSize));
         const bool styles[4] = {chosen->bold, chosen->italic, chosen->underline, chosen->strikeOut};
         for (int i = 0; i < 4; ++i)
-            replaceOption(list.styles[i], optionFlagText(styles[i]));
+            ReplaceOption(list.styles[i], optionFlagText(styles[i]));
     } catch (const std::exception&) {
     }
 }
@@ -179,25 +179,25 @@ void TFrmOpzioni::SbRipClick()
     if (component < 0)
         return;
     if (component == 2) {
-        replaceOption(Option::WorkBlockPanelsColor, defaultColor(Option::WorkBlockPanelsColor));
-        showColourSwatches();
+        ReplaceOption(Option::WorkBlockPanelsColor, defaultColor(Option::WorkBlockPanelsColor));
+        ShowColourSwatches();
         return;
     }
     const ListOptions& list = kListOptions[component];
     if (findChild<QCheckBox*>(QStringLiteral("Cb10"))->isChecked())
-        replaceOption(list.color, defaultColor(list.color));
+        ReplaceOption(list.color, defaultColor(list.color));
     if (findChild<QCheckBox*>(QStringLiteral("Cb11"))->isChecked()) {
         // The group tree's default is bold, the record list's plain.
         const bool bold = component == 0;
-        replaceOption(list.styles[0], optionFlagText(bold));
+        ReplaceOption(list.styles[0], optionFlagText(bold));
         for (int i = 1; i < 4; ++i)
-            replaceOption(list.styles[i], optionFlagText(false));
+            ReplaceOption(list.styles[i], optionFlagText(false));
     }
-    showColourSwatches();
+    ShowColourSwatches();
 }
 
 // Each component of `Cbcol` shows its colour as the options lines hold it now.
-void TFrmOpzioni::showColourSwatches()
+void TFrmOpzioni::ShowColourSwatches()
 {
     for (int component = 0; component < Cbcol->count(); ++component) {
         QColor color;

@@ -40,7 +40,7 @@ struct TFrmOpzioni::Row
 };
 
 // The settings in the order the window reads them; each is stored as its option's line.
-const TFrmOpzioni::Row* TFrmOpzioni::settingsRows(std::size_t& count)
+const TFrmOpzioni::Row* TFrmOpzioni::SettingsRows(std::size_t& count)
 {
     using R = TFrmOpzioni::Row;
     using O = Option;
@@ -89,12 +89,12 @@ const TFrmOpzioni::Row* TFrmOpzioni::settingsRows(std::size_t& count)
     return rows;
 }
 
-QString TFrmOpzioni::*TFrmOpzioni::flagOf(const Row& row)
+QString TFrmOpzioni::*TFrmOpzioni::FlagOf(const Row& row)
 {
     return qstrcmp(row.control, "Lab_cifra") == 0 ? &TFrmOpzioni::Lab_cifra : &TFrmOpzioni::Lab_scheda;
 }
 
-void TFrmOpzioni::setRadio(QRadioButton* radio, bool checked)
+void TFrmOpzioni::SetRadio(QRadioButton* radio, bool checked)
 {
     // Unchecking needs the group open for a moment: a stored "False" unchecks, as the line says.
     QButtonGroup* group = radio->group();
@@ -115,7 +115,7 @@ void TFrmOpzioni::Rb4Loaded()
         Rb4Click();
 }
 
-void TFrmOpzioni::loadRow(const Row& row)
+void TFrmOpzioni::LoadRow(const Row& row)
 {
     const OptionsFile& options = m_host.options;
     const Option read = row.readFrom.value_or(row.option);
@@ -125,7 +125,7 @@ void TFrmOpzioni::loadRow(const Row& row)
         static_cast<QCheckBox*>(control)->setChecked(readOptionFlag(options, read));
         break;
     case Kind::Radio:
-        setRadio(static_cast<QRadioButton*>(control), readOptionFlag(options, read));
+        SetRadio(static_cast<QRadioButton*>(control), readOptionFlag(options, read));
         break;
     case Kind::Number: {
         int value = readOptionNumber(options, read);
@@ -135,7 +135,7 @@ void TFrmOpzioni::loadRow(const Row& row)
         break;
     }
     case Kind::Flag:
-        this->*flagOf(row) = readOptionFlag(options, read) ? QStringLiteral("1") : QStringLiteral("0");
+        this->*FlagOf(row) = readOptionFlag(options, read) ? QStringLiteral("1") : QStringLiteral("0");
         break;
     case Kind::Choice: {
         auto* box = static_cast<QComboBox*>(control);
@@ -155,7 +155,7 @@ void TFrmOpzioni::loadRow(const Row& row)
         (this->*row.afterLoad)();
 }
 
-std::optional<QString> TFrmOpzioni::rowValue(const Row& row) const
+std::optional<QString> TFrmOpzioni::RowValue(const Row& row) const
 {
     QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
     switch (row.kind) {
@@ -166,7 +166,7 @@ std::optional<QString> TFrmOpzioni::rowValue(const Row& row) const
     case Kind::Number:
         return static_cast<QLineEdit*>(control)->text();
     case Kind::Flag:
-        return optionFlagText(this->*flagOf(row) == QLatin1String("1"));
+        return optionFlagText(this->*FlagOf(row) == QLatin1String("1"));
     case Kind::Choice: {
         const int index = static_cast<QComboBox*>(control)->currentIndex();
         if (index < 0)
@@ -183,13 +183,13 @@ void TFrmOpzioni::LoadOptions()
 {
     (void)m_host.options.load();
     std::size_t count = 0;
-    const Row* rows = settingsRows(count);
+    const Row* rows = SettingsRows(count);
     for (std::size_t i = 0; i < count; ++i)
-        loadRow(rows[i]);
-    showColourSwatches();
+        LoadRow(rows[i]);
+    ShowColourSwatches();
 }
 
-void TFrmOpzioni::replaceOption(Option option, const QString& value)
+void TFrmOpzioni::ReplaceOption(Option option, const QString& value)
 {
     (void)writeOption(m_host.options, option, value);
 }
@@ -197,7 +197,7 @@ void TFrmOpzioni::replaceOption(Option option, const QString& value)
 bool TFrmOpzioni::SaveOptions()
 {
     std::size_t count = 0;
-    const Row* rows = settingsRows(count);
+    const Row* rows = SettingsRows(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!rows[i].replacement)
             continue;
@@ -207,7 +207,7 @@ bool TFrmOpzioni::SaveOptions()
     }
     bool replaced = true;
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::optional<QString> value = rowValue(rows[i]))
+        if (const std::optional<QString> value = RowValue(rows[i]))
             replaced = writeOption(m_host.options, rows[i].option, *value) && replaced;
     }
     return m_host.options.save() && replaced;

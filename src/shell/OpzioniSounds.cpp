@@ -59,7 +59,7 @@ constexpr int kSoundPicture = 92;
 
 } // namespace
 
-void TFrmOpzioni::buildEventTree()
+void TFrmOpzioni::BuildEventTree()
 {
     Tw1->setHeaderHidden(true);
     Tw1->setRootIsDecorated(false);
@@ -81,7 +81,7 @@ void TFrmOpzioni::buildEventTree()
     Tw1->expandAll();
 }
 
-void TFrmOpzioni::prepareSoundTab()
+void TFrmOpzioni::PrepareSoundTab()
 {
     Cbsong->setEnabled(false);
     SbApri->setEnabled(false);
@@ -93,7 +93,7 @@ void TFrmOpzioni::prepareSoundTab()
     Lab_Abs = QStringLiteral("0");
 }
 
-QString TFrmOpzioni::soundFolder() const
+QString TFrmOpzioni::SoundFolder() const
 {
     return resolveSoundFolder(readOptionText(m_host.options, Option::SoundFolder));
 }
@@ -102,7 +102,7 @@ void TFrmOpzioni::ListSoundFiles()
 {
     Cbsong->clear();
     Cbsong->addItem(icons::small(kNoSoundPicture), QLatin1String(kNoSound));
-    const QString folder = soundFolder();
+    const QString folder = SoundFolder();
     // Name filters of QDir match without regard to case, so "B.WAV" is listed with "a.wav". Only names
     // that the sound service plays (bare ".wav" names inside the folder) are offered.
     const QStringList names =
@@ -114,7 +114,7 @@ void TFrmOpzioni::ListSoundFiles()
     Cbsong->setCurrentIndex(-1);
 }
 
-int TFrmOpzioni::selectedEvent() const
+int TFrmOpzioni::SelectedEvent() const
 {
     const int index = Lab_Abs.toInt();
     return index >= 0 && index < static_cast<int>(kEventNodes.size()) ? index : 0;
@@ -135,7 +135,7 @@ void TFrmOpzioni::LoadSoundOptions()
     Cbsong->setCurrentIndex(-1);
     SbApri->setEnabled(true);
     SbTest->setEnabled(false);
-    const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
+    const EventNode& node = kEventNodes[static_cast<std::size_t>(SelectedEvent())];
     if (!node.option) {
         Cbsong->setEnabled(false);
         SbApri->setEnabled(false);
@@ -150,24 +150,24 @@ void TFrmOpzioni::LoadSoundOptions()
             break;
         }
     }
-    updateTestButton();
+    UpdateTestButton();
 }
 
-void TFrmOpzioni::updateTestButton()
+void TFrmOpzioni::UpdateTestButton()
 {
     SbTest->setEnabled(Cbsong->currentIndex() >= 0 && Cbsong->currentText() != QLatin1String(kNoSound));
 }
 
 void TFrmOpzioni::SaveSoundOption()
 {
-    const EventNode& node = kEventNodes[static_cast<std::size_t>(selectedEvent())];
+    const EventNode& node = kEventNodes[static_cast<std::size_t>(SelectedEvent())];
     // A group has no line, and with nothing chosen there is no name to store.
     if (!node.option || Cbsong->currentIndex() < 0)
         return;
-    replaceOption(*node.option, Cbsong->currentText());
+    ReplaceOption(*node.option, Cbsong->currentText());
 }
 
-bool TFrmOpzioni::writeOptionsFile()
+bool TFrmOpzioni::WriteOptionsFile()
 {
     if (m_host.writeOptionsFile)
         return m_host.writeOptionsFile();
@@ -179,9 +179,9 @@ void TFrmOpzioni::CbsongClick()
     try {
         SbTest->setEnabled(false);
         SaveSoundOption();
-        if (!writeOptionsFile())
+        if (!WriteOptionsFile())
             m_host.messages.ShowMsgOperationFailed();
-        updateTestButton();
+        UpdateTestButton();
     } catch (const std::exception&) {
     }
 }
@@ -189,7 +189,7 @@ void TFrmOpzioni::CbsongClick()
 void TFrmOpzioni::SbApriClick()
 {
     try {
-        const int node = selectedEvent();
+        const int node = SelectedEvent();
         Label7.clear();
         Label8.clear();
         const QString caption = Tw1->currentItem() ? Tw1->currentItem()->text(0) : QString();
@@ -215,8 +215,8 @@ void TFrmOpzioni::SbApriClick()
         Label8 = slash >= 0 ? path.mid(slash + 1) : path;
         if (Label7.isEmpty())
             return;
-        replaceOption(Option::SoundFolder, Label7);
-        if (!writeOptionsFile())
+        ReplaceOption(Option::SoundFolder, Label7);
+        if (!WriteOptionsFile())
             m_host.messages.ShowMsgOperationFailed();
         ListSoundFiles();
         for (int i = Cbsong->count() - 1; i >= 0; --i) {
@@ -227,7 +227,7 @@ void TFrmOpzioni::SbApriClick()
         }
         Lab_Abs = QString::number(node);
         SaveSoundOption();
-        updateTestButton();
+        UpdateTestButton();
     } catch (const std::exception&) {
     }
 }
@@ -236,7 +236,7 @@ void TFrmOpzioni::SbTestClick()
 {
     if (Cbsong->currentIndex() < 0 || Cbsong->currentText() == QLatin1String(kNoSound))
         return;
-    if (const std::optional<QString> file = resolveSoundFile(Cbsong->currentText(), soundFolder()))
+    if (const std::optional<QString> file = resolveSoundFile(Cbsong->currentText(), SoundFolder()))
         m_host.player.play(*file);
 }
 
@@ -253,13 +253,13 @@ void TFrmOpzioni::EdRicChange()
         Lab_vol->clear();
         Lab_pre->clear();
         m_lookup.setWord(Cbdiz->currentIndex(), EdRic->text());
-        showWordReports();
+        ShowWordReports();
     } catch (const std::exception&) {
     }
-    showReportRows();
+    ShowReportRows();
 }
 
-void TFrmOpzioni::showReportRows()
+void TFrmOpzioni::ShowReportRows()
 {
     Label11->setVisible(!Lab_vol->text().isEmpty());
     Lab_vol->setVisible(!Lab_vol->text().isEmpty());
@@ -267,7 +267,7 @@ void TFrmOpzioni::showReportRows()
     Lab_pre->setVisible(!Lab_pre->text().isEmpty());
 }
 
-void TFrmOpzioni::showWordReports()
+void TFrmOpzioni::ShowWordReports()
 {
     const QString word = EdRic->text();
     if (word.isEmpty() || Cbdiz->currentIndex() < 0)
@@ -298,7 +298,7 @@ void TFrmOpzioni::SbRicClick()
                                : Text(572, QStringLiteral("Il vocabolo selezionato non è presente nel dizionario")));
     } catch (const std::exception&) {
     }
-    showReportRows();
+    ShowReportRows();
 }
 
 void TFrmOpzioni::SbAgClick()
@@ -322,7 +322,7 @@ void TFrmOpzioni::SbAgClick()
         }
     } catch (const std::exception&) {
     }
-    showReportRows();
+    ShowReportRows();
 }
 
 } // namespace tarvonel

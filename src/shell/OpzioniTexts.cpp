@@ -148,7 +148,7 @@ constexpr WindowText kTexts[] = {
 
 } // namespace
 
-void TFrmOpzioni::applyTexts()
+void TFrmOpzioni::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();

@@ -34,7 +34,7 @@ Protection::Protection(ShellServices& services, QMainWindow& window, CardArea& a
     });
 }
 
-void Protection::build()
+void Protection::Build()
 {
     m_tray = new QSystemTrayIcon(&m_window);
     m_tray->setObjectName(QStringLiteral("TrayIcon1"));
@@ -44,9 +44,9 @@ void Protection::build()
     commands.buildTrayMenu(m_trayMenu);
     commands.onTrayItem("Ripristina1", this, [this] {
         if (m_services.state.Lab_status)
-            restoreProgram();
+            RestoreProgram();
         else
-            minimizeProgram();
+            MinimizeProgram();
     });
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
         const LanguageTable& language = m_services.language;
@@ -59,31 +59,31 @@ void Protection::build()
                                                    : language.text(222, QStringLiteral("Riduci a icona")));
     });
     m_tray->setContextMenu(m_trayMenu);
-    setTrayIcon(17);
+    SetTrayIcon(17);
     m_tray->setToolTip(QStringLiteral("Tarvonel Ombrisca"));
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
 
     commands.onButton("Tb21", this, [this] {
-        resetInactivity();
+        ResetInactivity();
         BloccoExecute();
     });
     commands.onAction("Blocco", this, [this] { BloccoExecute(); });
 }
 
-void Protection::setTrayIcon(int index)
+void Protection::SetTrayIcon(int index)
 {
     m_trayIconIndex = index;
     m_tray->setIcon(icons::large(index));
 }
 
-void Protection::setTrayHint(const QString& hint)
+void Protection::SetTrayHint(const QString& hint)
 {
     if (m_tray)
         m_tray->setToolTip(hint);
 }
 
-void Protection::watchForActivity(QWidget* widget)
+void Protection::WatchForActivity(QWidget* widget)
 {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
@@ -96,19 +96,19 @@ void Protection::watchForActivity(QWidget* widget)
 bool Protection::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove)
-        resetInactivity();
+        ResetInactivity();
     return QObject::eventFilter(watched, event);
 }
 
-void Protection::startTimers()
+void Protection::StartTimers()
 {
-    resetInactivity();
+    ResetInactivity();
     if (m_modalDepth == 0)
         m_timer1->start();
     m_timer4->start();
 }
 
-void Protection::beginModalDialog()
+void Protection::BeginModalDialog()
 {
     if (m_modalDepth++ > 0)
         return;
@@ -116,7 +116,7 @@ void Protection::beginModalDialog()
     m_services.host.refreshCommands(Refresh::Tray);
 }
 
-void Protection::endModalDialog()
+void Protection::EndModalDialog()
 {
     if (m_modalDepth == 0 || --m_modalDepth > 0)
         return;
@@ -127,16 +127,16 @@ void Protection::endModalDialog()
     m_services.host.refreshCommands(Refresh::Tray);
 }
 
-void Protection::resetInactivity()
+void Protection::ResetInactivity()
 {
     m_inactivity.reset();
     m_services.state.Lbsc = 0;
     m_services.state.LblMin = 0;
 }
 
-void Protection::cardShown()
+void Protection::CardShown()
 {
-    resetInactivity();
+    ResetInactivity();
     if (m_modalDepth == 0 && !m_services.state.Lab_status && m_window.menuBar()->isEnabled())
         m_timer1->start();
 }
@@ -157,7 +157,7 @@ void Protection::Timer1Timer()
         break;
     case InactivityCounter::Action::LockCard:
         m_services.sounds.PlayLockCardSound();
-        lockCard();
+        LockCard();
         m_timer1->stop();
         break;
     case InactivityCounter::Action::CloseCard:
@@ -172,8 +172,8 @@ void Protection::Timer1Timer()
         break;
     case InactivityCounter::Action::LockAndMinimize:
         if (state.Lab_icolok)
-            lockCard();
-        minimizeProgram();
+            LockCard();
+        MinimizeProgram();
         break;
     case InactivityCounter::Action::CloseProgram:
         m_timer1->stop();
@@ -202,10 +202,10 @@ void Protection::BloccoExecute()
         m_links.askUnlock();
         return;
     }
-    lockCard();
+    LockCard();
 }
 
-void Protection::lockCard()
+void Protection::LockCard()
 {
     AppState& state = m_services.state;
     if (state.Lab_lok || state.Lab_mod != CardMode::InFile || m_services.card.Lv_pas1.empty())
@@ -217,7 +217,7 @@ void Protection::lockCard()
     m_services.host.cardChanged();
 }
 
-void Protection::minimizeProgram()
+void Protection::MinimizeProgram()
 {
     if (m_window.isMinimized() || m_services.state.Lab_status) {
         ApplicationEvents1Minimize();
@@ -228,7 +228,7 @@ void Protection::minimizeProgram()
         ApplicationEvents1Minimize(); // platforms that do not report the change
 }
 
-void Protection::restoreProgram()
+void Protection::RestoreProgram()
 {
     m_window.showNormal();
     m_window.raise();
@@ -236,7 +236,7 @@ void Protection::restoreProgram()
     ApplicationEvents1Restore();
 }
 
-void Protection::windowStateChanged()
+void Protection::WindowStateChanged()
 {
     if (m_window.isMinimized() && !m_services.state.Lab_status)
         ApplicationEvents1Minimize();
@@ -252,7 +252,7 @@ void Protection::ApplicationEvents1Minimize()
     m_timer1->stop();
     m_inactivity.resetMinutes();
     if (state.Lab_mod == CardMode::InFile && state.Lab_icolok && !m_area.isCovered())
-        lockCard();
+        LockCard();
     m_services.host.RefreshCardSummary();
     // The program lives in the tray; without one the window stays reachable from the task bar.
     if (QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible())
@@ -277,7 +277,7 @@ void Protection::ApplicationEvents1Restore()
 void Protection::ApplicationEvents1Deactivate()
 {
     if (m_services.state.Lab_desk && !m_area.isCovered())
-        lockCard();
+        LockCard();
 }
 
 } // namespace tarvonel

@@ -36,47 +36,47 @@ public:
 
     // Makes the tray icon with its menu from the command table and connects the lock command, its
     // button and the tray's first item.
-    void build();
+    void Build();
     // Mouse moves over the widget and its children count as activity; key presses alone do not.
-    void watchForActivity(QWidget* widget);
+    void WatchForActivity(QWidget* widget);
     // The end of start-up: the inactivity timer (unless a dialog is open) and the chronometer run.
-    void startTimers();
-    void setChronometerLabel(QLabel* label) { m_labCron = label; }
+    void StartTimers();
+    void SetChronometerLabel(QLabel* label) { m_labCron = label; }
 
     // Dialogs nest (a generator opened from a dialog): only the outermost one stops and starts the
     // inactivity timer and the tray menu.
-    void beginModalDialog();
-    void endModalDialog();
-    int modalDepth() const { return m_modalDepth; }
+    void BeginModalDialog();
+    void EndModalDialog();
+    int ModalDepth() const { return m_modalDepth; }
     // The tray menu can be used: start-up has ended, or a dialog shown during it has closed, and no
     // dialog is open.
-    bool trayOpen() const { return m_trayReady && m_modalDepth == 0; }
-    void openTray() { m_trayReady = true; }
+    bool TrayOpen() const { return m_trayReady && m_modalDepth == 0; }
+    void OpenTray() { m_trayReady = true; }
 
     // The lock command: locks the shown card, or asks for its key when it is locked.
     void BloccoExecute();
-    void lockCard();
+    void LockCard();
     // One second of the inactivity timer and of the chronometer.
     void Timer1Timer();
     void Timer4Timer();
     // The program is minimised or restored (the tray's first item, the window's own button).
-    void minimizeProgram();
-    void restoreProgram();
+    void MinimizeProgram();
+    void RestoreProgram();
     // The window's state changed (it may have been minimised by its own button).
-    void windowStateChanged();
+    void WindowStateChanged();
     // Any sign of the user: the idle counters start again.
-    void resetInactivity();
+    void ResetInactivity();
     // A card is shown again: the idle counters start again and the timer runs unless it must not.
-    void cardShown();
+    void CardShown();
     // The tray's picture and hint follow the card.
-    void showLocked(bool locked) { setTrayIcon(locked ? 18 : 17); }
-    void setTrayHint(const QString& hint);
+    void ShowLocked(bool locked) { SetTrayIcon(locked ? 18 : 17); }
+    void SetTrayHint(const QString& hint);
 
-    InactivityCounter& inactivity() { return m_inactivity; }
-    QTimer* inactivityTimer() const { return m_timer1; }
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
-    QMenu* trayMenu() const { return m_trayMenu; }
-    int trayIconIndex() const { return m_trayIconIndex; }
+    InactivityCounter& Inactivity() { return m_inactivity; }
+    QTimer* InactivityTimer() const { return m_timer1; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
+    int TrayIconIndex() const { return m_trayIconIndex; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,7 +85,7 @@ private:
     void ApplicationEvents1Minimize();
     void ApplicationEvents1Restore();
     void ApplicationEvents1Deactivate();
-    void setTrayIcon(int index);
+    void SetTrayIcon(int index);
 
     ShellServices& m_services;
     QMainWindow& m_window;

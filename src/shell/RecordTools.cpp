@@ -46,9 +46,9 @@ template <std::size_t N> void fillMatrixRow(std::array<QString, N>& row, const A
 RecordTools::RecordTools(ShellServices& services, CardArea& area, RecordCommands& records)
     : m_services(services), m_area(area), m_records(records)
 {
-    wireSearch();
-    wirePrints();
-    wireAnalyses();
+    WireSearch();
+    WirePrints();
+    WireAnalyses();
     QTreeWidget* tree = m_area.tree();
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
         if (m_services.host.isCovered())
@@ -60,7 +60,7 @@ RecordTools::RecordTools(ShellServices& services, CardArea& area, RecordCommands
 
 RecordTools::~RecordTools() = default;
 
-void RecordTools::wireSearch()
+void RecordTools::WireSearch()
 {
     CommandSet& commands = m_services.commands;
     ShellHost& host = m_services.host;
@@ -82,7 +82,7 @@ void RecordTools::wireSearch()
             return;
         if (m_search->EdRicChange(text)) {
             m_area.tree()->setFocus();
-            showSearchView();
+            ShowSearchView();
         }
     });
     commands.onAction("Trovapas", this, [this, &host, countdownRunning] {
@@ -93,7 +93,7 @@ void RecordTools::wireSearch()
         window.beginModalDialog = m_services.beginModalDialog;
         window.endModalDialog = m_services.endModalDialog;
         window.showHelp = m_services.showHelp;
-        window.showSearchResult = [this] { showSearchView(); };
+        window.showSearchResult = [this] { ShowSearchView(); };
         window.applyLanguage = [&host] { host.ApplyLanguage(); };
         window.clipboardCountdownRunning = countdownRunning;
         showFormModal<TFrmRicerca>(&m_services.window, window);
@@ -102,7 +102,7 @@ void RecordTools::wireSearch()
     commands.onAction("Crealfa", this, [this] { CrealfaExecute(); });
 }
 
-void RecordTools::wirePrints()
+void RecordTools::WirePrints()
 {
     CommandSet& commands = m_services.commands;
     ShellHost& host = m_services.host;
@@ -142,26 +142,26 @@ void RecordTools::wirePrints()
     groupPrint("Inmodalitprotetta1", &TFrmStpasw::Inmodalitprotetta1Click);
 }
 
-void RecordTools::wireAnalyses()
+void RecordTools::WireAnalyses()
 {
     CommandSet& commands = m_services.commands;
     ShellHost& host = m_services.host;
     // The three analysis windows; the card summary lives as long as the main window.
-    m_scheda = new TFrmScheda(analysisHost(), &m_services.window);
+    m_scheda = new TFrmScheda(MakeAnalysisHost(), &m_services.window);
     commands.onAction("Riepilog", this, m_services.whenShown([this] { m_scheda->exec(); }));
     commands.onAction("Sicarc", this, [this, &host] {
         if (!host.prologue() || m_services.card.Lv_pas1.empty())
             return;
-        showFormModal<TFrmGlobal>(&m_services.window, analysisHost());
+        showFormModal<TFrmGlobal>(&m_services.window, MakeAnalysisHost());
     });
     commands.onAction("Analipas", this, [this, &host] {
         if (!host.prologue() || !m_services.card.SelectedRecord())
             return;
-        showFormModal<TFrmAnalizza>(&m_services.window, analysisHost());
+        showFormModal<TFrmAnalizza>(&m_services.window, MakeAnalysisHost());
     });
 }
 
-AnalysisHost RecordTools::analysisHost()
+AnalysisHost RecordTools::MakeAnalysisHost()
 {
     AnalysisHost host{m_services.card, m_services.modulo.keys, m_services.language, m_services.modulo.random};
     host.cardPath = [this] { return m_services.state.Lab_path; };
@@ -222,7 +222,7 @@ bool RecordTools::EdRicKeyPress(int key)
     QLineEdit* box = m_area.searchBox();
     const RecordSearch::KeyReply reply = m_search->EdRicKeyPress(key, box->text());
     if (reply.showCard)
-        showSearchView();
+        ShowSearchView();
     else if (reply.consumed)
         m_services.host.applyRecordActions();
     if (reply.clearBox)
@@ -232,7 +232,7 @@ bool RecordTools::EdRicKeyPress(int key)
     return reply.consumed;
 }
 
-void RecordTools::showSearchView()
+void RecordTools::ShowSearchView()
 {
     // The card data already holds the hits (or the group's rows): a refill of the list would lose them.
     CardData& card = m_services.card;

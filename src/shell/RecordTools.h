@@ -35,21 +35,21 @@ public:
     // The group tree's pop-up menu is made ready to open: the list of the selected group is filled
     // again (the search hits stay while the search result node is shown) and its items enabled.
     void PopupActionBarEx1Popup();
-    const GroupPopupFindings& groupPopupFindings() const { return m_groupPopup; }
+    const GroupPopupFindings& GroupPopupFound() const { return m_groupPopup; }
     // After a search: the tree with or without the search result node, the hits or the group's rows.
-    void showSearchView();
+    void ShowSearchView();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void wireSearch();
-    void wirePrints();
-    void wireAnalyses();
+    void WireSearch();
+    void WirePrints();
+    void WireAnalyses();
     void CrealfaExecute();
     // A key typed into the quick search box; true when it goes no further.
     bool EdRicKeyPress(int key);
-    AnalysisHost analysisHost();
+    AnalysisHost MakeAnalysisHost();
 
     ShellServices& m_services;
     CardArea& m_area;

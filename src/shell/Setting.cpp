@@ -43,7 +43,7 @@ constexpr WindowText kTexts[] = {
 
 } // namespace
 
-QColor TFrmSetting::cipherColor(int cipher)
+QColor TFrmSetting::CipherColor(int cipher)
 {
     switch (cipher) {
     case 1:
@@ -143,14 +143,14 @@ TFrmSetting::TFrmSetting(OptionsFile& options, const LanguageTable& language, Ap
     connect(SbClose, &QPushButton::clicked, this, &TFrmSetting::SbCloseClick);
     connect(SbHelp, &QPushButton::clicked, this, &TFrmSetting::SbHelpClick);
 
-    applyTexts();
-    showCipherBar(0);
-    fitToTexts();
+    ApplyTexts();
+    ShowCipherBar(0);
+    FitToTexts();
 }
 
 // The window keeps its design size unless a font or a language needs more; the string label is as
 // wide as the string it shows, so a longer string widens the window rather than being cut.
-void TFrmSetting::fitToTexts()
+void TFrmSetting::FitToTexts()
 {
     const QRect text = Lab_string->fontMetrics().boundingRect(QRect(0, 0, 100000, 100), Qt::AlignLeft | Qt::AlignTop,
                                                               Lab_string->text());
@@ -167,7 +167,7 @@ TFrmSetting::~TFrmSetting()
     FormHide();
 }
 
-QString TFrmSetting::antiBruteForceString() const
+QString TFrmSetting::AntiBruteForceString() const
 {
     return Lab_string->text();
 }
@@ -177,21 +177,21 @@ void TFrmSetting::FormShow()
     if (ModalBegun())
         return;
     try {
-        applyTexts();
+        ApplyTexts();
         BeginModal();
         LoadAntiBruteForceString();
         Lab_Alg = m_state.Lab_Alg;
         // Selecting the item here is not a choice: no sound, nothing changed.
         const int shown = Lab_Alg >= 0 && Lab_Alg < CbAlg->count() ? Lab_Alg : 0;
         CbAlg->setCurrentIndex(shown);
-        showCipherBar(shown);
+        ShowCipherBar(shown);
         SbClose->setIcon(icons::small(98));
         SbOk->setIcon(icons::small(99));
         Sbanti->setIcon(icons::small(51));
         SbHelp->setIcon(icons::small(117));
         Image1->setPixmap(icons::large(8).pixmap(32, 32));
         Image2->setPixmap(icons::large(30).pixmap(32, 32));
-        fitToTexts();
+        FitToTexts();
     } catch (const std::exception&) {
         // The window stays usable with what it could fill; nothing may leave the event loop.
     }
@@ -236,15 +236,15 @@ void TFrmSetting::SaveAntiBruteForceString()
         m_callbacks.optionsNotSaved(m_options.errorString());
 }
 
-void TFrmSetting::applyTexts()
+void TFrmSetting::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();
 }
 
-void TFrmSetting::showCipherBar(int cipher)
+void TFrmSetting::ShowCipherBar(int cipher)
 {
-    m_barEnd = cipherColor(cipher);
+    m_barEnd = CipherColor(cipher);
     Pb1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: white; }"
                                       "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                       "stop:0 %1, stop:1 %2); }")
@@ -258,7 +258,7 @@ void TFrmSetting::CbAlgChange(int index)
     } catch (const std::exception&) {
     }
     m_state.Lab_Alg = index;
-    showCipherBar(index);
+    ShowCipherBar(index);
 }
 
 void TFrmSetting::SbantiClick()
@@ -272,7 +272,7 @@ void TFrmSetting::SbantiClick()
         Pb2->setValue(kRegenerationSteps);
         Pb2->show();
         Lab_string->setText(generated);
-        fitToTexts();
+        FitToTexts();
     } catch (const std::exception&) {
         // Without randomness no string is made; the one shown stays, rather than a blank being stored.
         Lab_string->setText(previous);

@@ -45,16 +45,16 @@ public:
     static constexpr int kRegenerationSteps = 50000;
 
     // The end colour of the cipher bar: lime, yellow, red.
-    static QColor cipherColor(int cipher);
+    static QColor CipherColor(int cipher);
 
     TFrmSetting(OptionsFile& options, const LanguageTable& language, AppState& state, SettingCallbacks callbacks,
                 RandomSource& random, QWidget* parent = nullptr);
     ~TFrmSetting() override;
 
     // The card cipher when the window was shown (its own `Lab_Alg`).
-    int shownCipher() const { return Lab_Alg; }
-    QString antiBruteForceString() const;
-    QColor barEndColor() const { return m_barEnd; }
+    int ShownCipher() const { return Lab_Alg; }
+    QString AntiBruteForceString() const;
+    QColor BarEndColor() const { return m_barEnd; }
 
 private slots:
     void CbAlgChange(int index);
@@ -68,9 +68,9 @@ private:
     void FormHide() override;
     void LoadAntiBruteForceString();
     void SaveAntiBruteForceString();
-    void applyTexts();
-    void fitToTexts();
-    void showCipherBar(int cipher);
+    void ApplyTexts();
+    void FitToTexts();
+    void ShowCipherBar(int cipher);
 
     OptionsFile& m_options;
     AppState& m_state;

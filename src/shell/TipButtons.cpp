@@ -16,17 +16,17 @@ TipButtons::TipButtons(QString programDir, Sugnext& tips, QPlainTextEdit* stip, 
 
 void TipButtons::TbprevClick()
 {
-    show(TipStep::Previous);
+    Show(TipStep::Previous);
     m_prev->setEnabled(false);
 }
 
 void TipButtons::TbsucClick()
 {
-    show(TipStep::Next);
+    Show(TipStep::Next);
     m_prev->setEnabled(true);
 }
 
-void TipButtons::show(TipStep step)
+void TipButtons::Show(TipStep step)
 {
     // The file may have been deleted meanwhile; it is written again before every read.
     EnsureTipsFile(m_programDir);

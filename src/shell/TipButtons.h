@@ -24,7 +24,7 @@ public:
     void TbsucClick();
 
 private:
-    void show(TipStep step);
+    void Show(TipStep step);
 
     QString m_programDir;
     Sugnext& m_tips;

@@ -33,7 +33,7 @@ bool askUpdateQuestion(QWidget* parent)
                                              QString::fromUtf8(kUpdateQuestion));
 }
 
-QUrl CheckForUpdates::defaultServer()
+QUrl CheckForUpdates::DefaultServer()
 {
     return QUrl(QString::fromLatin1(settings::kUpdateServer));
 }
@@ -52,7 +52,7 @@ CheckForUpdates::~CheckForUpdates()
     }
 }
 
-void CheckForUpdates::start()
+void CheckForUpdates::Start()
 {
     if (m_started)
         return;
@@ -67,7 +67,7 @@ void CheckForUpdates::start()
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         // The result always arrives after start() has returned.
-        QTimer::singleShot(0, this, [this] { conclude(Outcome::Failed); });
+        QTimer::singleShot(0, this, [this] { Conclude(Outcome::Failed); });
         return;
     }
     const QNetworkRequest request =
@@ -87,11 +87,11 @@ void CheckForUpdates::start()
             m_reply->abort();
         }
     });
-    connect(m_reply, &QNetworkReply::readyRead, this, &CheckForUpdates::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &CheckForUpdates::onFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &CheckForUpdates::OnReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &CheckForUpdates::OnFinished);
 }
 
-void CheckForUpdates::onReadyRead()
+void CheckForUpdates::OnReadyRead()
 {
     if (!m_reply || m_oversized || !m_reply->isOpen())
         return;
@@ -102,18 +102,18 @@ void CheckForUpdates::onReadyRead()
     }
 }
 
-void CheckForUpdates::onFinished()
+void CheckForUpdates::OnFinished()
 {
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
     reply->deleteLater();
-    onReadyRead();
+    OnReadyRead();
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_oversized || reply->error() != QNetworkReply::NoError || status != 200) {
         m_body.clear();
-        conclude(Outcome::Failed);
+        Conclude(Outcome::Failed);
         return;
     }
 
@@ -121,15 +121,15 @@ void CheckForUpdates::onFinished()
     m_body.clear();
     const QDate programDay = QFileInfo(m_executablePath).lastModified().date();
     if (!programDay.isValid()) {
-        conclude(Outcome::Failed);
+        Conclude(Outcome::Failed);
         return;
     }
     if (!releaseDay(m_labSito, m_seams.locale)) {
-        conclude(Outcome::NoRelease);
+        Conclude(Outcome::NoRelease);
         return;
     }
     if (!isNewerRelease(m_labSito, programDay, m_seams.locale)) {
-        conclude(Outcome::NotNewer);
+        Conclude(Outcome::NotNewer);
         return;
     }
 
@@ -139,20 +139,20 @@ void CheckForUpdates::onFinished()
     if (!self)
         return;
     if (!agreed) {
-        conclude(Outcome::Declined);
+        Conclude(Outcome::Declined);
         return;
     }
     const QString updater = QDir(m_programDir).filePath(QString::fromLatin1(kUpdaterName));
     if (!QFileInfo(updater).isFile()) {
-        conclude(Outcome::UpdaterMissing);
+        Conclude(Outcome::UpdaterMissing);
         return;
     }
-    conclude(AggiornamentiExecute(m_programDir, m_seams.launch) ? Outcome::UpdaterStarted : Outcome::UpdaterFailed);
+    Conclude(AggiornamentiExecute(m_programDir, m_seams.launch) ? Outcome::UpdaterStarted : Outcome::UpdaterFailed);
 }
 
-void CheckForUpdates::conclude(Outcome outcome)
+void CheckForUpdates::Conclude(Outcome outcome)
 {
-    emit finished(outcome);
+    emit Finished(outcome);
 }
 
 } // namespace tarvonel

@@ -57,7 +57,7 @@ public:
 
     struct Seams
     {
-        QUrl server = defaultServer();
+        QUrl server = DefaultServer();
         std::function<bool()> ask; // default: askUpdateQuestion(nullptr)
         UpdaterLauncher launch;    // default: startDetachedProgram
         QLocale locale = QLocale::system();
@@ -66,7 +66,7 @@ public:
         int maximumRedirects = 5;
     };
 
-    static QUrl defaultServer();
+    static QUrl DefaultServer();
 
     // programDir holds the update program; executablePath is the running program, whose file date
     // is the program's day.
@@ -74,20 +74,20 @@ public:
     ~CheckForUpdates() override;
 
     // Starts the check; a check that has started once does nothing more.
-    void start();
-    bool isRunning() const { return m_reply != nullptr; }
+    void Start();
+    bool IsRunning() const { return m_reply != nullptr; }
 
     // The hidden labels: the program's day as a short date, and the descriptor's first line.
     const QString& Lab_tarvo() const { return m_labTarvo; }
     const QString& Lab_sito() const { return m_labSito; }
 
 signals:
-    void finished(tarvonel::CheckForUpdates::Outcome outcome);
+    void Finished(tarvonel::CheckForUpdates::Outcome outcome);
 
 private:
-    void onReadyRead();
-    void onFinished();
-    void conclude(Outcome outcome);
+    void OnReadyRead();
+    void OnFinished();
+    void Conclude(Outcome outcome);
 
     QString m_programDir;
     QString m_executablePath;

@@ -172,7 +172,7 @@ template <typename Storage> struct SessionOn
         r.PASSWORD = keys.EncryptWithRecordKey("segreta");
         r.DATA = QStringLiteral("21/12/26 10.00.%1").arg(card.Lv_pas1.size());
         card.AppendRecord(r);
-        session.markChanged();
+        session.MarkChanged();
     }
     // What a failed command must leave as it was.
     QStringList snapshot() const
@@ -429,9 +429,9 @@ private slots:
         Session s;
         s.newSavedCard("Banca.ovn", "abcde");
         s.state.Lab_lok = true;
-        QCOMPARE(s.session.unlockCard(SecureString("wrong")), TFrmApri::OkOutcome::Retry);
+        QCOMPARE(s.session.UnlockCard(SecureString("wrong")), TFrmApri::OkOutcome::Retry);
         QVERIFY(s.state.Lab_lok);
-        QCOMPARE(s.session.unlockCard(SecureString("abcde")), TFrmApri::OkOutcome::Close);
+        QCOMPARE(s.session.UnlockCard(SecureString("abcde")), TFrmApri::OkOutcome::Close);
         QVERIFY(!s.state.Lab_lok);
     }
 
@@ -450,12 +450,12 @@ private slots:
         const QStringList before = s.snapshot();
 
         s.storage.throwReads = 1;
-        QCOMPARE(s.session.openCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Retry);
+        QCOMPARE(s.session.OpenCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Retry);
         QCOMPARE(s.ui.messages, QList<int>{int(StandardMessage::CannotOpenFile)});
         QCOMPARE(s.snapshot(), before);
         QVERIFY(s.ui.recent.isEmpty());
 
-        QCOMPARE(s.session.openCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Close);
+        QCOMPARE(s.session.OpenCardFile(SecureString("abcde")), TFrmApri::OkOutcome::Close);
         QCOMPARE(s.card.Lv_pas1.size(), std::size_t(1));
         QCOMPARE(s.keys.ReadHeldMasterKey(), MakeMasterString("abcde"));
     }

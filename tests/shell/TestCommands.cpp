@@ -134,7 +134,7 @@ void addTwoRecords(MainWindowFixture& f)
     const auto items = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY(!items.isEmpty());
     window.groupTree()->setCurrentItem(items.first());
-    window.session().markChanged();
+    window.session().MarkChanged();
 }
 
 // The card states a user brings the real window into with its own commands, in the order they are

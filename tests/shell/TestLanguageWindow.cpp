@@ -109,13 +109,13 @@ void TestLanguageWindow::listsLoadablePacks()
     QStringList files = captions.mid(1);
     files.sort();
     QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Italiano"), QStringLiteral("SHOUT")}));
-    QCOMPARE(window.packFileNames().size(), 4);
+    QCOMPARE(window.PackFileNames().size(), 4);
 
     const int english = int(captions.indexOf(QStringLiteral("English")));
     for (int row = 0; row < lw1->rowCount(); ++row)
         QCOMPARE(lw1->item(row, 1)->text(), row == english ? QStringLiteral("Attivo") : QStringLiteral("Inattivo"));
     QCOMPARE(lw1->selectedItems().first()->row(), english);
-    QCOMPARE(window.chosenName(), QStringLiteral("English"));
+    QCOMPARE(window.ChosenName(), QStringLiteral("English"));
 }
 
 void TestLanguageWindow::findsPacksWithoutRegardToCase()
@@ -125,7 +125,7 @@ void TestLanguageWindow::findsPacksWithoutRegardToCase()
     TFrmLanguage window(m_host);
     window.show();
 
-    QStringList files = window.packFileNames();
+    QStringList files = window.PackFileNames();
     QCOMPARE(files.takeFirst(), QStringLiteral("Italiano.pkg"));
     files.sort();
     QCOMPARE(files, (QStringList{QStringLiteral("B.PKG"), QStringLiteral("a.pkg")}));

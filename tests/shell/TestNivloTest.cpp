@@ -35,7 +35,7 @@ struct Tab
     {
         return widget.findChild<QRadioButton*>(QStringLiteral("Radiog_") + QLatin1String(bits));
     }
-    QString hidden() const { return QString::fromLatin1(widget.field()->HiddenText()); }
+    QString hidden() const { return QString::fromLatin1(widget.Field()->HiddenText()); }
 };
 
 } // namespace
@@ -57,16 +57,16 @@ private slots:
 void TestNivloTest::cipherTextChangesAtEveryKey()
 {
     Tab tab;
-    QVERIFY(tab.widget.field()->IsMasked());
+    QVERIFY(tab.widget.Field()->IsMasked());
     QVERIFY(tab.Lab_rdl->text().isEmpty());
     QString previous;
     const QString typed = QStringLiteral("abcdefghijklmnopq");
     const std::string typedBytes = typed.toStdString();
     SecureString material;
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        QTest::keyClick(tab.widget.field(), typed.at(i).toLatin1());
+        QTest::keyClick(tab.widget.Field(), typed.at(i).toLatin1());
         const int count = int(std::min<qsizetype>(i + 1, TNivloTest::kLimit));
-        QCOMPARE(tab.widget.field()->Length(), count);
+        QCOMPARE(tab.widget.Field()->Length(), count);
         QCOMPARE(tab.Lab_num->text(), QString::number(count));
         QCOMPARE(tab.Lab_num->styleSheet().contains(QLatin1String("red")), count == TNivloTest::kLimit);
         QCOMPARE(tab.Lab_rdl->text(), QLatin1Char(' ') + tab.hidden());
@@ -76,13 +76,13 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
             QVERIFY(tab.Lab_rdl->text() != previous);
             if (i == 0) {
                 // Until the first re-keying the cipher keeps the key it holds.
-                QCOMPARE(tab.modulo.Nivlo.DecryptString(tab.widget.field()->HiddenText()).view(),
+                QCOMPARE(tab.modulo.Nivlo.DecryptString(tab.widget.Field()->HiddenText()).view(),
                          std::string_view("a"));
             } else {
                 material = tab.material.Value();
                 TLbRijndael check(cmCBC, ks256);
                 check.GenerateKey(SecureString(typedBytes.substr(0, std::size_t(i))) + material.view());
-                QCOMPARE(check.DecryptString(tab.widget.field()->HiddenText()).view(),
+                QCOMPARE(check.DecryptString(tab.widget.Field()->HiddenText()).view(),
                          std::string_view(typedBytes).substr(0, std::size_t(count)));
             }
         } else {
@@ -94,7 +94,7 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
             QVERIFY(!tab.Lab_rdl->text().contains(typed.mid(from, 8)));
         previous = tab.Lab_rdl->text();
     }
-    QCOMPARE(QByteArray(tab.widget.field()->PlainText().data(), 15), typed.left(15).toLatin1());
+    QCOMPARE(QByteArray(tab.widget.Field()->PlainText().data(), 15), typed.left(15).toLatin1());
     QVERIFY(tab.Lab_rdl->statusTip().contains(QLatin1String("Rijndael 256 Bit Key CBC Cipher Mode")));
     QCOMPARE(tab.Lab_rdl->cursor().shape(), Qt::CrossCursor);
 
@@ -103,7 +103,7 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
     QVERIFY(tab.Lab_rdl->text().isEmpty());
     tab.Cb1->click();
     QVERIFY(!tab.Lab_rdl->text().isEmpty());
-    QTest::keyClick(tab.widget.field(), Qt::Key_Escape);
+    QTest::keyClick(tab.widget.Field(), Qt::Key_Escape);
     QVERIFY(tab.Lab_rdl->text().isEmpty());
     QVERIFY(tab.Lab_rdl->statusTip().isEmpty());
     QCOMPARE(tab.Lab_num->text(), QStringLiteral("0"));
@@ -112,10 +112,10 @@ void TestNivloTest::cipherTextChangesAtEveryKey()
 void TestNivloTest::enterLeavesTheCipherText()
 {
     Tab tab;
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("key"));
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("key"));
     const QString shown = tab.Lab_rdl->text();
     const SecureString material = tab.material.Value();
-    QTest::keyClick(tab.widget.field(), Qt::Key_Return);
+    QTest::keyClick(tab.widget.Field(), Qt::Key_Return);
     QCOMPARE(tab.Lab_rdl->text(), shown);
     QVERIFY(tab.material.Value() == material.view());
 }
@@ -135,13 +135,13 @@ void TestNivloTest::keySize()
     QFETCH(int, size);
 
     Tab tab;
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("abc"));
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("abc"));
     tab.item(qPrintable(bits))->click();
     QCOMPARE(int(tab.modulo.Nivlo.KeySize()), size);
-    QCOMPARE(tab.widget.field()->Length(), 0);
+    QCOMPARE(tab.widget.Field()->Length(), 0);
     QVERIFY(tab.Lab_rdl->text().isEmpty());
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("xyz"));
-    QCOMPARE(QByteArray(tab.widget.field()->PlainText().data(), 3), QByteArray("xyz"));
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("xyz"));
+    QCOMPARE(QByteArray(tab.widget.Field()->PlainText().data(), 3), QByteArray("xyz"));
     QVERIFY(tab.Lab_rdl->statusTip().contains(QStringLiteral("Rijndael %1 Bit Key").arg(bits)));
 }
 
@@ -149,18 +149,18 @@ void TestNivloTest::leavingAndShowingResets()
 {
     Tab tab;
     tab.item("128")->click();
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("abc"));
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("abc"));
     tab.Cb1->click();
-    QVERIFY(!tab.widget.field()->IsMasked());
+    QVERIFY(!tab.widget.Field()->IsMasked());
 
     tab.widget.TabSheet5Exit();
-    QCOMPARE(tab.widget.field()->Length(), 0);
+    QCOMPARE(tab.widget.Field()->Length(), 0);
     QVERIFY(tab.item("256")->isChecked());
     QCOMPARE(tab.modulo.Nivlo.KeySize(), ks256);
 
     tab.item("192")->click();
     tab.widget.TabSheet5Show();
-    QVERIFY(tab.widget.field()->IsMasked());
+    QVERIFY(tab.widget.Field()->IsMasked());
     QVERIFY(tab.Cb1->isChecked());
     QVERIFY(tab.item("256")->isChecked());
     QCOMPARE(tab.modulo.Nivlo.KeySize(), ks256);
@@ -172,15 +172,15 @@ void TestNivloTest::keystrokeCancelsClipboardCountdown()
     Tab tab;
     int cancels = 0;
     tab.widget.SetCancelClipboardCountdown([&] { ++cancels; });
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("ab"));
-    QTest::keyClick(tab.widget.field(), Qt::Key_Backspace);
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("ab"));
+    QTest::keyClick(tab.widget.Field(), Qt::Key_Backspace);
     QCOMPARE(cancels, 3);
 }
 
 void TestNivloTest::screenshot()
 {
     Tab tab;
-    QTest::keyClicks(tab.widget.field(), QStringLiteral("Nivlo test"));
+    QTest::keyClicks(tab.widget.Field(), QStringLiteral("Nivlo test"));
     QVERIFY(saveScreenshot(&tab.widget, QStringLiteral("nivlo-test-tab.png")));
 }
 

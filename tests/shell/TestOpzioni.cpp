@@ -688,8 +688,8 @@ void TestOpzioni::associations()
         child<QPushButton>(window.get(), "Sbas")->click();
         QCOMPARE(f.boxTexts(), QStringList{QStringLiteral(
                                    "Associazione avvenuta con successo, la shell di windows è stata aggiornata!")});
-        QCOMPARE(window->associationFlagEncrypted(), QStringLiteral("1"));
-        QCOMPARE(window->associationFlagCard(), QStringLiteral("1"));
+        QCOMPARE(window->AssociationFlagEncrypted(), QStringLiteral("1"));
+        QCOMPARE(window->AssociationFlagCard(), QStringLiteral("1"));
         // Once made, associating again does nothing and says nothing.
         child<QPushButton>(window.get(), "Sbas")->click();
         QCOMPARE(f.boxes.shown.size(), 1);
@@ -752,7 +752,7 @@ void TestOpzioni::associationLeavesForeignTypeAlone()
     child<QCheckBox>(window.get(), "Cb5")->setChecked(false);
     child<QPushButton>(window.get(), "Sbas")->click();
     QCOMPARE(f.boxTexts(), QStringList{QStringLiteral("Impossibile eseguire l'operazione!")});
-    QCOMPARE(window->associationFlagCard(), QStringLiteral("0"));
+    QCOMPARE(window->AssociationFlagCard(), QStringLiteral("0"));
     QCOMPARE(readText(foreign), foreignText);
     desktop::Associations shell(folders, f.executablePath);
     QVERIFY(!shell.isRegistered(desktop::cardFileType()));

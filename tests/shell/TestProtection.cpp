@@ -62,7 +62,7 @@ struct Fixture
         record.PASSWORD = modulo.keys.EncryptWithRecordKey("segreta");
         record.DATA = QStringLiteral("21/12/26 10.00.00");
         window->card().AppendRecord(record);
-        window->session().markChanged();
+        window->session().MarkChanged();
         whenModal([](QWidget* d) {
             auto* salva = qobject_cast<TFrmSalva*>(d);
             salva->keyField()->SetPlainText("abcde");

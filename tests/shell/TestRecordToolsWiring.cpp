@@ -89,7 +89,7 @@ struct Fixture : MainWindowFixture
             w().card().AppendRecord(record);
         }
         if (!records.isEmpty())
-            w().session().markChanged();
+            w().session().MarkChanged();
         const auto items = w().groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
         QVERIFY(!items.isEmpty());
         w().groupTree()->setCurrentItem(items.first());
@@ -244,7 +244,7 @@ private slots:
             if (situation == QLatin1String("incomplete"))
                 alphabet.removeLast();
             f.w().card().Listalfa = alphabet;
-            f.w().session().markChanged();
+            f.w().session().MarkChanged();
             f.saveAs();
             QCOMPARE(f.w().state().Lab_mod, CardMode::InFile);
         }
@@ -495,7 +495,7 @@ private slots:
         Fixture f;
         f.newCard(kThreeAccounts);
         f.w().card().Listalfa = fixtureAlphabet();
-        f.w().session().markChanged();
+        f.w().session().MarkChanged();
         QAction* act = f.w().action(command);
         if (!menu.isEmpty()) {
             f.w().PopupActionBarEx1Popup();
@@ -552,7 +552,7 @@ private slots:
         Fixture f;
         f.newCard(kThreeAccounts);
         f.w().card().Listalfa = fixtureAlphabet();
-        f.w().session().markChanged();
+        f.w().session().MarkChanged();
         QVERIFY(f.w().card().Lista_alfa.isEmpty());
         f.saveAs();
         QCOMPARE(f.w().card().Lista_alfa, fixtureAlphabet());
@@ -569,7 +569,7 @@ private slots:
         QStringList edited = fixtureAlphabet();
         edited[1] = QStringLiteral("B");
         f.w().card().Listalfa = edited;
-        f.w().session().markChanged();
+        f.w().session().MarkChanged();
         bool restoreEnabled = false;
         QString seen;
         noteModal(seen, [&restoreEnabled](QWidget* d) {
@@ -589,7 +589,7 @@ private slots:
         QStringList other = fixtureAlphabet();
         other[0] = QStringLiteral("A!");
         f.w().card().Listalfa = other;
-        f.w().session().markChanged();
+        f.w().session().MarkChanged();
         f.w().action("Salvscheda")->trigger();
         QVERIFY(!f.w().state().Lab_salvico);
         QCOMPARE(f.w().card().Lista_alfa, other);

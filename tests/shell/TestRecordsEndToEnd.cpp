@@ -142,7 +142,7 @@ private slots:
         }
         QVERIFY(posta >= 0);
         QVERIFY(MoveRecordsToGroup(window->card(), {posta}, beta).ok());
-        window->session().markChanged();
+        window->session().MarkChanged();
 
         // Save under "abcde", close, reopen.
         whenModal([](QWidget* d) {

@@ -263,16 +263,16 @@ void TestSetting::cipherChoice()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(child<QComboBox>(window, "CbAlg")->currentIndex(), initial);
-    QCOMPARE(window.barEndColor(), TFrmSetting::cipherColor(initial));
+    QCOMPARE(window.BarEndColor(), TFrmSetting::CipherColor(initial));
     QCOMPARE(host.calls, QStringList{"begin"});
 
     for (int pick : std::as_const(picks)) {
         pickCipher(window, pick);
         // The choice is in force at once.
         QCOMPARE(host.state.Lab_Alg, pick);
-        QCOMPARE(window.barEndColor(), TFrmSetting::cipherColor(pick));
+        QCOMPARE(window.BarEndColor(), TFrmSetting::CipherColor(pick));
     }
-    QCOMPARE(window.shownCipher(), initial);
+    QCOMPARE(window.ShownCipher(), initial);
 
     if (leaveBy == QLatin1String("system"))
         window.close();
@@ -308,16 +308,16 @@ void TestSetting::cipherKeptAfterChiudiIsSaved()
     session.NuovaschedaExecute();
     QVERIFY(session.SalvschedaExecute());
     QCOMPARE(storage.written.at(ui.path), 0);
-    QVERIFY(!session.hasUnsavedChanges());
+    QVERIFY(!session.HasUnsavedChanges());
 
-    TFrmSetting window(host.options, host.language, host.state, host.callbacks([&] { session.markChanged(); }),
+    TFrmSetting window(host.options, host.language, host.state, host.callbacks([&] { session.MarkChanged(); }),
                        systemRandom());
     QTimer::singleShot(0, &window, [&] {
         pickCipher(window, 1);
         child<QPushButton>(window, "SbClose")->click();
     });
     QCOMPARE(window.exec(), int(QDialog::Rejected));
-    QVERIFY(session.hasUnsavedChanges());
+    QVERIFY(session.HasUnsavedChanges());
 
     ui.questions = 0;
     QVERIFY(session.AskSaveChanges());
@@ -397,10 +397,10 @@ void TestSetting::regeneration()
     Host host;
     TFrmSetting window(host.options, host.language, host.state, host.callbacks(), random);
     window.show();
-    const QString before = window.antiBruteForceString();
+    const QString before = window.AntiBruteForceString();
     child<QPushButton>(window, "Sbanti")->click();
 
-    const QString generated = window.antiBruteForceString();
+    const QString generated = window.AntiBruteForceString();
     QVERIFY2(hasGeneratedForm(generated), qPrintable(generated));
     if (expected.isNull())
         QVERIFY(generated != before);
@@ -423,9 +423,9 @@ void TestSetting::regenerationWithoutRandomnessKeepsString()
     test::FailingRandom failing;
     TFrmSetting window(host.options, host.language, host.state, host.callbacks(), failing);
     window.show();
-    const QString before = window.antiBruteForceString();
+    const QString before = window.AntiBruteForceString();
     child<QPushButton>(window, "Sbanti")->click();
-    QCOMPARE(window.antiBruteForceString(), before);
+    QCOMPARE(window.AntiBruteForceString(), before);
     child<QPushButton>(window, "SbClose")->click();
     QCOMPARE(readBytes(host.iniPath()), templateFixture());
 }

@@ -271,13 +271,13 @@ void TestUpdateCheck::check()
         return true;
     };
     CheckForUpdates check(folder->path(), folder->filePath(QStringLiteral("Tarvonel")), seams);
-    QSignalSpy finished(&check, &CheckForUpdates::finished);
-    check.start();
-    QVERIFY(check.isRunning());
+    QSignalSpy finished(&check, &CheckForUpdates::Finished);
+    check.Start();
+    QVERIFY(check.IsRunning());
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), outcome);
-    QVERIFY(!check.isRunning());
+    QVERIFY(!check.IsRunning());
 
     QCOMPARE(questions, asked ? 1 : 0);
     const QStringList expectedStart =
@@ -306,11 +306,11 @@ void TestUpdateCheck::checkRunsOnce()
     seams.locale = kItalian;
     seams.ask = [&] { return ++questions, false; };
     CheckForUpdates check(folder->path(), folder->filePath(QStringLiteral("Tarvonel")), seams);
-    QSignalSpy finished(&check, &CheckForUpdates::finished);
-    check.start();
-    check.start();
+    QSignalSpy finished(&check, &CheckForUpdates::Finished);
+    check.Start();
+    check.Start();
     QVERIFY(finished.wait(5000));
-    check.start();
+    check.Start();
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(server.paths().size(), 1);
@@ -326,8 +326,8 @@ void TestUpdateCheck::serverAddressOtherThanHttp()
         seams.server = QUrl(QString::fromLatin1(address));
         seams.ask = [] { return true; };
         CheckForUpdates check(folder->path(), folder->filePath(QStringLiteral("Tarvonel")), seams);
-        QSignalSpy finished(&check, &CheckForUpdates::finished);
-        check.start();
+        QSignalSpy finished(&check, &CheckForUpdates::Finished);
+        check.Start();
         QCOMPARE(finished.size(), 0); // never before start() has returned
         QVERIFY(finished.wait(2000));
         QCOMPARE(finished.at(0).at(0).value<Outcome>(), Outcome::Failed);

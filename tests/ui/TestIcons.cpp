@@ -182,7 +182,7 @@ void everyCommandAtHand(MainWindow& m)
         window.card().AppendRecord(record);
     }
     window.groupTree()->setCurrentItem(roots.first());
-    window.session().markChanged();
+    window.session().MarkChanged();
     test::whenModal([](QWidget* d) {
         auto* salva = qobject_cast<TFrmSalva*>(d);
         salva->keyField()->SetPlainText("abcde");

@@ -250,7 +250,7 @@ private slots:
         }
         // The card printed in clear and through a personal alphabet.
         window.card().Listalfa = shiftedAlphabet();
-        window.session().markChanged();
+        window.session().MarkChanged();
         // The previews ask to be maximised, which takes a window manager: here they get the screen's size.
         const auto fillScreen = [](QWidget* d) { d->setGeometry(d->screen()->availableGeometry()); };
         looker.lookAtModal([&] { window.action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), fillScreen);
