@@ -57,7 +57,7 @@ std::optional<double> generatorRate(int key, int length, int count, int repetiti
 {
     return bestRate(count, repetitions, [&] {
         for (int i = 0; i < count; ++i) {
-            if (!generator::GeneratePassword(key, length, random).completed)
+            if (!generator::generatePassword(key, length, random).completed)
                 return false;
         }
         return true;
@@ -94,7 +94,7 @@ std::set<char> alphabetOf(const generator::Variant& variant)
     for (int r = 0; r < variant.rangeCount; ++r) {
         const generator::IndexRange range = variant.ranges[static_cast<std::size_t>(r)];
         for (int i = range.first; i <= range.last; ++i)
-            characters.insert(generator::CharacterTable()[static_cast<std::size_t>(i)]);
+            characters.insert(generator::characterTable()[static_cast<std::size_t>(i)]);
     }
     return characters;
 }
@@ -109,7 +109,7 @@ std::set<char> asciiRange(char first, char last)
 
 const generator::Variant* variantDrawing(const std::set<char>& alphabet)
 {
-    for (const generator::Variant& variant : generator::Variants()) {
+    for (const generator::Variant& variant : generator::variants()) {
         if (alphabetOf(variant) == alphabet)
             return &variant;
     }
@@ -199,7 +199,7 @@ int run(int count)
     bool broken = false;
     long pwgenPeakKiB = -1;
 
-    const generator::Variant* digitsAndLetters = generator::FindVariant(123);
+    const generator::Variant* digitsAndLetters = generator::findVariant(123);
     if (!digitsAndLetters || alphabetOf(*digitsAndLetters) != pwgenDefault) {
         std::printf("key 123 does not draw pwgen -s's 62 characters; no like-for-like row\n");
         broken = true;
@@ -227,7 +227,7 @@ int run(int count)
         int length;
     };
     for (const Unmatched row : {Unmatched{12345, 24}, Unmatched{1, 10}}) {
-        const generator::Variant* variant = generator::FindVariant(row.key);
+        const generator::Variant* variant = generator::findVariant(row.key);
         const std::string note =
             "(no peer draws its " + std::to_string(variant ? alphabetOf(*variant).size() : 0) + " characters)";
         aloneRow("key " + std::to_string(row.key) + ", length " + std::to_string(row.length), row.key, row.length,

@@ -20,7 +20,7 @@ bool isControl(QChar ch)
 
 } // namespace
 
-FieldInput FilterFieldInput(const QString& input, int caret, bool nameField)
+FieldInput filterFieldInput(const QString& input, int caret, bool nameField)
 {
     FieldInput kept;
     kept.caret = caret;
@@ -44,7 +44,7 @@ FieldInput FilterFieldInput(const QString& input, int caret, bool nameField)
     return kept;
 }
 
-Field FocusedField(Field entered, const std::array<QString, 4>& texts)
+Field focusedField(Field entered, const std::array<QString, 4>& texts)
 {
     auto text = [&texts](Field field) { return texts[static_cast<std::size_t>(field)]; };
     if (entered != Field::Name && text(Field::Name).isEmpty())
@@ -56,7 +56,7 @@ Field FocusedField(Field entered, const std::array<QString, 4>& texts)
     return entered;
 }
 
-std::vector<Field> FieldsEmptiedWith(Field emptied)
+std::vector<Field> fieldsEmptiedWith(Field emptied)
 {
     switch (emptied) {
     case Field::Name:

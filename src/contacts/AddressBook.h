@@ -21,16 +21,16 @@ struct FieldInput
     QString text;
     int caret = 0;
 };
-FieldInput FilterFieldInput(const QString& input, int caret, bool nameField);
+FieldInput filterFieldInput(const QString& input, int caret, bool nameField);
 
 // The editor's fields in order.
 enum class Field { Name, First, Second, Third };
 // The field that takes the focus when `entered` is entered: the name while it is empty, the first
 // address before the second, the second before the third.
-Field FocusedField(Field entered, const std::array<QString, 4>& texts);
+Field focusedField(Field entered, const std::array<QString, 4>& texts);
 // The fields that empty with a field emptied: every address with the name, the ones after it with an
 // address.
-std::vector<Field> FieldsEmptiedWith(Field emptied);
+std::vector<Field> fieldsEmptiedWith(Field emptied);
 
 enum class SaveStatus {
     Saved,

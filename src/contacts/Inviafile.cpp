@@ -281,11 +281,11 @@ void TFrmInvia::SbInviaClick()
     if (m_beforeSend)
         m_beforeSend();
     const QStringList request =
-        mail::MailRequestList(EdInd->text(), EdOg->text(), EdMes->text(), Attachments(), [](const QString& path) {
+        mail::mailRequestList(EdInd->text(), EdOg->text(), EdMes->text(), Attachments(), [](const QString& path) {
             const QFileInfo info(path);
             return info.isFile();
         });
-    const mail::MailArguments built = mail::BuildMailArguments(request);
+    const mail::MailArguments built = mail::buildMailArguments(request);
     if (built.error == mail::ArgumentsError::BadAddress) {
         m_messages.ShowMsgCheckEmailAddresses();
         return;
@@ -301,7 +301,7 @@ void TFrmInvia::SbInviaClick()
             return;
         self->SbInvia->setEnabled(true);
         if (outcome != mail::LaunchOutcome::Started)
-            self->m_boxes.show(MessageType::Error, mail::MailErrorCaption(), mail::MailErrorText());
+            self->m_boxes.show(MessageType::Error, mail::mailErrorCaption(), mail::mailErrorText());
         emit self->MailHandedOn(outcome);
     });
 }

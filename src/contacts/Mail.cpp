@@ -24,7 +24,7 @@ std::optional<QString> valueOf(const QStringList& request, const QString& name)
 
 } // namespace
 
-QStringList MailRequestList(const QString& to, const QString& subject, const QString& body,
+QStringList mailRequestList(const QString& to, const QString& subject, const QString& body,
                             const QStringList& attachments, const FileExists& exists)
 {
     QStringList request;
@@ -56,7 +56,7 @@ bool isSafeAttachmentPath(const QString& path)
     return true;
 }
 
-MailArguments BuildMailArguments(const QStringList& request)
+MailArguments buildMailArguments(const QStringList& request)
 {
     MailArguments result;
     QStringList arguments{QStringLiteral("--utf8")};

@@ -12,7 +12,7 @@ namespace tarvonel::mail {
 // "subject", "body", then "attachment0", "attachment1", ... for the paths that name an existing file,
 // numbered without gaps over those alone.
 using FileExists = std::function<bool(const QString& path)>;
-QStringList MailRequestList(const QString& to, const QString& subject, const QString& body,
+QStringList mailRequestList(const QString& to, const QString& subject, const QString& body,
                             const QStringList& attachments, const FileExists& exists);
 
 // A path the mail client can be handed: absolute, and free of "\", "'", '"', "," and control characters
@@ -35,7 +35,7 @@ struct MailArguments
 // texts when present, "--attach" with each attachment in number order (the run of numbers from 0),
 // then one "mailto:" address, percent-encoded, when "to" is present. A hostile recipient or path
 // gives an error and no arguments.
-MailArguments BuildMailArguments(const QStringList& request);
+MailArguments buildMailArguments(const QStringList& request);
 
 // What became of a hand-off to the mail client.
 enum class LaunchOutcome {
@@ -52,11 +52,11 @@ using MailLauncher = std::function<void(const QStringList& arguments, std::funct
 MailLauncher xdgEmailLauncher();
 
 // The box shown when the mail client cannot be reached.
-inline QString MailErrorCaption()
+inline QString mailErrorCaption()
 {
     return QStringLiteral("Errore");
 }
-inline QString MailErrorText()
+inline QString mailErrorText()
 {
     return QStringLiteral("Errore di connesione col programma di posta");
 }

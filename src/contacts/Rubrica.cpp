@@ -97,7 +97,7 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
-        const contacts::FieldInput kept = contacts::FilterFieldInput(input, pos, m_name);
+        const contacts::FieldInput kept = contacts::filterFieldInput(input, pos, m_name);
         if (!kept.accepted) {
             QApplication::beep();
             return Invalid;
@@ -463,7 +463,7 @@ QLineEdit* TFrmRubrica::EditorField(contacts::Field field) const
 
 void TFrmRubrica::ClearFieldsAfter(contacts::Field emptied)
 {
-    for (contacts::Field field : contacts::FieldsEmptiedWith(emptied))
+    for (contacts::Field field : contacts::fieldsEmptiedWith(emptied))
         EditorField(field)->clear();
 }
 
@@ -584,7 +584,7 @@ bool TFrmRubrica::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             const auto entered = static_cast<contacts::Field>(EditorFields().indexOf(field));
             const contacts::Field focused =
-                contacts::FocusedField(entered, {Edit7->text(), EdUno->text(), Edue->text(), Edtre->text()});
+                contacts::focusedField(entered, {Edit7->text(), EdUno->text(), Edue->text(), Edtre->text()});
             if (focused != entered)
                 EditorField(focused)->setFocus();
         }

@@ -71,13 +71,13 @@ void TFrmRubrica::UpdateSendButton()
 void TFrmRubrica::ShowListSummary()
 {
     const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), false);
-    SetStatus(sendlist::SummaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
+    SetStatus(sendlist::summaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
 }
 
 void TFrmRubrica::ShowCheckedSummary()
 {
     const QStringList sizes = m_sendRows.sizeTexts(decimalPoint(), true);
-    SetStatus(sendlist::SummaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
+    SetStatus(sendlist::summaryOf(m_host.language, SendRowCount(), sizes, decimalPoint()));
     UpdateSendButton();
 }
 
@@ -101,8 +101,8 @@ bool TFrmRubrica::AddSendRow(const QString& path, RowWay way)
     probe.close();
     const bool scanned = way == RowWay::Scan;
     filerows::Row row = filerows::fileRow(full, info.size());
-    row.compress = way == RowWay::Drop ? sendlist::CompressionFlagBySize(row.size, m_threshold)
-                                       : sendlist::CompressionFlagByName(full);
+    row.compress = way == RowWay::Drop ? sendlist::compressionFlagBySize(row.size, m_threshold)
+                                       : sendlist::compressionFlagByName(full);
     row.idText = scanned ? QString() : QStringLiteral(" ");
     row.picture = scanned || !m_host.fileIcon ? kScanPicture : -1;
     // The rows of a scan start unticked and take no part in the duplicate check.
@@ -228,12 +228,12 @@ void TFrmRubrica::ScanFinishedHandler(int folders, bool aborted)
     SetStatus(QString());
     Lab_close = false;
     if (aborted)
-        SetStatus(sendlist::ScanAborted(m_host.language));
+        SetStatus(sendlist::scanAborted(m_host.language));
     LockForScan(false);
     m_sendList->paint();
     if (SendRowCount() > 0) {
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
-        SetStatus(sendlist::ScanFinished(m_host.language, m_scanFolders, SendRowCount(), seconds, decimalPoint()));
+        SetStatus(sendlist::scanFinished(m_host.language, m_scanFolders, SendRowCount(), seconds, decimalPoint()));
         m_sendList->setCurrentRow(0);
         for (QToolButton* button : {TbTutti, Tbdir, TbFile, TbAnnulla})
             button->setEnabled(true);

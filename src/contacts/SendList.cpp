@@ -21,7 +21,7 @@ QString fixed(double value, int decimals, QChar decimalPoint)
 
 } // namespace
 
-double SizeFromText(const QString& text, QChar decimalPoint)
+double sizeFromText(const QString& text, QChar decimalPoint)
 {
     QString number = text.left(text.size() - 2).trimmed();
     number.replace(decimalPoint, QLatin1Char('.'));
@@ -30,12 +30,12 @@ double SizeFromText(const QString& text, QChar decimalPoint)
     return ok ? value : 0.0;
 }
 
-bool CompressionFlagBySize(qint64 bytes, double thresholdKb)
+bool compressionFlagBySize(qint64 bytes, double thresholdKb)
 {
     return static_cast<double>(bytes) / 1024.0 < thresholdKb;
 }
 
-QString Summary(const LanguageTable& language, int rows, double kbSum, QChar decimalPoint)
+QString summary(const LanguageTable& language, int rows, double kbSum, QChar decimalPoint)
 {
     const QString figures = QStringLiteral(" ") + fixed(kbSum, 0, decimalPoint) + QStringLiteral(" Kb | ") +
                             QStringLiteral(" ") + fixed(kbSum / 1024.0, 2, decimalPoint) + QStringLiteral(" Mb ");
@@ -45,21 +45,21 @@ QString Summary(const LanguageTable& language, int rows, double kbSum, QChar dec
            language.text(616, QString()) + QStringLiteral(": ") + figures;
 }
 
-QString SummaryOf(const LanguageTable& language, int rows, const QStringList& sizeTexts, QChar decimalPoint)
+QString summaryOf(const LanguageTable& language, int rows, const QStringList& sizeTexts, QChar decimalPoint)
 {
     double sum = 0;
     for (const QString& text : sizeTexts)
-        sum += SizeFromText(text, decimalPoint);
-    return Summary(language, rows, sum, decimalPoint);
+        sum += sizeFromText(text, decimalPoint);
+    return summary(language, rows, sum, decimalPoint);
 }
 
-QString ScanAborted(const LanguageTable& language)
+QString scanAborted(const LanguageTable& language)
 {
     return language.isItalian() ? QStringLiteral("Ricerca annullata: ")
                                 : language.text(363, QString()) + QLatin1Char(' ');
 }
 
-QString ScanFinished(const LanguageTable& language, int folders, int files, double seconds, QChar decimalPoint)
+QString scanFinished(const LanguageTable& language, int folders, int files, double seconds, QChar decimalPoint)
 {
     const QString time = fixed(seconds, 3, decimalPoint);
     if (language.isItalian())

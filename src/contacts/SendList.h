@@ -16,27 +16,27 @@ namespace tarvonel::sendlist {
 using filerows::sizeText;
 // A size text read back as its Kb value: the last two characters dropped, the rest a real number with
 // the given decimal point; 0 when it is none.
-double SizeFromText(const QString& text, QChar decimalPoint);
+double sizeFromText(const QString& text, QChar decimalPoint);
 
 // "Si" for the rows of the open dialog and of a scan: the encrypted file's own flag ("hkj.Criptato"); a
 // dropped row's flag is "Si" while its size in KB is below the threshold.
-inline bool CompressionFlagByName(const QString& path)
+inline bool compressionFlagByName(const QString& path)
 {
     return filerows::encryptedCompressionFlag(path);
 }
-bool CompressionFlagBySize(qint64 bytes, double thresholdKb);
+bool compressionFlagBySize(qint64 bytes, double thresholdKb);
 
 // A name the send list takes: its last eight characters are "Criptato", exactly.
 using filerows::isEncryptedName;
 
 // The status-bar summary: "File selezionati: <rows>   Dimensione: " + the Kb sum as " #0" + " Kb | " +
 // the Mb value as " #0.00" + " Mb ", figures rounded half away from zero with the given decimal point.
-QString Summary(const LanguageTable& language, int rows, double kbSum, QChar decimalPoint);
+QString summary(const LanguageTable& language, int rows, double kbSum, QChar decimalPoint);
 // The summary over the size texts given (all rows, or the ticked ones).
-QString SummaryOf(const LanguageTable& language, int rows, const QStringList& sizeTexts, QChar decimalPoint);
+QString summaryOf(const LanguageTable& language, int rows, const QStringList& sizeTexts, QChar decimalPoint);
 
 // "Ricerca annullata: ", and the scan's figures.
-QString ScanAborted(const LanguageTable& language);
-QString ScanFinished(const LanguageTable& language, int folders, int files, double seconds, QChar decimalPoint);
+QString scanAborted(const LanguageTable& language);
+QString scanFinished(const LanguageTable& language, int folders, int files, double seconds, QChar decimalPoint);
 
 } // namespace tarvonel::sendlist

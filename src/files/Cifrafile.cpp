@@ -85,8 +85,8 @@ void paintBar(QProgressBar* bar, const QColor& colour)
 
 void emptyStaging(const QString& programDir)
 {
-    if (const std::string root = StagingRootOf(programDir); !root.empty())
-        EmptyStagingRoot(root);
+    if (const std::string root = stagingRootOf(programDir); !root.empty())
+        emptyStagingRoot(root);
 }
 
 } // namespace cifrafile
@@ -241,7 +241,7 @@ void TFrmCifrafile::LoadCipherOptions()
     paintBar(Pb3, cipherColour(Lab_index));
     bool masked = options.readString(optionKey(Option::CifraNivlo), QStringLiteral("True")) == QLatin1String("True");
     const int level = options.readInt(optionKey(Option::CompressionLevel), 0);
-    const QString levelText = listtexts::CompressionLevelText(m_host.language, level);
+    const QString levelText = listtexts::compressionLevelText(m_host.language, level);
     if (!levelText.isNull()) {
         m_level = level;
         Lab_level->setText(levelText);
@@ -294,12 +294,12 @@ void TFrmCifrafile::RegisterEncryptedFileType()
 bool TFrmCifrafile::PrepareTempFolder()
 {
     std::string error;
-    const std::string root = StagingRootOf(m_host.programDir);
-    if (!EnsureStagingRoot(root, error)) {
+    const std::string root = stagingRootOf(m_host.programDir);
+    if (!ensureStagingRoot(root, error)) {
         ShowError(QString::fromStdString(error));
         return false;
     }
-    EmptyStagingRoot(root);
+    emptyStagingRoot(root);
     return true;
 }
 
@@ -459,7 +459,7 @@ void TFrmCifrafile::TbcfileClick()
     if (RowCount() > 0) {
         SelectFirstRow();
         TbAnnulla->setEnabled(true);
-        SetStatus(listtexts::DialogAdded(m_host.language, false, RowCount()));
+        SetStatus(listtexts::dialogAdded(m_host.language, false, RowCount()));
         Lab_shell = false;
         EnableRowTools();
         Lab_start = false;
@@ -500,7 +500,7 @@ void TFrmCifrafile::TbdefileClick()
         TbAnnulla->setEnabled(true);
         m_list->setCurrentRow(0);
         Lab_shell = true;
-        SetStatus(listtexts::DialogAdded(m_host.language, true, RowCount()));
+        SetStatus(listtexts::dialogAdded(m_host.language, true, RowCount()));
         EnableRowTools();
         Lab_start = false;
         TbTutti->setEnabled(false);
@@ -550,10 +550,10 @@ void TFrmCifrafile::AddDroppedNames(const QStringList& names)
         return;
     EnableRowTools();
     if (Lab_select) {
-        SetStatus(listtexts::DroppedOrAllChecked(m_host.language, true, RowCount()));
+        SetStatus(listtexts::droppedOrAllChecked(m_host.language, true, RowCount()));
     } else {
         SelectFirstRow();
-        SetStatus(listtexts::DroppedOrAllChecked(m_host.language, false, RowCount()));
+        SetStatus(listtexts::droppedOrAllChecked(m_host.language, false, RowCount()));
     }
     Lab_start = false;
     TbAnnulla->setEnabled(true);
@@ -684,7 +684,7 @@ void TFrmCifrafile::ScanFinishedHandler(int folders, bool aborted)
         button->setEnabled(true);
     TbRub->setEnabled(static_cast<bool>(m_host.openAddressBook));
     if (aborted)
-        SetStatus(listtexts::ScanAborted(m_host.language));
+        SetStatus(listtexts::scanAborted(m_host.language));
     TbStop->setEnabled(false);
     m_list->paint();
     Lw2Change();
@@ -699,7 +699,7 @@ void TFrmCifrafile::ScanFinishedHandler(int folders, bool aborted)
         if (!encrypted)
             SelectFirstRow();
         const double seconds = static_cast<double>(m_scanClock.elapsed()) / 1000.0;
-        const QString finished = listtexts::ScanFinished(m_host.language, encrypted, Lab_numdir, RowCount(), seconds,
+        const QString finished = listtexts::scanFinished(m_host.language, encrypted, Lab_numdir, RowCount(), seconds,
                                                          QLocale().decimalPoint().at(0));
         SetStatus(finished);
         Lab_shell = encrypted;
@@ -778,7 +778,7 @@ void TFrmCifrafile::UpdateCheckedCount()
         checked += RowChecked(i) ? 1 : 0;
     TbTutti->setEnabled(checked < rows);
     TbNotutti->setEnabled(checked > 0);
-    SetStatus(listtexts::CheckedCount(m_host.language, Lab_shell, checked));
+    SetStatus(listtexts::checkedCount(m_host.language, Lab_shell, checked));
     Lab_start = checked == 0;
     Edit1->end(false);
     Edit3->end(false);
@@ -789,7 +789,7 @@ void TFrmCifrafile::TbTuttiClick()
     if (RowCount() == 0 || Lab_close)
         return;
     m_list->setAllChecked(true);
-    SetStatus(listtexts::DroppedOrAllChecked(m_host.language, Lab_shell, RowCount()));
+    SetStatus(listtexts::droppedOrAllChecked(m_host.language, Lab_shell, RowCount()));
     Lab_start = false;
     TbNotutti->setEnabled(true);
     TbTutti->setEnabled(false);
@@ -800,7 +800,7 @@ void TFrmCifrafile::TbNotuttiClick()
     if (Lab_close)
         return;
     m_list->setAllChecked(false);
-    SetStatus(listtexts::NoneChecked(m_host.language, Lab_shell));
+    SetStatus(listtexts::noneChecked(m_host.language, Lab_shell));
     Lab_start = true;
     TbTutti->setEnabled(true);
     TbNotutti->setEnabled(false);

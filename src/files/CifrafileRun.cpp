@@ -145,7 +145,7 @@ void TFrmCifrafile::Run(bool decrypt)
     Pb1->setValue(0);
     Pb2->setRange(0, 100);
 
-    FileCipherEngine engine(StagingRootOf(m_host.programDir));
+    FileCipherEngine engine(stagingRootOf(m_host.programDir));
     if (!m_host.archivePassword.empty())
         engine.SetArchivePassword(m_host.archivePassword);
     static constexpr TZFCompressionLevel kLevels[] = {clMax, clFastest, clNormal, clNone};
@@ -169,16 +169,16 @@ void TFrmCifrafile::Run(bool decrypt)
         m_list->setChecked(row, false);
         Pb1->setValue(done);
         Lab_Num->setText(QStringLiteral("%1/%2").arg(done).arg(rows));
-        SetStatus(listtexts::RunProgress(decrypt, m_rows.at(row).name));
+        SetStatus(listtexts::runProgress(decrypt, m_rows.at(row).name));
         if (Scroll->isChecked())
             m_list->scrollTo(row);
         QCoreApplication::processEvents();
     };
-    const EncryptionRunResult result = RunFileList(m_rows, password.view(), request, engine, progress);
+    const EncryptionRunResult result = runFileList(m_rows, password.view(), request, engine, progress);
 
     if (result.failure) {
         password.wipe();
-        ShowFileCryptFailure(m_host.messages, *result.failure, result.done() > 0,
+        showFileCryptFailure(m_host.messages, *result.failure, result.done() > 0,
                              [this](const QString& text) { ShowError(text); });
         // A wrong password on the first row puts back the cipher choice of the options.
         if (*result.failure->error == FileCryptError::NoCipherMatches && result.done() == 0) {
@@ -221,18 +221,18 @@ void TFrmCifrafile::MarkFoldersAfterRun(bool decrypt)
         for (const QString& folder : List_dir) {
             QCoreApplication::processEvents();
             if (!decrypt && filelist::FolderFullyEncrypted(folder))
-                marker.Set(folder);
+                marker.set(folder);
             else if (decrypt && filelist::FolderMarkerToRemove(folder))
-                marker.Remove(folder);
+                marker.remove(folder);
         }
         return;
     }
     if (Lab_cartella.isEmpty())
         return;
     if (decrypt)
-        marker.Remove(Lab_cartella);
+        marker.remove(Lab_cartella);
     else
-        marker.Set(Lab_cartella);
+        marker.set(Lab_cartella);
 }
 
 } // namespace tarvonel

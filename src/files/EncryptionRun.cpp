@@ -13,7 +13,7 @@ std::string localPath(const QString& path)
 
 } // namespace
 
-EncryptionRunResult RunFileList(filerows::List& rows, std::string_view password, const EncryptionRunRequest& request,
+EncryptionRunResult runFileList(filerows::List& rows, std::string_view password, const EncryptionRunRequest& request,
                                 FileCipherEngine& engine, const EncryptionRunProgress& progress)
 {
     EncryptionRunResult outcome;

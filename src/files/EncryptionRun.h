@@ -48,7 +48,7 @@ struct EncryptionRunResult
 // Encrypts (or decrypts) the ticked rows in list order through the engine and unticks each row done.
 // The first row that fails stops the run: that row and the ones after it keep their ticks, and the
 // engine has left the failed row's input as it was.
-EncryptionRunResult RunFileList(filerows::List& rows, std::string_view password, const EncryptionRunRequest& request,
+EncryptionRunResult runFileList(filerows::List& rows, std::string_view password, const EncryptionRunRequest& request,
                                 FileCipherEngine& engine, const EncryptionRunProgress& progress = {});
 
 } // namespace tarvonel

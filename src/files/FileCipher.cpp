@@ -431,22 +431,22 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     std::string outputName = row.path;
     if (entryName) {
         std::string systemText;
-        staging = RowStaging::Make(m_stagingRoot, systemText);
+        staging = RowStaging::make(m_stagingRoot, systemText);
         if (!staging)
             return Fail(FileCryptError::CannotOpenSelectedFile);
-        const std::string copyFolder = staging->Path() + "/copy";
+        const std::string copyFolder = staging->path() + "/copy";
         if (::mkdir(copyFolder.c_str(), 0700) != 0)
             return Fail(FileCryptError::CannotOpenSelectedFile);
         std::uint32_t crc = 0;
         const FileCryptResult copied = CopyForArchive(plain, copyFolder + "/" + bare, crc);
         if (!copied) {
-            RemoveTree(copyFolder);
+            removeTree(copyFolder);
             return copied.error == FileCryptError::FilesInUse ? copied : Fail(FileCryptError::CannotOpenSelectedFile);
         }
-        const std::string archivePath = staging->Path() + "/archivio" + std::string(kArchiveSuffix);
+        const std::string archivePath = staging->path() + "/archivio" + std::string(kArchiveSuffix);
         const bool built = BuildPreCompressionArchive(copyFolder, archivePath);
         // The plain copy goes as soon as it is archived.
-        RemoveTree(copyFolder);
+        removeTree(copyFolder);
         if (!built || !VerifyPreCompressionArchive(archivePath, *entryName,
                                                    static_cast<std::uint64_t>(plain.opened.st_size), crc))
             return Fail(FileCryptError::CannotOpenSelectedFile);
@@ -538,10 +538,10 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     std::string archivePath;
     if (unpack) {
         std::string systemText;
-        staging = RowStaging::Make(m_stagingRoot, systemText);
+        staging = RowStaging::make(m_stagingRoot, systemText);
         if (!staging)
             return Fail(FileCryptError::SystemError, systemText);
-        archivePath = staging->Path() + "/archivio" + std::string(kArchiveSuffix);
+        archivePath = staging->path() + "/archivio" + std::string(kArchiveSuffix);
         fd = m_ops.CreateExclusive(archivePath);
         if (fd < 0)
             return Fail(FileCryptError::CannotOpenDestination);

@@ -21,7 +21,7 @@ const std::array<FileCryptMessage, 8>& fileCryptMessageTable()
     return table;
 }
 
-std::optional<StandardMessage> FileCryptMessageOf(FileCryptError error, bool rowsDone)
+std::optional<StandardMessage> fileCryptMessageOf(FileCryptError error, bool rowsDone)
 {
     const auto& table = fileCryptMessageTable();
     const auto found =
@@ -31,12 +31,12 @@ std::optional<StandardMessage> FileCryptMessageOf(FileCryptError error, bool row
     return rowsDone ? found->later : found->first;
 }
 
-void ShowFileCryptFailure(const StandardMessages& messages, const FileCryptResult& failure, bool rowsDone,
+void showFileCryptFailure(const StandardMessages& messages, const FileCryptResult& failure, bool rowsDone,
                           const std::function<void(const QString& text)>& showSystemText)
 {
     if (!failure.error)
         return;
-    if (const std::optional<StandardMessage> message = FileCryptMessageOf(*failure.error, rowsDone))
+    if (const std::optional<StandardMessage> message = fileCryptMessageOf(*failure.error, rowsDone))
         messages.Show(*message);
     else if (showSystemText)
         showSystemText(QString::fromStdString(failure.systemText));

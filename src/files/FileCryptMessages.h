@@ -22,10 +22,10 @@ struct FileCryptMessage
 };
 
 const std::array<FileCryptMessage, 8>& fileCryptMessageTable();
-std::optional<StandardMessage> FileCryptMessageOf(FileCryptError error, bool rowsDone);
+std::optional<StandardMessage> fileCryptMessageOf(FileCryptError error, bool rowsDone);
 
 // Shows what the failure says: its standard message, or its system text through showSystemText.
-void ShowFileCryptFailure(const StandardMessages& messages, const FileCryptResult& failure, bool rowsDone,
+void showFileCryptFailure(const StandardMessages& messages, const FileCryptResult& failure, bool rowsDone,
                           const std::function<void(const QString& text)>& showSystemText);
 
 } // namespace tarvonel

@@ -96,7 +96,7 @@ QString FolderMarker::iconUri() const
     return QUrl::fromLocalFile(m_iconFile).toString(QUrl::FullyEncoded);
 }
 
-bool FolderMarker::Set(const QString& folder)
+bool FolderMarker::set(const QString& folder)
 {
     const QString uri = iconUri();
     if (uri.isEmpty() || !isUsableFolder(folder))
@@ -104,7 +104,7 @@ bool FolderMarker::Set(const QString& folder)
     return m_run(kGio, {QStringLiteral("set"), folder, kCustomIcon, uri}) == 0;
 }
 
-bool FolderMarker::Remove(const QString& folder)
+bool FolderMarker::remove(const QString& folder)
 {
     const QString uri = iconUri();
     if (uri.isEmpty() || !isUsableFolder(folder))

@@ -25,10 +25,10 @@ public:
     explicit FolderMarker(QString iconFile, desktop::ProcessRunner run = {}, OutputReader read = {});
 
     // gio set <folder> metadata::custom-icon <the icon's file URI>. False when gio fails.
-    bool Set(const QString& folder);
+    bool set(const QString& folder);
     // Unsets the folder's metadata::custom-icon only when it is our icon's URI. False when nothing was
     // removed: a foreign or no icon, a query that failed, or an unset that failed.
-    bool Remove(const QString& folder);
+    bool remove(const QString& folder);
 
 private:
     QString iconUri() const;

@@ -25,7 +25,7 @@ QString totalLabel(const LanguageTable& language, bool decrypt)
 
 } // namespace
 
-QString DialogAdded(const LanguageTable& language, bool decrypt, int rows)
+QString dialogAdded(const LanguageTable& language, bool decrypt, int rows)
 {
     if (language.isItalian())
         return (decrypt ? QStringLiteral("File da decifrare in totale: %1 ")
@@ -34,7 +34,7 @@ QString DialogAdded(const LanguageTable& language, bool decrypt, int rows)
     return totalLabel(language, decrypt) + QStringLiteral(": ") + number(rows) + QLatin1Char(' ');
 }
 
-QString DroppedOrAllChecked(const LanguageTable& language, bool decrypt, int rows)
+QString droppedOrAllChecked(const LanguageTable& language, bool decrypt, int rows)
 {
     if (language.isItalian())
         return (decrypt ? QStringLiteral("%1 File da decifrare in totale ")
@@ -43,7 +43,7 @@ QString DroppedOrAllChecked(const LanguageTable& language, bool decrypt, int row
     return number(rows) + QLatin1Char(' ') + totalPhrase(language, decrypt) + QLatin1Char(' ');
 }
 
-QString CheckedCount(const LanguageTable& language, bool decrypt, int checked)
+QString checkedCount(const LanguageTable& language, bool decrypt, int checked)
 {
     if (language.isItalian())
         return (decrypt ? QStringLiteral("File da decifrare in totale: %1")
@@ -52,7 +52,7 @@ QString CheckedCount(const LanguageTable& language, bool decrypt, int checked)
     return totalLabel(language, decrypt) + QStringLiteral(": ") + number(checked);
 }
 
-QString NoneChecked(const LanguageTable& language, bool decrypt)
+QString noneChecked(const LanguageTable& language, bool decrypt)
 {
     if (language.isItalian())
         return decrypt ? QStringLiteral(" 0 file da decifrare in totale")
@@ -60,14 +60,14 @@ QString NoneChecked(const LanguageTable& language, bool decrypt)
     return QStringLiteral(" 0 ") + totalPhrase(language, decrypt);
 }
 
-QString ScanAborted(const LanguageTable& language)
+QString scanAborted(const LanguageTable& language)
 {
     if (language.isItalian())
         return QStringLiteral("Ricerca annullata: ");
     return language.text(363, QStringLiteral("Ricerca annullata")) + QLatin1Char(' ');
 }
 
-QString ScanFinished(const LanguageTable& language, bool encryptedScan, int folders, int files, double seconds,
+QString scanFinished(const LanguageTable& language, bool encryptedScan, int folders, int files, double seconds,
                      QChar decimalPoint)
 {
     const QString time = QString::number(seconds, 'f', 3).replace(QLatin1Char('.'), decimalPoint);
@@ -87,14 +87,14 @@ QString ScanFinished(const LanguageTable& language, bool encryptedScan, int fold
            time + QLatin1Char(' ') + language.text(198, QStringLiteral("secondi"));
 }
 
-QString RunProgress(bool decrypt, const QString& name)
+QString runProgress(bool decrypt, const QString& name)
 {
     return (decrypt ? QStringLiteral("Decryption in progress: writing ")
                     : QStringLiteral("Encryption in progress: writing ")) +
            name;
 }
 
-QString CompressionLevelText(const LanguageTable& language, int level)
+QString compressionLevelText(const LanguageTable& language, int level)
 {
     static const char* const italian[] = {" Massimo", " Veloce", " Normale", " Nessuno"};
     if (level < 0 || level > 3)

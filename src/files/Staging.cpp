@@ -15,7 +15,7 @@
 
 namespace tarvonel {
 
-std::string StagingRootOf(const QString& programDir)
+std::string stagingRootOf(const QString& programDir)
 {
     if (programDir.isEmpty())
         return {};
@@ -32,7 +32,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 
 } // namespace
 
-void RemoveTree(const std::string& path) noexcept
+void removeTree(const std::string& path) noexcept
 {
     struct stat info
     {
@@ -46,7 +46,7 @@ void RemoveTree(const std::string& path) noexcept
     ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
-bool EnsureStagingRoot(const std::string& root, std::string& error)
+bool ensureStagingRoot(const std::string& root, std::string& error)
 {
     struct stat info
     {
@@ -78,10 +78,10 @@ bool EnsureStagingRoot(const std::string& root, std::string& error)
     return true;
 }
 
-void EmptyStagingRoot(const std::string& root)
+void emptyStagingRoot(const std::string& root)
 {
     std::string error;
-    if (!EnsureStagingRoot(root, error))
+    if (!ensureStagingRoot(root, error))
         return;
     std::vector<std::string> names;
     if (DIR* folder = ::opendir(root.c_str())) {
@@ -93,12 +93,12 @@ void EmptyStagingRoot(const std::string& root)
         ::closedir(folder);
     }
     for (const std::string& name : names)
-        RemoveTree(root + "/" + name);
+        removeTree(root + "/" + name);
 }
 
-std::optional<RowStaging> RowStaging::Make(const std::string& root, std::string& error)
+std::optional<RowStaging> RowStaging::make(const std::string& root, std::string& error)
 {
-    if (!EnsureStagingRoot(root, error))
+    if (!ensureStagingRoot(root, error))
         return std::nullopt;
     std::string pattern = root + "/row-XXXXXX";
     // mkdtemp makes the folder with mode 0700.
@@ -113,7 +113,7 @@ RowStaging& RowStaging::operator=(RowStaging&& other) noexcept
 {
     if (this != &other) {
         if (!m_path.empty())
-            RemoveTree(m_path);
+            removeTree(m_path);
         m_path = std::move(other.m_path);
         other.m_path.clear();
     }
@@ -123,7 +123,7 @@ RowStaging& RowStaging::operator=(RowStaging&& other) noexcept
 RowStaging::~RowStaging()
 {
     if (!m_path.empty())
-        RemoveTree(m_path);
+        removeTree(m_path);
 }
 
 } // namespace tarvonel

@@ -2,7 +2,7 @@
 
 namespace tarvonel::generator {
 
-SecureString AnalysisListFile(std::span<const AnalysisRow> rows)
+SecureString analysisListFile(std::span<const AnalysisRow> rows)
 {
     SecureString text;
     for (const AnalysisRow& row : rows) {

@@ -18,6 +18,6 @@ struct AnalysisRow
 
 // The analysis list file: for each row, the password immediately followed by the set key, CR LF, the
 // number of characters, CR LF, and an empty line. Built in wiping memory, since it holds the passwords.
-SecureString AnalysisListFile(std::span<const AnalysisRow> rows);
+SecureString analysisListFile(std::span<const AnalysisRow> rows);
 
 } // namespace tarvonel::generator

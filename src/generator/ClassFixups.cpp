@@ -109,7 +109,7 @@ const Member* findMember(int key)
 bool occurs(std::string_view password, IndexRange list)
 {
     for (char c : password) {
-        if (list.contains(CharacterIndexOf(c)))
+        if (list.contains(characterIndexOf(c)))
             return true;
     }
     return false;
@@ -177,7 +177,7 @@ void apply(const Repair& repair, SecureString& text, char drawn)
         // The first letter of the other case, wherever it stands.
         const IndexRange other = repair.checked.first == kLowerCase.first ? kCapitals : kLowerCase;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (other.contains(CharacterIndexOf(text[i]))) {
+            if (other.contains(characterIndexOf(text[i]))) {
                 replaceToEnd(text, i, toCaseOf(repair.checked, text[i]));
                 return;
             }
@@ -189,13 +189,13 @@ void apply(const Repair& repair, SecureString& text, char drawn)
 
 } // namespace
 
-std::optional<int> FixUpLimit(int setKey)
+std::optional<int> fixUpLimit(int setKey)
 {
     const Member* m = findMember(setKey);
     return m ? std::optional<int>(m->longest) : std::nullopt;
 }
 
-void EnsureClasses(int setKey, SecureString& password, RandomSource& random)
+void ensureClasses(int setKey, SecureString& password, RandomSource& random)
 {
     const Member* m = findMember(setKey);
     if (!m)
@@ -212,7 +212,7 @@ void EnsureClasses(int setKey, SecureString& password, RandomSource& random)
             const Repair& repair = m->repairs[static_cast<std::size_t>(r)];
             if (missing[static_cast<std::size_t>(r)] && replaces(repair) && replacedAt(repair, password.size()))
                 drawn[static_cast<std::size_t>(r)] =
-                    CharacterTable()[static_cast<std::size_t>(repair.checked.first) +
+                    characterTable()[static_cast<std::size_t>(repair.checked.first) +
                                      random.uniform(static_cast<std::uint32_t>(repair.draw))];
         }
     } catch (...) {

@@ -14,10 +14,10 @@ namespace tarvonel::generator {
 // nothing is checked again afterwards.
 
 // The longest password a key's fix-up is called for (from 5 up); nothing for a key without one.
-std::optional<int> FixUpLimit(int setKey);
+std::optional<int> fixUpLimit(int setKey);
 
 // Repairs the password in place; a key without a fix-up leaves it as it is. When the random source
 // throws, the password is left as it was before the call.
-void EnsureClasses(int setKey, SecureString& password, RandomSource& random);
+void ensureClasses(int setKey, SecureString& password, RandomSource& random);
 
 } // namespace tarvonel::generator

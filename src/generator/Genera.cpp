@@ -108,7 +108,7 @@ constexpr WindowText kTexts[] = {
 
 } // namespace
 
-void HandBackTo(int callerCode, const HandBackFields& fields, const SecureString& password)
+void handBackTo(int callerCode, const HandBackFields& fields, const SecureString& password)
 {
     if (!fields.Edit1 || password.empty())
         return;
@@ -828,7 +828,7 @@ void TFrmGenera::showResults()
     Pb1->setValue(d.Pb1);
     Pb1->setVisible(d.Pb1 > 0);
     Pb2->setValue(std::min(d.Pb2, Pb2->maximum()));
-    Pb2->showMeter(RatingBandColour(d.band), d.Pb2Caption);
+    Pb2->showMeter(ratingBandColour(d.band), d.Pb2Caption);
     Image2->setPixmap(icons::small(d.Image2 == Indicator::Success ? 48 : 60).pixmap(16, 16));
     for (int set = 1; set <= 5; ++set)
         m_flags[static_cast<std::size_t>(set - 1)]->setText(d.flags.of(set) ? QStringLiteral("1")
@@ -880,7 +880,7 @@ void TFrmGenera::SbSalvaClick()
     const QString title = Text(669, QStringLiteral("Salva lista analisi in formato lxd, doc, rtf, txt, xls"));
     if (m_analysis.rowCount() == 0)
         return;
-    const SecureString content = AnalysisListFile(m_analysis.rows());
+    const SecureString content = analysisListFile(m_analysis.rows());
     const QString path = m_host.chooseExportFile ? m_host.chooseExportFile(this, title) : QString();
     if (path.isEmpty())
         return;

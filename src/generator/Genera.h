@@ -62,7 +62,7 @@ struct HandBackFields
 // field otherwise), runs the evaluation, and leaves caret and focus where the caller wants them: the
 // record editor's field at its end; the Master Key dialog's verification field, both emptied first;
 // the file-encryption window's verification field with its caret at the length of the password field.
-void HandBackTo(int callerCode, const HandBackFields& fields, const SecureString& password);
+void handBackTo(int callerCode, const HandBackFields& fields, const SecureString& password);
 
 // The file the export writes, chosen in a save dialog with the given title; empty when cancelled.
 using ExportFileChooser = std::function<QString(QWidget* parent, const QString& title)>;

@@ -108,13 +108,13 @@ struct Lookups
     Lookups()
     {
         for (int i = 0; i < kCharacterCount; ++i)
-            item[static_cast<std::size_t>(i)] = {CharacterCode(i), CharacterTable()[static_cast<std::size_t>(i)]};
+            item[static_cast<std::size_t>(i)] = {characterCode(i), characterTable()[static_cast<std::size_t>(i)]};
         for (int b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
-            const int small = CharacterIndexOf(asciiLower(c));
-            smallLetterCode[static_cast<std::size_t>(b)] = small >= 0 ? CharacterCode(small) : -1;
-            const int key = KeyboardIndexOf(asciiUpper(c));
-            keyboardCode[static_cast<std::size_t>(b)] = key >= 0 ? KeyboardCode(key) : -1;
+            const int small = characterIndexOf(asciiLower(c));
+            smallLetterCode[static_cast<std::size_t>(b)] = small >= 0 ? characterCode(small) : -1;
+            const int key = keyboardIndexOf(asciiUpper(c));
+            keyboardCode[static_cast<std::size_t>(b)] = key >= 0 ? generator::keyboardCode(key) : -1;
         }
     }
 };
@@ -253,7 +253,7 @@ SecureString charactersOf(std::span<const CodedItem> items)
 
 } // namespace
 
-CodedList SequenceFilter(std::span<const CodedItem> input, LeadingItem leading)
+CodedList sequenceFilter(std::span<const CodedItem> input, LeadingItem leading)
 {
     CodedList kept(input.size());
     CodedList setAside(input.size());
@@ -269,12 +269,12 @@ int Variant::drawableCount() const
     return count;
 }
 
-std::span<const Variant> Variants()
+std::span<const Variant> variants()
 {
     return kVariants;
 }
 
-const Variant* FindVariant(int setKey)
+const Variant* findVariant(int setKey)
 {
     for (const Variant& v : kVariants) {
         if (v.key == setKey)
@@ -283,14 +283,14 @@ const Variant* FindVariant(int setKey)
     return nullptr;
 }
 
-SecureString BuildFinalList(const Variant& variant, RandomSource& random)
+SecureString buildFinalList(const Variant& variant, RandomSource& random)
 {
     const DrawPool pool(variant);
     BuildSpace space;
     return charactersOf(attempt(variant, pool, random, space.get()));
 }
 
-std::optional<SecureString> BuildPassword(const Variant& variant, int length, RandomSource& random)
+std::optional<SecureString> buildPassword(const Variant& variant, int length, RandomSource& random)
 {
     const DrawPool pool(variant);
     BuildSpace space;
@@ -305,20 +305,20 @@ std::optional<SecureString> BuildPassword(const Variant& variant, int length, Ra
     return std::nullopt;
 }
 
-GenerationRun GeneratePassword(int setKey, int length, RandomSource& random)
+GenerationRun generatePassword(int setKey, int length, RandomSource& random)
 {
     GenerationRun run;
-    const Variant* variant = FindVariant(setKey);
+    const Variant* variant = findVariant(setKey);
     if (!variant)
         return run;
     try {
-        std::optional<SecureString> built = BuildPassword(*variant, length, random);
+        std::optional<SecureString> built = buildPassword(*variant, length, random);
         if (!built)
             return run;
         run.password = std::move(*built);
-        const std::optional<int> longest = FixUpLimit(setKey);
+        const std::optional<int> longest = fixUpLimit(setKey);
         if (longest && static_cast<int>(run.password.size()) == length && length >= 5 && length <= *longest)
-            EnsureClasses(setKey, run.password, random);
+            ensureClasses(setKey, run.password, random);
         run.completed = true;
     } catch (const RandomError&) {
     } catch (const std::bad_alloc&) {

@@ -30,7 +30,7 @@ enum class LeadingItem { Keep, DropWhenClose };
 // neither to their predecessor in the input nor to the last kept item, then re-admits the set-aside
 // items, in order, that are not close to the last kept one; no two neighbours of the result are close.
 // An input of fewer than two items gives an empty result.
-CodedList SequenceFilter(std::span<const CodedItem> input, LeadingItem leading);
+CodedList sequenceFilter(std::span<const CodedItem> input, LeadingItem leading);
 
 // The four shapes of the pipeline: A digits only (code filter), B set 5 alone (repeats dropped, no
 // filter), C code and keyboard filters, D with both letter sets also the case and letter filters.
@@ -50,20 +50,20 @@ struct Variant
     int drawableCount() const;
     int drawCount() const { return drawsPerSeries * series; }
 };
-std::span<const Variant> Variants(); // all 31, by ascending key
-const Variant* FindVariant(int setKey);
+std::span<const Variant> variants(); // all 31, by ascending key
+const Variant* findVariant(int setKey);
 
 // A start-over variant gives up after this many attempts.
 inline constexpr int kMaximumAttempts = 10000;
 
 // One attempt, steps 1 to 11: draws, repeats, filters; the characters of the final list in order.
 // Every draw is one RandomSource::uniform(drawable count). Throws RandomError when the source fails.
-SecureString BuildFinalList(const Variant& variant, RandomSource& random);
+SecureString buildFinalList(const Variant& variant, RandomSource& random);
 
 // The password before its fix-up: attempts until the final list reaches the repeat target, then its
 // first `length` characters (all of them when the list is shorter). Nothing when kMaximumAttempts
 // attempts all fall short. Throws RandomError when the source fails.
-std::optional<SecureString> BuildPassword(const Variant& variant, int length, RandomSource& random);
+std::optional<SecureString> buildPassword(const Variant& variant, int length, RandomSource& random);
 
 // The outcome of one generation: the password box after the run, and whether the run went through
 // (false: the random source failed, or a start-over variant ran out of attempts).
@@ -77,6 +77,6 @@ struct GenerationRun
 // password has `length` characters and the length lies in the key's fix-up range. Never throws for
 // a failing random source: the run stops where it failed, the password as it stood then (empty before
 // the password was built, unrepaired when the fix-up failed).
-GenerationRun GeneratePassword(int setKey, int length, RandomSource& random);
+GenerationRun generatePassword(int setKey, int length, RandomSource& random);
 
 } // namespace tarvonel::generator

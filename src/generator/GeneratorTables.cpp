@@ -77,53 +77,53 @@ constexpr Tables kTables;
 
 } // namespace
 
-IndexRange ClassOfSet(int set)
+IndexRange classOfSet(int set)
 {
     static constexpr std::array<IndexRange, 5> kClasses{kDigits, kLowerCase, kCapitals, kSpecials, kTildeAndHigh};
     return kClasses.at(static_cast<std::size_t>(set - 1));
 }
 
-std::string_view CharacterTable()
+std::string_view characterTable()
 {
     return {kTables.characters.data(), kTables.characters.size()};
 }
 
-int CharacterCode(int index)
+int characterCode(int index)
 {
     return kTables.codes.at(static_cast<std::size_t>(index));
 }
 
-int CharacterIndexOf(char c)
+int characterIndexOf(char c)
 {
     return kTables.characterIndex[static_cast<unsigned char>(c)];
 }
 
-std::string_view KeyboardOrderTable()
+std::string_view keyboardOrderTable()
 {
     return {kTables.keyboard.data(), kTables.keyboard.size()};
 }
 
-int KeyboardCode(int index)
+int keyboardCode(int index)
 {
     return kTables.keyboardCodes.at(static_cast<std::size_t>(index));
 }
 
-int KeyboardIndexOf(char c)
+int keyboardIndexOf(char c)
 {
     return kTables.keyboardIndex[static_cast<unsigned char>(c)];
 }
 
-std::string_view AlphabetSequenceTable()
+std::string_view alphabetSequenceTable()
 {
     return {kAlphabetSequence, sizeof kAlphabetSequence - 1};
 }
 
-std::string_view KeyboardSequenceTable()
+std::string_view keyboardSequenceTable()
 {
     return kKeyboardSequence;
 }
 
-std::optional<int> MaximumLength(int setKey)
+std::optional<int> maximumLength(int setKey)
 {
     switch (setKey) {
     case 1:

@@ -30,32 +30,32 @@ inline constexpr IndexRange kSpecials{62, 100};
 inline constexpr IndexRange kTildeAndHigh{101, 186};
 // The specials with the tilde, as the code groups and two fix-ups see them.
 inline constexpr IndexRange kSpecialsAndTilde{62, 101};
-IndexRange ClassOfSet(int set); // set 1 to 5
+IndexRange classOfSet(int set); // set 1 to 5
 
 // Digits "1" to "9" and "0", a to z, A to Z, 39 specials from the vertical bar to the hyphen, the
 // tilde and 85 high characters.
-std::string_view CharacterTable();
+std::string_view characterTable();
 // The character code of each entry: the index plus 1000, 1002, 1003, 1004 or 1005 by group, so that
 // neighbours within a group differ by 1 and the ends of two groups by at least 2.
-int CharacterCode(int index);
+int characterCode(int index);
 // The first entry equal to the byte (case counts), or -1.
-int CharacterIndexOf(char c);
+int characterIndexOf(char c);
 
 // The digit row, the capitals row by row (QWERTY), the specials with the tilde and the high
 // characters but the last (FD has no keyboard entry).
-std::string_view KeyboardOrderTable();
+std::string_view keyboardOrderTable();
 // Index plus 3000, 3002, 3004 or 3006 by range; the gaps fall at indexes 10, 26 and 53.
-int KeyboardCode(int index);
-int KeyboardIndexOf(char c);
+int keyboardCode(int index);
+int keyboardIndexOf(char c);
 
 // The evaluator's two tables; row r has the sequence number 100 + r.
-std::string_view AlphabetSequenceTable(); // "0" to "9", a to z, 38 specials
-std::string_view KeyboardSequenceTable(); // the small letters in keyboard order
+std::string_view alphabetSequenceTable(); // "0" to "9", a to z, 38 specials
+std::string_view keyboardSequenceTable(); // the small letters in keyboard order
 inline constexpr int kFirstSequenceNumber = 100;
 
 // The longest password a set key allows (key "1": 10, ..., "12345": 40); nothing for a text that is no
 // set key.
-std::optional<int> MaximumLength(int setKey);
+std::optional<int> maximumLength(int setKey);
 
 // The chosen sets: their digits in ascending order without repeats ("135"), empty while none is chosen.
 class SetKey

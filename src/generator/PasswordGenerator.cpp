@@ -8,7 +8,7 @@
 
 namespace tarvonel::generator {
 
-std::array<ChartBar, 5> ClassChart(const ClassFlags& flags)
+std::array<ChartBar, 5> classChart(const ClassFlags& flags)
 {
     static const std::array<QColor, 5> kColours{QColor(0, 0, 255), QColor(255, 255, 0), QColor(255, 0, 0),
                                                 QColor(0, 255, 0), QColor(166, 202, 240)};
@@ -19,7 +19,7 @@ std::array<ChartBar, 5> ClassChart(const ClassFlags& flags)
     return bars;
 }
 
-QString FormatRatio(int undefined, int defined, const QString& decimalPoint)
+QString formatRatio(int undefined, int defined, const QString& decimalPoint)
 {
     return formatTwoDecimals(std::max(undefined, 0), defined > 0 ? defined : 1, decimalPoint);
 }
@@ -35,7 +35,7 @@ void PasswordGenerator::SetChosen(int set, bool chosen)
     m_key.setChosen(set, chosen);
     if (m_key.empty())
         return;
-    if (const std::optional<int> maximum = MaximumLength(m_key.value())) {
+    if (const std::optional<int> maximum = generator::maximumLength(m_key.value())) {
         m_maximum = *maximum;
         if (m_length > m_maximum)
             SetLength(m_maximum);
@@ -59,10 +59,10 @@ PasswordGenerator::Outcome PasswordGenerator::Generate()
     m_display.Image2 = Indicator::Neutral;
     m_display.Pb1 = (m_display.Pb1 + 1) % 100;
 
-    GenerationRun run = GeneratePassword(m_key.value(), m_length, m_random);
+    GenerationRun run = generatePassword(m_key.value(), m_length, m_random);
     m_display.Edit1 = std::move(run.password);
     EvaluatePassword();
-    m_display.Lab_Ris = FormatRatio(m_display.Lab_Er, m_display.Lab_Piu, m_decimalPoint);
+    m_display.Lab_Ris = formatRatio(m_display.Lab_Er, m_display.Lab_Piu, m_decimalPoint);
     ++m_display.Lab_Con;
     return run.completed ? Outcome::Generated : Outcome::RunFailed;
 }
@@ -71,7 +71,7 @@ void PasswordGenerator::EvaluatePassword()
 {
     ResultDisplay& d = m_display;
     d.Image2 = Indicator::Neutral;
-    d.rating = RatePassword(d.Edit1.view());
+    d.rating = ratePassword(d.Edit1.view());
     d.flags = d.rating.flags;
     d.Pb2 = d.rating.barPosition;
     d.band = d.rating.band;
@@ -92,7 +92,7 @@ void PasswordGenerator::EvaluatePassword()
             ++d.Lab_Er;
         }
     }
-    d.chart = ClassChart(d.flags);
+    d.chart = classChart(d.flags);
     d.chartVisible = true;
 }
 

@@ -25,11 +25,11 @@ struct ChartBar
     QColor colour;
 };
 // The five bars of the flags, set 1 to set 5, in blue, yellow, red, lime and sky blue.
-std::array<ChartBar, 5> ClassChart(const ClassFlags& flags);
+std::array<ChartBar, 5> classChart(const ClassFlags& flags);
 
 // "0#.00" of the undefined generations against the defined ones (the undefined count itself while
 // there is no defined one), rounded half away from zero: 1 against 8 gives "00.13".
-QString FormatRatio(int undefined, int defined, const QString& decimalPoint);
+QString formatRatio(int undefined, int defined, const QString& decimalPoint);
 
 // What the generator window shows of its results, named after the controls that show it.
 struct ResultDisplay

@@ -42,14 +42,14 @@ int penaltyIn(std::string_view table, std::string_view distinct)
 
 } // namespace
 
-RatingBand BandOfRating(int score)
+RatingBand bandOfRating(int score)
 {
     if (score < 50)
         return RatingBand::Red;
     return score < 70 ? RatingBand::Yellow : RatingBand::Lime;
 }
 
-QColor RatingBandColour(RatingBand band)
+QColor ratingBandColour(RatingBand band)
 {
     switch (band) {
     case RatingBand::Red:
@@ -80,12 +80,12 @@ bool ClassFlags::of(int set) const
     }
 }
 
-QString BitKeyCaption(int distinct)
+QString bitKeyCaption(int distinct)
 {
     return QString::number(8 * distinct) + QStringLiteral(" Bit Key");
 }
 
-PasswordRating RatePassword(std::string_view password)
+PasswordRating ratePassword(std::string_view password)
 {
     PasswordRating rating;
     SecureString distinct;
@@ -103,7 +103,7 @@ PasswordRating RatePassword(std::string_view password)
         if (present == 0)
             distinct.push_back(c);
         present = 1;
-        const int index = CharacterIndexOf(c);
+        const int index = characterIndexOf(c);
         if (kSpecials.contains(index))
             rating.flags.Spe_Val = true;
         else if (kTildeAndHigh.contains(index))
@@ -114,12 +114,12 @@ PasswordRating RatePassword(std::string_view password)
         rating.weightTotal += weightOf(c);
     secureWipe(seen.data(), seen.size());
     rating.penaltyTotal =
-        penaltyIn(AlphabetSequenceTable(), distinct.view()) + penaltyIn(KeyboardSequenceTable(), distinct.view());
+        penaltyIn(alphabetSequenceTable(), distinct.view()) + penaltyIn(keyboardSequenceTable(), distinct.view());
     rating.distinct = static_cast<int>(distinct.size());
     rating.score = rating.weightTotal - rating.penaltyTotal;
-    rating.band = BandOfRating(rating.score);
+    rating.band = bandOfRating(rating.score);
     rating.barPosition = static_cast<int>(password.size());
-    rating.caption = BitKeyCaption(rating.distinct);
+    rating.caption = bitKeyCaption(rating.distinct);
     return rating;
 }
 

@@ -9,8 +9,8 @@ namespace tarvonel::generator {
 
 // The generator's own colour bands of a score: below 50 red, 50 to 69 yellow, 70 and above lime.
 enum class RatingBand { Red, Yellow, Lime };
-RatingBand BandOfRating(int score);
-QColor RatingBandColour(RatingBand band);
+RatingBand bandOfRating(int score);
+QColor ratingBandColour(RatingBand band);
 
 // Which classes occur in a password; flag n belongs to set n.
 struct ClassFlags
@@ -39,9 +39,9 @@ struct PasswordRating
     QString caption;     // eight bits per distinct character: "40 Bit Key"
     ClassFlags flags;
 };
-PasswordRating RatePassword(std::string_view password);
+PasswordRating ratePassword(std::string_view password);
 
 // The strength bar's caption for a number of distinct characters.
-QString BitKeyCaption(int distinct);
+QString bitKeyCaption(int distinct);
 
 } // namespace tarvonel::generator

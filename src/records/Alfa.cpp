@@ -47,8 +47,8 @@ const char kClearQuestion[] = "Debbo cancellare i valori di questa lista dalle g
 QSize cellSize(const QFontMetrics& metrics)
 {
     int widest = 0;
-    for (const QString& entry : SubstitutePool())
-        widest = std::max(widest, metrics.horizontalAdvance(ShownSubstitutes(entry)));
+    for (const QString& entry : substitutePool())
+        widest = std::max(widest, metrics.horizontalAdvance(shownSubstitutes(entry)));
     return {std::max(20, widest + 8), std::max(20, metrics.height() + 4)};
 }
 
@@ -166,7 +166,7 @@ TFrmAlfa::TFrmAlfa(AlphabetHost host, QWidget* parent)
     Sg1 = makeGrid(this, "Sg1", kPoolColumns, kPoolRows, cell);
     for (int column = 0; column < kPoolColumns; ++column) {
         for (int row = 0; row < kPoolRows; ++row)
-            Sg1->item(row, column)->setText(ShownSubstitutes(SubstitutePool().at(kPoolRows * column + row)));
+            Sg1->item(row, column)->setText(shownSubstitutes(substitutePool().at(kPoolRows * column + row)));
     }
     Sg1->setCurrentCell(-1, -1);
 
@@ -303,7 +303,7 @@ void TFrmAlfa::LoadCurrentAlphabet()
         m_previewList.append(QStringLiteral("  "));
         SetPrintEnabled(true);
     }
-    m_cells = CellsOfAlphabet(current);
+    m_cells = cellsOfAlphabet(current);
     ShowCells();
 }
 
@@ -329,7 +329,7 @@ void TFrmAlfa::FillGridHeadings()
 void TFrmAlfa::ShowCell(int cell)
 {
     const GridCell at = GridCellOf(cell);
-    at.grid->item(at.row, at.column)->setText(ShownSubstitutes(m_cells[static_cast<std::size_t>(cell)]));
+    at.grid->item(at.row, at.column)->setText(shownSubstitutes(m_cells[static_cast<std::size_t>(cell)]));
 }
 
 void TFrmAlfa::ShowCells()
@@ -357,7 +357,7 @@ void TFrmAlfa::CountSubstitutes()
 
 void TFrmAlfa::BuildPreviewList()
 {
-    m_previewList = PreviewListOf(m_cells);
+    m_previewList = previewListOf(m_cells);
     Edit1Change();
 }
 
@@ -371,7 +371,7 @@ void TFrmAlfa::Tb1Click()
 {
     m_host.sounds.PlayAlphabetSound();
     try {
-        m_cells = GenerateAlphabet(m_host.random);
+        m_cells = generateAlphabet(m_host.random);
     } catch (const std::exception&) {
         return; // no randomness: the grids stay as they were
     }
@@ -389,7 +389,7 @@ void TFrmAlfa::Tb1Click()
 void TFrmAlfa::RestoreStoredAlphabet()
 {
     // The card's changed state stays as it is: unsaved edits keep their save question.
-    m_cells = CellsOfAlphabet(m_stored);
+    m_cells = cellsOfAlphabet(m_stored);
     ShowCells();
     BuildPreviewList();
     Tb2->setEnabled(false);
@@ -427,7 +427,7 @@ void TFrmAlfa::Tb4Click()
 {
     if (!m_host.showReport)
         return;
-    m_host.showReport(BuildAlphabetReport(m_cells, m_host.language, m_host.now()), this);
+    m_host.showReport(buildAlphabetReport(m_cells, m_host.language, m_host.now()), this);
 }
 
 void TFrmAlfa::Sg1SelectCell(int row, int column)
@@ -435,7 +435,7 @@ void TFrmAlfa::Sg1SelectCell(int row, int column)
     Lspia = false;
     if (row < 0 || column < 0)
         return;
-    const QString& value = SubstitutePool().at(kPoolRows * column + row);
+    const QString& value = substitutePool().at(kPoolRows * column + row);
     for (int cell = 0; cell < kAlphabetCells; ++cell) {
         if (m_cells[static_cast<std::size_t>(cell)] != value)
             continue;
@@ -458,7 +458,7 @@ void TFrmAlfa::Sg1DblClick(int row, int column)
         target = CellAt(kDigitsGrid, Sg3->currentRow(), Sg3->currentColumn());
     if (target < 0)
         return;
-    m_cells[static_cast<std::size_t>(target)] = SubstitutePool().at(kPoolRows * column + row);
+    m_cells[static_cast<std::size_t>(target)] = substitutePool().at(kPoolRows * column + row);
     ShowCell(target);
     CountSubstitutes();
     BuildPreviewList();
@@ -486,7 +486,7 @@ void TFrmAlfa::SubstituteGridDblClick(int grid, int row, int column)
 
 void TFrmAlfa::Edit1Change()
 {
-    Lant->setText(ShownSubstitutes(PreviewText(Edit1->text(), m_previewList)));
+    Lant->setText(shownSubstitutes(previewText(Edit1->text(), m_previewList)));
 }
 
 void TFrmAlfa::Edit1Enter()
@@ -497,7 +497,7 @@ void TFrmAlfa::Edit1Enter()
 
 void TFrmAlfa::SaveAlphabetToMain()
 {
-    const AlphabetWriteBack written = WriteBackAlphabet(m_cells, m_host.card.Listalfa, m_stored);
+    const AlphabetWriteBack written = writeBackAlphabet(m_cells, m_host.card.Listalfa, m_stored);
     if (!written.written)
         return;
     Lsel = 0;

@@ -112,7 +112,7 @@ void TFrmClipbo::ShowClipboard()
     }
     if (!data->hasText())
         return;
-    if (IsMarkedSecret(data)) {
+    if (isMarkedSecret(data)) {
         if (!data->text().isEmpty())
             m_text->setPlainText(SecretPlaceholder());
         return;

@@ -14,7 +14,7 @@
 
 namespace tarvonel {
 
-void WipeUnsharedText(QString& text)
+void wipeUnsharedText(QString& text)
 {
     if (text.isDetached())
         std::fill_n(text.data(), text.size(), QChar(u'\0'));
@@ -89,7 +89,7 @@ bool ClipboardCopy::CanCopy(bool covered) const
 void ClipboardCopy::WriteAndCount(QString copied)
 {
     m_services.clipboard.WriteSecret(copied);
-    WipeUnsharedText(copied);
+    wipeUnsharedText(copied);
     if (!m_Lab_clip)
         return;
     m_Lab_text = m_card.recordStatus;

@@ -20,7 +20,7 @@ class StandardMessages;
 
 // Overwrites a text's characters when no other QString shares them (a shared copy belongs to its
 // other owner, which keeps it on purpose).
-void WipeUnsharedText(QString& text);
+void wipeUnsharedText(QString& text);
 
 // Where the copy commands put their texts.
 class ClipboardWriter
@@ -45,7 +45,7 @@ public:
     void Clear() override;
     void WipeSecret() override;
     // The data of the last secret written, while the clipboard keeps it.
-    const SecretMimeData* Served() const { return m_served; }
+    const SecretMimeData* served() const { return m_served; }
 
 private:
     QClipboard* clipboard() const;

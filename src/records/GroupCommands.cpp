@@ -76,49 +76,49 @@ GroupResult GruppoExecute(CardData& card, const GroupCommandHost& host)
 {
     int group = -1;
     if (!takeSelection(card, group))
-        return GroupResult::Failed(GroupFailure::SearchResultNode);
+        return GroupResult::failed(GroupFailure::SearchResultNode);
     const auto choice = ask(host, TFrmGruppi::Mode::NewGroup, card, group);
     if (!choice)
-        return GroupResult::Failed(GroupFailure::Cancelled);
-    return reported(AddGroup(card, choice->name, choice->icon), host);
+        return GroupResult::failed(GroupFailure::Cancelled);
+    return reported(addGroup(card, choice->name, choice->icon), host);
 }
 
 GroupResult SottogruppoExecute(CardData& card, const GroupCommandHost& host)
 {
     int group = -1;
     if (!takeSelection(card, group))
-        return GroupResult::Failed(GroupFailure::SearchResultNode);
+        return GroupResult::failed(GroupFailure::SearchResultNode);
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
+        return GroupResult::failed(GroupFailure::NoGroup);
     const auto choice = ask(host, TFrmGruppi::Mode::NewSubgroup, card, group);
     if (!choice)
-        return GroupResult::Failed(GroupFailure::Cancelled);
-    return reported(AddSubgroup(card, group, choice->name, choice->icon), host);
+        return GroupResult::failed(GroupFailure::Cancelled);
+    return reported(addSubgroup(card, group, choice->name, choice->icon), host);
 }
 
 GroupResult ModificaExecute(CardData& card, const GroupCommandHost& host)
 {
     int group = -1;
     if (!takeSelection(card, group))
-        return GroupResult::Failed(GroupFailure::SearchResultNode);
+        return GroupResult::failed(GroupFailure::SearchResultNode);
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
+        return GroupResult::failed(GroupFailure::NoGroup);
     const auto choice = ask(host, TFrmGruppi::Mode::Rename, card, group);
     if (!choice)
-        return GroupResult::Failed(GroupFailure::Cancelled);
-    return reported(RenameGroup(card, group, choice->name, choice->icon), host);
+        return GroupResult::failed(GroupFailure::Cancelled);
+    return reported(renameGroup(card, group, choice->name, choice->icon), host);
 }
 
 GroupResult CancellaExecute(CardData& card, const LanguageTable& language, const GroupCommandHost& host)
 {
     int group = -1;
     if (!takeSelection(card, group))
-        return GroupResult::Failed(GroupFailure::SearchResultNode);
+        return GroupResult::failed(GroupFailure::SearchResultNode);
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
+        return GroupResult::failed(GroupFailure::NoGroup);
     if (!host.confirmDelete || !host.confirmDelete(DeleteGroupQuestion(language)))
-        return GroupResult::Failed(GroupFailure::Cancelled);
-    return reported(DeleteGroup(card, group), host);
+        return GroupResult::failed(GroupFailure::Cancelled);
+    return reported(deleteGroup(card, group), host);
 }
 
 QString DeleteGroupQuestion(const LanguageTable& language)

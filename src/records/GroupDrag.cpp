@@ -57,15 +57,15 @@ Qt::DropAction execDrag(QWidget* source, std::unique_ptr<QMimeData> data, Qt::Dr
     // Qt deletes the drag, with its data, once the drag is over.
     auto* drag = new QDrag(source);
     drag->setMimeData(data.release());
-    drag->setDragCursor(DragCursor(107), Qt::CopyAction);
-    drag->setDragCursor(DragCursor(108), Qt::MoveAction);
-    drag->setDragCursor(DragCursor(109), Qt::IgnoreAction);
+    drag->setDragCursor(dragCursor(107), Qt::CopyAction);
+    drag->setDragCursor(dragCursor(108), Qt::MoveAction);
+    drag->setDragCursor(dragCursor(109), Qt::IgnoreAction);
     return drag->exec(allowed, Qt::MoveAction);
 }
 
 } // namespace
 
-RecordDragKind RecordDragKindAt(int column)
+RecordDragKind recordDragKindAt(int column)
 {
     switch (column - 1) {
     case 2:
@@ -77,40 +77,40 @@ RecordDragKind RecordDragKindAt(int column)
     }
 }
 
-bool CanDragGroup(const CardData& card, int group)
+bool canDragGroup(const CardData& card, int group)
 {
     return isGroup(card, group);
 }
 
-bool CanDropRecords(const CardData& card, int target)
+bool canDropRecords(const CardData& card, int target)
 {
     return isGroup(card, target);
 }
 
-bool CanDropGroup(const CardData& card, int dragged, int target)
+bool canDropGroup(const CardData& card, int dragged, int target)
 {
     if (!isGroup(card, dragged) || !isGroup(card, target))
         return false;
     return target < dragged || target >= card.SubtreeEnd(dragged);
 }
 
-GroupResult DropRecords(CardData& card, const std::vector<int>& records, int target)
+GroupResult dropRecords(CardData& card, const std::vector<int>& records, int target)
 {
-    if (!CanDropRecords(card, target))
-        return GroupResult::Failed(notAGroup(card, target));
-    return MoveRecordsToGroup(card, records, target);
+    if (!canDropRecords(card, target))
+        return GroupResult::failed(notAGroup(card, target));
+    return moveRecordsToGroup(card, records, target);
 }
 
-GroupResult DropGroup(CardData& card, int dragged, int target)
+GroupResult dropGroup(CardData& card, int dragged, int target)
 {
     if (!isGroup(card, dragged))
-        return GroupResult::Failed(notAGroup(card, dragged));
+        return GroupResult::failed(notAGroup(card, dragged));
     if (!isGroup(card, target))
-        return GroupResult::Failed(notAGroup(card, target));
-    return MoveGroup(card, dragged, target);
+        return GroupResult::failed(notAGroup(card, target));
+    return moveGroup(card, dragged, target);
 }
 
-QPixmap DragCursor(int number)
+QPixmap dragCursor(int number)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -258,7 +258,7 @@ bool GroupDragController::treeEvent(QEvent* event)
             return false;
         const QPoint position = mouse->position().toPoint();
         const int group = GroupIndexOfTreeItem(m_tree->itemAt(position));
-        if (!CanDragGroup(m_card, group))
+        if (!canDragGroup(m_card, group))
             return false;
         m_pressedOn = m_tree;
         m_pressPosition = position;
@@ -274,7 +274,7 @@ bool GroupDragController::treeEvent(QEvent* event)
         const int group = m_pressedGroup;
         m_pressedOn = nullptr;
         m_pressedGroup = -1;
-        if (enabled() && CanDragGroup(m_card, group))
+        if (enabled() && canDragGroup(m_card, group))
             startGroupDrag(group);
         return true;
     }
@@ -315,8 +315,8 @@ bool GroupDragController::dragOverTree(QEvent* event)
     }
     if (event->type() == QEvent::Drop) {
         const int target = targetAt(position);
-        GroupResult result = m_payload.kind == Payload::Kind::Records ? DropRecords(m_card, m_payload.records, target)
-                                                                      : DropGroup(m_card, m_payload.group, target);
+        GroupResult result = m_payload.kind == Payload::Kind::Records ? dropRecords(m_card, m_payload.records, target)
+                                                                      : dropGroup(m_card, m_payload.group, target);
         if (!result) {
             drop->ignore();
             return true;
@@ -338,9 +338,9 @@ bool GroupDragController::acceptsAt(const QPoint& position) const
     const int target = targetAt(position);
     switch (m_payload.kind) {
     case Payload::Kind::Records:
-        return CanDropRecords(m_card, target);
+        return canDropRecords(m_card, target);
     case Payload::Kind::Group:
-        return CanDropGroup(m_card, m_payload.group, target);
+        return canDropGroup(m_card, m_payload.group, target);
     case Payload::Kind::None:
         break;
     }
@@ -380,7 +380,7 @@ std::vector<int> GroupDragController::selectedRows() const
 
 void GroupDragController::startRecordDrag(int row, int column)
 {
-    const RecordDragKind kind = RecordDragKindAt(column);
+    const RecordDragKind kind = recordDragKindAt(column);
     if (kind == RecordDragKind::Records) {
         startRecordsDrag();
         return;

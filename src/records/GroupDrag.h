@@ -25,19 +25,19 @@ namespace tarvonel {
 // and password columns drag that field out as text, every other column drags the selected records.
 enum class RecordDragKind { Records, UserName, Password };
 // `column` is the record list's column (Label21 is column - 1: 2 the user name, 3 the password).
-RecordDragKind RecordDragKindAt(int column);
+RecordDragKind recordDragKindAt(int column);
 
 // The drop rules of the group tree. The search result node is never a source or a target.
-bool CanDragGroup(const CardData& card, int group);
-bool CanDropRecords(const CardData& card, int target);
+bool canDragGroup(const CardData& card, int group);
+bool canDropRecords(const CardData& card, int target);
 // Refused onto the dragged group itself and onto any of its subgroups.
-bool CanDropGroup(const CardData& card, int dragged, int target);
+bool canDropGroup(const CardData& card, int dragged, int target);
 // A drop of records (indexes into Lv_pas1) or of a group onto a node; refused drops change nothing.
-GroupResult DropRecords(CardData& card, const std::vector<int>& records, int target);
-GroupResult DropGroup(CardData& card, int dragged, int target);
+GroupResult dropRecords(CardData& card, const std::vector<int>& records, int target);
+GroupResult dropGroup(CardData& card, int dragged, int target);
 
 // The program's drag cursors: 107 while a drop would copy, 108 while it would move, 109 otherwise.
-QPixmap DragCursor(int number);
+QPixmap dragCursor(int number);
 
 // The drag and drop of the main window: records from the visible list onto a group, a group onto a
 // group, and a record's user name or password out of the list as text. It watches the two lists'

@@ -51,13 +51,13 @@ void selectGroup(CardData& card, int group) noexcept
 // Inserts a node at position n of the pre-order; every group index from n on moves up by one.
 GroupResult insertNode(CardData& card, int n, int depth, const QString& name, int icon)
 {
-    const QString text = GroupName(name);
+    const QString text = groupName(name);
     if (text.isEmpty())
-        return GroupResult::Failed(GroupFailure::EmptyName);
+        return GroupResult::failed(GroupFailure::EmptyName);
     if (!isGroupIcon(icon))
-        return GroupResult::Failed(GroupFailure::BadIcon);
-    if (!HasGroupShape(card))
-        return GroupResult::Failed(GroupFailure::Inconsistent);
+        return GroupResult::failed(GroupFailure::BadIcon);
+    if (!hasGroupShape(card))
+        return GroupResult::failed(GroupFailure::Inconsistent);
 
     const int count = card.GroupCount();
     std::vector<GroupNode> tree = card.Tw2;
@@ -90,13 +90,13 @@ template <typename Operation> GroupResult guarded(Operation&& operation)
         return operation();
     } catch (const std::exception&) {
         // Every operation commits only after its last allocation, so nothing has changed yet.
-        return GroupResult::Failed(GroupFailure::Inconsistent);
+        return GroupResult::failed(GroupFailure::Inconsistent);
     }
 }
 
 } // namespace
 
-bool HasGroupShape(const CardData& card)
+bool hasGroupShape(const CardData& card)
 {
     if (card.ListBox11.size() != card.Tw2.size())
         return false;
@@ -108,22 +108,22 @@ bool HasGroupShape(const CardData& card)
     return true;
 }
 
-QString GroupName(const QString& typed)
+QString groupName(const QString& typed)
 {
     QString name = CardData::StorableText(typed);
     name.remove(QChar(0x7F));
     return name;
 }
 
-GroupResult AddGroup(CardData& card, const QString& name, int icon)
+GroupResult addGroup(CardData& card, const QString& name, int icon)
 {
     return guarded([&] { return insertNode(card, card.GroupCount(), 0, name, icon); });
 }
 
-GroupResult AddSubgroup(CardData& card, int parent, const QString& name, int icon)
+GroupResult addSubgroup(CardData& card, int parent, const QString& name, int icon)
 {
     if (!isGroup(card, parent))
-        return GroupResult::Failed(GroupFailure::NoGroup);
+        return GroupResult::failed(GroupFailure::NoGroup);
     return guarded([&] {
         GroupResult result = insertNode(card, card.SubtreeEnd(parent), card.Tw2[at(parent)].depth + 1, name, icon);
         if (result) {
@@ -134,17 +134,17 @@ GroupResult AddSubgroup(CardData& card, int parent, const QString& name, int ico
     });
 }
 
-GroupResult RenameGroup(CardData& card, int group, const QString& name, int icon)
+GroupResult renameGroup(CardData& card, int group, const QString& name, int icon)
 {
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
-    const QString text = GroupName(name);
+        return GroupResult::failed(GroupFailure::NoGroup);
+    const QString text = groupName(name);
     if (text.isEmpty())
-        return GroupResult::Failed(GroupFailure::EmptyName);
+        return GroupResult::failed(GroupFailure::EmptyName);
     if (!isGroupIcon(icon))
-        return GroupResult::Failed(GroupFailure::BadIcon);
-    if (!HasGroupShape(card))
-        return GroupResult::Failed(GroupFailure::Inconsistent);
+        return GroupResult::failed(GroupFailure::BadIcon);
+    if (!hasGroupShape(card))
+        return GroupResult::failed(GroupFailure::Inconsistent);
     return guarded([&] {
         GroupResult result;
         result.nodeMap = identityMap(card.GroupCount());
@@ -168,12 +168,12 @@ GroupResult RenameGroup(CardData& card, int group, const QString& name, int icon
     });
 }
 
-GroupResult DeleteGroup(CardData& card, int group)
+GroupResult deleteGroup(CardData& card, int group)
 {
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
-    if (!HasGroupShape(card))
-        return GroupResult::Failed(GroupFailure::Inconsistent);
+        return GroupResult::failed(GroupFailure::NoGroup);
+    if (!hasGroupShape(card))
+        return GroupResult::failed(GroupFailure::Inconsistent);
     return guarded([&] {
         const int count = card.GroupCount();
         const int first = group;
@@ -222,13 +222,13 @@ GroupResult DeleteGroup(CardData& card, int group)
     });
 }
 
-GroupResult MoveRecordsToGroup(CardData& card, const std::vector<int>& records, int group)
+GroupResult moveRecordsToGroup(CardData& card, const std::vector<int>& records, int group)
 {
     if (!isGroup(card, group))
-        return GroupResult::Failed(GroupFailure::NoGroup);
+        return GroupResult::failed(GroupFailure::NoGroup);
     for (int record : records) {
         if (record < 0 || record >= static_cast<int>(card.Lv_pas1.size()))
-            return GroupResult::Failed(GroupFailure::Inconsistent);
+            return GroupResult::failed(GroupFailure::Inconsistent);
     }
     return guarded([&] {
         GroupResult result;
@@ -248,15 +248,15 @@ GroupResult MoveRecordsToGroup(CardData& card, const std::vector<int>& records, 
     });
 }
 
-GroupResult MoveGroup(CardData& card, int group, int target)
+GroupResult moveGroup(CardData& card, int group, int target)
 {
     if (!isGroup(card, group) || !isGroup(card, target))
-        return GroupResult::Failed(GroupFailure::NoGroup);
-    if (!HasGroupShape(card))
-        return GroupResult::Failed(GroupFailure::Inconsistent);
+        return GroupResult::failed(GroupFailure::NoGroup);
+    if (!hasGroupShape(card))
+        return GroupResult::failed(GroupFailure::Inconsistent);
     const int end = card.SubtreeEnd(group);
     if (target >= group && target < end)
-        return GroupResult::Failed(GroupFailure::Refused);
+        return GroupResult::failed(GroupFailure::Refused);
     return guarded([&] {
         const int count = card.GroupCount();
         // The new pre-order: the moved subtree right after its target, as the target's first child.

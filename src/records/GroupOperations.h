@@ -34,7 +34,7 @@ struct GroupResult
     bool ok() const { return failure == GroupFailure::None; }
     explicit operator bool() const { return ok(); }
 
-    static GroupResult Failed(GroupFailure why)
+    static GroupResult failed(GroupFailure why)
     {
         GroupResult result;
         result.failure = why;
@@ -49,26 +49,26 @@ struct GroupResult
 // ListBox11 holds one icon per node. A record whose ABX names no node stays beyond the tree.
 
 // A new top-level group, last of all.
-GroupResult AddGroup(CardData& card, const QString& name, int icon = CardData::kDefaultGroupIcon);
+GroupResult addGroup(CardData& card, const QString& name, int icon = CardData::kDefaultGroupIcon);
 // A new subgroup, the last child of `parent`.
-GroupResult AddSubgroup(CardData& card, int parent, const QString& name, int icon = CardData::kDefaultGroupIcon);
+GroupResult addSubgroup(CardData& card, int parent, const QString& name, int icon = CardData::kDefaultGroupIcon);
 // A new name and icon for a group. The records of that group only whose caption or group name was
 // the old name get the new one.
-GroupResult RenameGroup(CardData& card, int group, const QString& name, int icon);
+GroupResult renameGroup(CardData& card, int group, const QString& name, int icon);
 // Deletes a group with its subgroups and their records; the parent is selected (with no parent the
 // node that takes the deleted one's place, or the last node).
-GroupResult DeleteGroup(CardData& card, int group);
+GroupResult deleteGroup(CardData& card, int group);
 // Files records (indexes into Lv_pas1) under a group: their ABX and GRUPPI name it.
-GroupResult MoveRecordsToGroup(CardData& card, const std::vector<int>& records, int group);
+GroupResult moveRecordsToGroup(CardData& card, const std::vector<int>& records, int group);
 // Moves a group with its subgroups to become the first child of `target`, which is selected.
-GroupResult MoveGroup(CardData& card, int group, int target);
+GroupResult moveGroup(CardData& card, int group, int target);
 
 // The shape the operations rely on: the first node top-level, no node more than one level below the
 // one before it, and one icon line per node.
-bool HasGroupShape(const CardData& card);
+bool hasGroupShape(const CardData& card);
 
 // A group name as stored: no CR, LF, TAB or other control character (DEL included), only characters
 // Windows-1252 can hold.
-QString GroupName(const QString& typed);
+QString groupName(const QString& typed);
 
 } // namespace tarvonel

@@ -220,7 +220,7 @@ void TFrmGruppi::Edit1Enter()
 
 void TFrmGruppi::SbOkClick()
 {
-    const QString name = GroupName(Edit1->text());
+    const QString name = groupName(Edit1->text());
     if (name.isEmpty()) {
         m_host.messages.ShowMsgValueRequired();
         Edit1->setFocus();
@@ -232,7 +232,7 @@ void TFrmGruppi::SbOkClick()
 
 void TFrmGruppi::SbVediClick()
 {
-    const QString name = GroupName(Edit1->text());
+    const QString name = groupName(Edit1->text());
     if (name.isEmpty())
         return;
     // Equal names are allowed: the search only tells, once, that the name is in use.

@@ -39,7 +39,7 @@ public:
 
     struct Choice
     {
-        QString name; // as stored: see GroupName()
+        QString name; // as stored: see groupName()
         int icon = 97;
     };
 

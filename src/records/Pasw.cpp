@@ -593,7 +593,7 @@ void TFrmPasw::ShowPasswordStrength(const SecureString& password)
 {
     const std::optional<PasswordStrength> strength =
         tarvonel::EvaluatePasswordStrength(password.view(), Edit1->Length(), languageText());
-    ShowStrength(*Pb1, strength);
+    showStrength(*Pb1, strength);
     if (strength)
         Lab_mem->setText(strength->Lab_mem);
 }

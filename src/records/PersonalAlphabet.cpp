@@ -24,12 +24,12 @@ QString drawFromPool(RandomSource& random)
 {
     const auto column = static_cast<int>(random.uniform(kPoolColumns));
     const auto row = static_cast<int>(random.uniform(kPoolRows));
-    return SubstitutePool().at(kPoolRows * column + row);
+    return substitutePool().at(kPoolRows * column + row);
 }
 
 } // namespace
 
-QChar AlphabetPlainCharacter(int cell)
+QChar alphabetPlainCharacter(int cell)
 {
     if (cell < kFirstLower)
         return QChar(u'A' + cell);
@@ -38,19 +38,19 @@ QChar AlphabetPlainCharacter(int cell)
     return QChar(u'0' + (cell - kFirstDigit));
 }
 
-const QStringList& SubstitutePool()
+const QStringList& substitutePool()
 {
     static const QStringList pool = makePool();
     return pool;
 }
 
-QString ShownSubstitutes(QString text)
+QString shownSubstitutes(QString text)
 {
     text.replace(QChar(kSoftHyphen), QChar(kSoftHyphenMark));
     return text;
 }
 
-AlphabetCells CellsOfAlphabet(const QStringList& lines)
+AlphabetCells cellsOfAlphabet(const QStringList& lines)
 {
     AlphabetCells cells;
     for (int i = 0; i < kAlphabetCells && i < lines.size(); ++i)
@@ -58,23 +58,23 @@ AlphabetCells CellsOfAlphabet(const QStringList& lines)
     return cells;
 }
 
-QStringList AlphabetOfCells(const AlphabetCells& cells)
+QStringList alphabetOfCells(const AlphabetCells& cells)
 {
     QStringList lines;
     lines.reserve(kAlphabetCells);
     for (int i = 0; i < kAlphabetCells; ++i)
-        lines.append(AlphabetPlainCharacter(i) + cells[static_cast<std::size_t>(i)]);
+        lines.append(alphabetPlainCharacter(i) + cells[static_cast<std::size_t>(i)]);
     return lines;
 }
 
-QStringList PreviewListOf(const AlphabetCells& cells)
+QStringList previewListOf(const AlphabetCells& cells)
 {
-    QStringList list = AlphabetOfCells(cells);
+    QStringList list = alphabetOfCells(cells);
     list.append(QStringLiteral("  "));
     return list;
 }
 
-QString PreviewText(const QString& test, const QStringList& previewList)
+QString previewText(const QString& test, const QStringList& previewList)
 {
     QString preview;
     for (const QChar ch : test) {
@@ -86,7 +86,7 @@ QString PreviewText(const QString& test, const QStringList& previewList)
     return preview;
 }
 
-AlphabetCells GenerateAlphabet(RandomSource& random)
+AlphabetCells generateAlphabet(RandomSource& random)
 {
     AlphabetCells cells;
     QStringList drawn;
@@ -108,7 +108,7 @@ AlphabetCells GenerateAlphabet(RandomSource& random)
             cell.clear();
     }
     QStringList remaining;
-    for (const QString& entry : SubstitutePool()) {
+    for (const QString& entry : substitutePool()) {
         if (!drawn.contains(entry))
             remaining.append(entry);
     }
@@ -122,30 +122,30 @@ AlphabetCells GenerateAlphabet(RandomSource& random)
     return cells;
 }
 
-bool IsCompleteAlphabet(const QStringList& lines)
+bool isCompleteAlphabet(const QStringList& lines)
 {
     if (lines.size() != kAlphabetCells)
         return false;
     for (int i = 0; i < kAlphabetCells; ++i) {
         const QString& line = lines.at(i);
-        if (line.size() != 2 || line.at(0) != AlphabetPlainCharacter(i))
+        if (line.size() != 2 || line.at(0) != alphabetPlainCharacter(i))
             return false;
     }
     return true;
 }
 
-AlphabetWriteBack WriteBackAlphabet(const AlphabetCells& cells, QStringList& listalfa, const QStringList& stored)
+AlphabetWriteBack writeBackAlphabet(const AlphabetCells& cells, QStringList& listalfa, const QStringList& stored)
 {
     AlphabetWriteBack result;
     if (cells.front().isEmpty())
         return result;
-    listalfa = AlphabetOfCells(cells);
+    listalfa = alphabetOfCells(cells);
     result.written = true;
     result.changed = listalfa.join(QLatin1Char('\n')) != stored.join(QLatin1Char('\n'));
     return result;
 }
 
-QString SubstituteWithAlphabet(const QString& text, const QStringList& alphabet, SubstitutionRule rule)
+QString substituteWithAlphabet(const QString& text, const QStringList& alphabet, SubstitutionRule rule)
 {
     QString result;
     for (const QChar ch : text) {
@@ -162,7 +162,7 @@ QString SubstituteWithAlphabet(const QString& text, const QStringList& alphabet,
     return result;
 }
 
-AlphabetReport BuildAlphabetReport(const AlphabetCells& cells, const LanguageTable& language,
+AlphabetReport buildAlphabetReport(const AlphabetCells& cells, const LanguageTable& language,
                                    const QDateTime& printedAt)
 {
     AlphabetReport report;
@@ -177,7 +177,7 @@ AlphabetReport BuildAlphabetReport(const AlphabetCells& cells, const LanguageTab
     for (int i = 0; i < kAlphabetCells; ++i) {
         const int section = i < kFirstLower ? 0 : i < kFirstDigit ? 1 : 2;
         report.sections[static_cast<std::size_t>(section)].rows.push_back(
-            {QString(AlphabetPlainCharacter(i)), ShownSubstitutes(cells[static_cast<std::size_t>(i)])});
+            {QString(alphabetPlainCharacter(i)), shownSubstitutes(cells[static_cast<std::size_t>(i)])});
     }
     return report;
 }

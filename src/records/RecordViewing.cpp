@@ -33,7 +33,7 @@ std::optional<std::vector<PasswordCell>> RecordViewing::Decode(const std::vector
         }
     } catch (const std::exception&) {
         for (PasswordCell& cell : cells)
-            WipeUnsharedText(cell.text);
+            wipeUnsharedText(cell.text);
         m_services.messages.ShowMsgOperationFailed();
         return std::nullopt;
     }

@@ -44,24 +44,24 @@ QString pdfFileOf(const QPrinter& printer)
 
 } // namespace
 
-QString VisibleReportText(QString text)
+QString visibleReportText(QString text)
 {
     return text.replace(QChar(kSoftHyphen), QChar(kSoftHyphenShown));
 }
 
-QPageLayout ReportPageLayout(QPageLayout::Orientation orientation)
+QPageLayout reportPageLayout(QPageLayout::Orientation orientation)
 {
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
-bool IsPreviewRendering(const QPrinter& printer)
+bool isPreviewRendering(const QPrinter& printer)
 {
     // While the preview draws its pages the printer paints into pictures instead of its own engine.
     const QPaintEngine* engine = printer.paintEngine();
     return engine && engine->type() == QPaintEngine::Picture;
 }
 
-bool PaintReport(QTextDocument& document, QPrinter& printer)
+bool paintReport(QTextDocument& document, QPrinter& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -92,18 +92,18 @@ bool PaintReport(QTextDocument& document, QPrinter& printer)
     return painter.end() && painted;
 }
 
-bool PrintReport(QTextDocument& document, QPrinter& printer)
+bool printReport(QTextDocument& document, QPrinter& printer)
 {
     const QString pdf = pdfFileOf(printer);
     if (!pdf.isEmpty() && !makeOwnerOnlyFile(pdf))
         return false;
-    const bool painted = PaintReport(document, printer);
+    const bool painted = paintReport(document, printer);
     if (pdf.isEmpty())
         return painted;
     return ::chmod(QFile::encodeName(pdf).constData(), kOwnerOnly) == 0 && painted;
 }
 
-ReportPrintResult PreviewReport(std::unique_ptr<QTextDocument> document, const QPageLayout& layout,
+ReportPrintResult previewReport(std::unique_ptr<QTextDocument> document, const QPageLayout& layout,
                                 const QString& title, QWidget* parent, const PreviewRunner& run)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -117,11 +117,11 @@ ReportPrintResult PreviewReport(std::unique_ptr<QTextDocument> document, const Q
 
     ReportPrintResult result;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&result, report](QPrinter* target) {
-        if (IsPreviewRendering(*target)) {
-            PaintReport(*report, *target);
+        if (isPreviewRendering(*target)) {
+            paintReport(*report, *target);
             return;
         }
-        const bool printed = PrintReport(*report, *target);
+        const bool printed = printReport(*report, *target);
         result.printed = printed;
         result.failed = !printed;
     });

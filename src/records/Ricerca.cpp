@@ -249,7 +249,7 @@ void TFrmRicerca::SbOkClick()
 
 void TFrmRicerca::Edit1Enter()
 {
-    ShowSearchFieldBalloon(Edit1, m_host.language);
+    showSearchFieldBalloon(Edit1, m_host.language);
 }
 
 void TFrmRicerca::DisableGroupField()

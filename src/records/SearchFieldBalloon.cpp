@@ -5,7 +5,7 @@
 
 namespace tarvonel {
 
-void ShowSearchFieldBalloon(QWidget* field, const LanguageTable& language)
+void showSearchFieldBalloon(QWidget* field, const LanguageTable& language)
 {
     const SearchBalloon balloon = SearchFieldBalloon(language);
     showFieldBalloon(field, balloon.title, balloon.text);

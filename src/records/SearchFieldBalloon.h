@@ -7,6 +7,6 @@ namespace tarvonel {
 class LanguageTable;
 
 // Shows SearchFieldBalloon's title and text at a field the search text is typed into.
-void ShowSearchFieldBalloon(QWidget* field, const LanguageTable& language);
+void showSearchFieldBalloon(QWidget* field, const LanguageTable& language);
 
 } // namespace tarvonel

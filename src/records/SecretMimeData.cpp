@@ -47,7 +47,7 @@ QVariant SecretMimeData::retrieveData(const QString& mimeType, QMetaType type) c
     return text;
 }
 
-bool IsMarkedSecret(const QMimeData* data)
+bool isMarkedSecret(const QMimeData* data)
 {
     return data && data->data(QString::fromLatin1(kPasswordManagerHintFormat)) == kPasswordManagerHintSecret;
 }

@@ -38,6 +38,6 @@ private:
 };
 
 // Whether the data carries the secret mark.
-bool IsMarkedSecret(const QMimeData* data);
+bool isMarkedSecret(const QMimeData* data);
 
 } // namespace tarvonel

@@ -66,7 +66,7 @@ void insertSection(QTextCursor& cursor, const QString& caption, QChar first, std
         top.insertText(QString(QChar(first.unicode() + column)), plain);
         QTextCursor bottom = grid->cellAt(1, column).firstCursorPosition();
         bottom.setBlockFormat(centred);
-        bottom.insertText(VisibleReportText(substitutes[static_cast<std::size_t>(column)]), substitute);
+        bottom.insertText(visibleReportText(substitutes[static_cast<std::size_t>(column)]), substitute);
     }
     cursor.movePosition(QTextCursor::End);
 }
@@ -87,7 +87,7 @@ AlphabetReportTexts alphabetReportTexts(const LanguageTable& language, const QDa
     return texts;
 }
 
-std::unique_ptr<QTextDocument> BuildAlphabetMatrixReport(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix)
+std::unique_ptr<QTextDocument> buildAlphabetMatrixReport(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setObjectName(QStringLiteral("Rpalfa"));
@@ -120,17 +120,17 @@ std::unique_ptr<QTextDocument> BuildAlphabetMatrixReport(const AlphabetReportTex
     return document;
 }
 
-ReportPrintResult TFrmStalfa::PreviewAlphabet(const AlphabetMatrix& matrix, QWidget* parent)
+ReportPrintResult TFrmStalfa::previewAlphabet(const AlphabetMatrix& matrix, QWidget* parent)
 {
-    return PreviewAlphabet(alphabetReportTexts(m_host.language, m_host.now()), matrix, parent);
+    return previewAlphabet(alphabetReportTexts(m_host.language, m_host.now()), matrix, parent);
 }
 
-ReportPrintResult TFrmStalfa::PreviewAlphabet(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix,
+ReportPrintResult TFrmStalfa::previewAlphabet(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix,
                                               QWidget* parent)
 {
     m_host.beginModalDialog();
     const ReportPrintResult result =
-        PreviewReport(BuildAlphabetMatrixReport(texts, matrix), ReportPageLayout(QPageLayout::Portrait), texts.title,
+        previewReport(buildAlphabetMatrixReport(texts, matrix), reportPageLayout(QPageLayout::Portrait), texts.title,
                       parent, m_host.runPreview);
     m_host.endModalDialog();
     return result;

@@ -40,8 +40,8 @@ AlphabetReportTexts alphabetReportTexts(const LanguageTable& language, const QDa
 // The alphabet report Rpalfa (A4 portrait): the title band, the heading and date line, then for the
 // upper-case letters, the lower-case letters and the digits a table whose first row holds the plain
 // characters and whose second row their substitutes, each under its own character. Plain text only;
-// a soft hyphen shows as its mark (VisibleReportText).
-std::unique_ptr<QTextDocument> BuildAlphabetMatrixReport(const AlphabetReportTexts& texts,
+// a soft hyphen shows as its mark (visibleReportText).
+std::unique_ptr<QTextDocument> buildAlphabetMatrixReport(const AlphabetReportTexts& texts,
                                                          const AlphabetMatrix& matrix);
 
 // What the alphabet report takes from the main window.
@@ -64,8 +64,8 @@ public:
     explicit TFrmStalfa(AlphabetReportHost host) : m_host(std::move(host)) {}
 
     // With the texts of the current language and the time of `now`, or with texts the caller made.
-    ReportPrintResult PreviewAlphabet(const AlphabetMatrix& matrix, QWidget* parent);
-    ReportPrintResult PreviewAlphabet(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix, QWidget* parent);
+    ReportPrintResult previewAlphabet(const AlphabetMatrix& matrix, QWidget* parent);
+    ReportPrintResult previewAlphabet(const AlphabetReportTexts& texts, const AlphabetMatrix& matrix, QWidget* parent);
 
 private:
     AlphabetReportHost m_host;

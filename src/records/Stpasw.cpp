@@ -74,7 +74,7 @@ PasswordReportTexts passwordReportTexts(const LanguageTable& language)
     return texts;
 }
 
-std::unique_ptr<QTextDocument> BuildPasswordReport(const PasswordReportTexts& texts,
+std::unique_ptr<QTextDocument> buildPasswordReport(const PasswordReportTexts& texts,
                                                    const std::vector<PasswordReportLine>& lines)
 {
     auto document = std::make_unique<QTextDocument>();
@@ -116,10 +116,10 @@ std::unique_ptr<QTextDocument> BuildPasswordReport(const PasswordReportTexts& te
     const QTextCharFormat mono = textFormat(kMono, 9);
     int row = 1;
     for (const PasswordReportLine& line : lines) {
-        grid->cellAt(row, 0).firstCursorPosition().insertText(VisibleReportText(line.identifier), sans);
-        grid->cellAt(row, 1).firstCursorPosition().insertText(VisibleReportText(line.site), sans);
-        grid->cellAt(row, 2).firstCursorPosition().insertText(VisibleReportText(line.userName), mono);
-        grid->cellAt(row, 3).firstCursorPosition().insertText(VisibleReportText(line.password), mono);
+        grid->cellAt(row, 0).firstCursorPosition().insertText(visibleReportText(line.identifier), sans);
+        grid->cellAt(row, 1).firstCursorPosition().insertText(visibleReportText(line.site), sans);
+        grid->cellAt(row, 2).firstCursorPosition().insertText(visibleReportText(line.userName), mono);
+        grid->cellAt(row, 3).firstCursorPosition().insertText(visibleReportText(line.password), mono);
         ++row;
     }
     return document;
@@ -187,7 +187,7 @@ std::optional<std::vector<PasswordReportLine>> TFrmStpasw::RecordLines(const std
             if (isProtected) {
                 line.userName = userNames(record.USER_NAME);
                 line.password = m_host.keeping(password);
-                WipeUnsharedText(password);
+                wipeUnsharedText(password);
             } else {
                 line.password = std::move(password);
             }
@@ -195,7 +195,7 @@ std::optional<std::vector<PasswordReportLine>> TFrmStpasw::RecordLines(const std
         }
     } catch (const std::exception&) {
         for (PasswordReportLine& line : lines)
-            WipeUnsharedText(line.password);
+            wipeUnsharedText(line.password);
         m_host.messages.ShowMsgOperationFailed();
         return std::nullopt;
     }
@@ -217,15 +217,15 @@ bool TFrmStpasw::Print(std::optional<std::vector<PasswordReportLine>> lines, QWi
     if (!lines)
         return false;
     const PasswordReportTexts texts = passwordReportTexts(m_host.language);
-    std::unique_ptr<QTextDocument> report = BuildPasswordReport(texts, *lines);
+    std::unique_ptr<QTextDocument> report = buildPasswordReport(texts, *lines);
     // The document holds its own copies now; the working strings go.
     for (PasswordReportLine& line : *lines) {
-        WipeUnsharedText(line.userName);
-        WipeUnsharedText(line.password);
+        wipeUnsharedText(line.userName);
+        wipeUnsharedText(line.password);
     }
 
     m_host.beginModalDialog();
-    const ReportPrintResult result = PreviewReport(std::move(report), ReportPageLayout(QPageLayout::Landscape),
+    const ReportPrintResult result = previewReport(std::move(report), reportPageLayout(QPageLayout::Landscape),
                                                    texts.title, parent, m_host.runPreview);
     m_host.endModalDialog();
     if (result.failed)

@@ -51,7 +51,7 @@ PasswordReportTexts passwordReportTexts(const LanguageTable& language);
 // The password report Repasw: the title band and one table whose heading row (repeated on every page)
 // names the four columns and whose every further row is one record, so the four cells of a record stay
 // side by side however long one of them wraps. Every text goes in as plain text.
-std::unique_ptr<QTextDocument> BuildPasswordReport(const PasswordReportTexts& texts,
+std::unique_ptr<QTextDocument> buildPasswordReport(const PasswordReportTexts& texts,
                                                    const std::vector<PasswordReportLine>& lines);
 
 // What the printing takes from the main window.

@@ -33,11 +33,11 @@ void BackupFeature::show()
     host.openCardPath = [this] { return m_services.state.Lab_path; };
     // Each run stages its copies in a private folder of its own under "Temp", gone with the run.
     host.makeStagingFolder = [this](std::string& error) -> backup::StagingFolder {
-        std::optional<RowStaging> staging = RowStaging::Make(StagingRootOf(m_services.programDir), error);
+        std::optional<RowStaging> staging = RowStaging::make(stagingRootOf(m_services.programDir), error);
         if (!staging)
             return nullptr;
         auto holder = std::make_shared<RowStaging>(std::move(*staging));
-        return backup::StagingFolder(holder, &holder->Path());
+        return backup::StagingFolder(holder, &holder->path());
     };
     host.droppedFiles = [](const QMimeData* data) { return TDropFiles(data).GetFileNames(); };
     host.showWarning = [this](const QString& text) {

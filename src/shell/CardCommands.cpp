@@ -30,7 +30,7 @@ CardCommands::CardCommands(ShellServices& services) : m_services(services), m_re
     CardDialogHost salvaHost = services.cardDialogHost();
     salvaHost.openGenerator = [this] {
         m_services.host.ShowGenerator(generator::kMasterKeyDialog, [this](const SecureString& password) {
-            generator::HandBackTo(generator::kMasterKeyDialog,
+            generator::handBackTo(generator::kMasterKeyDialog,
                                   {m_salva->keyField(), m_salva->verifyField(),
                                    [this](const SecureString& key) { m_salva->ShowKeyStrength(key); }},
                                   password);

@@ -39,9 +39,9 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
 {
     const QString& programDir = services.programDir;
     // Staging copies a killed run left in Temp go at the start, before any run can use the folder.
-    if (const std::string root = StagingRootOf(programDir);
+    if (const std::string root = stagingRootOf(programDir);
         !root.empty() && QFileInfo::exists(QString::fromStdString(root)))
-        EmptyStagingRoot(root);
+        emptyStagingRoot(root);
     FileEncryptionHost host{programDir, services.options, services.language, services.messages, services.state.Memo2};
     host.random = &services.modulo.random;
     host.words = dictionary::wordFileReader(programDir);
@@ -50,11 +50,11 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
     host.showHelp = services.showHelp;
     host.applyLanguage = [this] { m_services.host.ApplyLanguage(); };
     host.showPasswordStrength = [this](StrengthBar& bar, std::string_view password, int visibleLength) {
-        ShowStrength(bar, EvaluatePasswordStrength(password, visibleLength, m_services.languageText()));
+        showStrength(bar, EvaluatePasswordStrength(password, visibleLength, m_services.languageText()));
     };
     host.openGenerator = [this] {
         m_services.host.ShowGenerator(generator::kFileEncryption, [this](const SecureString& password) {
-            generator::HandBackTo(generator::kFileEncryption,
+            generator::handBackTo(generator::kFileEncryption,
                                   {m_cifrafile->PasswordField(), m_cifrafile->VerifyField(),
                                    [this](const SecureString&) { m_cifrafile->EvaluatePasswordStrength(); }},
                                   password);

@@ -528,7 +528,7 @@ CommandState TFrmMain::commandState() const
     s.covered = isCovered();
     s.hasRecords = !m_card.Lv_pas1.empty();
     s.rowSelected = m_card.RecordOfRow(m_card.selectedRow) >= 0;
-    s.completeAlphabet = IsCompleteAlphabet(m_card.Listalfa);
+    s.completeAlphabet = isCompleteAlphabet(m_card.Listalfa);
     s.list = &m_card.actions;
     const RecordTools::GroupPopupFindings& popup = m_tools->GroupPopupFound();
     s.groupRows = popup.rows;

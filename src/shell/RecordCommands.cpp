@@ -230,7 +230,7 @@ void RecordCommands::wireRecordEditor()
     editor.now = m_services.seams.now;
     editor.openGenerator = [this, &host] {
         host.ShowGenerator(generator::kRecordEditor, [this](const SecureString& password) {
-            generator::HandBackTo(
+            generator::handBackTo(
                 generator::kRecordEditor,
                 {m_pasw->passwordField(), nullptr, [this](const SecureString& p) { m_pasw->ShowPasswordStrength(p); }},
                 password);

@@ -112,10 +112,10 @@ void RecordTools::WirePrints()
                             *m_services.seams.clipboard};
     print.clearClipboardAfterPrint = [this] { return m_services.state.Lab_print; };
     print.dropping = [&card](const QString& text) {
-        return SubstituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Dropping);
+        return substituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Dropping);
     };
     print.keeping = [&card](const QString& text) {
-        return SubstituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Keeping);
+        return substituteWithAlphabet(text, card.Listalfa, SubstitutionRule::Keeping);
     };
     print.beginModalDialog = m_services.beginModalDialog;
     print.endModalDialog = m_services.endModalDialog;
@@ -199,7 +199,7 @@ void RecordTools::CrealfaExecute()
         reportHost.beginModalDialog = m_services.beginModalDialog;
         reportHost.endModalDialog = m_services.endModalDialog;
         reportHost.runPreview = m_services.seams.runPreview;
-        if (TFrmStalfa(reportHost).PreviewAlphabet(texts, matrix, parent).failed)
+        if (TFrmStalfa(reportHost).previewAlphabet(texts, matrix, parent).failed)
             m_services.messages.ShowMsgOperationFailed();
     };
     showFormModal<TFrmAlfa>(&m_services.window, host);
@@ -212,7 +212,7 @@ bool RecordTools::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && !m_services.host.isCovered())
             return EdRicKeyPress(static_cast<QKeyEvent*>(event)->key());
         if (event->type() == QEvent::FocusIn)
-            ShowSearchFieldBalloon(box, m_services.language);
+            showSearchFieldBalloon(box, m_services.language);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -25,7 +25,7 @@ CardDialogHost ShellServices::cardDialogHost() const
     dialogs.makeStrengthBar = [](QWidget* parent) -> QProgressBar* { return new StrengthBar(parent); };
     dialogs.showMasterKeyStrength = [](QProgressBar* bar, std::string_view key, int visibleLength) {
         if (auto* meter = qobject_cast<StrengthBar*>(bar))
-            ShowStrength(*meter, EvaluateMasterKeyStrength(key, visibleLength));
+            showStrength(*meter, EvaluateMasterKeyStrength(key, visibleLength));
     };
     return dialogs;
 }

@@ -113,11 +113,11 @@ struct Rig
         h.openCardPath = [this] { return openCard; };
         const std::string temp = QFile::encodeName(program + QStringLiteral("/Temp")).toStdString();
         h.makeStagingFolder = [temp](std::string& error) -> backup::StagingFolder {
-            std::optional<RowStaging> made = RowStaging::Make(temp, error);
+            std::optional<RowStaging> made = RowStaging::make(temp, error);
             if (!made)
                 return nullptr;
             auto holder = std::make_shared<RowStaging>(std::move(*made));
-            return backup::StagingFolder(holder, &holder->Path());
+            return backup::StagingFolder(holder, &holder->path());
         };
         h.droppedFiles = [](const QMimeData* data) {
             const TDropFiles drop(data);

@@ -136,12 +136,12 @@ struct Rig
     backup::StagingMaker staging()
     {
         return [this](std::string& error) -> backup::StagingFolder {
-            std::optional<RowStaging> made = RowStaging::Make(local(temp), error);
+            std::optional<RowStaging> made = RowStaging::make(local(temp), error);
             if (!made)
                 return nullptr;
             auto holder = std::make_shared<RowStaging>(std::move(*made));
-            stagingPaths.append(QString::fromStdString(holder->Path()));
-            return backup::StagingFolder(holder, &holder->Path());
+            stagingPaths.append(QString::fromStdString(holder->path()));
+            return backup::StagingFolder(holder, &holder->path());
         };
     }
 

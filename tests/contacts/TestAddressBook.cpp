@@ -114,7 +114,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, text);
         QFETCH(int, keptCaret);
-        const FieldInput kept = FilterFieldInput(input, caret, name);
+        const FieldInput kept = filterFieldInput(input, caret, name);
         QCOMPARE(kept.accepted, accepted);
         QCOMPARE(kept.text, text);
         QCOMPARE(kept.caret, keptCaret);
@@ -144,15 +144,15 @@ private slots:
         QFETCH(Field, entered);
         QFETCH(QStringList, texts);
         QFETCH(Field, focused);
-        QCOMPARE(FocusedField(entered, {texts[0], texts[1], texts[2], texts[3]}), focused);
+        QCOMPARE(contacts::focusedField(entered, {texts[0], texts[1], texts[2], texts[3]}), focused);
     }
 
     void fieldsEmptied()
     {
-        QCOMPARE(FieldsEmptiedWith(Field::Name), (std::vector<Field>{Field::First, Field::Second, Field::Third}));
-        QCOMPARE(FieldsEmptiedWith(Field::First), (std::vector<Field>{Field::Second, Field::Third}));
-        QCOMPARE(FieldsEmptiedWith(Field::Second), std::vector<Field>{Field::Third});
-        QVERIFY(FieldsEmptiedWith(Field::Third).empty());
+        QCOMPARE(fieldsEmptiedWith(Field::Name), (std::vector<Field>{Field::First, Field::Second, Field::Third}));
+        QCOMPARE(fieldsEmptiedWith(Field::First), (std::vector<Field>{Field::Second, Field::Third}));
+        QCOMPARE(fieldsEmptiedWith(Field::Second), std::vector<Field>{Field::Third});
+        QVERIFY(fieldsEmptiedWith(Field::Third).empty());
     }
 
     // A missing letter is empty and open to saves; the first save makes the folder and the file.

@@ -194,9 +194,9 @@ private slots:
         QFETCH(QStringList, arguments);
         const QSet<QString> gone(missing.begin(), missing.end());
         const QStringList built =
-            mail::MailRequestList(to, subject, body, files, [&](const QString& path) { return !gone.contains(path); });
+            mail::mailRequestList(to, subject, body, files, [&](const QString& path) { return !gone.contains(path); });
         QCOMPARE(built, request);
-        const mail::MailArguments result = mail::BuildMailArguments(built);
+        const mail::MailArguments result = mail::buildMailArguments(built);
         QCOMPARE(result.arguments, arguments);
         QCOMPARE(result.error == mail::ArgumentsError::None, !arguments.isEmpty());
     }

@@ -40,9 +40,9 @@ private slots:
 
     void sizeReadBack()
     {
-        QCOMPARE(sendlist::SizeFromText(QStringLiteral("1,500Kb"), point()), 1.5);
-        QCOMPARE(sendlist::SizeFromText(QStringLiteral("2Kb"), point()), 2.0);
-        QCOMPARE(sendlist::SizeFromText(QStringLiteral("Kb"), point()), 0.0);
+        QCOMPARE(sendlist::sizeFromText(QStringLiteral("1,500Kb"), point()), 1.5);
+        QCOMPARE(sendlist::sizeFromText(QStringLiteral("2Kb"), point()), 2.0);
+        QCOMPARE(sendlist::sizeFromText(QStringLiteral("Kb"), point()), 0.0);
     }
 
     void summary_data()
@@ -65,15 +65,15 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QStringList, sizes);
         QFETCH(QString, text);
-        QCOMPARE(sendlist::SummaryOf(m_italian, rows, sizes, point()), text);
+        QCOMPARE(sendlist::summaryOf(m_italian, rows, sizes, point()), text);
     }
 
     void flags()
     {
-        QVERIFY(sendlist::CompressionFlagByName(QStringLiteral("/d/a.txt.hkj.Criptato")));
-        QVERIFY(!sendlist::CompressionFlagByName(QStringLiteral("/d/a.txt.Criptato")));
-        QVERIFY(sendlist::CompressionFlagBySize(6999 * 1024, 7000));
-        QVERIFY(!sendlist::CompressionFlagBySize(7000 * 1024, 7000));
+        QVERIFY(sendlist::compressionFlagByName(QStringLiteral("/d/a.txt.hkj.Criptato")));
+        QVERIFY(!sendlist::compressionFlagByName(QStringLiteral("/d/a.txt.Criptato")));
+        QVERIFY(sendlist::compressionFlagBySize(6999 * 1024, 7000));
+        QVERIFY(!sendlist::compressionFlagBySize(7000 * 1024, 7000));
         QVERIFY(sendlist::isEncryptedName(QStringLiteral("/d/a.Criptato")));
         QVERIFY(!sendlist::isEncryptedName(QStringLiteral("/d/a.criptato")));
         QVERIFY(!sendlist::isEncryptedName(QStringLiteral("/d/a.ovn")));
@@ -81,8 +81,8 @@ private slots:
 
     void scanTexts()
     {
-        QCOMPARE(sendlist::ScanAborted(m_italian), QStringLiteral("Ricerca annullata: "));
-        QCOMPARE(sendlist::ScanFinished(m_italian, 2, 3, 0.25, point()),
+        QCOMPARE(sendlist::scanAborted(m_italian), QStringLiteral("Ricerca annullata: "));
+        QCOMPARE(sendlist::scanFinished(m_italian, 2, 3, 0.25, point()),
                  QStringLiteral("Cartelle esaminate durante la scansione: 2   File cifrati individuati: 3  Tempo di "
                                 "scansione 0,250 secondi"));
     }

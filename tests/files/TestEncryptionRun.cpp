@@ -92,7 +92,7 @@ private slots:
         m_staging = base + QStringLiteral("/Temp");
         QVERIFY(QDir().mkpath(m_folder));
         std::string error;
-        QVERIFY(EnsureStagingRoot(QFile::encodeName(m_staging).toStdString(), error));
+        QVERIFY(ensureStagingRoot(QFile::encodeName(m_staging).toStdString(), error));
     }
 
     // Two rows encrypted, one of them compressed: each plain file gives way to its encrypted file, both
@@ -109,7 +109,7 @@ private slots:
         request.cipher = 1;
         request.keepFirstEncrypted = true;
         FileCipherEngine cipher = engine();
-        const EncryptionRunResult encrypted = RunFileList(rows, kPassword, request, cipher);
+        const EncryptionRunResult encrypted = runFileList(rows, kPassword, request, cipher);
         QVERIFY(encrypted);
         QCOMPARE(encrypted.doneRows, (std::vector<int>{0, 1}));
         QCOMPARE(encrypted.failedRow, -1);
@@ -122,7 +122,7 @@ private slots:
         back.append(row(a + QStringLiteral(".Criptato")));
         back.append(row(b + QStringLiteral(".hkj.Criptato"), true));
         request.decrypt = true;
-        const EncryptionRunResult decrypted = RunFileList(back, kPassword, request, cipher);
+        const EncryptionRunResult decrypted = runFileList(back, kPassword, request, cipher);
         QVERIFY(decrypted);
         QCOMPARE(decrypted.done(), 2);
         // Only an encryption keeps a path.
@@ -144,7 +144,7 @@ private slots:
         EncryptionRunRequest request;
         request.decrypt = true;
         FileCipherEngine cipher = engine();
-        const EncryptionRunResult result = RunFileList(rows, kPassword, request, cipher);
+        const EncryptionRunResult result = runFileList(rows, kPassword, request, cipher);
         QVERIFY(result);
         QCOMPARE(result.done(), 2);
         QCOMPARE(filesIn(m_folder), (QStringList{"known-aes-16", "known-twofish-8193"}));
@@ -164,7 +164,7 @@ private slots:
         for (const QString& path : {a, b, c})
             rows.append(row(path));
         FileCipherEngine cipher = engine();
-        const EncryptionRunResult result = RunFileList(rows, kPassword, EncryptionRunRequest{}, cipher);
+        const EncryptionRunResult result = runFileList(rows, kPassword, EncryptionRunRequest{}, cipher);
         QVERIFY(!result);
         QCOMPARE(result.doneRows, std::vector<int>{0});
         QCOMPARE(result.failedRow, 1);
@@ -188,7 +188,7 @@ private slots:
         EncryptionRunRequest request;
         request.decrypt = true;
         FileCipherEngine cipher = engine();
-        const EncryptionRunResult result = RunFileList(rows, "abcdf", request, cipher);
+        const EncryptionRunResult result = runFileList(rows, "abcdf", request, cipher);
         QCOMPARE(result.done(), 0);
         QCOMPARE(result.failedRow, 0);
         QCOMPARE(*result.failure->error, FileCryptError::NoCipherMatches);
@@ -211,7 +211,7 @@ private slots:
             reports.append(QStringLiteral("done %1 %2 %3").arg(at).arg(done).arg(rows.at(at).checked));
         };
         FileCipherEngine cipher = engine();
-        const EncryptionRunResult result = RunFileList(rows, kPassword, EncryptionRunRequest{}, cipher, progress);
+        const EncryptionRunResult result = runFileList(rows, kPassword, EncryptionRunRequest{}, cipher, progress);
         QVERIFY(result);
         QCOMPARE(result.doneRows, (std::vector<int>{0, 2}));
         QVERIFY(result.firstEncrypted.isEmpty());
@@ -230,7 +230,7 @@ private slots:
         rows.append(row(plainFile("b.txt", 60)));
         RefusedDelete ops(QFile::encodeName(a).toStdString());
         FileCipherEngine cipher(QFile::encodeName(m_staging).toStdString(), ops);
-        const EncryptionRunResult result = RunFileList(rows, kPassword, EncryptionRunRequest{}, cipher);
+        const EncryptionRunResult result = runFileList(rows, kPassword, EncryptionRunRequest{}, cipher);
         QVERIFY(result);
         QCOMPARE(result.done(), 2);
         QCOMPARE(result.notDeleted, QStringList{a});

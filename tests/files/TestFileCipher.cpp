@@ -654,7 +654,7 @@ private slots:
         writeAll(temp() + "/leftover", "x");
         QVERIFY(QDir().mkpath(temp() + "/sub"));
         QVERIFY(QFile::link(m_work + "/elsewhere", temp() + "/sub/link"));
-        EmptyStagingRoot(str(temp()));
+        emptyStagingRoot(str(temp()));
         QCOMPARE(names(temp()), QStringList{});
         QCOMPARE(names(m_work + "/elsewhere"), QStringList{"keep.txt"});
     }
@@ -732,7 +732,7 @@ private slots:
                         .EncryptListedFile({"altro.txt", str(m_work + "/files/altro.txt"), false}, kPassword, 0));
             QCOMPARE(names(m_work + "/files"), (QStringList{"altro.txt.Criptato", QFileInfo(input).fileName()}));
         }
-        EmptyStagingRoot(str(temp()));
+        emptyStagingRoot(str(temp()));
         QCOMPARE(tree(temp()), QStringList{});
     }
 

@@ -75,7 +75,7 @@ private slots:
         failure.error = error;
         failure.systemText = "No space left on device";
         QStringList system;
-        ShowFileCryptFailure(boxes.messages, failure, rowsDone,
+        showFileCryptFailure(boxes.messages, failure, rowsDone,
                              [&system](const QString& text) { system.append(text); });
         QCOMPARE(boxes.shown.shown.size(), box.isEmpty() ? 0 : 1);
         if (!box.isEmpty())
@@ -99,7 +99,7 @@ private slots:
     {
         Boxes boxes;
         int system = 0;
-        ShowFileCryptFailure(boxes.messages, FileCryptResult{}, true, [&system](const QString&) { ++system; });
+        showFileCryptFailure(boxes.messages, FileCryptResult{}, true, [&system](const QString&) { ++system; });
         QVERIFY(boxes.shown.shown.isEmpty());
         QCOMPARE(system, 0);
     }

@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, uri);
         FakeGio gio;
         FolderMarker marker(icon, gio.runner(), gio.reader());
-        QVERIFY(marker.Set(folder));
+        QVERIFY(marker.set(folder));
         QCOMPARE(gio.runs, (QList<QStringList>{{"gio", "set", folder, "metadata::custom-icon", uri}}));
         QVERIFY(gio.reads.isEmpty());
     }
@@ -96,9 +96,9 @@ private slots:
         FakeGio gio;
         gio.exitCode = 1; // "Setting attribute metadata::custom-icon not supported"
         FolderMarker marker(kIcon, gio.runner(), gio.reader());
-        QVERIFY(!marker.Set(QStringLiteral("/home/user/Documenti")));
+        QVERIFY(!marker.set(QStringLiteral("/home/user/Documenti")));
         gio.exitCode = -1; // not installed
-        QVERIFY(!marker.Set(QStringLiteral("/home/user/Documenti")));
+        QVERIFY(!marker.set(QStringLiteral("/home/user/Documenti")));
         QCOMPARE(gio.runs.size(), 2);
     }
 
@@ -129,7 +129,7 @@ private slots:
         gio.exitCode = unsetExit;
         gio.report = infoReport(folder, current);
         FolderMarker marker(kIcon, gio.runner(), gio.reader());
-        QCOMPARE(marker.Remove(folder), expected);
+        QCOMPARE(marker.remove(folder), expected);
         QCOMPARE(gio.reads, (QList<QStringList>{{"gio", "info", "-a", "metadata::custom-icon", folder}}));
         QCOMPARE(gio.runs, unsetRun ? QList<QStringList>{unsetCommand(folder)} : QList<QStringList>{});
     }
@@ -142,9 +142,9 @@ private slots:
         FakeGio gio;
         FolderMarker marker(kIcon, gio.runner(), gio.reader());
         gio.report = std::nullopt;
-        QVERIFY(!marker.Remove(folder));
+        QVERIFY(!marker.remove(folder));
         gio.report = infoReport(folder, QStringLiteral("file:///x.png\n  metadata::custom-icon: ") + kIconUri);
-        QVERIFY(!marker.Remove(folder));
+        QVERIFY(!marker.remove(folder));
         QCOMPARE(gio.reads.size(), 2);
         QVERIFY(gio.runs.isEmpty());
     }
@@ -173,8 +173,8 @@ private slots:
         FakeGio gio;
         gio.report = infoReport(folder, kIconUri);
         FolderMarker marker(icon, gio.runner(), gio.reader());
-        QVERIFY(!marker.Set(folder));
-        QVERIFY(!marker.Remove(folder));
+        QVERIFY(!marker.set(folder));
+        QVERIFY(!marker.remove(folder));
         QVERIFY(gio.runs.isEmpty());
         QVERIFY(gio.reads.isEmpty());
     }
@@ -187,8 +187,8 @@ private slots:
         qputenv("PATH", QFile::encodeName(empty.path()));
         QVERIFY(QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty());
         FolderMarker marker(kIcon);
-        const bool set = marker.Set(empty.path());
-        const bool removed = marker.Remove(empty.path());
+        const bool set = marker.set(empty.path());
+        const bool removed = marker.remove(empty.path());
         qputenv("PATH", path);
         QVERIFY(!set);
         QVERIFY(!removed);
@@ -205,7 +205,7 @@ private slots:
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
         const QString icon = folder + QStringLiteral("/Cifra.ico");
         FolderMarker marker(icon);
-        if (!marker.Set(folder))
+        if (!marker.set(folder))
             QSKIP("gio cannot set folder metadata here (no GVfs metadata store)");
         const auto customIcon = [&]() {
             QProcess query;
@@ -220,11 +220,11 @@ private slots:
 
         const QString foreign = QStringLiteral("file:///usr/share/icons/folder-music.png");
         QCOMPARE(QProcess::execute(gio, {"set", folder, "metadata::custom-icon", foreign}), 0);
-        QVERIFY(!marker.Remove(folder));
+        QVERIFY(!marker.remove(folder));
         QCOMPARE(customIcon(), foreign);
 
-        QVERIFY(marker.Set(folder));
-        QVERIFY(marker.Remove(folder));
+        QVERIFY(marker.set(folder));
+        QVERIFY(marker.remove(folder));
         QCOMPARE(customIcon(), QString());
     }
 };

@@ -48,48 +48,48 @@ private slots:
         QTest::addColumn<QString>("language");
 
         QTest::newRow("dialog add, encrypt")
-            << TextOf([](auto& l) { return DialogAdded(l, false, 3); }) << "File da cifrare in totale: 3"
+            << TextOf([](auto& l) { return dialogAdded(l, false, 3); }) << "File da cifrare in totale: 3"
             << "L358 \u00e8: 3 ";
         QTest::newRow("dialog add, decrypt")
-            << TextOf([](auto& l) { return DialogAdded(l, true, 3); }) << "File da decifrare in totale: 3 "
+            << TextOf([](auto& l) { return dialogAdded(l, true, 3); }) << "File da decifrare in totale: 3 "
             << "L362 \u00e8: 3 ";
-        QTest::newRow("drop, encrypt") << TextOf([](auto& l) { return DroppedOrAllChecked(l, false, 12); })
+        QTest::newRow("drop, encrypt") << TextOf([](auto& l) { return droppedOrAllChecked(l, false, 12); })
                                        << "12 File da cifrare in totale "
                                        << "12 L357 \u00e8 ";
-        QTest::newRow("drop, decrypt") << TextOf([](auto& l) { return DroppedOrAllChecked(l, true, 12); })
+        QTest::newRow("drop, decrypt") << TextOf([](auto& l) { return droppedOrAllChecked(l, true, 12); })
                                        << "12 File da decifrare in totale "
                                        << "12 L365 \u00e8 ";
         QTest::newRow("checked, encrypt")
-            << TextOf([](auto& l) { return CheckedCount(l, false, 0); }) << "File da cifrare in totale: 0"
+            << TextOf([](auto& l) { return checkedCount(l, false, 0); }) << "File da cifrare in totale: 0"
             << "L358 \u00e8: 0";
         QTest::newRow("checked, decrypt")
-            << TextOf([](auto& l) { return CheckedCount(l, true, 7); }) << "File da decifrare in totale: 7"
+            << TextOf([](auto& l) { return checkedCount(l, true, 7); }) << "File da decifrare in totale: 7"
             << "L362 \u00e8: 7";
         QTest::newRow("none checked, encrypt")
-            << TextOf([](auto& l) { return NoneChecked(l, false); }) << " 0 file da cifrare in totale"
+            << TextOf([](auto& l) { return noneChecked(l, false); }) << " 0 file da cifrare in totale"
             << " 0 L357 \u00e8";
         QTest::newRow("none checked, decrypt")
-            << TextOf([](auto& l) { return NoneChecked(l, true); }) << " 0 file da decifrare in totale"
+            << TextOf([](auto& l) { return noneChecked(l, true); }) << " 0 file da decifrare in totale"
             << " 0 L365 \u00e8";
-        QTest::newRow("scan aborted") << TextOf([](auto& l) { return ScanAborted(l); }) << "Ricerca annullata: "
+        QTest::newRow("scan aborted") << TextOf([](auto& l) { return scanAborted(l); }) << "Ricerca annullata: "
                                       << "L363 \u00e8 ";
         QTest::newRow("scan finished, encrypted files")
-            << TextOf([](auto& l) { return ScanFinished(l, true, 4, 9, 1.25, QLatin1Char(',')); })
+            << TextOf([](auto& l) { return scanFinished(l, true, 4, 9, 1.25, QLatin1Char(',')); })
             << "Cartelle esaminate durante la scansione: 4  File cifrati individuati: 9  Tempo di scansione: 1,250 "
                "secondi"
             << "L361 \u00e8: 4   L617 \u00e8: 9  L618 \u00e8: 1,250 L198 \u00e8";
         QTest::newRow("scan finished, plain files")
-            << TextOf([](auto& l) { return ScanFinished(l, false, 4, 9, 0.007, QLatin1Char('.')); })
+            << TextOf([](auto& l) { return scanFinished(l, false, 4, 9, 0.007, QLatin1Char('.')); })
             << "Cartelle esaminate durante la scansione: 4   File da cifrare individuati: 9  Tempo di scansione: "
                "0.007 secondi"
             << "L361 \u00e8: 4   L365 \u00e8: 9  L618 \u00e8: 0.007 L198 \u00e8";
-        QTest::newRow("level 0") << TextOf([](auto& l) { return CompressionLevelText(l, 0); }) << " Massimo"
+        QTest::newRow("level 0") << TextOf([](auto& l) { return compressionLevelText(l, 0); }) << " Massimo"
                                  << "L352 \u00e8";
-        QTest::newRow("level 1") << TextOf([](auto& l) { return CompressionLevelText(l, 1); }) << " Veloce"
+        QTest::newRow("level 1") << TextOf([](auto& l) { return compressionLevelText(l, 1); }) << " Veloce"
                                  << "L353 \u00e8";
-        QTest::newRow("level 2") << TextOf([](auto& l) { return CompressionLevelText(l, 2); }) << " Normale"
+        QTest::newRow("level 2") << TextOf([](auto& l) { return compressionLevelText(l, 2); }) << " Normale"
                                  << "L354 \u00e8";
-        QTest::newRow("level 3") << TextOf([](auto& l) { return CompressionLevelText(l, 3); }) << " Nessuno"
+        QTest::newRow("level 3") << TextOf([](auto& l) { return compressionLevelText(l, 3); }) << " Nessuno"
                                  << "L355 \u00e8";
     }
     void texts()
@@ -104,16 +104,16 @@ private slots:
     void compressionLevelOutOfRange()
     {
         for (const int level : {-1, 4, 7}) {
-            QVERIFY(CompressionLevelText(m_italian, level).isNull());
-            QVERIFY(CompressionLevelText(m_other, level).isNull());
+            QVERIFY(compressionLevelText(m_italian, level).isNull());
+            QVERIFY(compressionLevelText(m_other, level).isNull());
         }
     }
 
     void runProgress()
     {
-        QCOMPARE(RunProgress(false, QStringLiteral("foto.jpg")),
+        QCOMPARE(listtexts::runProgress(false, QStringLiteral("foto.jpg")),
                  QStringLiteral("Encryption in progress: writing foto.jpg"));
-        QCOMPARE(RunProgress(true, QStringLiteral("foto.jpg.Criptato")),
+        QCOMPARE(listtexts::runProgress(true, QStringLiteral("foto.jpg.Criptato")),
                  QStringLiteral("Decryption in progress: writing foto.jpg.Criptato"));
     }
 
@@ -133,7 +133,7 @@ private slots:
     {
         QFETCH(double, seconds);
         QFETCH(QString, shown);
-        QCOMPARE(ScanFinished(m_italian, true, 1, 1, seconds, QLatin1Char(',')),
+        QCOMPARE(scanFinished(m_italian, true, 1, 1, seconds, QLatin1Char(',')),
                  QStringLiteral("Cartelle esaminate durante la scansione: 1  File cifrati individuati: 1  Tempo di "
                                 "scansione: ") +
                      shown + QStringLiteral(" secondi"));

@@ -69,7 +69,7 @@ private slots:
         QFETCH(std::string, expected);
         ScriptedDraws source(draws);
         SecureString text(password);
-        EnsureClasses(key, text, source);
+        ensureClasses(key, text, source);
         QCOMPARE(std::string(text.view()), expected);
         QCOMPARE(source.used(), source.size());
         QCOMPARE(text.size(), password.size());
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, longest);
-        QCOMPARE(FixUpLimit(key), longest ? std::optional<int>(longest) : std::nullopt);
+        QCOMPARE(fixUpLimit(key), longest ? std::optional<int>(longest) : std::nullopt);
     }
 
     // A failing source leaves the password exactly as it was, even after a first repair.
@@ -101,7 +101,7 @@ private slots:
         ScriptedDraws source(std::vector<ScriptedDraws::Draw>{{10, 3}});
         source.failAtEnd();
         SecureString text(std::string_view("abcde"));
-        QVERIFY_THROWS_EXCEPTION(RandomError, EnsureClasses(1234, text, source));
+        QVERIFY_THROWS_EXCEPTION(RandomError, ensureClasses(1234, text, source));
         QCOMPARE(text.view(), std::string_view("abcde"));
     }
 };

@@ -138,7 +138,7 @@ struct Caller
         return [this, code](const SecureString& password) {
             HandBackFields fields{Edit1, code == kRecordEditor ? nullptr : Edit3,
                                   [this](const SecureString& p) { rated = p; }};
-            HandBackTo(code, fields, password);
+            handBackTo(code, fields, password);
         };
     }
 };

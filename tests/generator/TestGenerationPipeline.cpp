@@ -55,7 +55,7 @@ int tableIndex(char c)
         return 10 + (c - 'a');
     if (c >= 'A' && c <= 'Z')
         return 36 + (c - 'A');
-    return CharacterIndexOf(c);
+    return characterIndexOf(c);
 }
 
 int keyboardCodeOf(char c)
@@ -167,7 +167,7 @@ std::string referenceAttempt(const Variant& variant, RandomSource& random)
     }
     Items items;
     for (int index : distinct)
-        items.push_back({characterCode(index), CharacterTable()[std::size_t(index)]});
+        items.push_back({characterCode(index), characterTable()[std::size_t(index)]});
     if (variant.shape != Shape::B)
         items = referenceFilter(items, true);
     if (variant.shape == Shape::C || variant.shape == Shape::D) {
@@ -264,8 +264,8 @@ private slots:
                 out.append(item.code);
             return out;
         };
-        QCOMPARE(codesOf(SequenceFilter(input, LeadingItem::Keep)), codeFilter);
-        QCOMPARE(codesOf(SequenceFilter(input, LeadingItem::DropWhenClose)), keyboardFilter);
+        QCOMPARE(codesOf(generator::sequenceFilter(input, LeadingItem::Keep)), codeFilter);
+        QCOMPARE(codesOf(generator::sequenceFilter(input, LeadingItem::DropWhenClose)), keyboardFilter);
     }
 
     void digitsScripted_data()
@@ -281,7 +281,7 @@ private slots:
         QFETCH(QByteArray, password);
         ScriptedDraws draws(
             std::vector<std::uint32_t>{0, 2, 4, 6, 8, 1, 3, 5, 7, 9} + std::vector<std::uint32_t>(240, 0), 10);
-        const GenerationRun run = GeneratePassword(1, length, draws);
+        const GenerationRun run = generatePassword(1, length, draws);
         QVERIFY(run.completed);
         QCOMPARE(QByteArray(run.password.data(), qsizetype(run.password.size())), password);
         QCOMPARE(draws.used(), std::size_t(250));
@@ -293,7 +293,7 @@ private slots:
     {
         const auto failing = counting(0, 25) + std::vector<std::uint32_t>(286, 0);
         ScriptedDraws first(failing, 26);
-        QCOMPARE(BuildFinalList(*FindVariant(2), first), std::string_view("acegikmoqsuwy"));
+        QCOMPARE(buildFinalList(*findVariant(2), first), std::string_view("acegikmoqsuwy"));
         QCOMPARE(first.used(), std::size_t(312));
 
         std::vector<std::uint32_t> second;
@@ -302,7 +302,7 @@ private slots:
         for (std::uint32_t i = 0; i < 286; ++i)
             second.push_back((5 * i + 3) % 26);
         ScriptedDraws both(failing + second, 26);
-        const GenerationRun run = GeneratePassword(2, 26, both);
+        const GenerationRun run = generatePassword(2, 26, both);
         QVERIFY(run.completed);
         QCOMPARE(run.password.view(), std::string_view("ahovjqxelszgnubipwdkryfmtc"));
         QCOMPARE(both.used(), std::size_t(624));
@@ -343,7 +343,7 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(std::vector<ScriptedDraws::Draw>, draws);
         ScriptedDraws source(draws);
-        const GenerationRun run = GeneratePassword(key, length, source);
+        const GenerationRun run = generatePassword(key, length, source);
         QVERIFY(run.completed);
         QCOMPARE(hexOf(run.password.view()), expected);
         QCOMPARE(source.used(), source.size());
@@ -362,7 +362,7 @@ private slots:
                 return 0;
             }
         } zeros;
-        const GenerationRun run = GeneratePassword(1, 10, zeros);
+        const GenerationRun run = generatePassword(1, 10, zeros);
         QVERIFY(!run.completed);
         QVERIFY(run.password.empty());
         QCOMPARE(zeros.calls, std::size_t(kMaximumAttempts) * 250);
@@ -375,7 +375,7 @@ private slots:
         ScriptedDraws early(std::vector<std::uint32_t>(100, 0), 10);
         early.failAtEnd();
         GenerationRun run;
-        run = GeneratePassword(1, 10, early);
+        run = generatePassword(1, 10, early);
         QVERIFY(!run.completed);
         QVERIFY(run.password.empty());
 
@@ -384,12 +384,12 @@ private slots:
         for (std::uint32_t i = 0; i < 132; ++i)
             specials.push_back(26 + (i * 7) % 39);
         ScriptedDraws unrepaired(specials, 65);
-        const SecureString built = *BuildPassword(*FindVariant(24), 5, unrepaired);
+        const SecureString built = *buildPassword(*findVariant(24), 5, unrepaired);
         QCOMPARE(built.size(), std::size_t(5));
         QVERIFY(!holds(built.view(), kSetClass[2]));
         ScriptedDraws failing(specials, 65);
         failing.failAtEnd();
-        run = GeneratePassword(24, 5, failing);
+        run = generatePassword(24, 5, failing);
         QVERIFY(!run.completed);
         QCOMPARE(run.password.view(), built.view());
     }
@@ -402,18 +402,18 @@ private slots:
         std::uint64_t seed = 5000;
         int builds = 0;
         while (builds < 2000) {
-            for (const Variant& variant : Variants()) {
-                const int length = 5 + builds % (*MaximumLength(variant.key) - 4);
+            for (const Variant& variant : variants()) {
+                const int length = 5 + builds % (*maximumLength(variant.key) - 4);
                 if (builds % 9 == 0) {
                     SweepRandom failingSupply(seed++);
                     CountedDraws failing(failingSupply, std::size_t(builds % variant.drawCount()));
-                    QVERIFY_THROWS_EXCEPTION(RandomError, BuildPassword(variant, length, failing));
+                    QVERIFY_THROWS_EXCEPTION(RandomError, buildPassword(variant, length, failing));
                 }
                 SweepRandom ours(seed);
                 SweepRandom theirs(seed++);
                 CountedDraws ourDraws(ours);
                 CountedDraws theirDraws(theirs);
-                const std::optional<SecureString> built = BuildPassword(variant, length, ourDraws);
+                const std::optional<SecureString> built = buildPassword(variant, length, ourDraws);
                 const std::optional<std::string> expected = referencePassword(variant, length, theirDraws);
                 const std::string context = std::to_string(variant.key) + " length " + std::to_string(length) +
                                             " seed " + std::to_string(seed - 1);
@@ -429,14 +429,14 @@ private slots:
     void sweep()
     {
         std::uint64_t seed = 1;
-        for (const Variant& variant : Variants()) {
+        for (const Variant& variant : variants()) {
             const int key = variant.key;
             const std::string keyText = std::to_string(key);
-            const int maximum = *MaximumLength(key);
+            const int maximum = *maximumLength(key);
             for (int length = 5; length <= maximum; ++length) {
                 for (int runNumber = 0; runNumber < 4; ++runNumber) {
                     SweepRandom random(seed++);
-                    const std::optional<SecureString> built = BuildPassword(variant, length, random);
+                    const std::optional<SecureString> built = buildPassword(variant, length, random);
                     QVERIFY(built);
                     const std::string_view before = built->view();
                     const std::string context =
@@ -458,9 +458,9 @@ private slots:
                     SecureString after = *built;
                     const auto checked = kChecked.find(key);
                     const bool fixedUp =
-                        checked != kChecked.end() && int(before.size()) == length && length <= *FixUpLimit(key);
+                        checked != kChecked.end() && int(before.size()) == length && length <= *fixUpLimit(key);
                     if (fixedUp)
-                        EnsureClasses(key, after, random);
+                        ensureClasses(key, after, random);
                     QVERIFY2(after.size() == before.size(), context.c_str());
 
                     for (std::string_view text : {before, after.view()}) {

@@ -36,10 +36,10 @@ private slots:
     {
         QTest::addColumn<std::string>("table");
         QTest::addColumn<int>("count");
-        QTest::newRow("character table") << std::string(CharacterTable()) << 187;
-        QTest::newRow("keyboard order") << std::string(KeyboardOrderTable()) << 160;
-        QTest::newRow("alphabet sequence") << std::string(AlphabetSequenceTable()) << 74;
-        QTest::newRow("keyboard sequence") << std::string(KeyboardSequenceTable()) << 26;
+        QTest::newRow("character table") << std::string(characterTable()) << 187;
+        QTest::newRow("keyboard order") << std::string(keyboardOrderTable()) << 160;
+        QTest::newRow("alphabet sequence") << std::string(alphabetSequenceTable()) << 74;
+        QTest::newRow("keyboard sequence") << std::string(keyboardSequenceTable()) << 26;
     }
     void sizesWithoutDuplicates()
     {
@@ -51,15 +51,15 @@ private slots:
 
     void contents()
     {
-        const std::string_view chars = CharacterTable();
+        const std::string_view chars = characterTable();
         QCOMPARE(chars.substr(0, 62),
                  std::string_view("1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
         QCOMPARE(std::string(chars.substr(62)), kEntries62to186);
-        const std::string_view keys = KeyboardOrderTable();
+        const std::string_view keys = keyboardOrderTable();
         QCOMPARE(keys.substr(0, 36), std::string_view("1234567890QWERTYUIOPASDFGHJKLZXCVBNM"));
         QCOMPARE(std::string(keys.substr(36)), kEntries62to186.substr(0, 124));
-        QCOMPARE(std::string(AlphabetSequenceTable()), "0123456789abcdefghijklmnopqrstuvwxyz" + kAlphabetSpecials);
-        QCOMPARE(KeyboardSequenceTable(), std::string_view("qwertyuiopasdfghjklzxcvbnm"));
+        QCOMPARE(std::string(alphabetSequenceTable()), "0123456789abcdefghijklmnopqrstuvwxyz" + kAlphabetSpecials);
+        QCOMPARE(keyboardSequenceTable(), std::string_view("qwertyuiopasdfghjklzxcvbnm"));
     }
 
     void characterCodes_data()
@@ -83,9 +83,9 @@ private slots:
     {
         QFETCH(std::string, character);
         QFETCH(int, code);
-        const int index = CharacterIndexOf(character[0]);
+        const int index = characterIndexOf(character[0]);
         QVERIFY(index >= 0);
-        QCOMPARE(CharacterCode(index), code);
+        QCOMPARE(characterCode(index), code);
     }
 
     void keyboardCodes_data()
@@ -110,18 +110,18 @@ private slots:
     {
         QFETCH(std::string, character);
         QFETCH(int, code);
-        const int index = KeyboardIndexOf(character[0]);
+        const int index = keyboardIndexOf(character[0]);
         QVERIFY(index >= 0);
-        QCOMPARE(KeyboardCode(index), code);
+        QCOMPARE(keyboardCode(index), code);
     }
 
     void absentEntries()
     {
-        QCOMPARE(KeyboardIndexOf('\xFD'), -1);
-        QCOMPARE(KeyboardIndexOf('a'), -1); // small letters are looked up as capitals
-        QVERIFY(CharacterIndexOf('\xFD') >= 0);
-        QCOMPARE(AlphabetSequenceTable().find('\x80'), std::string_view::npos);
-        QCOMPARE(AlphabetSequenceTable().find('~'), std::string_view::npos);
+        QCOMPARE(keyboardIndexOf('\xFD'), -1);
+        QCOMPARE(keyboardIndexOf('a'), -1); // small letters are looked up as capitals
+        QVERIFY(characterIndexOf('\xFD') >= 0);
+        QCOMPARE(alphabetSequenceTable().find('\x80'), std::string_view::npos);
+        QCOMPARE(alphabetSequenceTable().find('~'), std::string_view::npos);
     }
 
     // Neighbours in a group differ by 1; the last of one group and the first of the next by 2 or more,
@@ -130,7 +130,7 @@ private slots:
     {
         const std::set<int> groupStarts{10, 36, 62, 102};
         for (int i = 1; i < kCharacterCount; ++i) {
-            const int step = CharacterCode(i) - CharacterCode(i - 1);
+            const int step = characterCode(i) - characterCode(i - 1);
             if (groupStarts.count(i))
                 QVERIFY2(step >= 2, qPrintable(QString::number(i)));
             else
@@ -138,7 +138,7 @@ private slots:
         }
         const std::set<int> keyboardGaps{10, 26, 53};
         for (int i = 1; i < kKeyboardCount; ++i)
-            QCOMPARE(KeyboardCode(i) - KeyboardCode(i - 1), keyboardGaps.count(i) ? 3 : 1);
+            QCOMPARE(keyboardCode(i) - keyboardCode(i - 1), keyboardGaps.count(i) ? 3 : 1);
     }
 
     void setKey_data()
@@ -182,13 +182,13 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, maximum);
-        QCOMPARE(MaximumLength(key), std::optional<int>(maximum));
+        QCOMPARE(tarvonel::generator::maximumLength(key), std::optional<int>(maximum));
     }
 
     void notASetKey()
     {
         for (int key : {0, 6, 21, 11, 54321, 123456})
-            QCOMPARE(MaximumLength(key), std::nullopt);
+            QCOMPARE(tarvonel::generator::maximumLength(key), std::nullopt);
     }
 };
 

@@ -157,7 +157,7 @@ private slots:
         QFETCH(int, undefined);
         QFETCH(int, defined);
         QFETCH(QString, text);
-        QCOMPARE(FormatRatio(undefined, defined, QStringLiteral(".")), text);
+        QCOMPARE(formatRatio(undefined, defined, QStringLiteral(".")), text);
     }
 
     void runBarWraps()
@@ -240,7 +240,7 @@ private slots:
         ClassFlags flags;
         flags.Min_Val = true;
         flags.Cod_Val = true;
-        const auto bars = ClassChart(flags);
+        const auto bars = classChart(flags);
         const QColor colours[5] = {Qt::blue, Qt::yellow, Qt::red, Qt::green, QColor(166, 202, 240)};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(bars[i].label, QString::number(i + 1));

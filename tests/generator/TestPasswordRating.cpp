@@ -41,7 +41,7 @@ private slots:
         QFETCH(int, distinct);
         QFETCH(int, score);
         QFETCH(QString, flags);
-        const PasswordRating r = RatePassword(password);
+        const PasswordRating r = ratePassword(password);
         QCOMPARE(r.distinct, distinct);
         QCOMPARE(r.score, score);
         QCOMPARE(r.score, r.weightTotal - r.penaltyTotal);
@@ -69,20 +69,20 @@ private slots:
         QFETCH(int, score);
         QFETCH(int, band);
         QFETCH(QColor, colour);
-        QCOMPARE(int(BandOfRating(score)), band);
-        QCOMPARE(RatingBandColour(BandOfRating(score)), colour);
+        QCOMPARE(int(bandOfRating(score)), band);
+        QCOMPARE(ratingBandColour(bandOfRating(score)), colour);
     }
 
     void captionHasNoTrailingBlank()
     {
-        QCOMPARE(RatePassword("a").caption, QStringLiteral("8 Bit Key"));
-        QCOMPARE(RatePassword("").caption, QStringLiteral("0 Bit Key"));
+        QCOMPARE(ratePassword("a").caption, QStringLiteral("8 Bit Key"));
+        QCOMPARE(ratePassword("").caption, QStringLiteral("0 Bit Key"));
     }
 
     // Twelve specials none of which follows another in the alphabet table: 72, lime.
     void strongPassword()
     {
-        const PasswordRating r = RatePassword("|\xA3%/)=?^\xE9*\xE7\xB0");
+        const PasswordRating r = ratePassword("|\xA3%/)=?^\xE9*\xE7\xB0");
         QCOMPARE(r.score, 72);
         QCOMPARE(r.band, RatingBand::Lime);
     }

@@ -199,7 +199,7 @@ void doubleClickCell(QTableWidget* grid, int row, int column)
 // The pool grid cell of a pool character: entry 9 * column + row.
 QPoint poolCellOf(const QString& value)
 {
-    const auto entry = static_cast<int>(SubstitutePool().indexOf(value));
+    const auto entry = static_cast<int>(substitutePool().indexOf(value));
     return {entry / 9, entry % 9};
 }
 
@@ -245,7 +245,7 @@ private slots:
 
 void TestAlfa::poolAndSoftHyphenMark()
 {
-    const QStringList& pool = SubstitutePool();
+    const QStringList& pool = substitutePool();
     QCOMPARE(pool.size(), 189);
     QCOMPARE(QSet<QString>(pool.begin(), pool.end()), poolSet());
     QCOMPARE(pool.front(), QString());
@@ -256,11 +256,11 @@ void TestAlfa::poolAndSoftHyphenMark()
 
     // The soft hyphen keeps its place; what shows for it is visible and no other pool character.
     QCOMPARE(pool.at(107), QString(kShy));
-    const QString mark = ShownSubstitutes(QString(kShy));
+    const QString mark = shownSubstitutes(QString(kShy));
     QCOMPARE(mark.size(), 1);
     QVERIFY(mark.at(0).isPrint());
     QVERIFY(!poolSet().contains(mark));
-    QCOMPARE(ShownSubstitutes(QStringLiteral("a-b")), QStringLiteral("a-b"));
+    QCOMPARE(shownSubstitutes(QStringLiteral("a-b")), QStringLiteral("a-b"));
 }
 
 void TestAlfa::generationWithScriptedDraws_data()
@@ -280,9 +280,9 @@ void TestAlfa::generationWithScriptedDraws()
     QCOMPARE(expected.draws.size(), std::size_t(124));
     QCOMPARE(expected.lines.size(), 62);
     ScriptedDraws draws(expected.draws);
-    const AlphabetCells cells = GenerateAlphabet(draws);
+    const AlphabetCells cells = generateAlphabet(draws);
     QCOMPARE(draws.used(), std::size_t(124));
-    QCOMPARE(AlphabetOfCells(cells), expected.lines);
+    QCOMPARE(alphabetOfCells(cells), expected.lines);
 }
 
 void TestAlfa::generationPropertiesOverManyDraws()
@@ -296,7 +296,7 @@ void TestAlfa::generationPropertiesOverManyDraws()
     const QSet<QString> pool = poolSet();
     for (int run = 0; run < 2000; ++run) {
         RandomSource& source = run % 2 == 0 ? static_cast<RandomSource&>(system) : *sweeps[std::size_t(run / 2) % 4];
-        const AlphabetCells cells = GenerateAlphabet(source);
+        const AlphabetCells cells = generateAlphabet(source);
         QSet<QString> seen;
         for (const QString& cell : cells) {
             QCOMPARE(cell.size(), 1);
@@ -340,7 +340,7 @@ void TestAlfa::writeBack()
     QFETCH(bool, changed);
     QFETCH(QStringList, after);
     QStringList listalfa = before;
-    const AlphabetWriteBack result = WriteBackAlphabet(cellsOf(cells), listalfa, stored);
+    const AlphabetWriteBack result = writeBackAlphabet(cellsOf(cells), listalfa, stored);
     QCOMPARE(result.written, written);
     QCOMPARE(result.changed, changed);
     QCOMPARE(listalfa, after);
@@ -368,7 +368,7 @@ void TestAlfa::preview()
     QFETCH(QStringList, alphabet);
     QFETCH(QString, test);
     QFETCH(QString, expected);
-    QCOMPARE(PreviewText(test, PreviewListOf(cellsOf(alphabet))), expected);
+    QCOMPARE(previewText(test, previewListOf(cellsOf(alphabet))), expected);
 
     // The window's preview, typed into its test field.
     Rig rig;
@@ -420,8 +420,8 @@ void TestAlfa::substitution()
     QFETCH(QString, text);
     QFETCH(QString, dropping);
     QFETCH(QString, keeping);
-    QCOMPARE(SubstituteWithAlphabet(text, alphabet, SubstitutionRule::Dropping), dropping);
-    QCOMPARE(SubstituteWithAlphabet(text, alphabet, SubstitutionRule::Keeping), keeping);
+    QCOMPARE(substituteWithAlphabet(text, alphabet, SubstitutionRule::Dropping), dropping);
+    QCOMPARE(substituteWithAlphabet(text, alphabet, SubstitutionRule::Keeping), keeping);
 }
 
 void TestAlfa::completeAlphabet_data()
@@ -440,7 +440,7 @@ void TestAlfa::completeAlphabet()
 {
     QFETCH(QStringList, lines);
     QFETCH(bool, complete);
-    QCOMPARE(IsCompleteAlphabet(lines), complete);
+    QCOMPARE(isCompleteAlphabet(lines), complete);
 }
 
 void TestAlfa::report()
@@ -448,7 +448,7 @@ void TestAlfa::report()
     const QStringList lines = withLine(handAlphabet(), 2, QString(QStringLiteral("C")) + kShy);
     LanguageTable italian;
     const AlphabetReport report =
-        BuildAlphabetReport(cellsOf(lines), italian, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+        buildAlphabetReport(cellsOf(lines), italian, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
     QCOMPARE(report.title, QStringLiteral("Anteprima sostituzione caratteri"));
     QCOMPARE(report.heading, QStringLiteral("MATRICE ALFABETO PERSONALE"));
     QCOMPARE(report.printed, QStringLiteral("STAMPATO IL 31/12/2024 23.59"));
@@ -462,7 +462,7 @@ void TestAlfa::report()
     QCOMPARE(rows.size(), 62);
     QCOMPARE(report.sections[0].rows.size(), std::size_t(26));
     QCOMPARE(report.sections[2].rows.size(), std::size_t(10));
-    QCOMPARE(rows, withLine(handAlphabet(), 2, QStringLiteral("C") + ShownSubstitutes(QString(kShy))));
+    QCOMPARE(rows, withLine(handAlphabet(), 2, QStringLiteral("C") + shownSubstitutes(QString(kShy))));
 }
 
 void TestAlfa::showLoadsTheCurrentAlphabet_data()
@@ -523,10 +523,10 @@ void TestAlfa::generateButton()
 
     QTest::mouseClick(tool(window.get(), "Tb1"), Qt::LeftButton);
     QCOMPARE(rig.player.played, QStringList{rig.sound("alfabeto.wav")});
-    QCOMPARE(AlphabetOfCells(window->Cells()), fixture.lines);
+    QCOMPARE(alphabetOfCells(window->Cells()), fixture.lines);
     // The soft hyphen that 'r' drew shows as its mark in the grid.
     QCOMPARE(fixture.lines[43], QStringLiteral("r") + kShy);
-    QCOMPARE(cellText(*window, 43), ShownSubstitutes(QString(kShy)));
+    QCOMPARE(cellText(*window, 43), shownSubstitutes(QString(kShy)));
     QCOMPARE(window->PreviewList(), fixture.lines + QStringList{"  "});
     QVERIFY(tool(window.get(), "Tb2")->isEnabled());
     QVERIFY(tool(window.get(), "Tb3")->isEnabled());
@@ -557,7 +557,7 @@ void TestAlfa::restoreReadsTheStoredAlphabetAndKeepsTheChangedState()
     QCOMPARE(cellText(*window, 0), QStringLiteral("!"));
 
     QTest::mouseClick(restore, Qt::LeftButton);
-    QCOMPARE(AlphabetOfCells(window->Cells()), handAlphabet());
+    QCOMPARE(alphabetOfCells(window->Cells()), handAlphabet());
     QCOMPARE(cellText(*window, 0), QString(QChar(0xC0)));
     QVERIFY(!restore->isEnabled());
     QVERIFY(tool(window.get(), "Tb4")->isEnabled());
@@ -608,10 +608,10 @@ void TestAlfa::handAssignment()
     // The digit cell takes a value; the soft hyphen shows as its mark.
     clickCell(digits, 1, 4);
     const QPoint shy = poolCellOf(QString(kShy));
-    QCOMPARE(pool->item(shy.y(), shy.x())->text(), ShownSubstitutes(QString(kShy)));
+    QCOMPARE(pool->item(shy.y(), shy.x())->text(), shownSubstitutes(QString(kShy)));
     doubleClickCell(pool, shy.y(), shy.x());
     QCOMPARE(window->Cells()[56], QString(kShy));
-    QCOMPARE(digits->item(1, 4)->text(), ShownSubstitutes(QString(kShy)));
+    QCOMPARE(digits->item(1, 4)->text(), shownSubstitutes(QString(kShy)));
     QCOMPARE(window->FilledCount(), 2);
 
     // Filling every cell by hand makes the alphabet printable.
@@ -776,7 +776,7 @@ void TestAlfa::printButtonHandsTheReport()
     const AlphabetReport& report = rig.reports.front();
     QCOMPARE(report.printed, QStringLiteral("STAMPATO IL 07/03/2024 09.05"));
     QCOMPARE(report.sections[1].rows[17].plain, QStringLiteral("r"));
-    QCOMPARE(report.sections[1].rows[17].substitute, ShownSubstitutes(QString(kShy)));
+    QCOMPARE(report.sections[1].rows[17].substitute, shownSubstitutes(QString(kShy)));
     QCOMPARE(report.sections[0].rows[0].substitute, QStringLiteral("`"));
     QCOMPARE(report.sections[2].rows[9].substitute, QString(QChar(0xBF)));
 
@@ -845,7 +845,7 @@ void TestAlfa::layoutAndScreenshot()
     QTest::mouseClick(tool(window.get(), "Tb1"), Qt::LeftButton);
     QTest::keyClicks(child<QLineEdit>(window.get(), "Edit1"), QStringLiteral("Ab 1 r"));
     QCOMPARE(child<QLabel>(window.get(), "Lant")->text(),
-             QStringLiteral("`{ \u00B7 ") + ShownSubstitutes(QString(kShy)));
+             QStringLiteral("`{ \u00B7 ") + shownSubstitutes(QString(kShy)));
     child<QTableWidget>(window.get(), "Sg1")->setCurrentCell(2, 11);
 
     const QString file =

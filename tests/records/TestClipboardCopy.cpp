@@ -306,13 +306,13 @@ void TestClipboardCopy::desktopClipboardMarksSecretsAndClearsSelection()
     QVERIFY(data);
     QCOMPARE(data->text(), QStringLiteral("pw-uno"));
     QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
-    QVERIFY(IsMarkedSecret(data));
+    QVERIFY(isMarkedSecret(data));
 
     if (board->supportsSelection())
         board->setText(QStringLiteral("selected"), QClipboard::Selection);
     writer.Clear();
     QCOMPARE(board->text(QClipboard::Clipboard), QString());
-    QVERIFY(!IsMarkedSecret(board->mimeData(QClipboard::Clipboard)));
+    QVERIFY(!isMarkedSecret(board->mimeData(QClipboard::Clipboard)));
     if (board->supportsSelection())
         QCOMPARE(board->text(QClipboard::Selection), QString());
 }
@@ -332,11 +332,11 @@ void TestClipboardCopy::servedSecretIsWiped()
     QFETCH(QString, end);
     DesktopRig r;
     QVERIFY(r.copy.ClipboExecute(false));
-    QPointer<const SecretMimeData> served = r.writer.Served();
+    QPointer<const SecretMimeData> served = r.writer.served();
     QVERIFY(served);
     QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), served.data());
     QCOMPARE(served->text(), QStringLiteral("pw-uno"));
-    QVERIFY(IsMarkedSecret(served));
+    QVERIFY(isMarkedSecret(served));
 
     if (end == QLatin1String("countdown")) {
         for (int i = 0; i < 15; ++i)
@@ -371,7 +371,7 @@ void TestClipboardCopy::noCopyInMemoryAfterCountdown()
     typed.wipe();
 
     QVERIFY(r.copy.ClipboExecute(false));
-    QVERIFY(r.writer.Served() && !r.writer.Served()->IsEmpty());
+    QVERIFY(r.writer.served() && !r.writer.served()->IsEmpty());
     // While on the clipboard, the served data holds it (the scan sees it there).
     QVERIFY(secret.CountInMemory() >= 1);
     for (int i = 0; i < 15; ++i)

@@ -445,7 +445,7 @@ void TestGroupDrag::treeKeepsItsExpansionAcrossAChange()
     QCOMPARE(expanded, std::vector<int>{1});
 
     // A new subgroup under B: A stays open, B opens with all its subgroups, the new node is shown.
-    GroupResult result = AddSubgroup(f.card, 3, QStringLiteral("B1"), 4);
+    GroupResult result = addSubgroup(f.card, 3, QStringLiteral("B1"), 4);
     QVERIFY(result.ok());
     fillTree(f.tree, f.card);
     f.tree->setCurrentItem(itemOf(f.tree, f.card.selectedGroup));
@@ -456,7 +456,7 @@ void TestGroupDrag::treeKeepsItsExpansionAcrossAChange()
 
     // Root > B > B1 moved onto A1: the open nodes are found under their new numbers.
     const std::vector<int> before = ExpandedGroups(f.tree, f.card);
-    result = MoveGroup(f.card, 3, 2);
+    result = moveGroup(f.card, 3, 2);
     QVERIFY(result.ok());
     fillTree(f.tree, f.card);
     RestoreGroupExpansion(f.tree, f.card, before, result);

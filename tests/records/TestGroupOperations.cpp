@@ -176,9 +176,9 @@ void TestGroupOperations::fixtureCases()
     else if (action == QLatin1String("delete"))
         result = CancellaExecute(card, LanguageTable(), script.host());
     else if (action == QLatin1String("drop group"))
-        result = DropGroup(card, source, target);
+        result = dropGroup(card, source, target);
     else
-        result = DropRecords(card, std::vector<int>(records.begin(), records.end()), target);
+        result = dropRecords(card, std::vector<int>(records.begin(), records.end()), target);
 
     QCOMPARE(int(result.failure), failure);
     QCOMPARE(script.asked, asked);
@@ -188,7 +188,7 @@ void TestGroupOperations::fixtureCases()
     QCOMPARE(listIndex(card), recordAbx(card));
     QCOMPARE(iconList(card), icons);
     QCOMPARE(card.selectedGroup, selectedAfter);
-    QVERIFY(HasGroupShape(card));
+    QVERIFY(hasGroupShape(card));
     if (!result) {
         QCOMPARE(snapshot(card), before);
         return;
@@ -246,7 +246,7 @@ void TestGroupOperations::inconsistentCardChangesNothing()
     else if (action == QLatin1String("rename"))
         result = ModificaExecute(card, script.host());
     else
-        result = DropGroup(card, 3, 0);
+        result = dropGroup(card, 3, 0);
 
     QCOMPARE(result.failure, GroupFailure::Inconsistent);
     QCOMPARE(snapshot(card), before);
@@ -283,7 +283,7 @@ void TestGroupOperations::renameChangesOnlyTheRenamedGroupsRecords()
     other.GRUPPO = QStringLiteral("own caption");
     card.AppendRecord(other);
 
-    QVERIFY(RenameGroup(card, 1, QStringLiteral("Alpha"), 20).ok());
+    QVERIFY(renameGroup(card, 1, QStringLiteral("Alpha"), 20).ok());
     QCOMPARE(treeLines(card), (QStringList{"0:Root", "1:Alpha", "2:A1", "1:A"}));
     QCOMPARE(iconList(card), (QList<int>{97, 20, 11, 12}));
     QCOMPARE(card.Lv_pas1[1].GRUPPI, QStringLiteral("Alpha"));
@@ -301,16 +301,16 @@ void TestGroupOperations::renameKeepsCaptionsStorable()
 {
     CardData card = groupFixture();
     card.Lv_pas1[1].GRUPPO = QStringLiteral("A");
-    QVERIFY(RenameGroup(card, 1, QStringLiteral("@home"), 10).ok());
+    QVERIFY(renameGroup(card, 1, QStringLiteral("@home"), 10).ok());
     QCOMPARE(card.Tw2[1].text, QStringLiteral("@home"));
     QCOMPARE(card.Lv_pas1[1].GRUPPI, QStringLiteral("@home"));
     // The card body would read a caption beginning with "@" as an icon line.
     QCOMPARE(card.Lv_pas1[1].GRUPPO, QStringLiteral("home"));
     QVERIFY(card.IsWellFormed());
 
-    QCOMPARE(RenameGroup(card, 1, QStringLiteral("\t\r\n"), 10).failure, GroupFailure::EmptyName);
-    QCOMPARE(RenameGroup(card, 1, QStringLiteral("ok"), 98).failure, GroupFailure::BadIcon);
-    QCOMPARE(RenameGroup(card, 4, QStringLiteral("ok"), 1).failure, GroupFailure::NoGroup);
+    QCOMPARE(renameGroup(card, 1, QStringLiteral("\t\r\n"), 10).failure, GroupFailure::EmptyName);
+    QCOMPARE(renameGroup(card, 1, QStringLiteral("ok"), 98).failure, GroupFailure::BadIcon);
+    QCOMPARE(renameGroup(card, 4, QStringLiteral("ok"), 1).failure, GroupFailure::NoGroup);
     QCOMPARE(card.Tw2[1].text, QStringLiteral("@home"));
 }
 
@@ -339,17 +339,17 @@ void TestGroupOperations::namesAreStoredWithoutControlCharacters()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    QCOMPARE(GroupName(typed), stored);
+    QCOMPARE(groupName(typed), stored);
 
     CardData card = groupFixture();
-    const GroupResult added = AddGroup(card, typed, 3);
+    const GroupResult added = addGroup(card, typed, 3);
     if (stored.isEmpty()) {
         QCOMPARE(added.failure, GroupFailure::EmptyName);
         return;
     }
     QVERIFY(added.ok());
     QCOMPARE(card.Tw2.back().text, stored);
-    QVERIFY(AddSubgroup(card, 0, typed, 3).ok());
+    QVERIFY(addSubgroup(card, 0, typed, 3).ok());
     QCOMPARE(card.Tw2[4].text, stored);
     QVERIFY(card.IsWellFormed());
 }
@@ -364,14 +364,14 @@ void TestGroupOperations::recordsBeyondTheTreeStayBeyondIt()
     orphan.ABX = 4;
     card.AppendRecord(orphan);
 
-    QVERIFY(AddGroup(card, QStringLiteral("C"), 1).ok());
+    QVERIFY(addGroup(card, QStringLiteral("C"), 1).ok());
     QCOMPARE(card.Lv_pas1[4].ABX, 5);
-    QVERIFY(AddSubgroup(card, 1, QStringLiteral("A2"), 1).ok());
+    QVERIFY(addSubgroup(card, 1, QStringLiteral("A2"), 1).ok());
     QCOMPARE(card.Lv_pas1[4].ABX, 6);
-    QVERIFY(MoveGroup(card, 5, 0).ok());
+    QVERIFY(moveGroup(card, 5, 0).ok());
     QCOMPARE(card.Lv_pas1[4].ABX, 6);
     QCOMPARE(treeLines(card), (QStringList{"0:Root", "1:C", "1:A", "2:A1", "2:A2", "1:B"}));
-    QVERIFY(DeleteGroup(card, 2).ok()); // A, A1, A2
+    QVERIFY(deleteGroup(card, 2).ok()); // A, A1, A2
     QCOMPARE(card.GroupCount(), 3);
     QCOMPARE(card.Lv_pas1.back().ABX, 3);
     QCOMPARE(listIndex(card), recordAbx(card));
@@ -380,7 +380,7 @@ void TestGroupOperations::recordsBeyondTheTreeStayBeyondIt()
 void TestGroupOperations::droppedRecordsTakeTheGroupsName()
 {
     CardData card = groupFixture();
-    QVERIFY(DropRecords(card, {0, 3}, 2).ok());
+    QVERIFY(dropRecords(card, {0, 3}, 2).ok());
     QCOMPARE(card.Lv_pas1[0].GRUPPI, QStringLiteral("A1"));
     QCOMPARE(card.Lv_pas1[3].GRUPPI, QStringLiteral("A1"));
     QCOMPARE(card.Lv_pas1[1].GRUPPI, QStringLiteral("A"));
@@ -388,7 +388,7 @@ void TestGroupOperations::droppedRecordsTakeTheGroupsName()
     QCOMPARE(listIndex(card), recordAbx(card));
     // A record index that names no record refuses the whole drop.
     const QStringList before = snapshot(card);
-    QCOMPARE(DropRecords(card, {1, 7}, 0).failure, GroupFailure::Inconsistent);
+    QCOMPARE(dropRecords(card, {1, 7}, 0).failure, GroupFailure::Inconsistent);
     QCOMPARE(snapshot(card), before);
 }
 
@@ -412,10 +412,10 @@ void TestGroupOperations::deepMovesKeepEveryRecordWithItsGroup()
     for (int group = 0; group < start.GroupCount(); ++group) {
         for (int target = 0; target < start.GroupCount(); ++target) {
             CardData card = start;
-            const bool allowed = CanDropGroup(card, group, target);
-            const GroupResult result = DropGroup(card, group, target);
+            const bool allowed = canDropGroup(card, group, target);
+            const GroupResult result = dropGroup(card, group, target);
             QCOMPARE(result.ok(), allowed);
-            QVERIFY(HasGroupShape(card));
+            QVERIFY(hasGroupShape(card));
             for (const TPasswordRecord& record : card.Lv_pas1) {
                 QCOMPARE(card.Tw2[std::size_t(record.ABX)].text, record.DATA);
                 QCOMPARE(card.ListBox11[std::size_t(record.ABX)], int(names.indexOf(record.DATA)) * 10);

@@ -28,7 +28,7 @@ Shown showReport(QPageLayout::Orientation orientation)
     auto document = std::make_unique<QTextDocument>();
     document->setPlainText(QStringLiteral("Elenco delle password della scheda"));
     Shown shown;
-    PreviewReport(std::move(document), ReportPageLayout(orientation), QStringLiteral("Anteprima"), nullptr,
+    previewReport(std::move(document), reportPageLayout(orientation), QStringLiteral("Anteprima"), nullptr,
                   [&shown](QPrintPreviewDialog& dialog) {
                       dialog.show();
                       QCoreApplication::processEvents();

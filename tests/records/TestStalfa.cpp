@@ -93,7 +93,7 @@ void TestStalfa::printsTheMatrixOnAPortraitPage()
     Rig r;
     r.script.pdf = r.dir.filePath(QStringLiteral("alphabet.pdf"));
     TFrmStalfa report(r.host());
-    const ReportPrintResult result = report.PreviewAlphabet(fixtureMatrix(), nullptr);
+    const ReportPrintResult result = report.previewAlphabet(fixtureMatrix(), nullptr);
     QVERIFY(result.printed);
     QVERIFY(!result.failed);
     QVERIFY(r.script.previewPages >= 1);
@@ -135,7 +135,7 @@ void TestStalfa::cancelledPreviewPrintsNothing()
     r.script.pdf = r.dir.filePath(QStringLiteral("never.pdf"));
     r.script.action = PreviewAction::Cancel;
     TFrmStalfa report(r.host());
-    const ReportPrintResult result = report.PreviewAlphabet(fixtureMatrix(), nullptr);
+    const ReportPrintResult result = report.previewAlphabet(fixtureMatrix(), nullptr);
     QVERIFY(!result.printed);
     QVERIFY(!result.failed);
     QVERIFY(r.script.previewPages >= 1);
@@ -157,7 +157,7 @@ void TestStalfa::callersTextsAreShown()
     const AlphabetReportTexts texts{QStringLiteral("T <b>"), QStringLiteral("H &amp;"), QStringLiteral("D"),
                                     QStringLiteral("U"),     QStringLiteral("L"),       QStringLiteral("N")};
     TFrmStalfa report(r.host());
-    report.PreviewAlphabet(texts, fixtureMatrix(), nullptr);
+    report.previewAlphabet(texts, fixtureMatrix(), nullptr);
     QCOMPARE(title, texts.title);
     for (const QString& text : {texts.heading, texts.date, texts.upper, texts.lower, texts.digits})
         QVERIFY2(shown.contains(text), qPrintable(text + QLatin1Char('\n') + shown));
@@ -198,7 +198,7 @@ void TestStalfa::previewLayout()
             QVERIFY(saveScreenshot(&dialog, QStringLiteral("alphabet-report-preview-%1.png").arg(scale * 100)));
         };
         TFrmStalfa report(r.host());
-        report.PreviewAlphabet(fixtureMatrix(), nullptr);
+        report.previewAlphabet(fixtureMatrix(), nullptr);
         QCOMPARE(title, QStringLiteral("Anteprima sostituzione caratteri"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -427,7 +427,7 @@ void TestStpasw::textsArePlainText()
     const std::vector<PasswordReportLine> lines{
         {markup, QStringLiteral("<a href=\"x\">sito</a>"), QStringLiteral("a&lt;b"), QStringLiteral("p<br>w\u00AD!")}};
     LanguageTable italian;
-    std::unique_ptr<QTextDocument> document = BuildPasswordReport(passwordReportTexts(italian), lines);
+    std::unique_ptr<QTextDocument> document = buildPasswordReport(passwordReportTexts(italian), lines);
     QCOMPARE(cellTexts(*document, 0), kHeadings);
     // A soft hyphen would vanish on paper: it prints as a mark of its own.
     QCOMPARE(cellTexts(*document, 1), (QStringList{markup, QStringLiteral("<a href=\"x\">sito</a>"),
@@ -442,7 +442,7 @@ void TestStpasw::headingsInAnotherLanguage()
     const PasswordReportTexts texts = passwordReportTexts(language);
     QCOMPARE(texts.title, QStringLiteral("L653 \u00E8"));
     QCOMPARE(texts.edition, QStringLiteral("L651 \u00E8"));
-    std::unique_ptr<QTextDocument> document = BuildPasswordReport(texts, {});
+    std::unique_ptr<QTextDocument> document = buildPasswordReport(texts, {});
     QCOMPARE(cellTexts(*document, 0), (QStringList{QStringLiteral("L95 \u00E8"), QStringLiteral("L96 \u00E8"),
                                                    QStringLiteral("L586 \u00C8"), QStringLiteral("L587 \u00C8")}));
 }

@@ -62,7 +62,7 @@ void TestStrengthBar::showsTheEvaluation()
     bar.setValue(int(secret.size()));
     const std::optional<PasswordStrength> strength = EvaluatePasswordStrength(secret, int(secret.size()));
     QVERIFY(strength);
-    ShowStrength(bar, strength);
+    showStrength(bar, strength);
     QCOMPARE(bar.caption(), caption);
     QCOMPARE(bar.text(), caption);
     QCOMPARE(bar.endColour(), colour);
@@ -109,7 +109,7 @@ void TestStrengthBar::emptyTextOnlyResetsThePosition()
         auto* bar = new StrengthBar(&panel);
         const std::string secret(password);
         bar->setValue(int(secret.size()));
-        ShowStrength(*bar, EvaluateMasterKeyStrength(secret, int(secret.size())));
+        showStrength(*bar, EvaluateMasterKeyStrength(secret, int(secret.size())));
         layout->addWidget(bar);
     }
     panel.resize(260, 120);
@@ -120,7 +120,7 @@ void TestStrengthBar::emptyTextOnlyResetsThePosition()
     auto* bar = panel.findChild<StrengthBar*>();
     const QString caption = bar->caption();
     const QColor colour = bar->endColour();
-    ShowStrength(*bar, EvaluateMasterKeyStrength("", 0));
+    showStrength(*bar, EvaluateMasterKeyStrength("", 0));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->caption(), caption);
     QCOMPARE(bar->endColour(), colour);

@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(seen, QString("FrmAlfa"));
         QCOMPARE(f.preview->count, 1);
         QVERIFY2(f.preview->text.contains("MATRICE ALFABETO PERSONALE"), qPrintable(f.preview->text));
-        QVERIFY(IsCompleteAlphabet(f.w().card().Listalfa));
+        QVERIFY(isCompleteAlphabet(f.w().card().Listalfa));
         QVERIFY(f.w().state().Lab_salvico);
         QVERIFY(f.w().toolButton("Tb4")->isEnabled());
         QVERIFY(f.w().action("Protetto")->isEnabled());

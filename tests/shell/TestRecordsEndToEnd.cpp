@@ -141,7 +141,7 @@ private slots:
                 posta = int(i);
         }
         QVERIFY(posta >= 0);
-        QVERIFY(MoveRecordsToGroup(window->card(), {posta}, beta).ok());
+        QVERIFY(moveRecordsToGroup(window->card(), {posta}, beta).ok());
         window->session().MarkChanged();
 
         // Save under "abcde", close, reopen.
