@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<tarvonel::update::Manifest> manifest = tarvonel::update::ParseManifest(bytes);
+    const std::optional<tarvonel::update::Manifest> manifest = tarvonel::update::parseManifest(bytes);
     if (!manifest)
         return 0;
-    if (tarvonel::update::WriteManifest(*manifest) != bytes) {
+    if (tarvonel::update::writeManifest(*manifest) != bytes) {
         std::fprintf(stderr, "accepted a manifest that is not canonical\n");
         std::abort();
     }

@@ -76,7 +76,7 @@ bool FindInField(std::string_view field, QStringView text, FindCase mode)
         text, mode);
 }
 
-SearchQuery SearchQuery::Quick(const QString& text)
+SearchQuery SearchQuery::quick(const QString& text)
 {
     SearchQuery query;
     query.text = text;
@@ -185,7 +185,7 @@ RecordSearch::KeyReply RecordSearch::EdRicKeyPress(int key, const QString& boxTe
         reply.showCard = true;
         m_card.RemoveSearchResultNode();
         const std::optional<std::vector<int>> hits =
-            FindRecords(m_card, m_services.keys, SearchQuery::Quick(boxText), -1);
+            FindRecords(m_card, m_services.keys, SearchQuery::quick(boxText), -1);
         if (!hits) {
             m_services.messages.ShowMsgOperationFailed();
             RestoreGroup();

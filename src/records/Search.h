@@ -52,7 +52,7 @@ struct SearchQuery
     SearchFields fields;
 
     // The quick search box: the whole card, every field but the group name, case of A to Z ignored.
-    static SearchQuery Quick(const QString& text);
+    static SearchQuery quick(const QString& text);
 };
 
 // The group a search in the scope ThisGroup looks at: the selected group node, or the group last

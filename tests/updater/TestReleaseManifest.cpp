@@ -56,13 +56,13 @@ void TestReleaseManifest::accepted()
     QFETCH(QByteArray, bytes);
     QFETCH(int, files);
     QString reason;
-    const std::optional<Manifest> manifest = ParseManifest(bytes, &reason);
+    const std::optional<Manifest> manifest = parseManifest(bytes, &reason);
     QVERIFY2(manifest, qPrintable(reason));
     QCOMPARE(int(manifest->files.size()), files);
     QCOMPARE(manifest->releaseNumber, quint64(6));
     QCOMPARE(manifest->releaseDate, QDate(2025, 3, 14));
     QCOMPARE(manifest->archiveSize, quint64(100));
-    QCOMPARE(WriteManifest(*manifest), bytes);
+    QCOMPARE(writeManifest(*manifest), bytes);
 }
 
 void TestReleaseManifest::refused_data()
@@ -122,7 +122,7 @@ void TestReleaseManifest::refused()
 {
     QFETCH(QByteArray, bytes);
     QString reason;
-    QVERIFY(!ParseManifest(bytes, &reason));
+    QVERIFY(!parseManifest(bytes, &reason));
     QVERIFY(!reason.isEmpty());
 }
 

@@ -82,7 +82,7 @@ QByteArray TreeHash(const QString& root)
 
 PublicKey TestKey()
 {
-    return PublicKeyFromHex(ReadFile(kData + QStringLiteral("/test-key.public")).trimmed().toStdString()).value();
+    return publicKeyFromHex(ReadFile(kData + QStringLiteral("/test-key.public")).trimmed().toStdString()).value();
 }
 
 // An installation of release 5: the two programs, shipped data, and the user's own files.
@@ -208,21 +208,21 @@ public:
     enum class Fault { Fail, CrashBefore, CrashAfter };
     FaultyOps(Op op, int at, Fault fault = Fault::Fail) : m_op(op), m_at(at), m_fault(fault) {}
 
-    bool Rename(const QString& from, const QString& to) override
+    bool renameReplacing(const QString& from, const QString& to) override
     {
-        return Step(Op::Rename, [&] { return FileOps::Rename(from, to); });
+        return Step(Op::Rename, [&] { return FileOps::renameReplacing(from, to); });
     }
-    bool MakeFolder(const QString& path, quint32 mode) override
+    bool makeFolder(const QString& path, quint32 mode) override
     {
-        return Step(Op::MakeFolder, [&] { return FileOps::MakeFolder(path, mode); });
+        return Step(Op::MakeFolder, [&] { return FileOps::makeFolder(path, mode); });
     }
-    bool SyncFolder(const QString& path) override
+    bool syncFolder(const QString& path) override
     {
-        return Step(Op::SyncFolder, [&] { return FileOps::SyncFolder(path); });
+        return Step(Op::SyncFolder, [&] { return FileOps::syncFolder(path); });
     }
-    bool WriteFileAtomically(const QString& path, const QByteArray& bytes) override
+    bool writeFileAtomically(const QString& path, const QByteArray& bytes) override
     {
-        return Step(Op::Journal, [&] { return FileOps::WriteFileAtomically(path, bytes); });
+        return Step(Op::Journal, [&] { return FileOps::writeFileAtomically(path, bytes); });
     }
     int calls(Op op) const { return m_calls.value(int(op)); }
 
@@ -343,10 +343,10 @@ void TestUpdateCore::init()
 VerifiedRelease TestUpdateCore::FetchValid(const QString& fixture)
 {
     m_server = std::make_unique<ReleaseServer>(kData + QStringLiteral("/releases/") + fixture);
-    const std::optional<InstalledProgram> installed = ReadInstalledProgram(m_dir);
+    const std::optional<InstalledProgram> installed = readInstalledProgram(m_dir);
     if (!installed)
         return {};
-    return FetchVerifiedRelease({m_server->base()}, *installed, OfferOf(kReleaseDay), TestKey());
+    return fetchVerifiedRelease({m_server->base()}, *installed, OfferOf(kReleaseDay), TestKey());
 }
 
 void TestUpdateCore::allowedServers_data()
@@ -365,7 +365,7 @@ void TestUpdateCore::allowedServers()
 {
     QFETCH(QString, url);
     QFETCH(bool, allowed);
-    QCOMPARE(IsAllowedServer(QUrl(url)), allowed);
+    QCOMPARE(isAllowedServer(QUrl(url)), allowed);
 }
 
 void TestUpdateCore::offerFollowsTheReleaseRule_data()
@@ -394,7 +394,7 @@ void TestUpdateCore::offerFollowsTheReleaseRule()
     ReleaseServer server(m_dir);
     server.setBody(QStringLiteral("Data.txt"), descriptor);
     InstalledProgram installed{m_dir, 5, programDay};
-    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    const ReleaseOffer offer = fetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
     QVERIFY(offer.reached);
     QCOMPARE(offer.offered, offered);
     QCOMPARE(offer.notes, notes);
@@ -406,21 +406,21 @@ void TestUpdateCore::offerFollowsTheReleaseRule()
 void TestUpdateCore::validReleaseInstalls()
 {
     m_server = std::make_unique<ReleaseServer>(kData + QStringLiteral("/releases/valid"));
-    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    const InstalledProgram installed = readInstalledProgram(m_dir).value();
     QCOMPARE(installed.releaseNumber, quint64(5));
     QCOMPARE(installed.programDay, kInstalledDay);
     const QLocale locale(QLocale::Italian, QLocale::Italy);
-    const ReleaseOffer offer = FetchOffer({m_server->base()}, installed, locale);
+    const ReleaseOffer offer = fetchOffer({m_server->base()}, installed, locale);
     QVERIFY(offer.offered);
     QCOMPARE(offer.day, kReleaseDay);
     QCOMPARE(offer.notes, QString::fromUtf8("Novità della versione 6\nCorrezioni varie"));
 
     QList<qint64> progress;
-    const VerifiedRelease release = FetchVerifiedRelease({m_server->base()}, installed, offer, TestKey(),
+    const VerifiedRelease release = fetchVerifiedRelease({m_server->base()}, installed, offer, TestKey(),
                                                          [&](qint64 done, qint64) { progress << done; });
     QVERIFY2(release.ok(), qPrintable(release.status));
     QCOMPARE(progress.back(), ReadFile(kData + QStringLiteral("/releases/valid/Tarvonel.rar")).size());
-    const InstallResult result = InstallRelease(release);
+    const InstallResult result = installRelease(release);
     QVERIFY2(result.ok(), qPrintable(result.status));
 
     const QString source = kData + QStringLiteral("/release-folder/");
@@ -437,11 +437,11 @@ void TestUpdateCore::validReleaseInstalls()
         QVERIFY(!QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(own)));
 
     // The same release is not offered again, nor taken if it were.
-    const InstalledProgram after = ReadInstalledProgram(m_dir).value();
+    const InstalledProgram after = readInstalledProgram(m_dir).value();
     QCOMPARE(after.releaseNumber, quint64(6));
     QCOMPARE(after.programDay, kReleaseDay);
-    QVERIFY(!FetchOffer({m_server->base()}, after, locale).offered);
-    QCOMPARE(FetchVerifiedRelease({m_server->base()}, after, offer, TestKey()).failure, Failure::NotNewer);
+    QVERIFY(!fetchOffer({m_server->base()}, after, locale).offered);
+    QCOMPARE(fetchVerifiedRelease({m_server->base()}, after, offer, TestKey()).failure, Failure::NotNewer);
 }
 
 void TestUpdateCore::refusedReleaseLeavesTheFolder_data()
@@ -515,16 +515,16 @@ void TestUpdateCore::refusedReleaseLeavesTheFolder()
                                       : bytes + QByteArray(1, 'x'));
     }
     const QByteArray before = TreeHash(m_dir);
-    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
+    const InstalledProgram installed = readInstalledProgram(m_dir).value();
     Endpoints endpoints{server.base()};
     endpoints.timeout = std::chrono::milliseconds(400);
     const VerifiedRelease release =
-        FetchVerifiedRelease(endpoints, installed, OfferOf(kReleaseDay), releaseKey ? ReleasePublicKey() : TestKey());
+        fetchVerifiedRelease(endpoints, installed, OfferOf(kReleaseDay), releaseKey ? releasePublicKey() : TestKey());
     QCOMPARE(release.failure, failure);
-    QCOMPARE(release.status, StatusText(failure));
+    QCOMPARE(release.status, statusText(failure));
     QVERIFY(!release.status.isEmpty());
     QVERIFY(!release.status.contains(QLatin1String("COMPLETATA")));
-    QCOMPARE(InstallRelease(release).failure, failure);
+    QCOMPARE(installRelease(release).failure, failure);
     QCOMPARE(TreeHash(m_dir), before);
 }
 
@@ -533,15 +533,15 @@ void TestUpdateCore::folderWithoutMainProgramIsRefused()
     const VerifiedRelease release = FetchValid();
     QVERIFY(release.ok());
     QVERIFY(QFile::remove(m_dir + QStringLiteral("/Tarvonel")));
-    QVERIFY(!ReadInstalledProgram(m_dir));
-    QCOMPARE(InstallRelease(release).failure, Failure::NotProgramFolder);
+    QVERIFY(!readInstalledProgram(m_dir));
+    QCOMPARE(installRelease(release).failure, Failure::NotProgramFolder);
     QVERIFY(!QFileInfo::exists(release.stagingDir));
     QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/Tarvonel")));
     QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tips.ini")), QByteArray("[Tips]\r\nTip1=Old tip\r\n"));
 
     const QByteArray before = TreeHash(m_dir);
     InstalledProgram installed{m_dir, 5, kInstalledDay};
-    QCOMPARE(FetchVerifiedRelease({m_server->base()}, installed, OfferOf(kReleaseDay), TestKey()).failure,
+    QCOMPARE(fetchVerifiedRelease({m_server->base()}, installed, OfferOf(kReleaseDay), TestKey()).failure,
              Failure::NotProgramFolder);
     QCOMPARE(TreeHash(m_dir), before);
 }
@@ -553,7 +553,7 @@ void TestUpdateCore::cancelledDownloadLeavesTheFolder()
     const QByteArray before = TreeHash(m_dir);
     int polls = 0;
     const VerifiedRelease release =
-        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey(), {},
+        fetchVerifiedRelease({server.base()}, readInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey(), {},
                              [&] { return ++polls > 3; });
     QCOMPARE(release.failure, Failure::Cancelled);
     QCOMPARE(TreeHash(m_dir), before);
@@ -582,7 +582,7 @@ void TestUpdateCore::failureAtOneStepUndoesEveryStep()
     const VerifiedRelease release = FetchValid();
     QVERIFY2(release.ok(), qPrintable(release.status));
     FaultyOps ops(op, at);
-    const InstallResult result = InstallRelease(release, ops);
+    const InstallResult result = installRelease(release, ops);
     QCOMPARE(result.failure, op == FaultyOps::Op::Journal && at == 1 ? Failure::WriteFailed : Failure::RolledBack);
     QVERIFY(!result.status.contains(QLatin1String("COMPLETATA")));
     QCOMPARE(TreeHash(m_dir), before);
@@ -617,7 +617,7 @@ void TestUpdateCore::crashedInstallIsRolledBackAtTheNextStart()
     QVERIFY(child >= 0);
     if (child == 0) {
         FaultyOps ops(op, at, fault);
-        InstallRelease(release, ops);
+        installRelease(release, ops);
         ::_exit(0);
     }
     int status = 0;
@@ -627,19 +627,19 @@ void TestUpdateCore::crashedInstallIsRolledBackAtTheNextStart()
     QVERIFY(QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(kJournalName)));
 
     QString text;
-    QVERIFY2(RollBackPendingInstall(m_dir, &text), qPrintable(text));
+    QVERIFY2(rollBackPendingInstall(m_dir, &text), qPrintable(text));
     QVERIFY(!text.isEmpty());
     for (const char* own : {kStagingFolderName, kBackupFolderName, kJournalName})
         QVERIFY(!QFileInfo::exists(m_dir + QLatin1Char('/') + QLatin1String(own)));
     if (installed) {
         QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel")),
                  ReadFile(kData + QStringLiteral("/release-folder/Tarvonel")));
-        QCOMPARE(ReadInstalledProgram(m_dir)->releaseNumber, quint64(6));
+        QCOMPARE(readInstalledProgram(m_dir)->releaseNumber, quint64(6));
     } else {
         QCOMPARE(TreeHash(m_dir), before);
     }
     // A second start finds nothing to do.
-    QVERIFY(RollBackPendingInstall(m_dir));
+    QVERIFY(rollBackPendingInstall(m_dir));
 }
 
 // The journals below are refused for what they name, not for their form: the same form naming a file
@@ -653,7 +653,7 @@ void TestUpdateCore::startObeysAJournalOfTheUsersOwn()
     WriteFile(m_dir + QLatin1Char('/') + QLatin1String(kJournalName),
               JournalOf("state install\nfile new Leftover.txt\nfile old Tips.ini\nfile old Tarvonel.release\n"), 0600);
     QString status;
-    QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
+    QVERIFY2(rollBackPendingInstall(m_dir, &status), qPrintable(status));
     QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/Leftover.txt")));
     QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tips.ini")), QByteArray("[Tips]\r\nTip1=Old tip\r\n"));
     QCOMPARE(ReadFile(m_dir + QStringLiteral("/Tarvonel.release")), QByteArray("5\n"));
@@ -768,7 +768,7 @@ void TestUpdateCore::startLeavesAPlantedStateAsFound()
     const QByteArray before = TreeHash(m_dir);
     const QByteArray outsideBefore = TreeHash(outside);
     QString status;
-    const bool clean = RollBackPendingInstall(m_dir, &status);
+    const bool clean = rollBackPendingInstall(m_dir, &status);
     QCOMPARE(TreeHash(m_dir), before);
     QCOMPARE(TreeHash(outside), outsideBefore);
     QVERIFY(!clean);
@@ -776,13 +776,13 @@ void TestUpdateCore::startLeavesAPlantedStateAsFound()
 
     // The state stands at the next start, and nothing is fetched or installed over it.
     QString again;
-    QVERIFY(!RollBackPendingInstall(m_dir, &again));
+    QVERIFY(!rollBackPendingInstall(m_dir, &again));
     QCOMPARE(again, status);
     ReleaseServer server(kData + QStringLiteral("/releases/valid"));
     const VerifiedRelease release =
-        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey());
+        fetchVerifiedRelease({server.base()}, readInstalledProgram(m_dir).value(), OfferOf(kReleaseDay), TestKey());
     QCOMPARE(release.failure, Failure::WriteFailed);
-    QCOMPARE(InstallRelease(release).failure, Failure::WriteFailed);
+    QCOMPARE(installRelease(release).failure, Failure::WriteFailed);
     QVERIFY(server.requests().isEmpty());
     QCOMPARE(TreeHash(m_dir), before);
     QCOMPARE(TreeHash(outside), outsideBefore);
@@ -798,7 +798,7 @@ void TestUpdateCore::startRemovesALeftoverFolderWithoutFollowingItsLinks()
     QVERIFY(MakeLink(outside + QStringLiteral("/victim.txt"), staging + QStringLiteral("/victim.txt")));
     const QByteArray outsideBefore = TreeHash(outside);
     QString status;
-    QVERIFY2(RollBackPendingInstall(m_dir, &status), qPrintable(status));
+    QVERIFY2(rollBackPendingInstall(m_dir, &status), qPrintable(status));
     QVERIFY(!QFileInfo::exists(staging));
     QCOMPARE(TreeHash(outside), outsideBefore);
 }
@@ -838,7 +838,7 @@ void TestUpdateCore::redirectIsFollowedOnlyOnTheSameServer()
     server.setRedirect(QStringLiteral("Data.txt"), location.toLatin1());
 
     const ReleaseOffer offer =
-        FetchOffer({server.base()}, {m_dir, 5, kInstalledDay}, QLocale(QLocale::Italian, QLocale::Italy));
+        fetchOffer({server.base()}, {m_dir, 5, kInstalledDay}, QLocale(QLocale::Italian, QLocale::Italy));
     QCOMPARE(offer.offered, followed);
     QCOMPARE(offer.failure, followed ? Failure::None : Failure::BadServer);
     QCOMPARE(server.requests().size(), followed ? 2 : 1);
@@ -848,12 +848,12 @@ void TestUpdateCore::redirectIsFollowedOnlyOnTheSameServer()
 void TestUpdateCore::requestsAskForTheIdentityEncoding()
 {
     ReleaseServer server(kData + QStringLiteral("/releases/valid"));
-    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
-    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    const InstalledProgram installed = readInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = fetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
     QVERIFY(offer.offered);
-    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    const VerifiedRelease release = fetchVerifiedRelease({server.base()}, installed, offer, TestKey());
     QVERIFY2(release.ok(), qPrintable(release.status));
-    DiscardVerifiedRelease(release);
+    discardVerifiedRelease(release);
     // The descriptor, the manifest, the signature and the archive.
     QCOMPARE(server.requests().size(), 4);
     for (const QByteArray& head : server.requests()) {
@@ -886,15 +886,15 @@ void TestUpdateCore::encodedAnswerIsNeverDecoded()
     ReleaseServer server(folder);
     server.setGzipBody(name, gzip);
     const QByteArray before = TreeHash(m_dir);
-    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
-    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    const InstalledProgram installed = readInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = fetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
     if (name == QLatin1String("Data.txt")) {
         QVERIFY(!offer.offered);
         QCOMPARE(offer.failure, Failure::BadAnswer);
         return;
     }
     QVERIFY(offer.offered);
-    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    const VerifiedRelease release = fetchVerifiedRelease({server.base()}, installed, offer, TestKey());
     QCOMPARE(release.failure, Failure::BadAnswer);
     QCOMPARE(TreeHash(m_dir), before);
 }
@@ -927,7 +927,7 @@ void TestUpdateCore::publicKeyFromHex()
     QFETCH(QByteArray, hex);
     QFETCH(QByteArray, key);
     const std::optional<PublicKey> parsed =
-        PublicKeyFromHex(std::string_view(hex.constData(), static_cast<std::size_t>(hex.size())));
+        tarvonel::update::publicKeyFromHex(std::string_view(hex.constData(), static_cast<std::size_t>(hex.size())));
     QCOMPARE(parsed.has_value(), !key.isEmpty());
     if (parsed)
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(parsed->data()), qsizetype(parsed->size())), key);
@@ -944,12 +944,12 @@ void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 
     ReleaseServer server(output);
-    const InstalledProgram installed = ReadInstalledProgram(m_dir).value();
-    const ReleaseOffer offer = FetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
+    const InstalledProgram installed = readInstalledProgram(m_dir).value();
+    const ReleaseOffer offer = fetchOffer({server.base()}, installed, QLocale(QLocale::Italian, QLocale::Italy));
     QVERIFY(offer.offered);
-    const VerifiedRelease release = FetchVerifiedRelease({server.base()}, installed, offer, TestKey());
+    const VerifiedRelease release = fetchVerifiedRelease({server.base()}, installed, offer, TestKey());
     QVERIFY2(release.ok(), qPrintable(release.status));
-    QVERIFY(InstallRelease(release).ok());
+    QVERIFY(installRelease(release).ok());
     QCOMPARE(ReadFile(m_dir + QStringLiteral("/Dizionari/Italiano/ItA.lxd")),
              ReadFile(kData + QStringLiteral("/release-folder/Dizionari/Italiano/ItA.lxd")));
     QCOMPARE(ModeOf(m_dir + QStringLiteral("/Updater")), 0755);
@@ -957,7 +957,7 @@ void TestUpdateCore::signingToolSignsAReleaseTheCoreVerifies()
     // The same release under the build's own key is refused.
     MakeInstallation(m_dir);
     QCOMPARE(
-        FetchVerifiedRelease({server.base()}, ReadInstalledProgram(m_dir).value(), offer, ReleasePublicKey()).failure,
+        fetchVerifiedRelease({server.base()}, readInstalledProgram(m_dir).value(), offer, releasePublicKey()).failure,
         Failure::BadSignature);
 }
 
@@ -976,7 +976,7 @@ void TestUpdateCore::signingToolMakesKeyPairsAndRefusesUserData()
     QByteArray printed;
     QCOMPARE(run({QStringLiteral("keygen"), key}, &printed), 0);
     QCOMPARE(ModeOf(key), 0600);
-    const std::optional<PublicKey> publicKey = PublicKeyFromHex(printed.trimmed().toStdString());
+    const std::optional<PublicKey> publicKey = tarvonel::update::publicKeyFromHex(printed.trimmed().toStdString());
     QVERIFY(publicKey);
     const QByteArray keyBytes = ReadFile(key);
     QVERIFY(run({QStringLiteral("keygen"), key}) != 0);
@@ -997,8 +997,8 @@ void TestUpdateCore::signingToolMakesKeyPairsAndRefusesUserData()
     QVERIFY(QFile::remove(release + QStringLiteral("/Tarvonel.ini")));
     QCOMPARE(run(sign), 0);
     const QByteArray manifest = ReadFile(output + QStringLiteral("/Tarvonel.manifest"));
-    QVERIFY(VerifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), *publicKey));
-    QVERIFY(!VerifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), TestKey()));
+    QVERIFY(verifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), *publicKey));
+    QVERIFY(!verifyManifestSignature(manifest, ReadFile(output + QStringLiteral("/Tarvonel.sig")), TestKey()));
     QVERIFY(ReadFile(output + QStringLiteral("/Data.txt")).startsWith("2025-03-14\r\n"));
 }
 

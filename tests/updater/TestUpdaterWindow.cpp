@@ -75,7 +75,7 @@ QStringList tree(const QString& root)
 
 PublicKey testKey()
 {
-    return PublicKeyFromHex(readFile(kData + QStringLiteral("/test-key.public")).trimmed().toStdString()).value();
+    return publicKeyFromHex(readFile(kData + QStringLiteral("/test-key.public")).trimmed().toStdString()).value();
 }
 
 // Serves the files of one release fixture at /download/Update/ on 127.0.0.1.
@@ -391,7 +391,7 @@ private slots:
         const QStringList before = tree(installation.folder());
         const QStringList outsideBefore = tree(outside.path());
 
-        const QString status = RollBackAtStart(installation.folder());
+        const QString status = rollBackAtStart(installation.folder());
         QCOMPARE(tree(installation.folder()), before);
         QCOMPARE(tree(outside.path()), outsideBefore);
         QCOMPARE(status.isEmpty(), plant.isEmpty());

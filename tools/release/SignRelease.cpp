@@ -178,7 +178,7 @@ int Sign(const QStringList& args)
     Manifest draft = manifest;
     draft.archiveSize = 1;
     draft.archiveSha256 = QByteArray(32, '\0');
-    if (!ParseManifest(WriteManifest(draft), &reason))
+    if (!parseManifest(writeManifest(draft), &reason))
         return Fail(QStringLiteral("the release cannot be signed: %1").arg(reason));
 
     const QString archivePath = outputDir + QStringLiteral("/Tarvonel.rar");
@@ -214,8 +214,8 @@ int Sign(const QStringList& args)
     manifest.archiveSize = static_cast<quint64>(archive.size());
     manifest.archiveSha256 = Sha256Of(archive);
 
-    const QByteArray manifestBytes = WriteManifest(manifest);
-    if (!ParseManifest(manifestBytes, &reason))
+    const QByteArray manifestBytes = writeManifest(manifest);
+    if (!parseManifest(manifestBytes, &reason))
         return Fail(QStringLiteral("the release cannot be signed: %1").arg(reason));
 
     CryptoPP::ed25519::Signer signer(reinterpret_cast<const CryptoPP::byte*>(seed.constData()));

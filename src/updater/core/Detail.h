@@ -16,24 +16,24 @@ namespace tarvonel::update::detail {
 
 // A relative "/"-separated path of printable ASCII without "\" whose steps are neither empty, "." nor
 // "..".
-bool IsPlainRelativePath(const QString& path);
+bool isPlainRelativePath(const QString& path);
 // The one rule of the paths an update may write, for the manifest's files and the journal's paths
 // alike: a plain relative path whose first step is no user data ("Tarvonel.ini", "Schede", "Contatti",
 // "Temp", "Downloads") and no work name of the installer, and none of whose steps is named like a card,
 // key or encrypted file (compared without case). The release record is one, written by the install itself; nothing is
 // below it.
-bool IsUpdatablePath(const QString& path);
+bool isUpdatablePath(const QString& path);
 
-QString Lower(const QString& text);
+QString lower(const QString& text);
 
 // A work name of the installer (kJournalName, kStagingFolderName, kBackupFolderName) in the program
 // folder: missing, the program folder's owner's own (a regular file for the journal, a real folder for
 // the others, by lstat: never a symbolic link), or anything else, which the installer never uses.
 enum class WorkName { Missing, Own, Foreign };
-WorkName FindWorkName(const QString& programDir, const char* name);
+WorkName findWorkName(const QString& programDir, const char* name);
 // Removes folder with everything in it when it is a real folder of programDir's owner, never following
 // a symbolic link; anything else stays untouched (false). True when nothing is left.
-bool RemoveOwnFolder(const QString& programDir, const QString& folder);
+bool removeOwnFolder(const QString& programDir, const QString& folder);
 
 class Sha256
 {
@@ -50,9 +50,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-QByteArray Sha256Of(QByteArrayView bytes);
+QByteArray sha256Of(QByteArrayView bytes);
 // The SHA-256 of a file, read in chunks; empty when it cannot be read to the end.
-QByteArray Sha256OfFile(const QString& path, quint64* size = nullptr);
+QByteArray sha256OfFile(const QString& path, quint64* size = nullptr);
 
 struct Download
 {
@@ -68,7 +68,7 @@ struct Download
 // and port), anything else is BadServer; the request asks for the identity encoding, and an answer in
 // another encoding is BadAnswer, never decoded, so the cap and onChunk see the bytes as sent.
 enum class Deadline { Whole, Silence };
-Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline deadline, qint64 cap,
+Download downloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline deadline, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk = {}, const Cancelled& cancelled = {});
 
 } // namespace tarvonel::update::detail

@@ -21,7 +21,7 @@ int PortOf(const QUrl& url)
 
 bool IsSameServer(const QUrl& request, const QUrl& target)
 {
-    return IsAllowedServer(target) && target.scheme() == request.scheme() &&
+    return isAllowedServer(target) && target.scheme() == request.scheme() &&
            cp1252::equalWithoutCase(target.host(), request.host()) && PortOf(target) == PortOf(request);
 }
 
@@ -33,11 +33,11 @@ bool IsIdentityEncoded(const QNetworkReply& reply)
 
 } // namespace
 
-Download DownloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline whole, qint64 cap,
+Download downloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Deadline whole, qint64 cap,
                         const std::function<void(QByteArrayView)>& onChunk, const Cancelled& cancelled)
 {
     Download result;
-    if (!IsAllowedServer(url)) {
+    if (!isAllowedServer(url)) {
         result.failure = Failure::BadServer;
         return result;
     }

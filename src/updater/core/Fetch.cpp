@@ -33,7 +33,7 @@ VerifiedRelease Refused(Failure failure)
 {
     VerifiedRelease release;
     release.failure = failure;
-    release.status = StatusText(failure);
+    release.status = statusText(failure);
     return release;
 }
 
@@ -100,7 +100,7 @@ bool TreeMatches(const QString& root, const Manifest& manifest)
             folders.insert(file.path.left(slash));
         const QString path = root + QLatin1Char('/') + file.path;
         quint64 size = 0;
-        if (!IsRegularFile(path) || detail::Sha256OfFile(path, &size) != file.sha256 || size != file.size)
+        if (!IsRegularFile(path) || detail::sha256OfFile(path, &size) != file.sha256 || size != file.size)
             return false;
     }
     qsizetype items = 0;
@@ -125,7 +125,7 @@ QString StagingOf(const QString& programDir)
 
 } // namespace
 
-QString StatusText(Failure failure)
+QString statusText(Failure failure)
 {
     switch (failure) {
     case Failure::None:
@@ -170,11 +170,11 @@ QString StatusText(Failure failure)
     return {};
 }
 
-std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, QString* status)
+std::optional<InstalledProgram> readInstalledProgram(const QString& programDir, QString* status)
 {
     const auto refuse = [&](Failure failure) -> std::optional<InstalledProgram> {
         if (status)
-            *status = StatusText(failure);
+            *status = statusText(failure);
         return std::nullopt;
     };
     const QString dir = QDir::cleanPath(QDir(programDir).absolutePath());
@@ -200,7 +200,7 @@ std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, 
     return installed;
 }
 
-bool IsAllowedServer(const QUrl& base)
+bool isAllowedServer(const QUrl& base)
 {
     if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty())
         return false;
@@ -209,11 +209,11 @@ bool IsAllowedServer(const QUrl& base)
     return base.scheme() == QLatin1String("http") && QHostAddress(base.host()) == QHostAddress::LocalHost;
 }
 
-ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& installed, const QLocale& locale)
+ReleaseOffer fetchOffer(const Endpoints& endpoints, const InstalledProgram& installed, const QLocale& locale)
 {
     ReleaseOffer offer;
     const detail::Download download =
-        detail::DownloadCapped(serverFileUrl(endpoints.base, kReleaseDescriptorPath), endpoints.timeout,
+        detail::downloadCapped(serverFileUrl(endpoints.base, kReleaseDescriptorPath), endpoints.timeout,
                                detail::Deadline::Whole, kMaximumDescriptorBytes);
     offer.failure = download.failure;
     offer.reached = download.failure == Failure::None || download.failure == Failure::NotFound ||
@@ -233,36 +233,36 @@ ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& inst
     return offer;
 }
 
-VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const InstalledProgram& installed,
+VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const InstalledProgram& installed,
                                      const ReleaseOffer& offer, const PublicKey& key, const Progress& progress,
                                      const Cancelled& cancelled)
 {
-    if (!IsAllowedServer(endpoints.base))
+    if (!isAllowedServer(endpoints.base))
         return Refused(Failure::BadServer);
-    if (!ReadInstalledProgram(installed.programDir))
+    if (!readInstalledProgram(installed.programDir))
         return Refused(Failure::NotProgramFolder);
     // An install that did not finish is rolled back at the start before anything new is fetched; a
     // journal or backup the start left, or a staging name that is no folder of the user's, stays as it
     // is and nothing is installed over it.
-    if (detail::FindWorkName(installed.programDir, kJournalName) != detail::WorkName::Missing ||
-        detail::FindWorkName(installed.programDir, kBackupFolderName) != detail::WorkName::Missing ||
-        detail::FindWorkName(installed.programDir, kStagingFolderName) == detail::WorkName::Foreign)
+    if (detail::findWorkName(installed.programDir, kJournalName) != detail::WorkName::Missing ||
+        detail::findWorkName(installed.programDir, kBackupFolderName) != detail::WorkName::Missing ||
+        detail::findWorkName(installed.programDir, kStagingFolderName) == detail::WorkName::Foreign)
         return Refused(Failure::WriteFailed);
 
     const detail::Download manifestBytes =
-        detail::DownloadCapped(serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, detail::Deadline::Whole,
+        detail::downloadCapped(serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, detail::Deadline::Whole,
                                kMaximumManifestBytes, {}, cancelled);
     if (manifestBytes.failure != Failure::None)
         return Refused(manifestBytes.failure);
     const detail::Download signature =
-        detail::DownloadCapped(serverFileUrl(endpoints.base, kSignaturePath), endpoints.timeout,
+        detail::downloadCapped(serverFileUrl(endpoints.base, kSignaturePath), endpoints.timeout,
                                detail::Deadline::Whole, kSignatureBytes, {}, cancelled);
     if (signature.failure != Failure::None)
         return Refused(signature.failure);
     // Nothing of the manifest is read before its signature holds.
-    if (!VerifyManifestSignature(manifestBytes.body, signature.body, key))
+    if (!verifyManifestSignature(manifestBytes.body, signature.body, key))
         return Refused(Failure::BadSignature);
-    std::optional<Manifest> manifest = ParseManifest(manifestBytes.body);
+    std::optional<Manifest> manifest = parseManifest(manifestBytes.body);
     if (!manifest)
         return Refused(Failure::BadManifest);
     if (manifest->releaseNumber <= installed.releaseNumber)
@@ -275,7 +275,7 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
     qint64 done = 0;
     if (progress)
         progress(0, total);
-    const detail::Download archive = detail::DownloadCapped(
+    const detail::Download archive = detail::downloadCapped(
         serverFileUrl(endpoints.base, kArchivePath), endpoints.timeout, detail::Deadline::Silence, total,
         [&](QByteArrayView chunk) {
             hash.Update(chunk);
@@ -295,10 +295,10 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
     release.stagingDir = StagingOf(installed.programDir);
     release.manifest = std::move(*manifest);
     const auto fail = [&](Failure failure) {
-        DiscardVerifiedRelease(release);
+        discardVerifiedRelease(release);
         return Refused(failure);
     };
-    DiscardVerifiedRelease(release);
+    discardVerifiedRelease(release);
     const QByteArray staging = QFile::encodeName(release.stagingDir);
     const QByteArray files = QFile::encodeName(release.stagingDir + QStringLiteral("/files"));
     if (::mkdir(staging.constData(), 0700) != 0 || ::mkdir(files.constData(), 0700) != 0)
@@ -335,10 +335,10 @@ VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const Installed
     return release;
 }
 
-void DiscardVerifiedRelease(const VerifiedRelease& release)
+void discardVerifiedRelease(const VerifiedRelease& release)
 {
     if (!release.stagingDir.isEmpty())
-        detail::RemoveOwnFolder(release.programDir, release.stagingDir);
+        detail::removeOwnFolder(release.programDir, release.stagingDir);
 }
 
 } // namespace tarvonel::update

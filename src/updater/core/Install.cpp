@@ -109,7 +109,7 @@ std::optional<Plan> ParseJournal(const QByteArray& bytes)
 // update may write (the one rule of the manifest's paths, which the install's own journal keeps).
 bool NamesOnlyUpdatablePaths(const Plan& plan)
 {
-    const auto updatable = [](const QString& path) { return detail::IsUpdatablePath(path); };
+    const auto updatable = [](const QString& path) { return detail::isUpdatablePath(path); };
     return std::all_of(plan.folders.begin(), plan.folders.end(), updatable) &&
            std::all_of(plan.items.begin(), plan.items.end(),
                        [&](const Plan::Item& item) { return updatable(item.path); });
@@ -190,7 +190,7 @@ public:
     QString Staged(const QString& relative) const { return StagingDir() + QStringLiteral("/files/") + relative; }
     QString Journal() const { return m_dir + QLatin1Char('/') + QLatin1String(kJournalName); }
 
-    bool WriteJournal(const Plan& plan) { return m_ops.WriteFileAtomically(Journal(), JournalBytes(plan)); }
+    bool WriteJournal(const Plan& plan) { return m_ops.writeFileAtomically(Journal(), JournalBytes(plan)); }
 
     // Makes the folders below root that lead to relative's parent, as the installer's own (0700).
     bool MakeBackupFolders(const QString& relative)
@@ -201,7 +201,7 @@ public:
             folder += QLatin1Char('/') + step;
             if (KindOf(folder) == Kind::Folder)
                 continue;
-            if (!m_ops.MakeFolder(folder, 0700))
+            if (!m_ops.makeFolder(folder, 0700))
                 return false;
         }
         return true;
@@ -218,7 +218,7 @@ public:
         bool ok = true;
         for (const QString& folder : folders) {
             if (KindOf(folder) == Kind::Folder)
-                ok = m_ops.SyncFolder(folder) && ok;
+                ok = m_ops.syncFolder(folder) && ok;
         }
         return ok;
     }
@@ -226,20 +226,20 @@ public:
     // Carries out the plan's steps; false at the first that fails.
     bool Apply(const Plan& plan)
     {
-        if (!m_ops.MakeFolder(BackupDir(), 0700))
+        if (!m_ops.makeFolder(BackupDir(), 0700))
             return false;
         for (const QString& folder : plan.folders) {
-            if (!m_ops.MakeFolder(Target(folder), 0755) || !m_ops.SyncFolder(QFileInfo(Target(folder)).path()))
+            if (!m_ops.makeFolder(Target(folder), 0755) || !m_ops.syncFolder(QFileInfo(Target(folder)).path()))
                 return false;
         }
         for (const Plan::Item& item : plan.items) {
             if (item.hadOld) {
-                if (!MakeBackupFolders(item.path) || !m_ops.Rename(Target(item.path), Backup(item.path)))
+                if (!MakeBackupFolders(item.path) || !m_ops.renameReplacing(Target(item.path), Backup(item.path)))
                     return false;
             }
-            if (!m_ops.Rename(Staged(item.path), Target(item.path)))
+            if (!m_ops.renameReplacing(Staged(item.path), Target(item.path)))
                 return false;
-            if (!m_ops.SyncFolder(QFileInfo(Target(item.path)).path()))
+            if (!m_ops.syncFolder(QFileInfo(Target(item.path)).path()))
                 return false;
         }
         return SyncParents(plan.items);
@@ -252,16 +252,16 @@ public:
         for (qsizetype i = plan.items.size() - 1; i >= 0; --i) {
             const Plan::Item& item = plan.items[i];
             if (item.hadOld && KindOf(Backup(item.path)) != Kind::Missing)
-                ok = m_ops.Rename(Backup(item.path), Target(item.path)) && ok;
+                ok = m_ops.renameReplacing(Backup(item.path), Target(item.path)) && ok;
             else if (!item.hadOld && KindOf(Target(item.path)) == Kind::File)
-                ok = m_ops.RemoveFile(Target(item.path)) && ok;
+                ok = m_ops.removeFile(Target(item.path)) && ok;
         }
         ok = SyncParents(plan.items) && ok;
         if (!ok)
             return false;
         for (qsizetype i = plan.folders.size() - 1; i >= 0; --i) {
             if (KindOf(Target(plan.folders[i])) == Kind::Folder)
-                ok = m_ops.RemoveFolder(Target(plan.folders[i])) && ok;
+                ok = m_ops.removeFolder(Target(plan.folders[i])) && ok;
         }
         return ok && Finish();
     }
@@ -269,14 +269,14 @@ public:
     // Removes the backup, the staging folder and, last, the journal.
     bool Finish()
     {
-        if (!detail::RemoveOwnFolder(m_dir, BackupDir()) || !detail::RemoveOwnFolder(m_dir, StagingDir()))
+        if (!detail::removeOwnFolder(m_dir, BackupDir()) || !detail::removeOwnFolder(m_dir, StagingDir()))
             return false;
-        if (KindOf(Journal()) != Kind::Missing && !m_ops.RemoveFile(Journal()))
+        if (KindOf(Journal()) != Kind::Missing && !m_ops.removeFile(Journal()))
             return false;
-        return m_ops.SyncFolder(m_dir);
+        return m_ops.syncFolder(m_dir);
     }
 
-    detail::WorkName Find(const char* name) const { return detail::FindWorkName(m_dir, name); }
+    detail::WorkName Find(const char* name) const { return detail::findWorkName(m_dir, name); }
 
 private:
     QString m_dir;
@@ -285,7 +285,7 @@ private:
 
 InstallResult Result(Failure failure)
 {
-    return {failure, StatusText(failure)};
+    return {failure, statusText(failure)};
 }
 
 bool SetMode(const QString& path, quint32 mode)
@@ -303,53 +303,53 @@ bool SetModified(const QString& path, const QDate& day)
 } // namespace
 
 // The system's calls live in one place, the platform's file operations; this seam only converts names.
-bool FileOps::Rename(const QString& from, const QString& to)
+bool FileOps::renameReplacing(const QString& from, const QString& to)
 {
-    return systemFileOps().RenameReplacing(Native(from).toStdString(), Native(to).toStdString()) == 0;
+    return tarvonel::systemFileOps().RenameReplacing(Native(from).toStdString(), Native(to).toStdString()) == 0;
 }
 
-bool FileOps::MakeFolder(const QString& path, quint32 mode)
+bool FileOps::makeFolder(const QString& path, quint32 mode)
 {
-    return systemFileOps().MakeFolder(Native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
+    return tarvonel::systemFileOps().MakeFolder(Native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool FileOps::RemoveFile(const QString& path)
+bool FileOps::removeFile(const QString& path)
 {
-    return systemFileOps().Unlink(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().Unlink(Native(path).toStdString()) == 0;
 }
 
-bool FileOps::RemoveFolder(const QString& path)
+bool FileOps::removeFolder(const QString& path)
 {
-    return systemFileOps().RemoveFolder(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().RemoveFolder(Native(path).toStdString()) == 0;
 }
 
-bool FileOps::SyncFolder(const QString& path)
+bool FileOps::syncFolder(const QString& path)
 {
-    return systemFileOps().SyncFolder(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().SyncFolder(Native(path).toStdString()) == 0;
 }
 
-bool FileOps::WriteFileAtomically(const QString& path, const QByteArray& bytes)
+bool FileOps::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     return tryWriteFileAtomically(Native(path).toStdString(),
                                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                   AtomicFile::Mode::Private);
 }
 
-FileOps& SystemFileOps()
+FileOps& systemFileOps()
 {
     static FileOps ops;
     return ops;
 }
 
-InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops)
+InstallResult installRelease(const VerifiedRelease& release, FileOps& ops)
 {
     if (!release.ok())
         return Result(release.failure);
     const auto refuse = [&](Failure failure) {
-        DiscardVerifiedRelease(release);
+        discardVerifiedRelease(release);
         return Result(failure);
     };
-    const std::optional<InstalledProgram> installed = ReadInstalledProgram(release.programDir);
+    const std::optional<InstalledProgram> installed = readInstalledProgram(release.programDir);
     if (!installed || installed->programDir != release.programDir)
         return refuse(Failure::NotProgramFolder);
     Installer installer(release.programDir, ops);
@@ -417,7 +417,7 @@ InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops)
     return Result(Failure::None);
 }
 
-bool RollBackPendingInstall(const QString& programDir, QString* status, FileOps& ops)
+bool rollBackPendingInstall(const QString& programDir, QString* status, FileOps& ops)
 {
     const auto report = [&](bool ok, const char* text) {
         if (status)
@@ -473,7 +473,7 @@ bool RollBackPendingInstall(const QString& programDir, QString* status, FileOps&
 
 namespace detail {
 
-WorkName FindWorkName(const QString& programDir, const char* name)
+WorkName findWorkName(const QString& programDir, const char* name)
 {
     const std::optional<uid_t> owner = OwnerOf(programDir);
     struct stat info = {};
@@ -485,7 +485,7 @@ WorkName FindWorkName(const QString& programDir, const char* name)
     return type && owner && info.st_uid == *owner ? WorkName::Own : WorkName::Foreign;
 }
 
-bool RemoveOwnFolder(const QString& programDir, const QString& folder)
+bool removeOwnFolder(const QString& programDir, const QString& folder)
 {
     const std::optional<uid_t> owner = OwnerOf(programDir);
     struct stat info = {};

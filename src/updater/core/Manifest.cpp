@@ -83,16 +83,16 @@ bool KeepsRules(const Manifest& manifest, QString* reason)
     bool hasMainProgram = false;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const ManifestFile& file = manifest.files[i];
-        if (!detail::IsPlainRelativePath(file.path) || file.path.size() > kMaximumPathLength)
+        if (!detail::isPlainRelativePath(file.path) || file.path.size() > kMaximumPathLength)
             return Fail(reason, "a path is not a plain relative path");
         // The release record is the install's own: a release never ships it.
-        if (!detail::IsUpdatablePath(file.path) || file.path == QLatin1String(kReleaseRecordName))
+        if (!detail::isUpdatablePath(file.path) || file.path == QLatin1String(kReleaseRecordName))
             return Fail(reason, "a path names user data or the installer's own files");
         if (i > 0 && !(manifest.files[i - 1].path.toLatin1() < file.path.toLatin1()))
             return Fail(reason, "the paths are not sorted");
         if (file.sha256.size() != 32 || (file.mode != 0644 && file.mode != 0755))
             return Fail(reason, "a file has no valid hash or mode");
-        const QString lower = detail::Lower(file.path);
+        const QString lower = detail::lower(file.path);
         if (lowerPaths.contains(lower))
             return Fail(reason, "two paths differ only in case");
         lowerPaths.insert(lower);
@@ -116,7 +116,7 @@ bool KeepsRules(const Manifest& manifest, QString* reason)
 
 } // namespace
 
-QByteArray WriteManifest(const Manifest& manifest)
+QByteArray writeManifest(const Manifest& manifest)
 {
     QByteArray out;
     out += kHeaderLine;
@@ -133,7 +133,7 @@ QByteArray WriteManifest(const Manifest& manifest)
     return out;
 }
 
-std::optional<Manifest> ParseManifest(const QByteArray& bytes, QString* reason)
+std::optional<Manifest> parseManifest(const QByteArray& bytes, QString* reason)
 {
     if (bytes.size() > kMaximumManifestBytes) {
         Fail(reason, "the manifest is too large");
@@ -200,7 +200,7 @@ std::optional<Manifest> ParseManifest(const QByteArray& bytes, QString* reason)
     if (!KeepsRules(manifest, reason))
         return std::nullopt;
     // Only the canonical spelling of the fields is a manifest.
-    if (WriteManifest(manifest) != bytes) {
+    if (writeManifest(manifest) != bytes) {
         Fail(reason, "the manifest is not in its canonical form");
         return std::nullopt;
     }
@@ -209,7 +209,7 @@ std::optional<Manifest> ParseManifest(const QByteArray& bytes, QString* reason)
 
 namespace detail {
 
-QString Lower(const QString& text)
+QString lower(const QString& text)
 {
     QString lower = text;
     for (QChar& c : lower) {
@@ -219,7 +219,7 @@ QString Lower(const QString& text)
     return lower;
 }
 
-bool IsPlainRelativePath(const QString& path)
+bool isPlainRelativePath(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -234,7 +234,7 @@ bool IsPlainRelativePath(const QString& path)
     return true;
 }
 
-bool IsUpdatablePath(const QString& path)
+bool isUpdatablePath(const QString& path)
 {
     static const QStringList reservedFirstSteps{
         QStringLiteral("tarvonel.ini"),     QStringLiteral("schede"),
@@ -245,11 +245,11 @@ bool IsUpdatablePath(const QString& path)
     };
     static const QStringList userSuffixes{QStringLiteral(".ovn"), QStringLiteral(".qkf"), QStringLiteral(".criptato"),
                                           QStringLiteral(".hkj")};
-    if (!IsPlainRelativePath(path))
+    if (!isPlainRelativePath(path))
         return false;
     if (path == QLatin1String(kReleaseRecordName))
         return true;
-    const QString lower = Lower(path);
+    const QString lower = detail::lower(path);
     if (reservedFirstSteps.contains(lower.section(QLatin1Char('/'), 0, 0)))
         return false;
     // Every step: the folders an install makes are named in its journal by the same rule.

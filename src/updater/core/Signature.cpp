@@ -10,7 +10,7 @@
 
 namespace tarvonel::update {
 
-std::optional<PublicKey> PublicKeyFromHex(std::string_view hex)
+std::optional<PublicKey> publicKeyFromHex(std::string_view hex)
 {
     if (hex.size() != 64)
         return std::nullopt;
@@ -31,13 +31,13 @@ std::optional<PublicKey> PublicKeyFromHex(std::string_view hex)
     return key;
 }
 
-PublicKey ReleasePublicKey()
+PublicKey releasePublicKey()
 {
     // The build checks the setting's form, so this always holds.
-    return PublicKeyFromHex(settings::kReleasePublicKeyHex).value_or(PublicKey{});
+    return publicKeyFromHex(settings::kReleasePublicKeyHex).value_or(PublicKey{});
 }
 
-bool VerifyManifestSignature(const QByteArray& manifest, const QByteArray& signature, const PublicKey& key)
+bool verifyManifestSignature(const QByteArray& manifest, const QByteArray& signature, const PublicKey& key)
 {
     if (signature.size() != kSignatureBytes)
         return false;
@@ -73,14 +73,14 @@ QByteArray Sha256::Final()
     return digest;
 }
 
-QByteArray Sha256Of(QByteArrayView bytes)
+QByteArray sha256Of(QByteArrayView bytes)
 {
     Sha256 hash;
     hash.Update(bytes);
     return hash.Final();
 }
 
-QByteArray Sha256OfFile(const QString& path, quint64* size)
+QByteArray sha256OfFile(const QString& path, quint64* size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -90,7 +90,7 @@ enum class Failure {
     RollBackFailed,
 };
 
-QString StatusText(Failure failure);
+QString statusText(Failure failure);
 
 struct InstalledProgram
 {
@@ -101,7 +101,7 @@ struct InstalledProgram
 
 // The program folder as installed; nothing (with the status) when it holds no regular file
 // "Tarvonel" or the release record is not a number.
-std::optional<InstalledProgram> ReadInstalledProgram(const QString& programDir, QString* status = nullptr);
+std::optional<InstalledProgram> readInstalledProgram(const QString& programDir, QString* status = nullptr);
 
 struct Endpoints
 {
@@ -112,7 +112,7 @@ struct Endpoints
 };
 
 // True for an https URL with a host, or an http URL whose host is 127.0.0.1.
-bool IsAllowedServer(const QUrl& base);
+bool isAllowedServer(const QUrl& base);
 
 struct ReleaseOffer
 {
@@ -125,15 +125,15 @@ struct ReleaseOffer
 };
 
 // Fetches "Data.txt" (capped) and applies the release rule to line 1: the day only.
-ReleaseOffer FetchOffer(const Endpoints& endpoints, const InstalledProgram& installed,
+ReleaseOffer fetchOffer(const Endpoints& endpoints, const InstalledProgram& installed,
                         const QLocale& locale = QLocale::system());
 
 using PublicKey = std::array<std::uint8_t, 32>;
 
 // 64 hex digits; nothing for anything else.
-std::optional<PublicKey> PublicKeyFromHex(std::string_view hex);
+std::optional<PublicKey> publicKeyFromHex(std::string_view hex);
 // The release key of this build (the setting TARVONEL_RELEASE_PUBLIC_KEY).
-PublicKey ReleasePublicKey();
+PublicKey releasePublicKey();
 
 struct ManifestFile
 {
@@ -153,12 +153,12 @@ struct Manifest
     std::vector<ManifestFile> files; // sorted by path
 };
 
-// The canonical bytes; ParseManifest(WriteManifest(m)) gives m back when m keeps the rules.
-QByteArray WriteManifest(const Manifest& manifest);
+// The canonical bytes; parseManifest(writeManifest(m)) gives m back when m keeps the rules.
+QByteArray writeManifest(const Manifest& manifest);
 // Nothing (with a reason in English for the maker's tool) for bytes that are not a canonical manifest.
-std::optional<Manifest> ParseManifest(const QByteArray& bytes, QString* reason = nullptr);
+std::optional<Manifest> parseManifest(const QByteArray& bytes, QString* reason = nullptr);
 // Ed25519 over the exact bytes; false for a signature that is not 64 bytes.
-bool VerifyManifestSignature(const QByteArray& manifest, const QByteArray& signature, const PublicKey& key);
+bool verifyManifestSignature(const QByteArray& manifest, const QByteArray& signature, const PublicKey& key);
 
 // A release whose manifest verified and whose archive matched it, extracted into the staging folder.
 struct VerifiedRelease
@@ -180,13 +180,13 @@ using Cancelled = std::function<bool()>;
 // folder and extracts it there (the archive layer's path safety), and checks that the extracted files
 // are exactly the manifest's, with their sizes and hashes. On any failure the staging folder is gone
 // again and nothing else in the program folder was written. Progress reports the archive's bytes.
-VerifiedRelease FetchVerifiedRelease(const Endpoints& endpoints, const InstalledProgram& installed,
+VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const InstalledProgram& installed,
                                      const ReleaseOffer& offer, const PublicKey& key, const Progress& progress = {},
                                      const Cancelled& cancelled = {});
 
 // Removes the staging folder of a release that will not be installed (only a real folder of the
 // program folder's owner; a symbolic link in its place is left, its target untouched).
-void DiscardVerifiedRelease(const VerifiedRelease& release);
+void discardVerifiedRelease(const VerifiedRelease& release);
 
 // The file operations of the install, a seam for tests that inject failures. Each returns false on
 // failure; paths are absolute.
@@ -194,15 +194,16 @@ class FileOps
 {
 public:
     virtual ~FileOps() = default;
-    virtual bool Rename(const QString& from, const QString& to); // replaces "to"; never across folders' devices
-    virtual bool MakeFolder(const QString& path, quint32 mode);  // one level
-    virtual bool RemoveFile(const QString& path);
-    virtual bool RemoveFolder(const QString& path); // empty folders only
-    virtual bool SyncFolder(const QString& path);
-    virtual bool WriteFileAtomically(const QString& path, const QByteArray& bytes); // the journal
+    virtual bool renameReplacing(const QString& from,
+                                 const QString& to);            // replaces "to"; never across folders' devices
+    virtual bool makeFolder(const QString& path, quint32 mode); // one level
+    virtual bool removeFile(const QString& path);
+    virtual bool removeFolder(const QString& path); // empty folders only
+    virtual bool syncFolder(const QString& path);
+    virtual bool writeFileAtomically(const QString& path, const QByteArray& bytes); // the journal
 };
 
-FileOps& SystemFileOps();
+FileOps& systemFileOps();
 
 struct InstallResult
 {
@@ -219,7 +220,7 @@ struct InstallResult
 // written) change nothing but removing the staging folder (WriteFailed, NotProgramFolder). After it,
 // any error has the journal undo every step (RolledBack, or RollBackFailed when even that failed: the
 // journal then stays for the next start). On success the backup, the staging folder and the journal go.
-InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops = SystemFileOps());
+InstallResult installRelease(const VerifiedRelease& release, FileOps& ops = systemFileOps());
 
 // Run at every start of the update program, before anything else: a journal left by an install that
 // did not finish is rolled back (or, when that install had already committed, its clean-up finished);
@@ -229,6 +230,6 @@ InstallResult InstallRelease(const VerifiedRelease& release, FileOps& ops = Syst
 // on the way to them, and the work folders are used only when they are real folders of that owner.
 // Anything else is left exactly as found, with a status saying so, and false. True when the folder is
 // clean afterwards (also when there was nothing to do); status tells what was done or why it failed.
-bool RollBackPendingInstall(const QString& programDir, QString* status = nullptr, FileOps& ops = SystemFileOps());
+bool rollBackPendingInstall(const QString& programDir, QString* status = nullptr, FileOps& ops = systemFileOps());
 
 } // namespace tarvonel::update

@@ -59,7 +59,7 @@ TFrmMain::TFrmMain(QString appFolder, UpdaterSeams seams, QWidget* parent)
     if (m_seams.endpoints.base.isEmpty())
         m_seams.endpoints.base = QUrl(QString::fromLatin1(settings::kUpdateServer));
     if (!m_seams.key)
-        m_seams.key = ReleasePublicKey();
+        m_seams.key = releasePublicKey();
     if (!m_seams.stop.askToKill) {
         m_seams.stop.askToKill = [this] {
             QMessageBox box(QMessageBox::Question, literal(texts::kCaption), literal(texts::kHungQuestion),
@@ -186,10 +186,10 @@ void TFrmMain::ReadReleaseDescriptor()
     }
 
     QPointer<TFrmMain> self(this);
-    m_installed = ReadInstalledProgram(m_appFolder);
+    m_installed = readInstalledProgram(m_appFolder);
     if (!m_installed) {
         // No main program here: nothing can be offered, but the indicator says what the server did.
-        const ReleaseOffer probe = FetchOffer(m_seams.endpoints, InstalledProgram{m_appFolder, 0, {}}, m_seams.locale);
+        const ReleaseOffer probe = fetchOffer(m_seams.endpoints, InstalledProgram{m_appFolder, 0, {}}, m_seams.locale);
         if (self)
             showConnection(probe.reached);
         return;
@@ -198,7 +198,7 @@ void TFrmMain::ReadReleaseDescriptor()
     if (m_installed->programDay.isValid())
         m_state.Lab_exe = m_seams.locale.toString(m_installed->programDay, QLocale::ShortFormat);
 
-    const ReleaseOffer offer = FetchOffer(m_seams.endpoints, *m_installed, m_seams.locale);
+    const ReleaseOffer offer = fetchOffer(m_seams.endpoints, *m_installed, m_seams.locale);
     if (!self)
         return;
     m_offer = offer;
@@ -237,7 +237,7 @@ void TFrmMain::Sb_procClick()
     // Everything is downloaded and verified before the main program is asked to stop: a failure here
     // leaves it running and the installation untouched.
     QPointer<TFrmMain> self(this);
-    VerifiedRelease release = FetchVerifiedRelease(
+    VerifiedRelease release = fetchVerifiedRelease(
         m_seams.endpoints, *m_installed, m_offer, *m_seams.key,
         [this, self](qint64 done, qint64 total) {
             if (self)
@@ -248,7 +248,7 @@ void TFrmMain::Sb_procClick()
         return;
     m_release = std::move(release);
     if (!m_release.ok()) {
-        endProcedure(m_release.status.isEmpty() ? StatusText(m_release.failure) : m_release.status, false);
+        endProcedure(m_release.status.isEmpty() ? statusText(m_release.failure) : m_release.status, false);
         return;
     }
     stopMainProgram();
@@ -294,18 +294,18 @@ void TFrmMain::onStopFinished(MainProgramStop::Outcome outcome)
         InstallUpdate();
         return;
     case MainProgramStop::Outcome::Refused:
-        DiscardVerifiedRelease(m_release);
+        discardVerifiedRelease(m_release);
         endProcedure(literal(texts::kRefused), false);
         return;
     case MainProgramStop::Outcome::Cancelled:
-        DiscardVerifiedRelease(m_release);
-        endProcedure(StatusText(Failure::Cancelled), false);
+        discardVerifiedRelease(m_release);
+        endProcedure(statusText(Failure::Cancelled), false);
         return;
     case MainProgramStop::Outcome::Declined:
     case MainProgramStop::Outcome::KillFailed:
         break;
     }
-    DiscardVerifiedRelease(m_release);
+    discardVerifiedRelease(m_release);
     endProcedure(literal(texts::kNotStopped), false);
 }
 
@@ -314,9 +314,9 @@ void TFrmMain::InstallUpdate()
     m_sbAnnulla->hide();
     m_labSpia->setText(literal(texts::kInstalling));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const InstallResult result = InstallRelease(m_release, m_seams.fileOps ? *m_seams.fileOps : SystemFileOps());
+    const InstallResult result = installRelease(m_release, m_seams.fileOps ? *m_seams.fileOps : systemFileOps());
     if (!result.ok()) {
-        endProcedure(result.status.isEmpty() ? StatusText(result.failure) : result.status, false);
+        endProcedure(result.status.isEmpty() ? statusText(result.failure) : result.status, false);
         return;
     }
     endProcedure(literal(texts::kDone), true);

@@ -12,12 +12,12 @@
 
 namespace tarvonel::update {
 
-QString RollBackAtStart(const QString& appFolder)
+QString rollBackAtStart(const QString& appFolder)
 {
     QString status;
-    if (RollBackPendingInstall(appFolder, &status) || !ReadInstalledProgram(appFolder))
+    if (rollBackPendingInstall(appFolder, &status) || !readInstalledProgram(appFolder))
         return {};
-    return status.isEmpty() ? StatusText(Failure::RollBackFailed) : status;
+    return status.isEmpty() ? statusText(Failure::RollBackFailed) : status;
 }
 
 int runUpdater(int argc, char** argv)
@@ -48,7 +48,7 @@ int runUpdater(int argc, char** argv)
     // An install that did not finish is undone before anything else looks at the folder.
     const QString appFolder = QCoreApplication::applicationDirPath();
     UpdaterSeams seams;
-    seams.startFailure = RollBackAtStart(appFolder);
+    seams.startFailure = rollBackAtStart(appFolder);
 
     TFrmMain window(appFolder, std::move(seams));
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {

@@ -4,10 +4,10 @@
 
 namespace tarvonel::update {
 
-// The start's roll-back of an install left unfinished in appFolder (RollBackPendingInstall). Its
+// The start's roll-back of an install left unfinished in appFolder (rollBackPendingInstall). Its
 // status when the folder stays in a state nothing may be installed over (the window shows it and
 // offers nothing); empty when the folder is clean, or holds no main program to update.
-QString RollBackAtStart(const QString& appFolder);
+QString rollBackAtStart(const QString& appFolder);
 
 // The update program's start: the process made undumpable, one instance per executable (a second
 // start ends at once, without a window), an install left unfinished rolled back, the window, the loop.
