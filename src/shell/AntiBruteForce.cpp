@@ -30,7 +30,7 @@ const QStringList& List_num()
     return list;
 }
 
-QString generate(RandomSource& random)
+QString Generate(RandomSource& random)
 {
     const QStringList& characters = List_brut();
     const QStringList& numbers = List_num();

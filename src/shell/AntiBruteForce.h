@@ -17,6 +17,6 @@ constexpr int kDraws = 21;
 
 // A new anti-brute-force string: a blank, 21 draws from List_brut (the empty entry adds nothing), then
 // 21 draws from List_num; 22 to 64 characters.
-QString generate(RandomSource& random);
+QString Generate(RandomSource& random);
 
 } // namespace tarvonel::antibruteforce

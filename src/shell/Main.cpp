@@ -248,7 +248,7 @@ void TFrmMain::FormShow()
         clearClipboard();
         if (m_seams.updateCheck) {
             auto* check = new CheckForUpdates(m_programDir, QCoreApplication::applicationFilePath(),
-                                              {.ask = [this] { return askUpdateQuestion(this); }}, this);
+                                              {.ask = [this] { return AskUpdateQuestion(this); }}, this);
             check->Start();
         }
         m_tabs->startTips();

@@ -770,7 +770,7 @@ void TFrmOpzioni::SbantiClick()
         Pb2->setValue(0);
         Pb2->hide();
         Lab_string->setText(QStringLiteral(" "));
-        Lab_string->setText(antibruteforce::generate(m_host.random));
+        Lab_string->setText(antibruteforce::Generate(m_host.random));
         Pb2->setValue(Pb2->maximum());
         Pb2->show();
     } catch (const std::exception&) {

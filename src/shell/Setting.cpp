@@ -268,7 +268,7 @@ void TFrmSetting::SbantiClick()
     Lab_string->setText(QStringLiteral(" "));
     Pb2->setMaximum(kRegenerationSteps);
     try {
-        const QString generated = antibruteforce::generate(m_random);
+        const QString generated = antibruteforce::Generate(m_random);
         Pb2->setValue(kRegenerationSteps);
         Pb2->show();
         Lab_string->setText(generated);

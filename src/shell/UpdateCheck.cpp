@@ -14,7 +14,7 @@
 
 namespace tarvonel {
 
-bool startDetachedProgram(const QString& program)
+bool StartDetachedProgram(const QString& program)
 {
     return QProcess::startDetached(program, {});
 }
@@ -24,10 +24,10 @@ bool AggiornamentiExecute(const QString& programDir, const UpdaterLauncher& laun
     const QString updater = QDir(programDir).filePath(QString::fromLatin1(kUpdaterName));
     if (!QFileInfo(updater).isFile())
         return false;
-    return launch ? launch(updater) : startDetachedProgram(updater);
+    return launch ? launch(updater) : StartDetachedProgram(updater);
 }
 
-bool askUpdateQuestion(QWidget* parent)
+bool AskUpdateQuestion(QWidget* parent)
 {
     return QtMessageBoxPresenter(parent).ask(MessageType::Question, messageCaption(MessageType::Question),
                                              QString::fromUtf8(kUpdateQuestion));
@@ -135,7 +135,7 @@ void CheckForUpdates::OnFinished()
 
     // The question runs an event loop of its own, in which this object may be destroyed.
     QPointer<CheckForUpdates> self(this);
-    const bool agreed = m_seams.ask ? m_seams.ask() : askUpdateQuestion(nullptr);
+    const bool agreed = m_seams.ask ? m_seams.ask() : AskUpdateQuestion(nullptr);
     if (!self)
         return;
     if (!agreed) {

@@ -26,14 +26,14 @@ inline constexpr char kUpdateQuestion[] = "Attenzione: sono disponibili nuovi ag
 
 // Starts a program detached, with no arguments and no shell; true when it started.
 using UpdaterLauncher = std::function<bool(const QString& program)>;
-bool startDetachedProgram(const QString& program);
+bool StartDetachedProgram(const QString& program);
 
 // `TFrmMain.AggiornamentiExecute`: starts the update program of the program folder when its file
 // exists; nothing happens (and nothing is shown) when it does not. True when it was started.
 bool AggiornamentiExecute(const QString& programDir, const UpdaterLauncher& launch = {});
 
 // The Yes/No question of the update check, over parent; true for Yes.
-bool askUpdateQuestion(QWidget* parent);
+bool AskUpdateQuestion(QWidget* parent);
 
 // `TFrmMain.CheckForUpdates`: fetches the release descriptor in memory (transfer timeout, size cap,
 // bounded redirects, nothing written to disk), compares its first line with the day of the program's
@@ -58,8 +58,8 @@ public:
     struct Seams
     {
         QUrl server = DefaultServer();
-        std::function<bool()> ask; // default: askUpdateQuestion(nullptr)
-        UpdaterLauncher launch;    // default: startDetachedProgram
+        std::function<bool()> ask; // default: AskUpdateQuestion(nullptr)
+        UpdaterLauncher launch;    // default: StartDetachedProgram
         QLocale locale = QLocale::system();
         std::chrono::milliseconds timeout{15000};
         qint64 maximumBytes = 256 * 1024;

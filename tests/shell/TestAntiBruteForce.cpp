@@ -41,13 +41,13 @@ private slots:
     void firstEntries()
     {
         test::ScriptedRandom random(std::string(4, '\0'));
-        QCOMPARE(antibruteforce::generate(random), QStringLiteral(" ") + QString(21, QLatin1Char('0')));
+        QCOMPARE(antibruteforce::Generate(random), QStringLiteral(" ") + QString(21, QLatin1Char('0')));
     }
 
     void generatedLengthAndForm()
     {
         for (int run = 0; run < 200; ++run) {
-            const QString text = antibruteforce::generate(systemRandom());
+            const QString text = antibruteforce::Generate(systemRandom());
             QVERIFY(text.startsWith(QLatin1Char(' ')));
             QVERIFY(text.size() >= 22 && text.size() <= 64);
         }

@@ -383,7 +383,7 @@ void TestUpdateCheck::updateQuestion()
         buttons = box->standardButtons();
         box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
     });
-    QCOMPARE(askUpdateQuestion(nullptr), yes);
+    QCOMPARE(AskUpdateQuestion(nullptr), yes);
     QCOMPARE(text, QStringLiteral("Attenzione: sono disponibili nuovi aggiornamenti. Aggiornare Tarvonel?"));
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
 }

@@ -287,7 +287,7 @@ private slots:
         QVERIFY(!window.findChild<QLabel*>(QStringLiteral("Image3"))->isVisible());
         QCOMPARE(textOf(&window, "Lab_spia"), QString());
         QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
-        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("0"));
         window.Sb_procClick();
         QVERIFY(!window.isVisible());
         QVERIFY(rig->launched.isEmpty());
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(textOf(&window, "Label1"), indicator);
         if (rig->server)
             QCOMPARE(rig->server->requests(), 1);
-        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("0"));
         QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
     }
 
@@ -334,9 +334,9 @@ private slots:
         QCOMPARE(textOf(&window, "Lab_spia"), QString("SONO DISPONIBILI NUOVI AGGIORNAMENTI"));
         QCOMPARE(textOf(&window, "Memo1"), QString::fromUtf8("Novità della versione 6\nCorrezioni varie"));
         QCOMPARE(textOf(&window, "Sb_proc"), QString("&Aggiorna"));
-        QCOMPARE(window.state().Lab_ag, QString("1"));
-        QCOMPARE(window.state().Lab_sito, QString("2025-03-14"));
-        QCOMPARE(window.state().Lab_exe, QString("01/03/25"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("1"));
+        QCOMPARE(window.CurrentState().Lab_sito, QString("2025-03-14"));
+        QCOMPARE(window.CurrentState().Lab_exe, QString("01/03/25"));
     }
 
     // An install the start could not roll back: its status is shown, nothing is fetched or offered.
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(readDone(window));
         QCOMPARE(textOf(&window, "Lab_spia"), status);
         QCOMPARE(textOf(&window, "Sb_proc"), QString("&Chiudi"));
-        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("0"));
         QCOMPARE(rig->server->requests(), 0);
     }
 
@@ -400,11 +400,11 @@ private slots:
         TFrmMain& window = *rig->window;
         QVERIFY(readDone(window));
         if (plant.isEmpty()) {
-            QCOMPARE(window.state().Lab_ag, QString("1"));
+            QCOMPARE(window.CurrentState().Lab_ag, QString("1"));
             return;
         }
         QCOMPARE(textOf(&window, "Lab_spia"), status);
-        QCOMPARE(window.state().Lab_ag, QString("0"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("0"));
         QCOMPARE(rig->server->requests(), 0);
         window.Sb_procClick();
         QVERIFY(!window.isVisible());
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(readDone(window));
         bool ended = false;
         bool installed = false;
-        connect(&window, &TFrmMain::procedureEnded, this, [&](bool done) {
+        connect(&window, &TFrmMain::ProcedureEnded, this, [&](bool done) {
             ended = true;
             installed = done;
         });
@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(readFile(installation.path(QStringLiteral("Tarvonel"))),
                  readFile(kData + QStringLiteral("/release-folder/Tarvonel")));
         QCOMPARE(readFile(installation.path(QStringLiteral("Tarvonel.ini"))), QByteArray("user options\r\n"));
-        QCOMPARE(window.state().lcan, QString("0"));
+        QCOMPARE(window.CurrentState().lcan, QString("0"));
         QVERIFY(!window.isVisible());
     }
 
@@ -477,9 +477,9 @@ private slots:
         const auto rig = openWindow(installation, fixture);
         TFrmMain& window = *rig->window;
         QVERIFY(readDone(window));
-        QCOMPARE(window.state().Lab_ag, QString("1"));
+        QCOMPARE(window.CurrentState().Lab_ag, QString("1"));
         window.Sb_procClick();
-        QVERIFY(waitFor([&] { return window.state().lcan == QLatin1String("0"); }));
+        QVERIFY(waitFor([&] { return window.CurrentState().lcan == QLatin1String("0"); }));
         const QString status = textOf(&window, "Lab_spia");
         QVERIFY(!status.isEmpty());
         QVERIFY2(status != QLatin1String("PROCEDURA COMPLETATA"), qPrintable(status));
@@ -505,11 +505,11 @@ private slots:
         QVERIFY(
             waitFor([&] { return textOf(&window, "Lab_spia").startsWith(QString::fromUtf8("TARVONEL È OCCUPATO")); }));
         QVERIFY(cancel->isVisible());
-        QCOMPARE(window.state().lcan, QString("1"));
+        QCOMPARE(window.CurrentState().lcan, QString("1"));
         window.close();
         QVERIFY(window.isVisible());
         cancel->click();
-        QCOMPARE(window.state().lcan, QString("0"));
+        QCOMPARE(window.CurrentState().lcan, QString("0"));
         QCOMPARE(textOf(&window, "Lab_spia"), QString("AGGIORNAMENTO ANNULLATO"));
         QVERIFY(installation.running());
         QCOMPARE(rig->questions, 0);

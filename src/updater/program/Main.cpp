@@ -144,7 +144,7 @@ void TFrmMain::FormCreate()
     connect(m_sbProc, &QPushButton::clicked, this, &TFrmMain::Sb_procClick);
     connect(m_sbAnnulla, &QPushButton::clicked, this, &TFrmMain::Sb_annullaClick);
 
-    showConnection(false);
+    ShowConnection(false);
     m_label1->setText(QString()); // nothing is known before the first request
     m_image2->hide();
 
@@ -165,7 +165,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &TFrmMain::ReadReleaseDescriptor);
 }
 
-void TFrmMain::showConnection(bool online)
+void TFrmMain::ShowConnection(bool online)
 {
     m_connected = online;
     m_label1->setText(literal(online ? texts::kConnected : texts::kNotConnected));
@@ -180,7 +180,7 @@ void TFrmMain::ReadReleaseDescriptor()
     m_sbProc->setText(literal(texts::kClose));
     m_state.Lab_ag = QStringLiteral("0");
     if (!m_seams.startFailure.isEmpty()) {
-        showConnection(false);
+        ShowConnection(false);
         m_labSpia->setText(m_seams.startFailure);
         return;
     }
@@ -191,7 +191,7 @@ void TFrmMain::ReadReleaseDescriptor()
         // No main program here: nothing can be offered, but the indicator says what the server did.
         const ReleaseOffer probe = fetchOffer(m_seams.endpoints, InstalledProgram{m_appFolder, 0, {}}, m_seams.locale);
         if (self)
-            showConnection(probe.reached);
+            ShowConnection(probe.reached);
         return;
     }
     m_state.Lab_name = QDir(m_appFolder).filePath(QString::fromLatin1(kMainProgramName));
@@ -202,7 +202,7 @@ void TFrmMain::ReadReleaseDescriptor()
     if (!self)
         return;
     m_offer = offer;
-    showConnection(offer.reached);
+    ShowConnection(offer.reached);
     if (!offer.reached) {
         // Offline: the status line stays empty and the button closes.
         m_labSpia->clear();
@@ -248,10 +248,10 @@ void TFrmMain::Sb_procClick()
         return;
     m_release = std::move(release);
     if (!m_release.ok()) {
-        endProcedure(m_release.status.isEmpty() ? statusText(m_release.failure) : m_release.status, false);
+        EndProcedure(m_release.status.isEmpty() ? statusText(m_release.failure) : m_release.status, false);
         return;
     }
-    stopMainProgram();
+    StopMainProgram();
 }
 
 void TFrmMain::Sb_annullaClick()
@@ -272,22 +272,22 @@ void TFrmMain::DownloadProgress(qint64 done, qint64 total)
         m_label2->setText(literal(texts::kPercent) + QString::number(position / 10) + QLatin1Char('%'));
 }
 
-void TFrmMain::stopMainProgram()
+void TFrmMain::StopMainProgram()
 {
     m_labSpia->setText(literal(texts::kStopping));
     if (!m_stop) {
         m_stop = new MainProgramStop(m_appFolder, m_seams.stop, this);
         connect(m_stop, &MainProgramStop::busy, this, [this] { m_labSpia->setText(literal(texts::kBusy)); });
-        connect(m_stop, &MainProgramStop::finished, this, &TFrmMain::onStopFinished);
+        connect(m_stop, &MainProgramStop::finished, this, &TFrmMain::OnStopFinished);
     }
     if (m_cancelRequested) {
-        onStopFinished(MainProgramStop::Outcome::Cancelled);
+        OnStopFinished(MainProgramStop::Outcome::Cancelled);
         return;
     }
     m_stop->start();
 }
 
-void TFrmMain::onStopFinished(MainProgramStop::Outcome outcome)
+void TFrmMain::OnStopFinished(MainProgramStop::Outcome outcome)
 {
     switch (outcome) {
     case MainProgramStop::Outcome::Stopped:
@@ -295,18 +295,18 @@ void TFrmMain::onStopFinished(MainProgramStop::Outcome outcome)
         return;
     case MainProgramStop::Outcome::Refused:
         discardVerifiedRelease(m_release);
-        endProcedure(literal(texts::kRefused), false);
+        EndProcedure(literal(texts::kRefused), false);
         return;
     case MainProgramStop::Outcome::Cancelled:
         discardVerifiedRelease(m_release);
-        endProcedure(statusText(Failure::Cancelled), false);
+        EndProcedure(statusText(Failure::Cancelled), false);
         return;
     case MainProgramStop::Outcome::Declined:
     case MainProgramStop::Outcome::KillFailed:
         break;
     }
     discardVerifiedRelease(m_release);
-    endProcedure(literal(texts::kNotStopped), false);
+    EndProcedure(literal(texts::kNotStopped), false);
 }
 
 void TFrmMain::InstallUpdate()
@@ -316,25 +316,25 @@ void TFrmMain::InstallUpdate()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const InstallResult result = installRelease(m_release, m_seams.fileOps ? *m_seams.fileOps : systemFileOps());
     if (!result.ok()) {
-        endProcedure(result.status.isEmpty() ? statusText(result.failure) : result.status, false);
+        EndProcedure(result.status.isEmpty() ? statusText(result.failure) : result.status, false);
         return;
     }
-    endProcedure(literal(texts::kDone), true);
+    EndProcedure(literal(texts::kDone), true);
 }
 
-void TFrmMain::endProcedure(const QString& status, bool installed)
+void TFrmMain::EndProcedure(const QString& status, bool installed)
 {
     m_sbAnnulla->hide();
     m_labSpia->setText(status);
     // The main program runs again in every outcome: the new one, or the old one left as it was.
-    startMainProgram();
+    StartMainProgram();
     m_state.lcan = QStringLiteral("0");
-    emit procedureEnded(installed);
+    emit ProcedureEnded(installed);
     if (installed)
         close();
 }
 
-void TFrmMain::startMainProgram()
+void TFrmMain::StartMainProgram()
 {
     const QString program = QDir(m_appFolder).filePath(QString::fromLatin1(kMainProgramName));
     if (!QFileInfo(program).isFile())

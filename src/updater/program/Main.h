@@ -75,9 +75,9 @@ public:
     explicit TFrmMain(QString appFolder, UpdaterSeams seams = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    const State& state() const { return m_state; }
-    const QString& appFolder() const { return m_appFolder; }
-    bool connected() const { return m_connected; }
+    const State& CurrentState() const { return m_state; }
+    const QString& AppFolder() const { return m_appFolder; }
+    bool Connected() const { return m_connected; }
 
     // Reads the release descriptor and offers the release when it is newer; the connection indicator
     // follows whether the server answered.
@@ -89,7 +89,7 @@ public:
 
 signals:
     // The procedure of "&Aggiorna" has ended, however it ended.
-    void procedureEnded(bool installed);
+    void ProcedureEnded(bool installed);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,14 +97,14 @@ protected:
 
 private:
     void FormCreate();
-    void showConnection(bool online);
+    void ShowConnection(bool online);
     void DownloadProgress(qint64 done, qint64 total);
-    void stopMainProgram();
-    void onStopFinished(MainProgramStop::Outcome outcome);
+    void StopMainProgram();
+    void OnStopFinished(MainProgramStop::Outcome outcome);
     void InstallUpdate();
     // The end of every procedure: the main program is started again, closing is allowed again.
-    void endProcedure(const QString& status, bool installed);
-    void startMainProgram();
+    void EndProcedure(const QString& status, bool installed);
+    void StartMainProgram();
 
     QString m_appFolder;
     UpdaterSeams m_seams;
