@@ -14,18 +14,18 @@ namespace tarvonel::update::detail {
 
 namespace {
 
-int PortOf(const QUrl& url)
+int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-bool IsSameServer(const QUrl& request, const QUrl& target)
+bool isSameServer(const QUrl& request, const QUrl& target)
 {
     return isAllowedServer(target) && target.scheme() == request.scheme() &&
-           cp1252::equalWithoutCase(target.host(), request.host()) && PortOf(target) == PortOf(request);
+           cp1252::equalWithoutCase(target.host(), request.host()) && portOf(target) == portOf(request);
 }
 
-bool IsIdentityEncoded(const QNetworkReply& reply)
+bool isIdentityEncoded(const QNetworkReply& reply)
 {
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     return encoding.isEmpty() || encoding == "identity";
@@ -65,7 +65,7 @@ Download downloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
             reply->readAll();
             return;
         }
-        if (reply && !IsIdentityEncoded(*reply)) {
+        if (reply && !isIdentityEncoded(*reply)) {
             encoded = true;
             reply->abort();
             return;
@@ -90,7 +90,7 @@ Download downloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200)
             return;
-        if (!IsIdentityEncoded(*reply)) {
+        if (!isIdentityEncoded(*reply)) {
             encoded = true;
             reply->abort();
         } else if (length.isValid() && length.toLongLong() > cap) {
@@ -99,7 +99,7 @@ Download downloadCapped(const QUrl& url, std::chrono::milliseconds timeout, Dead
         }
     });
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
-        if (IsSameServer(url, url.resolved(target))) {
+        if (isSameServer(url, url.resolved(target))) {
             emit reply->redirectAllowed();
             return;
         }

@@ -24,12 +24,12 @@ namespace tarvonel::update {
 
 namespace {
 
-QString Status(const char* text)
+QString status(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
-VerifiedRelease Refused(Failure failure)
+VerifiedRelease refused(Failure failure)
 {
     VerifiedRelease release;
     release.failure = failure;
@@ -37,7 +37,7 @@ VerifiedRelease Refused(Failure failure)
     return release;
 }
 
-bool IsRegularFile(const QString& path)
+bool isRegularFile(const QString& path)
 {
     struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
@@ -45,7 +45,7 @@ bool IsRegularFile(const QString& path)
 
 // The archive's entries against the manifest: each listed file exactly once by its exact name, no
 // other file, folder entries only for folders of listed files, nothing encrypted.
-bool EntriesMatch(const QString& archivePath, const Manifest& manifest)
+bool entriesMatch(const QString& archivePath, const Manifest& manifest)
 {
     QSet<QByteArray> wanted;
     QSet<QByteArray> folders;
@@ -91,7 +91,7 @@ bool EntriesMatch(const QString& archivePath, const Manifest& manifest)
 }
 
 // The extracted tree holds exactly the listed files, with their sizes and hashes, and their folders.
-bool TreeMatches(const QString& root, const Manifest& manifest)
+bool treeMatches(const QString& root, const Manifest& manifest)
 {
     QSet<QString> folders;
     for (const ManifestFile& file : manifest.files) {
@@ -100,7 +100,7 @@ bool TreeMatches(const QString& root, const Manifest& manifest)
             folders.insert(file.path.left(slash));
         const QString path = root + QLatin1Char('/') + file.path;
         quint64 size = 0;
-        if (!IsRegularFile(path) || detail::sha256OfFile(path, &size) != file.sha256 || size != file.size)
+        if (!isRegularFile(path) || detail::sha256OfFile(path, &size) != file.sha256 || size != file.size)
             return false;
     }
     qsizetype items = 0;
@@ -118,7 +118,7 @@ bool TreeMatches(const QString& root, const Manifest& manifest)
     return items == qsizetype(manifest.files.size()) + folders.size();
 }
 
-QString StagingOf(const QString& programDir)
+QString stagingOf(const QString& programDir)
 {
     return programDir + QLatin1Char('/') + QLatin1String(kStagingFolderName);
 }
@@ -131,41 +131,41 @@ QString statusText(Failure failure)
     case Failure::None:
         return {};
     case Failure::NotProgramFolder:
-        return Status("AGGIORNAMENTO NON RIUSCITO: CARTELLA DEL PROGRAMMA NON VALIDA");
+        return status("AGGIORNAMENTO NON RIUSCITO: CARTELLA DEL PROGRAMMA NON VALIDA");
     case Failure::BadServer:
-        return Status("AGGIORNAMENTO NON RIUSCITO: INDIRIZZO DEL SERVER NON SICURO");
+        return status("AGGIORNAMENTO NON RIUSCITO: INDIRIZZO DEL SERVER NON SICURO");
     case Failure::Unreachable:
-        return Status("AGGIORNAMENTO NON RIUSCITO: SERVER NON RAGGIUNGIBILE");
+        return status("AGGIORNAMENTO NON RIUSCITO: SERVER NON RAGGIUNGIBILE");
     case Failure::NotFound:
-        return Status("AGGIORNAMENTO NON RIUSCITO: FILE NON TROVATO SUL SERVER");
+        return status("AGGIORNAMENTO NON RIUSCITO: FILE NON TROVATO SUL SERVER");
     case Failure::TimedOut:
-        return Status("AGGIORNAMENTO NON RIUSCITO: TEMPO DI ATTESA SCADUTO");
+        return status("AGGIORNAMENTO NON RIUSCITO: TEMPO DI ATTESA SCADUTO");
     case Failure::Oversized:
-        return Status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER TROPPO GRANDE");
+        return status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER TROPPO GRANDE");
     case Failure::BadAnswer:
-        return Status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER NON VALIDA");
+        return status("AGGIORNAMENTO NON RIUSCITO: RISPOSTA DEL SERVER NON VALIDA");
     case Failure::NoOffer:
-        return Status("NON SONO DISPONIBILI NUOVI AGGIORNAMENTI");
+        return status("NON SONO DISPONIBILI NUOVI AGGIORNAMENTI");
     case Failure::BadManifest:
-        return Status("AGGIORNAMENTO RIFIUTATO: ELENCO DEI FILE NON VALIDO");
+        return status("AGGIORNAMENTO RIFIUTATO: ELENCO DEI FILE NON VALIDO");
     case Failure::BadSignature:
-        return Status("AGGIORNAMENTO RIFIUTATO: FIRMA NON VALIDA");
+        return status("AGGIORNAMENTO RIFIUTATO: FIRMA NON VALIDA");
     case Failure::NotNewer:
-        return Status("AGGIORNAMENTO RIFIUTATO: LA VERSIONE NON È PIÙ RECENTE DI QUELLA INSTALLATA");
+        return status("AGGIORNAMENTO RIFIUTATO: LA VERSIONE NON È PIÙ RECENTE DI QUELLA INSTALLATA");
     case Failure::WrongDay:
-        return Status("AGGIORNAMENTO RIFIUTATO: LA DATA FIRMATA NON È QUELLA ANNUNCIATA");
+        return status("AGGIORNAMENTO RIFIUTATO: LA DATA FIRMATA NON È QUELLA ANNUNCIATA");
     case Failure::ArchiveMismatch:
-        return Status("AGGIORNAMENTO RIFIUTATO: ARCHIVIO ALTERATO");
+        return status("AGGIORNAMENTO RIFIUTATO: ARCHIVIO ALTERATO");
     case Failure::EntryMismatch:
-        return Status("AGGIORNAMENTO RIFIUTATO: CONTENUTO DELL'ARCHIVIO NON CONFORME");
+        return status("AGGIORNAMENTO RIFIUTATO: CONTENUTO DELL'ARCHIVIO NON CONFORME");
     case Failure::Cancelled:
-        return Status("AGGIORNAMENTO ANNULLATO");
+        return status("AGGIORNAMENTO ANNULLATO");
     case Failure::WriteFailed:
-        return Status("AGGIORNAMENTO NON RIUSCITO: SCRITTURA NELLA CARTELLA DEL PROGRAMMA NON RIUSCITA");
+        return status("AGGIORNAMENTO NON RIUSCITO: SCRITTURA NELLA CARTELLA DEL PROGRAMMA NON RIUSCITA");
     case Failure::RolledBack:
-        return Status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINATA L'INSTALLAZIONE PRECEDENTE");
+        return status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINATA L'INSTALLAZIONE PRECEDENTE");
     case Failure::RollBackFailed:
-        return Status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
+        return status("AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
     }
     return {};
 }
@@ -179,7 +179,7 @@ std::optional<InstalledProgram> readInstalledProgram(const QString& programDir, 
     };
     const QString dir = QDir::cleanPath(QDir(programDir).absolutePath());
     const QString mainProgram = dir + QLatin1Char('/') + QLatin1String(kMainProgramName);
-    if (!IsRegularFile(mainProgram))
+    if (!isRegularFile(mainProgram))
         return refuse(Failure::NotProgramFolder);
     InstalledProgram installed;
     installed.programDir = dir;
@@ -238,37 +238,37 @@ VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const Installed
                                      const Cancelled& cancelled)
 {
     if (!isAllowedServer(endpoints.base))
-        return Refused(Failure::BadServer);
+        return refused(Failure::BadServer);
     if (!readInstalledProgram(installed.programDir))
-        return Refused(Failure::NotProgramFolder);
+        return refused(Failure::NotProgramFolder);
     // An install that did not finish is rolled back at the start before anything new is fetched; a
     // journal or backup the start left, or a staging name that is no folder of the user's, stays as it
     // is and nothing is installed over it.
     if (detail::findWorkName(installed.programDir, kJournalName) != detail::WorkName::Missing ||
         detail::findWorkName(installed.programDir, kBackupFolderName) != detail::WorkName::Missing ||
         detail::findWorkName(installed.programDir, kStagingFolderName) == detail::WorkName::Foreign)
-        return Refused(Failure::WriteFailed);
+        return refused(Failure::WriteFailed);
 
     const detail::Download manifestBytes =
         detail::downloadCapped(serverFileUrl(endpoints.base, kManifestPath), endpoints.timeout, detail::Deadline::Whole,
                                kMaximumManifestBytes, {}, cancelled);
     if (manifestBytes.failure != Failure::None)
-        return Refused(manifestBytes.failure);
+        return refused(manifestBytes.failure);
     const detail::Download signature =
         detail::downloadCapped(serverFileUrl(endpoints.base, kSignaturePath), endpoints.timeout,
                                detail::Deadline::Whole, kSignatureBytes, {}, cancelled);
     if (signature.failure != Failure::None)
-        return Refused(signature.failure);
+        return refused(signature.failure);
     // Nothing of the manifest is read before its signature holds.
     if (!verifyManifestSignature(manifestBytes.body, signature.body, key))
-        return Refused(Failure::BadSignature);
+        return refused(Failure::BadSignature);
     std::optional<Manifest> manifest = parseManifest(manifestBytes.body);
     if (!manifest)
-        return Refused(Failure::BadManifest);
+        return refused(Failure::BadManifest);
     if (manifest->releaseNumber <= installed.releaseNumber)
-        return Refused(Failure::NotNewer);
+        return refused(Failure::NotNewer);
     if (!offer.day.isValid() || manifest->releaseDate != offer.day)
-        return Refused(Failure::WrongDay);
+        return refused(Failure::WrongDay);
 
     const qint64 total = static_cast<qint64>(manifest->archiveSize);
     detail::Sha256 hash;
@@ -285,18 +285,18 @@ VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const Installed
         },
         cancelled);
     if (archive.failure != Failure::None)
-        return Refused(archive.failure);
+        return refused(archive.failure);
     if (archive.body.size() != total || hash.Final() != manifest->archiveSha256)
-        return Refused(Failure::ArchiveMismatch);
+        return refused(Failure::ArchiveMismatch);
 
     // Verified: only now is anything written, and only into the staging folder.
     VerifiedRelease release;
     release.programDir = installed.programDir;
-    release.stagingDir = StagingOf(installed.programDir);
+    release.stagingDir = stagingOf(installed.programDir);
     release.manifest = std::move(*manifest);
     const auto fail = [&](Failure failure) {
         discardVerifiedRelease(release);
-        return Refused(failure);
+        return refused(failure);
     };
     discardVerifiedRelease(release);
     const QByteArray staging = QFile::encodeName(release.stagingDir);
@@ -311,7 +311,7 @@ VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const Installed
         return fail(Failure::WriteFailed);
     if (cancelled && cancelled())
         return fail(Failure::Cancelled);
-    if (!EntriesMatch(archivePath, release.manifest))
+    if (!entriesMatch(archivePath, release.manifest))
         return fail(Failure::EntryMismatch);
     try {
         TZipForge zip;
@@ -329,7 +329,7 @@ VerifiedRelease fetchVerifiedRelease(const Endpoints& endpoints, const Installed
     } catch (const std::exception&) {
         return fail(Failure::EntryMismatch);
     }
-    if (!TreeMatches(release.stagingDir + QStringLiteral("/files"), release.manifest))
+    if (!treeMatches(release.stagingDir + QStringLiteral("/files"), release.manifest))
         return fail(Failure::EntryMismatch);
     QFile::remove(archivePath);
     return release;

@@ -25,24 +25,24 @@ namespace {
 
 constexpr char kJournalHeader[] = "TARVONEL-JOURNAL 1";
 
-QByteArray Native(const QString& path)
+QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
 enum class Kind { Missing, File, Folder, Other };
 
-Kind KindOf(const QString& path)
+Kind kindOf(const QString& path)
 {
     struct stat info = {};
-    if (::lstat(Native(path).constData(), &info) != 0)
+    if (::lstat(native(path).constData(), &info) != 0)
         return Kind::Missing;
     if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
         return Kind::File;
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
 }
 
-QString ParentOf(const QString& relative)
+QString parentOf(const QString& relative)
 {
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : relative.left(slash);
@@ -63,7 +63,7 @@ struct Plan
     QList<Item> items;
 };
 
-QByteArray JournalBytes(const Plan& plan)
+QByteArray journalBytes(const Plan& plan)
 {
     QByteArray out = QByteArray(kJournalHeader) + '\n';
     out += plan.state == Plan::State::Commit ? "state commit\n" : "state install\n";
@@ -75,7 +75,7 @@ QByteArray JournalBytes(const Plan& plan)
     return out;
 }
 
-std::optional<Plan> ParseJournal(const QByteArray& bytes)
+std::optional<Plan> parseJournal(const QByteArray& bytes)
 {
     if (!bytes.endsWith('\n'))
         return std::nullopt;
@@ -107,7 +107,7 @@ std::optional<Plan> ParseJournal(const QByteArray& bytes)
 
 // A journal found at the start is outside input: it is obeyed only when every path it names is one an
 // update may write (the one rule of the manifest's paths, which the install's own journal keeps).
-bool NamesOnlyUpdatablePaths(const Plan& plan)
+bool namesOnlyUpdatablePaths(const Plan& plan)
 {
     const auto updatable = [](const QString& path) { return detail::isUpdatablePath(path); };
     return std::all_of(plan.folders.begin(), plan.folders.end(), updatable) &&
@@ -117,12 +117,12 @@ bool NamesOnlyUpdatablePaths(const Plan& plan)
 
 // No step above relative below root is a symbolic link or anything but a real folder (a missing step
 // is fine: nothing below it exists), so that nothing reached through relative lies outside root.
-bool NoLinkOnTheWay(const QString& root, const QString& relative)
+bool noLinkOnTheWay(const QString& root, const QString& relative)
 {
     QString folder = root;
-    for (const QString& step : ParentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& step : parentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         folder += QLatin1Char('/') + step;
-        switch (KindOf(folder)) {
+        switch (kindOf(folder)) {
         case Kind::Folder:
             break;
         case Kind::Missing:
@@ -134,18 +134,18 @@ bool NoLinkOnTheWay(const QString& root, const QString& relative)
     return true;
 }
 
-std::optional<uid_t> OwnerOf(const QString& folder)
+std::optional<uid_t> ownerOf(const QString& folder)
 {
     struct stat info = {};
-    if (::lstat(Native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::lstat(native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
     return info.st_uid;
 }
 
 // The journal's bytes, read only from a regular file of owner that is not a symbolic link.
-std::optional<QByteArray> ReadOwnFile(const QString& path, uid_t owner, qint64 cap)
+std::optional<QByteArray> readOwnFile(const QString& path, uid_t owner, qint64 cap)
 {
-    const int fd = ::open(Native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> bytes;
@@ -169,7 +169,7 @@ std::optional<QByteArray> ReadOwnFile(const QString& path, uid_t owner, qint64 c
     return bytes;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
 {
     if (type == FTW_DP)
         return ::rmdir(path) == 0 ? 0 : -1;
@@ -183,23 +183,23 @@ class Installer
 public:
     Installer(QString programDir, FileOps& ops) : m_dir(std::move(programDir)), m_ops(ops) {}
 
-    QString Target(const QString& relative) const { return m_dir + QLatin1Char('/') + relative; }
-    QString Backup(const QString& relative) const { return BackupDir() + QLatin1Char('/') + relative; }
-    QString BackupDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kBackupFolderName); }
-    QString StagingDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kStagingFolderName); }
-    QString Staged(const QString& relative) const { return StagingDir() + QStringLiteral("/files/") + relative; }
-    QString Journal() const { return m_dir + QLatin1Char('/') + QLatin1String(kJournalName); }
+    QString target(const QString& relative) const { return m_dir + QLatin1Char('/') + relative; }
+    QString backup(const QString& relative) const { return backupDir() + QLatin1Char('/') + relative; }
+    QString backupDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kBackupFolderName); }
+    QString stagingDir() const { return m_dir + QLatin1Char('/') + QLatin1String(kStagingFolderName); }
+    QString staged(const QString& relative) const { return stagingDir() + QStringLiteral("/files/") + relative; }
+    QString journal() const { return m_dir + QLatin1Char('/') + QLatin1String(kJournalName); }
 
-    bool WriteJournal(const Plan& plan) { return m_ops.writeFileAtomically(Journal(), JournalBytes(plan)); }
+    bool writeJournal(const Plan& plan) { return m_ops.writeFileAtomically(journal(), journalBytes(plan)); }
 
     // Makes the folders below root that lead to relative's parent, as the installer's own (0700).
-    bool MakeBackupFolders(const QString& relative)
+    bool makeBackupFolders(const QString& relative)
     {
-        const QStringList steps = ParentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        QString folder = BackupDir();
+        const QStringList steps = parentOf(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder = backupDir();
         for (const QString& step : steps) {
             folder += QLatin1Char('/') + step;
-            if (KindOf(folder) == Kind::Folder)
+            if (kindOf(folder) == Kind::Folder)
                 continue;
             if (!m_ops.makeFolder(folder, 0700))
                 return false;
@@ -207,97 +207,97 @@ public:
         return true;
     }
 
-    bool SyncParents(const QList<Plan::Item>& items)
+    bool syncParents(const QList<Plan::Item>& items)
     {
         std::set<QString> folders{m_dir};
         for (const Plan::Item& item : items) {
-            folders.insert(QFileInfo(Target(item.path)).path());
-            if (item.hadOld && KindOf(BackupDir()) == Kind::Folder)
-                folders.insert(QFileInfo(Backup(item.path)).path());
+            folders.insert(QFileInfo(target(item.path)).path());
+            if (item.hadOld && kindOf(backupDir()) == Kind::Folder)
+                folders.insert(QFileInfo(backup(item.path)).path());
         }
         bool ok = true;
         for (const QString& folder : folders) {
-            if (KindOf(folder) == Kind::Folder)
+            if (kindOf(folder) == Kind::Folder)
                 ok = m_ops.syncFolder(folder) && ok;
         }
         return ok;
     }
 
     // Carries out the plan's steps; false at the first that fails.
-    bool Apply(const Plan& plan)
+    bool apply(const Plan& plan)
     {
-        if (!m_ops.makeFolder(BackupDir(), 0700))
+        if (!m_ops.makeFolder(backupDir(), 0700))
             return false;
         for (const QString& folder : plan.folders) {
-            if (!m_ops.makeFolder(Target(folder), 0755) || !m_ops.syncFolder(QFileInfo(Target(folder)).path()))
+            if (!m_ops.makeFolder(target(folder), 0755) || !m_ops.syncFolder(QFileInfo(target(folder)).path()))
                 return false;
         }
         for (const Plan::Item& item : plan.items) {
             if (item.hadOld) {
-                if (!MakeBackupFolders(item.path) || !m_ops.renameReplacing(Target(item.path), Backup(item.path)))
+                if (!makeBackupFolders(item.path) || !m_ops.renameReplacing(target(item.path), backup(item.path)))
                     return false;
             }
-            if (!m_ops.renameReplacing(Staged(item.path), Target(item.path)))
+            if (!m_ops.renameReplacing(staged(item.path), target(item.path)))
                 return false;
-            if (!m_ops.syncFolder(QFileInfo(Target(item.path)).path()))
+            if (!m_ops.syncFolder(QFileInfo(target(item.path)).path()))
                 return false;
         }
-        return SyncParents(plan.items);
+        return syncParents(plan.items);
     }
 
     // Undoes every step the plan may have taken, in reverse; repeating it is harmless.
-    bool Undo(const Plan& plan)
+    bool undo(const Plan& plan)
     {
         bool ok = true;
         for (qsizetype i = plan.items.size() - 1; i >= 0; --i) {
             const Plan::Item& item = plan.items[i];
-            if (item.hadOld && KindOf(Backup(item.path)) != Kind::Missing)
-                ok = m_ops.renameReplacing(Backup(item.path), Target(item.path)) && ok;
-            else if (!item.hadOld && KindOf(Target(item.path)) == Kind::File)
-                ok = m_ops.removeFile(Target(item.path)) && ok;
+            if (item.hadOld && kindOf(backup(item.path)) != Kind::Missing)
+                ok = m_ops.renameReplacing(backup(item.path), target(item.path)) && ok;
+            else if (!item.hadOld && kindOf(target(item.path)) == Kind::File)
+                ok = m_ops.removeFile(target(item.path)) && ok;
         }
-        ok = SyncParents(plan.items) && ok;
+        ok = syncParents(plan.items) && ok;
         if (!ok)
             return false;
         for (qsizetype i = plan.folders.size() - 1; i >= 0; --i) {
-            if (KindOf(Target(plan.folders[i])) == Kind::Folder)
-                ok = m_ops.removeFolder(Target(plan.folders[i])) && ok;
+            if (kindOf(target(plan.folders[i])) == Kind::Folder)
+                ok = m_ops.removeFolder(target(plan.folders[i])) && ok;
         }
-        return ok && Finish();
+        return ok && finish();
     }
 
     // Removes the backup, the staging folder and, last, the journal.
-    bool Finish()
+    bool finish()
     {
-        if (!detail::removeOwnFolder(m_dir, BackupDir()) || !detail::removeOwnFolder(m_dir, StagingDir()))
+        if (!detail::removeOwnFolder(m_dir, backupDir()) || !detail::removeOwnFolder(m_dir, stagingDir()))
             return false;
-        if (KindOf(Journal()) != Kind::Missing && !m_ops.removeFile(Journal()))
+        if (kindOf(journal()) != Kind::Missing && !m_ops.removeFile(journal()))
             return false;
         return m_ops.syncFolder(m_dir);
     }
 
-    detail::WorkName Find(const char* name) const { return detail::findWorkName(m_dir, name); }
+    detail::WorkName find(const char* name) const { return detail::findWorkName(m_dir, name); }
 
 private:
     QString m_dir;
     FileOps& m_ops;
 };
 
-InstallResult Result(Failure failure)
+InstallResult result(Failure failure)
 {
     return {failure, statusText(failure)};
 }
 
-bool SetMode(const QString& path, quint32 mode)
+bool setMode(const QString& path, quint32 mode)
 {
-    return ::chmod(Native(path).constData(), static_cast<mode_t>(mode)) == 0;
+    return ::chmod(native(path).constData(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool SetModified(const QString& path, const QDate& day)
+bool setModified(const QString& path, const QDate& day)
 {
     const qint64 seconds = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
     const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-    return ::utimensat(AT_FDCWD, Native(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -305,32 +305,32 @@ bool SetModified(const QString& path, const QDate& day)
 // The system's calls live in one place, the platform's file operations; this seam only converts names.
 bool FileOps::renameReplacing(const QString& from, const QString& to)
 {
-    return tarvonel::systemFileOps().RenameReplacing(Native(from).toStdString(), Native(to).toStdString()) == 0;
+    return tarvonel::systemFileOps().RenameReplacing(native(from).toStdString(), native(to).toStdString()) == 0;
 }
 
 bool FileOps::makeFolder(const QString& path, quint32 mode)
 {
-    return tarvonel::systemFileOps().MakeFolder(Native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
+    return tarvonel::systemFileOps().MakeFolder(native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool FileOps::removeFile(const QString& path)
 {
-    return tarvonel::systemFileOps().Unlink(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().Unlink(native(path).toStdString()) == 0;
 }
 
 bool FileOps::removeFolder(const QString& path)
 {
-    return tarvonel::systemFileOps().RemoveFolder(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().RemoveFolder(native(path).toStdString()) == 0;
 }
 
 bool FileOps::syncFolder(const QString& path)
 {
-    return tarvonel::systemFileOps().SyncFolder(Native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().SyncFolder(native(path).toStdString()) == 0;
 }
 
 bool FileOps::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    return tryWriteFileAtomically(Native(path).toStdString(),
+    return tryWriteFileAtomically(native(path).toStdString(),
                                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                   AtomicFile::Mode::Private);
 }
@@ -344,34 +344,34 @@ FileOps& systemFileOps()
 InstallResult installRelease(const VerifiedRelease& release, FileOps& ops)
 {
     if (!release.ok())
-        return Result(release.failure);
+        return result(release.failure);
     const auto refuse = [&](Failure failure) {
         discardVerifiedRelease(release);
-        return Result(failure);
+        return result(failure);
     };
     const std::optional<InstalledProgram> installed = readInstalledProgram(release.programDir);
     if (!installed || installed->programDir != release.programDir)
         return refuse(Failure::NotProgramFolder);
     Installer installer(release.programDir, ops);
-    if (release.stagingDir != installer.StagingDir() || installer.Find(kStagingFolderName) != detail::WorkName::Own ||
-        installer.Find(kJournalName) != detail::WorkName::Missing ||
-        installer.Find(kBackupFolderName) != detail::WorkName::Missing)
+    if (release.stagingDir != installer.stagingDir() || installer.find(kStagingFolderName) != detail::WorkName::Own ||
+        installer.find(kJournalName) != detail::WorkName::Missing ||
+        installer.find(kBackupFolderName) != detail::WorkName::Missing)
         return refuse(Failure::WriteFailed);
 
     // The staged files are the installer's own until they are renamed: modes, times and the release
     // record are settled there first.
     const Manifest& manifest = release.manifest;
-    const QString record = installer.Staged(QLatin1String(kReleaseRecordName));
-    if (!tryWriteFileAtomically(Native(record).toStdString(),
+    const QString record = installer.staged(QLatin1String(kReleaseRecordName));
+    if (!tryWriteFileAtomically(native(record).toStdString(),
                                 QByteArray::number(manifest.releaseNumber).append('\n').toStdString()) ||
-        !SetMode(record, 0644))
+        !setMode(record, 0644))
         return refuse(Failure::WriteFailed);
     for (const ManifestFile& file : manifest.files) {
-        if (!SetMode(installer.Staged(file.path), file.mode))
+        if (!setMode(installer.staged(file.path), file.mode))
             return refuse(Failure::WriteFailed);
     }
     // The main program's time is the release day, so the same release is not offered again.
-    if (!SetModified(installer.Staged(QLatin1String(kMainProgramName)), manifest.releaseDate))
+    if (!setModified(installer.staged(QLatin1String(kMainProgramName)), manifest.releaseDate))
         return refuse(Failure::WriteFailed);
 
     Plan plan;
@@ -380,9 +380,9 @@ InstallResult installRelease(const VerifiedRelease& release, FileOps& ops)
         paths << file.path;
     for (const QString& path : std::as_const(paths)) {
         QString folder;
-        for (const QString& step : ParentOf(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        for (const QString& step : parentOf(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             folder += (folder.isEmpty() ? QString() : QStringLiteral("/")) + step;
-            switch (KindOf(installer.Target(folder))) {
+            switch (kindOf(installer.target(folder))) {
             case Kind::Folder:
                 break;
             case Kind::Missing:
@@ -395,26 +395,26 @@ InstallResult installRelease(const VerifiedRelease& release, FileOps& ops)
                 return refuse(Failure::WriteFailed);
             }
         }
-        const Kind kind = KindOf(installer.Target(path));
+        const Kind kind = kindOf(installer.target(path));
         if (kind == Kind::Folder || kind == Kind::Other)
             return refuse(Failure::WriteFailed);
         plan.items.append({path, kind == Kind::File});
     }
 
-    if (!installer.WriteJournal(plan))
+    if (!installer.writeJournal(plan))
         return refuse(Failure::WriteFailed);
-    bool done = installer.Apply(plan);
+    bool done = installer.apply(plan);
     if (done) {
         plan.state = Plan::State::Commit;
-        done = installer.WriteJournal(plan);
+        done = installer.writeJournal(plan);
     }
     if (!done) {
         plan.state = Plan::State::Install;
-        return Result(installer.Undo(plan) ? Failure::RolledBack : Failure::RollBackFailed);
+        return result(installer.undo(plan) ? Failure::RolledBack : Failure::RollBackFailed);
     }
     // Committed: a failed clean-up is finished at the next start.
-    installer.Finish();
-    return Result(Failure::None);
+    installer.finish();
+    return result(Failure::None);
 }
 
 bool rollBackPendingInstall(const QString& programDir, QString* status, FileOps& ops)
@@ -425,13 +425,13 @@ bool rollBackPendingInstall(const QString& programDir, QString* status, FileOps&
         return ok;
     };
     const QString dir = QDir::cleanPath(QDir(programDir).absolutePath());
-    const std::optional<uid_t> owner = OwnerOf(dir);
+    const std::optional<uid_t> owner = ownerOf(dir);
     if (!owner)
         return report(false, "AGGIORNAMENTO NON RIUSCITO: CARTELLA DEL PROGRAMMA NON VALIDA");
     Installer installer(dir, ops);
-    const detail::WorkName journal = installer.Find(kJournalName);
-    const detail::WorkName staging = installer.Find(kStagingFolderName);
-    const detail::WorkName backup = installer.Find(kBackupFolderName);
+    const detail::WorkName journal = installer.find(kJournalName);
+    const detail::WorkName staging = installer.find(kStagingFolderName);
+    const detail::WorkName backup = installer.find(kBackupFolderName);
     // A work name that is a symbolic link, of another owner or of another type was not left by an
     // install of this user: neither it nor anything it names is touched.
     if (journal == detail::WorkName::Foreign || staging == detail::WorkName::Foreign ||
@@ -441,19 +441,19 @@ bool rollBackPendingInstall(const QString& programDir, QString* status, FileOps&
     if (journal == detail::WorkName::Missing) {
         if (staging == detail::WorkName::Missing && backup == detail::WorkName::Missing)
             return report(true, "");
-        const bool removed = installer.Finish();
+        const bool removed = installer.finish();
         return report(removed, removed ? "" : "AGGIORNAMENTO NON RIUSCITO: CARTELLA DI LAVORO NON RIMOVIBILE");
     }
     std::optional<Plan> plan;
-    if (const std::optional<QByteArray> bytes = ReadOwnFile(installer.Journal(), *owner, kMaximumManifestBytes * 2))
-        plan = ParseJournal(*bytes);
+    if (const std::optional<QByteArray> bytes = readOwnFile(installer.journal(), *owner, kMaximumManifestBytes * 2))
+        plan = parseJournal(*bytes);
     if (!plan)
         return report(false, "AGGIORNAMENTO NON RIUSCITO: REGISTRO DELL'INSTALLAZIONE ILLEGGIBILE");
-    if (!NamesOnlyUpdatablePaths(*plan))
+    if (!namesOnlyUpdatablePaths(*plan))
         return report(false, "AGGIORNAMENTO INTERROTTO LASCIATO COM'È: IL REGISTRO NOMINA FILE CHE UN AGGIORNAMENTO "
                              "NON PUÒ TOCCARE");
-    for (const QString& root : {dir, installer.BackupDir()}) {
-        const auto safe = [&](const QString& path) { return NoLinkOnTheWay(root, path); };
+    for (const QString& root : {dir, installer.backupDir()}) {
+        const auto safe = [&](const QString& path) { return noLinkOnTheWay(root, path); };
         if (!std::all_of(plan->folders.begin(), plan->folders.end(), safe) ||
             !std::all_of(plan->items.begin(), plan->items.end(),
                          [&](const Plan::Item& item) { return safe(item.path); }))
@@ -461,11 +461,11 @@ bool rollBackPendingInstall(const QString& programDir, QString* status, FileOps&
                                  "FILE DEL REGISTRO");
     }
     if (plan->state == Plan::State::Commit) {
-        const bool finished = installer.Finish();
+        const bool finished = installer.finish();
         return report(finished, finished ? "AGGIORNAMENTO PRECEDENTE CONCLUSO"
                                          : "AGGIORNAMENTO NON RIUSCITO: CARTELLA DI LAVORO NON RIMOVIBILE");
     }
-    const bool undone = installer.Undo(*plan);
+    const bool undone = installer.undo(*plan);
     return report(undone, undone
                               ? "INSTALLAZIONE INTERROTTA: RIPRISTINATA LA VERSIONE PRECEDENTE"
                               : "AGGIORNAMENTO NON RIUSCITO: RIPRISTINO INCOMPLETO, SARÀ RIPETUTO AL PROSSIMO AVVIO");
@@ -475,10 +475,10 @@ namespace detail {
 
 WorkName findWorkName(const QString& programDir, const char* name)
 {
-    const std::optional<uid_t> owner = OwnerOf(programDir);
+    const std::optional<uid_t> owner = ownerOf(programDir);
     struct stat info = {};
     const QString path = programDir + QLatin1Char('/') + QLatin1String(name);
-    if (::lstat(Native(path).constData(), &info) != 0)
+    if (::lstat(native(path).constData(), &info) != 0)
         return errno == ENOENT && owner ? WorkName::Missing : WorkName::Foreign;
     const bool journal = qstrcmp(name, kJournalName) == 0;
     const bool type = journal ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
@@ -487,15 +487,15 @@ WorkName findWorkName(const QString& programDir, const char* name)
 
 bool removeOwnFolder(const QString& programDir, const QString& folder)
 {
-    const std::optional<uid_t> owner = OwnerOf(programDir);
+    const std::optional<uid_t> owner = ownerOf(programDir);
     struct stat info = {};
-    if (::lstat(Native(folder).constData(), &info) != 0)
+    if (::lstat(native(folder).constData(), &info) != 0)
         return errno == ENOENT;
     if (!owner || !S_ISDIR(info.st_mode) || info.st_uid != *owner)
         return false;
     // FTW_PHYS: a symbolic link inside is removed as a link, its target never reached.
-    return ::nftw(Native(folder).constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0 &&
-           KindOf(folder) == Kind::Missing;
+    return ::nftw(native(folder).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0 &&
+           kindOf(folder) == Kind::Missing;
 }
 
 } // namespace detail

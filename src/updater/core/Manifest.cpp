@@ -14,7 +14,7 @@ constexpr char kHeaderLine[] = "TARVONEL-MANIFEST 1";
 constexpr char kProduct[] = "Tarvonel";
 constexpr int kMaximumPathLength = 1024;
 
-bool ParseDecimal(QByteArrayView text, quint64& value)
+bool parseDecimal(QByteArrayView text, quint64& value)
 {
     if (text.isEmpty() || text.size() > 19 || (text.size() > 1 && text.front() == '0'))
         return false;
@@ -27,7 +27,7 @@ bool ParseDecimal(QByteArrayView text, quint64& value)
     return true;
 }
 
-bool ParseHash(QByteArrayView text, QByteArray& hash)
+bool parseHash(QByteArrayView text, QByteArray& hash)
 {
     if (text.size() != 64)
         return false;
@@ -39,7 +39,7 @@ bool ParseHash(QByteArrayView text, QByteArray& hash)
     return hash.size() == 32;
 }
 
-bool ParseMode(QByteArrayView text, quint32& mode)
+bool parseMode(QByteArrayView text, quint32& mode)
 {
     if (text == "0644")
         mode = 0644;
@@ -50,12 +50,12 @@ bool ParseMode(QByteArrayView text, quint32& mode)
     return true;
 }
 
-QByteArray ModeText(quint32 mode)
+QByteArray modeText(quint32 mode)
 {
     return QByteArray::number(mode, 8).rightJustified(4, '0');
 }
 
-bool Fail(QString* reason, const char* text)
+bool fail(QString* reason, const char* text)
 {
     if (reason)
         *reason = QString::fromLatin1(text);
@@ -63,20 +63,20 @@ bool Fail(QString* reason, const char* text)
 }
 
 // The rules a parsed manifest keeps beyond its syntax.
-bool KeepsRules(const Manifest& manifest, QString* reason)
+bool keepsRules(const Manifest& manifest, QString* reason)
 {
     if (manifest.product != QLatin1String(kProduct))
-        return Fail(reason, "the product is not Tarvonel");
+        return fail(reason, "the product is not Tarvonel");
     if (manifest.releaseNumber == 0)
-        return Fail(reason, "the release number is 0");
+        return fail(reason, "the release number is 0");
     if (!manifest.releaseDate.isValid())
-        return Fail(reason, "the release date is no date");
+        return fail(reason, "the release date is no date");
     if (manifest.archiveSize == 0 || manifest.archiveSize > quint64(kMaximumArchiveBytes))
-        return Fail(reason, "the archive size is out of range");
+        return fail(reason, "the archive size is out of range");
     if (manifest.archiveSha256.size() != 32)
-        return Fail(reason, "the archive hash is not 32 bytes");
+        return fail(reason, "the archive hash is not 32 bytes");
     if (manifest.files.empty())
-        return Fail(reason, "no file is listed");
+        return fail(reason, "no file is listed");
 
     QSet<QString> lowerPaths;
     QSet<QString> lowerFolders;
@@ -84,17 +84,17 @@ bool KeepsRules(const Manifest& manifest, QString* reason)
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const ManifestFile& file = manifest.files[i];
         if (!detail::isPlainRelativePath(file.path) || file.path.size() > kMaximumPathLength)
-            return Fail(reason, "a path is not a plain relative path");
+            return fail(reason, "a path is not a plain relative path");
         // The release record is the install's own: a release never ships it.
         if (!detail::isUpdatablePath(file.path) || file.path == QLatin1String(kReleaseRecordName))
-            return Fail(reason, "a path names user data or the installer's own files");
+            return fail(reason, "a path names user data or the installer's own files");
         if (i > 0 && !(manifest.files[i - 1].path.toLatin1() < file.path.toLatin1()))
-            return Fail(reason, "the paths are not sorted");
+            return fail(reason, "the paths are not sorted");
         if (file.sha256.size() != 32 || (file.mode != 0644 && file.mode != 0755))
-            return Fail(reason, "a file has no valid hash or mode");
+            return fail(reason, "a file has no valid hash or mode");
         const QString lower = detail::lower(file.path);
         if (lowerPaths.contains(lower))
-            return Fail(reason, "two paths differ only in case");
+            return fail(reason, "two paths differ only in case");
         lowerPaths.insert(lower);
         for (qsizetype slash = lower.indexOf(QLatin1Char('/')); slash >= 0;
              slash = lower.indexOf(QLatin1Char('/'), slash + 1))
@@ -102,15 +102,15 @@ bool KeepsRules(const Manifest& manifest, QString* reason)
         const bool program =
             file.path == QLatin1String(kMainProgramName) || file.path == QLatin1String(kUpdaterProgramName);
         if (program && file.mode != 0755)
-            return Fail(reason, "a program is not listed with mode 0755");
+            return fail(reason, "a program is not listed with mode 0755");
         hasMainProgram = hasMainProgram || file.path == QLatin1String(kMainProgramName);
     }
     for (const QString& folder : std::as_const(lowerFolders)) {
         if (lowerPaths.contains(folder))
-            return Fail(reason, "a path is both a file and a folder");
+            return fail(reason, "a path is both a file and a folder");
     }
     if (!hasMainProgram)
-        return Fail(reason, "the main program is not listed");
+        return fail(reason, "the main program is not listed");
     return true;
 }
 
@@ -126,7 +126,7 @@ QByteArray writeManifest(const Manifest& manifest)
     out += "date " + manifest.releaseDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '\n';
     out += "archive " + QByteArray::number(manifest.archiveSize) + ' ' + manifest.archiveSha256.toHex() + '\n';
     for (const ManifestFile& file : manifest.files) {
-        out += "file " + ModeText(file.mode) + ' ' + QByteArray::number(file.size) + ' ' + file.sha256.toHex() + ' ' +
+        out += "file " + modeText(file.mode) + ' ' + QByteArray::number(file.size) + ' ' + file.sha256.toHex() + ' ' +
                file.path.toLatin1() + '\n';
     }
     out += "end\n";
@@ -136,16 +136,16 @@ QByteArray writeManifest(const Manifest& manifest)
 std::optional<Manifest> parseManifest(const QByteArray& bytes, QString* reason)
 {
     if (bytes.size() > kMaximumManifestBytes) {
-        Fail(reason, "the manifest is too large");
+        fail(reason, "the manifest is too large");
         return std::nullopt;
     }
     if (!bytes.endsWith('\n')) {
-        Fail(reason, "the manifest does not end with a line end");
+        fail(reason, "the manifest does not end with a line end");
         return std::nullopt;
     }
     QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
     if (lines.size() < 7 || lines.front() != kHeaderLine || lines.back() != "end") {
-        Fail(reason, "the manifest lacks its first or last line");
+        fail(reason, "the manifest lacks its first or last line");
         return std::nullopt;
     }
 
@@ -161,19 +161,19 @@ std::optional<Manifest> parseManifest(const QByteArray& bytes, QString* reason)
     const std::optional<QByteArray> date = field(lines[3], "date");
     const std::optional<QByteArray> archive = field(lines[4], "archive");
     if (!product || !release || !date || !archive) {
-        Fail(reason, "a header line is missing");
+        fail(reason, "a header line is missing");
         return std::nullopt;
     }
     manifest.product = QString::fromLatin1(*product);
-    if (!ParseDecimal(*release, manifest.releaseNumber)) {
-        Fail(reason, "the release number is no number");
+    if (!parseDecimal(*release, manifest.releaseNumber)) {
+        fail(reason, "the release number is no number");
         return std::nullopt;
     }
     manifest.releaseDate = QDate::fromString(QString::fromLatin1(*date), QStringLiteral("yyyy-MM-dd"));
     const QList<QByteArray> archiveFields = archive->split(' ');
-    if (archiveFields.size() != 2 || !ParseDecimal(archiveFields[0], manifest.archiveSize) ||
-        !ParseHash(archiveFields[1], manifest.archiveSha256)) {
-        Fail(reason, "the archive line is damaged");
+    if (archiveFields.size() != 2 || !parseDecimal(archiveFields[0], manifest.archiveSize) ||
+        !parseHash(archiveFields[1], manifest.archiveSha256)) {
+        fail(reason, "the archive line is damaged");
         return std::nullopt;
     }
     for (qsizetype i = 5; i + 1 < lines.size(); ++i) {
@@ -183,25 +183,25 @@ std::optional<Manifest> parseManifest(const QByteArray& bytes, QString* reason)
         const qsizetype second = first >= 0 ? rest->indexOf(' ', first + 1) : -1;
         const qsizetype third = second >= 0 ? rest->indexOf(' ', second + 1) : -1;
         ManifestFile file;
-        if (third < 0 || !ParseMode(QByteArrayView(*rest).first(first), file.mode) ||
-            !ParseDecimal(QByteArrayView(*rest).sliced(first + 1, second - first - 1), file.size) ||
-            !ParseHash(QByteArrayView(*rest).sliced(second + 1, third - second - 1), file.sha256)) {
-            Fail(reason, "a file line is damaged");
+        if (third < 0 || !parseMode(QByteArrayView(*rest).first(first), file.mode) ||
+            !parseDecimal(QByteArrayView(*rest).sliced(first + 1, second - first - 1), file.size) ||
+            !parseHash(QByteArrayView(*rest).sliced(second + 1, third - second - 1), file.sha256)) {
+            fail(reason, "a file line is damaged");
             return std::nullopt;
         }
         const QByteArray path = rest->mid(third + 1);
         if (std::any_of(path.begin(), path.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
-            Fail(reason, "a path holds a byte outside printable ASCII");
+            fail(reason, "a path holds a byte outside printable ASCII");
             return std::nullopt;
         }
         file.path = QString::fromLatin1(path);
         manifest.files.push_back(std::move(file));
     }
-    if (!KeepsRules(manifest, reason))
+    if (!keepsRules(manifest, reason))
         return std::nullopt;
     // Only the canonical spelling of the fields is a manifest.
     if (writeManifest(manifest) != bytes) {
-        Fail(reason, "the manifest is not in its canonical form");
+        fail(reason, "the manifest is not in its canonical form");
         return std::nullopt;
     }
     return manifest;
