@@ -28,7 +28,7 @@ QClipboard* QtClipboardWriter::clipboard() const
     return m_clipboard ? m_clipboard : QGuiApplication::clipboard();
 }
 
-void QtClipboardWriter::WriteSecret(const QString& text)
+void QtClipboardWriter::writeSecret(const QString& text)
 {
     if (m_served)
         m_served->Wipe();
@@ -37,7 +37,7 @@ void QtClipboardWriter::WriteSecret(const QString& text)
     clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
-void QtClipboardWriter::Clear()
+void QtClipboardWriter::clear()
 {
     // Wiped first, should the clipboard keep the object a while after the clear.
     if (m_served)
@@ -48,7 +48,7 @@ void QtClipboardWriter::Clear()
         board->clear(QClipboard::Selection);
 }
 
-void QtClipboardWriter::WipeSecret()
+void QtClipboardWriter::wipeSecret()
 {
     if (!m_served)
         return;
@@ -88,7 +88,7 @@ bool ClipboardCopy::CanCopy(bool covered) const
 
 void ClipboardCopy::WriteAndCount(QString copied)
 {
-    m_services.clipboard.WriteSecret(copied);
+    m_services.clipboard.writeSecret(copied);
     wipeUnsharedText(copied);
     if (!m_Lab_clip)
         return;
@@ -104,7 +104,7 @@ bool ClipboardCopy::ClipboExecute(bool covered)
         return false;
     m_Abil_clip = true;
     m_services.sounds.PlayClipboardWriteSound();
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     QString password;
     try {
         const TPasswordRecord& record =
@@ -128,7 +128,7 @@ bool ClipboardCopy::UserclipboExecute(bool covered)
         return false;
     m_Abil_clip = true;
     m_services.sounds.PlayClipboardWriteSound();
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     // A record without a user name holds "------", which is copied as it is.
     WriteAndCount(m_card.Lv_pas1[static_cast<std::size_t>(m_card.RecordOfRow(m_card.selectedRow))].USER_NAME);
     return true;
@@ -141,7 +141,7 @@ void ClipboardCopy::PulclipboExecute()
         SetTimer2(false);
         m_card.recordStatus = m_Lab_text;
     }
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     m_Abil_clip = false;
 }
 
@@ -156,7 +156,7 @@ void ClipboardCopy::Timer2Timer()
     if (m_Lab_nmclip != 0)
         return;
 
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     ++m_Lab_clip1;
     m_card.recordStatus = Text(199, "La clipboard è stata cancellata");
     if (m_Lab_clip1 == 1)
@@ -176,7 +176,7 @@ void ClipboardCopy::CancelClipboardCountdown()
 {
     if (!m_Timer2)
         return;
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     SetTimer2(false);
     m_Abil_clip = false;
     // The countdown text must not outlive the countdown: the text it replaced comes back, and the
@@ -187,7 +187,7 @@ void ClipboardCopy::CancelClipboardCountdown()
 
 void ClipboardCopy::StopAndClear()
 {
-    m_services.clipboard.Clear();
+    m_services.clipboard.clear();
     SetTimer2(false);
     m_Abil_clip = false;
 }

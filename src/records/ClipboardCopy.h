@@ -28,12 +28,12 @@ class ClipboardWriter
 public:
     virtual ~ClipboardWriter() = default;
     // Puts the text on the clipboard as plain text, marked as a secret.
-    virtual void WriteSecret(const QString& text) = 0;
+    virtual void writeSecret(const QString& text) = 0;
     // Empties the clipboard and the X11 selection; a secret written here is wiped.
-    virtual void Clear() = 0;
+    virtual void clear() = 0;
     // At exit: wipes a secret written here (and takes it off the clipboard), whatever else the
     // clipboard holds stays.
-    virtual void WipeSecret() {}
+    virtual void wipeSecret() {}
 };
 
 // The desktop clipboard of the application (or the one given).
@@ -41,9 +41,9 @@ class QtClipboardWriter final : public ClipboardWriter
 {
 public:
     explicit QtClipboardWriter(QClipboard* clipboard = nullptr);
-    void WriteSecret(const QString& text) override;
-    void Clear() override;
-    void WipeSecret() override;
+    void writeSecret(const QString& text) override;
+    void clear() override;
+    void wipeSecret() override;
     // The data of the last secret written, while the clipboard keeps it.
     const SecretMimeData* served() const { return m_served; }
 

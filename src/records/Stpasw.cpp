@@ -238,7 +238,7 @@ bool TFrmStpasw::Print(std::optional<std::vector<PasswordReportLine>> lines, QWi
 void TFrmStpasw::RepaswAfterPrint()
 {
     if (m_host.clearClipboardAfterPrint())
-        m_host.clipboard.Clear();
+        m_host.clipboard.clear();
 }
 
 } // namespace tarvonel

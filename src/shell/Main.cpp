@@ -163,7 +163,7 @@ TFrmMain::~TFrmMain()
     // The held keys go with the main window, and so does a secret the clipboard still serves.
     m_modulo.keys.Clear();
     if (m_seams.clipboard)
-        m_seams.clipboard->WipeSecret();
+        m_seams.clipboard->wipeSecret();
 }
 
 void TFrmMain::FormCreate()

@@ -22,12 +22,12 @@ namespace tarvonel::test {
 class FakeClipboard final : public ClipboardWriter
 {
 public:
-    void WriteSecret(const QString& text) override
+    void writeSecret(const QString& text) override
     {
         content = text;
         log << QStringLiteral("write ") + text;
     }
-    void Clear() override
+    void clear() override
     {
         content.clear();
         log << QStringLiteral("clear");

@@ -61,7 +61,7 @@ void TestClipbo::followsTheClipboard()
 
     // A copied password is there, but not shown.
     QtClipboardWriter writer;
-    writer.WriteSecret(QStringLiteral("pw-uno"));
+    writer.writeSecret(QStringLiteral("pw-uno"));
     QCOMPARE(window.ShownText(), TFrmClipbo::SecretPlaceholder());
     QVERIFY(!window.ShownText().contains(QStringLiteral("pw-uno")));
     saveScreenshot(&window, QStringLiteral("clipbo-secret.png"));
@@ -72,7 +72,7 @@ void TestClipbo::followsTheClipboard()
     QVERIFY(window.ShowsImage());
     QCOMPARE(window.ShownText(), QString());
 
-    writer.Clear();
+    writer.clear();
     QVERIFY(!window.ShowsImage());
     QCOMPARE(window.ShownText(), QString());
 }

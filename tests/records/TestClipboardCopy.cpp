@@ -301,7 +301,7 @@ void TestClipboardCopy::desktopClipboardMarksSecretsAndClearsSelection()
 {
     QClipboard* board = QGuiApplication::clipboard();
     QtClipboardWriter writer;
-    writer.WriteSecret(QStringLiteral("pw-uno"));
+    writer.writeSecret(QStringLiteral("pw-uno"));
     const QMimeData* data = board->mimeData(QClipboard::Clipboard);
     QVERIFY(data);
     QCOMPARE(data->text(), QStringLiteral("pw-uno"));
@@ -310,7 +310,7 @@ void TestClipboardCopy::desktopClipboardMarksSecretsAndClearsSelection()
 
     if (board->supportsSelection())
         board->setText(QStringLiteral("selected"), QClipboard::Selection);
-    writer.Clear();
+    writer.clear();
     QCOMPARE(board->text(QClipboard::Clipboard), QString());
     QVERIFY(!isMarkedSecret(board->mimeData(QClipboard::Clipboard)));
     if (board->supportsSelection())
@@ -348,7 +348,7 @@ void TestClipboardCopy::servedSecretIsWiped()
     } else if (end == QLatin1String("stop")) {
         r.copy.StopAndClear();
     } else {
-        r.writer.WipeSecret();
+        r.writer.wipeSecret();
     }
     // The clipboard may drop the data at once or keep it a while: kept, it holds nothing.
     if (served) {
@@ -385,9 +385,9 @@ void TestClipboardCopy::exitWipesOnlyOurSecret()
 {
     QClipboard* board = QGuiApplication::clipboard();
     QtClipboardWriter writer;
-    writer.WriteSecret(QStringLiteral("pw-uno"));
+    writer.writeSecret(QStringLiteral("pw-uno"));
     board->setText(QStringLiteral("copied elsewhere"));
-    writer.WipeSecret();
+    writer.wipeSecret();
     QCOMPARE(board->text(), QStringLiteral("copied elsewhere"));
     board->clear();
 }

@@ -127,8 +127,8 @@ struct Fixture : MainWindowFixture
 class FakeClipboard : public ClipboardWriter
 {
 public:
-    void WriteSecret(const QString& text) override { content = text; }
-    void Clear() override { content.clear(); }
+    void writeSecret(const QString& text) override { content = text; }
+    void clear() override { content.clear(); }
     QString content;
 };
 

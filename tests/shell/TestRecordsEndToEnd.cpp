@@ -29,8 +29,8 @@ namespace {
 class FakeClipboard : public ClipboardWriter
 {
 public:
-    void WriteSecret(const QString& text) override { content = text; }
-    void Clear() override { content.clear(); }
+    void writeSecret(const QString& text) override { content = text; }
+    void clear() override { content.clear(); }
     QString content;
 };
 
@@ -88,7 +88,7 @@ private slots:
             seams.player = &player;
             seams.boxes = &boxes;
             seams.clipboard = &clipboard;
-            seams.clearClipboard = [&] { clipboard.Clear(); };
+            seams.clearClipboard = [&] { clipboard.clear(); };
             seams.splash = false;
             seams.updateCheck = false;
             seams.xdgFolders = [&] {
