@@ -11,7 +11,7 @@
 namespace tarvonel {
 
 // A file read and written at explicit positions: the archive being read or written, and the source
-// files of new entries. A write-mode file made by CreatePending is an AtomicFile for its target
+// files of new entries. A write-mode file made by createPending is an AtomicFile for its target
 // (unnamed where the file system allows it) until Publish puts it in place; until then the target is
 // untouched.
 class ArchiveFile

@@ -19,7 +19,7 @@ class LanguageTable;
 // What the group commands take from the main window.
 struct GroupCommandHost
 {
-    // The group editor (TFrmGruppi::askGroup).
+    // The group editor (TFrmGruppi::AskGroup).
     std::function<std::optional<TFrmGruppi::Choice>(TFrmGruppi::Mode, const CardData&, int group)> askGroup;
     // The delete question, Yes/No: the host plays the message sound and holds Lab_del while it is open.
     std::function<bool(const QString& question)> confirmDelete;

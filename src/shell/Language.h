@@ -25,7 +25,7 @@ public:
     virtual void writeOptionsFile() = 0;
     // One key of section "Tarvonel", read from the options file now.
     virtual QString readOption(const QString& key, const QString& defaultValue) = 0;
-    // Replaces options line 95 by languageOptionLine(name), saves the options file and reloads the
+    // Replaces options line 95 by LanguageOptionLine(name), saves the options file and reloads the
     // options (TFrmMain.LoadOptions), which sets the main window's language; false when the file
     // could not be saved.
     virtual bool saveLanguageOption(const QString& name) = 0;
