@@ -93,9 +93,7 @@ public:
         secureWipe(block, size);
         const std::size_t cls = slotClass(size);
         if (cls == kLarge) {
-            const std::size_t mapped = pageRounded(size);
-            ASAN_UNPOISON_MEMORY_REGION(block, mapped);
-            ::munmap(block, mapped);
+            releaseLarge(block, pageRounded(size));
             return;
         }
         std::lock_guard guard(m_mutex);
@@ -134,15 +132,59 @@ private:
         return slot;
     }
 
-    static void* allocateLarge(std::size_t size)
+    void* allocateLarge(std::size_t size)
     {
         const std::size_t mapped = pageRounded(size);
-        void* block = mapSecretPages(mapped);
+        void* block = takeKept(mapped);
+        if (block == nullptr)
+            block = mapSecretPages(mapped);
+        ASAN_UNPOISON_MEMORY_REGION(block, size);
         ASAN_POISON_MEMORY_REGION(static_cast<std::uint8_t*>(block) + size, mapped - size);
         return block;
     }
 
+    // A large block, wiped, is kept for the next of its size while the kept ones stay small in all:
+    // a reader that takes and gives back the same buffers again and again maps them once.
+    void releaseLarge(void* block, std::size_t mapped) noexcept
+    {
+        {
+            std::lock_guard guard(m_mutex);
+            if (m_keptCount < m_kept.size() && m_keptBytes + mapped <= kKeptBytes) {
+                ASAN_POISON_MEMORY_REGION(block, mapped);
+                m_kept[m_keptCount++] = {block, mapped};
+                m_keptBytes += mapped;
+                return;
+            }
+        }
+        ASAN_UNPOISON_MEMORY_REGION(block, mapped);
+        ::munmap(block, mapped);
+    }
+
+    void* takeKept(std::size_t mapped)
+    {
+        std::lock_guard guard(m_mutex);
+        for (std::size_t i = 0; i < m_keptCount; ++i) {
+            if (m_kept[i].mapped == mapped) {
+                void* block = m_kept[i].block;
+                m_kept[i] = m_kept[--m_keptCount];
+                m_keptBytes -= mapped;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+
+    struct KeptBlock
+    {
+        void* block;
+        std::size_t mapped;
+    };
+    static constexpr std::size_t kKeptBytes = 1024 * 1024;
+
     std::mutex m_mutex;
+    std::array<KeptBlock, 16> m_kept{};
+    std::size_t m_keptCount = 0;
+    std::size_t m_keptBytes = 0;
     std::array<Slot*, kSlotSizes.size()> m_free{};
     std::uint8_t* m_arenaNext = nullptr;
     std::size_t m_arenaLeft = 0;

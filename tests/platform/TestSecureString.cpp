@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -196,6 +198,41 @@ private slots:
             QVERIFY2(secrets[i].view() == expected, qPrintable(QString::number(i)));
             if (!expected.empty())
                 QVERIFY2(keptOutOfDumps(all, secrets[i].data(), secrets[i].size()), qPrintable(QString::number(i)));
+        }
+    }
+
+    // Large blocks given back and taken again for buffers of their size hold none of the bytes they
+    // held and stay out of dumps; taken at once, each is a block of its own.
+    void largeBlocksTakenAgainAreWiped_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("count");
+        QTest::newRow("one block of 68 KiB") << 68 * 1024 << 1;
+        QTest::newRow("ten blocks of 68 KiB") << 68 * 1024 << 10;
+        QTest::newRow("one block of 2 MiB") << 2 * 1024 * 1024 << 1;
+    }
+    void largeBlocksTakenAgainAreWiped()
+    {
+        QFETCH(int, size);
+        QFETCH(int, count);
+        const auto bytes = std::size_t(size);
+        for (int round = 0; round < 2; ++round) {
+            std::vector<char*> blocks;
+            for (int i = 0; i < count; ++i)
+                blocks.push_back(static_cast<char*>(allocateSecure(bytes)));
+            const auto all = readMappings();
+            for (char* block : blocks) {
+                QVERIFY(std::all_of(block, block + bytes, [](char c) { return c == '\0'; }));
+                QVERIFY(keptOutOfDumps(all, block, bytes));
+            }
+            std::sort(blocks.begin(), blocks.end());
+            QVERIFY(std::adjacent_find(blocks.begin(), blocks.end(), [bytes](const char* a, const char* b) {
+                        return a + bytes > b;
+                    }) == blocks.end());
+            for (char* block : blocks) {
+                std::memset(block, 's', bytes);
+                releaseSecure(block, bytes);
+            }
         }
     }
 
