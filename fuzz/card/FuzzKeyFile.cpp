@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace tarvonel;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const keyfile::Decoded decoded = keyfile::decode(fuzz::kKeyFilePath, bytes);
+    const keyfile::Decoded decoded = keyfile::Decode(fuzz::kKeyFilePath, bytes);
     if (decoded.status == keyfile::Decoded::Status::Ok)
         require(decoded.secret.view().find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                 "an accepted secret is one line");

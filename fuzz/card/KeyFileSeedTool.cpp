@@ -30,20 +30,20 @@ int main(int argc, char** argv)
     const std::string path = fuzz::kKeyFilePath;
     std::string bytes;
     if (mode == "key") {
-        bytes = keyfile::encode(path, argv[2], systemRandom(), words);
+        bytes = keyfile::Encode(path, argv[2], systemRandom(), words);
     } else if (mode == "lines") {
         std::vector<SecureString> lines(static_cast<std::size_t>(std::atoi(argv[2])),
                                         SecureString(std::string_view("w")));
-        bytes = keyfile::encodeLines(path, lines, systemRandom());
+        bytes = keyfile::EncodeLines(path, lines, systemRandom());
     } else if (mode == "crlf") {
-        const std::string file = keyfile::encode(path, argv[2], systemRandom(), words);
+        const std::string file = keyfile::Encode(path, argv[2], systemRandom(), words);
         TDCP_rijndael cipher;
         std::string c(file.size() - blockstream::kHeaderSize, '\0');
-        blockstream::begin(cipher, keyfile::blockKey(path));
+        blockstream::begin(cipher, keyfile::KeyFileBlockKey(path));
         cipher.DecryptCBC(reinterpret_cast<const std::uint8_t*>(file.data()) + blockstream::kHeaderSize,
                           reinterpret_cast<std::uint8_t*>(c.data()), c.size());
         cipher.Wipe();
-        bytes = blockstream::encryptBuffer(cipher, keyfile::blockKey(path), c + "\r\n");
+        bytes = blockstream::encryptBuffer(cipher, keyfile::KeyFileBlockKey(path), c + "\r\n");
     } else {
         return 2;
     }

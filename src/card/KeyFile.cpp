@@ -86,16 +86,16 @@ void AddRandomDictionaryWords(std::vector<SecureString>& lines, RandomSource& ra
 
 namespace keyfile {
 
-std::string pathDigestHex(std::string_view path)
+std::string PathDigestHex(std::string_view path)
 {
     TLbSHA1 sha;
     sha.HashString(path);
     return BytesToHex(sha.Digest().data(), sha.Digest().size());
 }
 
-BlockKey blockKey(std::string_view path)
+BlockKey KeyFileBlockKey(std::string_view path)
 {
-    const std::string h = pathDigestHex(path);
+    const std::string h = PathDigestHex(path);
     BlockKey key;
     key.bytes.fill(0xFF);
     TDCP_sha1 sha;
@@ -107,49 +107,49 @@ BlockKey blockKey(std::string_view path)
     return key;
 }
 
-blockstream::Header header(std::string_view path)
+blockstream::Header KeyCheckHeader(std::string_view path)
 {
     TDCP_rijndael cipher;
-    return blockstream::keyCheckHeader(cipher, blockKey(path));
+    return blockstream::keyCheckHeader(cipher, KeyFileBlockKey(path));
 }
 
-bool isStorableSecret(std::string_view secret)
+bool IsStorableSecret(std::string_view secret)
 {
     return !secret.empty() && secret.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::string encodeLines(std::string_view path, const std::vector<SecureString>& lines, RandomSource& random)
+std::string EncodeLines(std::string_view path, const std::vector<SecureString>& lines, RandomSource& random)
 {
     SecureString text;
     for (const SecureString& line : lines) {
         text.append(line.view());
         text.append("\r\n");
     }
-    const std::string h = pathDigestHex(path);
+    const std::string h = PathDigestHex(path);
     TLbRijndael lbrd(cmCBC, ks256, random);
     lbrd.GenerateKey(h + std::string(path));
     // The file's bytes decode with the path alone: every copy of them is wiped after use.
     std::string c = lbrd.EncryptString(text.view());
     TDCP_rijndael cipher;
     WipeOnExit wipe{cipher};
-    std::string bytes = blockstream::encryptBuffer(cipher, blockKey(path), c);
+    std::string bytes = blockstream::encryptBuffer(cipher, KeyFileBlockKey(path), c);
     secureWipe(c.data(), c.size());
     return bytes;
 }
 
-std::string encode(std::string_view path, std::string_view secret, RandomSource& random, const WordFileReader& words)
+std::string Encode(std::string_view path, std::string_view secret, RandomSource& random, const WordFileReader& words)
 {
-    if (!isStorableSecret(secret))
+    if (!IsStorableSecret(secret))
         throw KeyFileError("secret not storable");
     std::vector<SecureString> lines;
     lines.reserve(kKeyFileLineCount);
     AddRandomDictionaryWords(lines, random, words);
     lines.emplace_back(secret);
     AddRandomDictionaryWords(lines, random, words);
-    return encodeLines(path, lines, random);
+    return EncodeLines(path, lines, random);
 }
 
-Decoded decode(std::string_view path, std::string_view fileBytes)
+Decoded Decode(std::string_view path, std::string_view fileBytes)
 {
     Decoded result;
     if (fileBytes.size() < blockstream::kHeaderSize || fileBytes.size() > kMaximumKeyFileBytes)
@@ -160,7 +160,7 @@ Decoded decode(std::string_view path, std::string_view fileBytes)
     {
         TDCP_rijndael cipher;
         WipeOnExit wipe{cipher};
-        blockstream::begin(cipher, blockKey(path));
+        blockstream::begin(cipher, KeyFileBlockKey(path));
         cipher.DecryptCBC(reinterpret_cast<const std::uint8_t*>(fileBytes.data()) + blockstream::kHeaderSize, c.bytes(),
                           c.size());
     }
@@ -174,7 +174,7 @@ Decoded decode(std::string_view path, std::string_view fileBytes)
     SecureString text;
     try {
         TLbRijndael lbrd(cmCBC, ks256);
-        lbrd.GenerateKey(pathDigestHex(path) + std::string(path));
+        lbrd.GenerateKey(PathDigestHex(path) + std::string(path));
         text = lbrd.DecryptString(c.view());
     } catch (const Exception&) {
         return result;
@@ -189,15 +189,15 @@ Decoded decode(std::string_view path, std::string_view fileBytes)
 
 } // namespace keyfile
 
-std::string keyFilePathBytes(const QString& path)
+std::string KeyFilePathBytes(const QString& path)
 {
     return path.toUtf8().toStdString();
 }
 
-void writeKeyFileAt(const QString& path, std::string_view secret, RandomSource& random, const WordFileReader& words)
+void WriteKeyFileAt(const QString& path, std::string_view secret, RandomSource& random, const WordFileReader& words)
 {
-    const std::string f = keyFilePathBytes(path);
-    std::string bytes = keyfile::encode(f, secret, random, words);
+    const std::string f = KeyFilePathBytes(path);
+    std::string bytes = keyfile::Encode(f, secret, random, words);
     try {
         writeFileAtomically(f, bytes, AtomicFile::Mode::Private);
     } catch (...) {

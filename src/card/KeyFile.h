@@ -41,19 +41,19 @@ void AddRandomDictionaryWords(std::vector<SecureString>& lines, RandomSource& ra
 namespace keyfile {
 
 // H: the 40 upper-case hexadecimal digits of the SHA-1 of F.
-std::string pathDigestHex(std::string_view path);
+std::string PathDigestHex(std::string_view path);
 // SHA-1 of H, F, H, then twelve 0xFF bytes.
-BlockKey blockKey(std::string_view path);
-blockstream::Header header(std::string_view path);
+BlockKey KeyFileBlockKey(std::string_view path);
+blockstream::Header KeyCheckHeader(std::string_view path);
 
 // A secret the format can carry: not empty, and no CR, LF or NUL (which would split or end the text).
-bool isStorableSecret(std::string_view secret);
+bool IsStorableSecret(std::string_view secret);
 
 // The bytes of a key file for the path: 20 chaff words, the secret, 20 chaff words. Throws
 // KeyFileError for a secret that cannot be stored or when no chaff word can be drawn.
-std::string encode(std::string_view path, std::string_view secret, RandomSource& random, const WordFileReader& words);
+std::string Encode(std::string_view path, std::string_view secret, RandomSource& random, const WordFileReader& words);
 // The same from the 41 lines as they stand.
-std::string encodeLines(std::string_view path, const std::vector<SecureString>& lines, RandomSource& random);
+std::string EncodeLines(std::string_view path, const std::vector<SecureString>& lines, RandomSource& random);
 
 struct Decoded
 {
@@ -68,16 +68,16 @@ struct Decoded
 
 // Reads a key file's bytes under the path they were opened by. The header is passed over unchecked;
 // the text may be followed by CR LF.
-Decoded decode(std::string_view path, std::string_view fileBytes);
+Decoded Decode(std::string_view path, std::string_view fileBytes);
 
 } // namespace keyfile
 
 // The file as the file dialog names it, as the bytes F of the format.
-std::string keyFilePathBytes(const QString& path);
+std::string KeyFilePathBytes(const QString& path);
 
 // Writes the key file for secret at path, atomically and with mode 0600. Throws KeyFileError for a
 // secret that cannot be stored or when no chaff word can be drawn, IoError when the file cannot be
 // written (the old file is then left as it was).
-void writeKeyFileAt(const QString& path, std::string_view secret, RandomSource& random, const WordFileReader& words);
+void WriteKeyFileAt(const QString& path, std::string_view secret, RandomSource& random, const WordFileReader& words);
 
 } // namespace tarvonel

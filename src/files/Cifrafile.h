@@ -76,8 +76,8 @@ struct FileEncryptionHost
     std::function<void(const QString& text)> showError = {};
     // Seams; empty: the real dialogs. chooseFiles gets the title and the filter, gives the chosen paths.
     std::function<QStringList(QWidget* parent, const QString& title, const QString& filter)> chooseFiles = {};
-    std::function<KeyFilePathDialog(QWidget* parent)> keyFileSaveDialog = {};
-    std::function<KeyFilePathDialog(QWidget* parent)> keyFileOpenDialog = {};
+    std::function<KeyFilePathDialog(QWidget* parent)> KeyFileSaveDialog = {};
+    std::function<KeyFilePathDialog(QWidget* parent)> KeyFileOpenDialog = {};
     std::function<void(TFrmShell& picker)> showFolderPicker = {};
     std::function<void(const QString& folder)> openFolder = {};
     std::function<void(const QString& path)> showProperties = {};

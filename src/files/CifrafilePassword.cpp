@@ -162,7 +162,7 @@ void TFrmCifrafile::SbSalvaClick()
     if (password.empty())
         return;
     const KeyFilePathDialog dialog =
-        m_host.keyFileSaveDialog ? m_host.keyFileSaveDialog(this) : keyFileSaveDialog(this, m_host.language);
+        m_host.KeyFileSaveDialog ? m_host.KeyFileSaveDialog(this) : KeyFileSaveDialog(this, m_host.language);
     WriteKeyFile(password.view(), dialog, *m_host.random, m_host.words, m_host.messages);
 }
 
@@ -171,7 +171,7 @@ void TFrmCifrafile::SbApriClick()
     if (RowCount() == 0 || Lab_close)
         return;
     const KeyFilePathDialog dialog =
-        m_host.keyFileOpenDialog ? m_host.keyFileOpenDialog(this) : keyFileOpenDialog(this, m_host.language);
+        m_host.KeyFileOpenDialog ? m_host.KeyFileOpenDialog(this) : KeyFileOpenDialog(this, m_host.language);
     KeyFileReading reading = ReadKeyFile(dialog, m_host.messages);
     if (reading.change != KeyFileFieldChange::Replace)
         return;

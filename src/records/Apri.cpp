@@ -108,7 +108,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent)
 
     connect(SbOk, &QPushButton::clicked, this, &TFrmApri::SbOkClick);
     connect(SbApri, &QPushButton::clicked, this, [this] {
-        const KeyFileReading reading = ReadKeyFile(keyFileOpenDialog(this, m_host.language), m_host.messages);
+        const KeyFileReading reading = ReadKeyFile(KeyFileOpenDialog(this, m_host.language), m_host.messages);
         if (reading.change == KeyFileFieldChange::Replace)
             Edit1->SetPlainText(reading.secret.view());
         else if (reading.change == KeyFileFieldChange::Clear)

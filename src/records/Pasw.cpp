@@ -713,7 +713,7 @@ void TFrmPasw::SbSalvaClick()
     if (secret.empty())
         return;
     const KeyFilePathDialog askPath =
-        m_host.keyFileDialog ? m_host.keyFileDialog(this) : keyFileSaveDialog(this, m_host.language);
+        m_host.keyFileDialog ? m_host.keyFileDialog(this) : KeyFileSaveDialog(this, m_host.language);
     WriteKeyFile(secret.view(), askPath, m_host.random, m_host.words, m_host.messages);
 }
 

@@ -226,7 +226,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
         const SecureString key = Edit1->PlainText();
         if (key.empty())
             return;
-        WriteKeyFile(key.view(), keyFileSaveDialog(this, m_host.language), *m_host.random, m_host.words,
+        WriteKeyFile(key.view(), KeyFileSaveDialog(this, m_host.language), *m_host.random, m_host.words,
                      m_host.messages);
     });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);

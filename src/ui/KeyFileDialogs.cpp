@@ -70,7 +70,7 @@ std::optional<SecureString> readKeyFileBytes(const QString& path)
 
 } // namespace
 
-KeyFilePathDialog keyFileSaveDialog(QWidget* parent, const LanguageTable& language)
+KeyFilePathDialog KeyFileSaveDialog(QWidget* parent, const LanguageTable& language)
 {
     return [parent, &language]() -> QString {
         QFileDialog dialog(parent, dialogTitle(language, 628, "Salva file della master key con nome..."));
@@ -94,7 +94,7 @@ KeyFilePathDialog keyFileSaveDialog(QWidget* parent, const LanguageTable& langua
     };
 }
 
-KeyFilePathDialog keyFileOpenDialog(QWidget* parent, const LanguageTable& language)
+KeyFilePathDialog KeyFileOpenDialog(QWidget* parent, const LanguageTable& language)
 {
     return [parent, &language]() -> QString {
         QFileDialog dialog(parent, dialogTitle(language, 227, "Inserisci Master Key da File..."));
@@ -116,7 +116,7 @@ bool WriteKeyFile(std::string_view secret, const KeyFilePathDialog& askPath, Ran
         return false;
     std::vector<SecureString> lines;
     try {
-        if (!keyfile::isStorableSecret(secret))
+        if (!keyfile::IsStorableSecret(secret))
             throw KeyFileError("secret not storable");
         lines.reserve(kKeyFileLineCount);
         AddRandomDictionaryWords(lines, random, words);
@@ -130,8 +130,8 @@ bool WriteKeyFile(std::string_view secret, const KeyFilePathDialog& askPath, Ran
     if (path.isEmpty())
         return false;
     try {
-        const std::string f = keyFilePathBytes(path);
-        writeFileAtomically(f, keyfile::encodeLines(f, lines, random), AtomicFile::Mode::Private);
+        const std::string f = KeyFilePathBytes(path);
+        writeFileAtomically(f, keyfile::EncodeLines(f, lines, random), AtomicFile::Mode::Private);
     } catch (const std::exception&) {
         messages.ShowMsgOperationFailed();
         return false;
@@ -152,7 +152,7 @@ KeyFileReading ReadKeyFile(const KeyFilePathDialog& askPath, const StandardMessa
     }
     keyfile::Decoded decoded;
     if (!bytes->empty())
-        decoded = keyfile::decode(keyFilePathBytes(path), bytes->view());
+        decoded = keyfile::Decode(KeyFilePathBytes(path), bytes->view());
     switch (decoded.status) {
     case keyfile::Decoded::Status::Ok:
         reading.change = KeyFileFieldChange::Replace;

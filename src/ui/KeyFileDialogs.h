@@ -19,9 +19,9 @@ using KeyFilePathDialog = std::function<QString()>;
 
 // The save dialog of a key file ("Salva file della master key con nome...", default name "miascheda",
 // extension "qkf", asks before overwriting), with a line saying that the file alone opens the card.
-KeyFilePathDialog keyFileSaveDialog(QWidget* parent, const LanguageTable& language);
+KeyFilePathDialog KeyFileSaveDialog(QWidget* parent, const LanguageTable& language);
 // The open dialog of a key file ("Inserisci Master Key da File...").
-KeyFilePathDialog keyFileOpenDialog(QWidget* parent, const LanguageTable& language);
+KeyFilePathDialog KeyFileOpenDialog(QWidget* parent, const LanguageTable& language);
 
 // `WriteKeyFile`: nothing for an empty secret; otherwise draws the chaff words, asks for the file and
 // writes it. A secret with CR, LF or NUL, no word file to draw chaff words from, or a file that cannot

@@ -111,10 +111,10 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, blockKey);
         QFETCH(QByteArray, header);
-        const BlockKey key = keyfile::blockKey(view(path));
+        const BlockKey key = keyfile::KeyFileBlockKey(view(path));
         QCOMPARE(QByteArray::fromStdString(toHex(std::string_view(reinterpret_cast<const char*>(key.data()), 32))),
                  blockKey);
-        const blockstream::Header computed = keyfile::header(view(path));
+        const blockstream::Header computed = keyfile::KeyCheckHeader(view(path));
         QCOMPARE(QByteArray::fromStdString(
                      toHex(std::string_view(reinterpret_cast<const char*>(computed.data()), computed.size()))),
                  header);
@@ -136,11 +136,11 @@ private slots:
         QCOMPARE(path.size() > 88, true);
         const QByteArray bytes = readAll(QStringLiteral(TARVONEL_TEST_DATA "/card/") + fixture);
         QCOMPARE(bytes.size(), 632);
-        const keyfile::Decoded decoded = keyfile::decode(view(path), view(bytes));
+        const keyfile::Decoded decoded = keyfile::Decode(view(path), view(bytes));
         QCOMPARE(decoded.status, keyfile::Decoded::Status::Ok);
         QCOMPARE(decoded.secret.view(), std::string_view("Segreto della scheda #1"));
         const QByteArray shorter = path.left(path.size() - 1);
-        QCOMPARE(keyfile::decode(view(shorter), view(bytes)).status, keyfile::Decoded::Status::NotAccepted);
+        QCOMPARE(keyfile::Decode(view(shorter), view(bytes)).status, keyfile::Decoded::Status::NotAccepted);
     }
 
     void roundTrip_data()
@@ -159,10 +159,10 @@ private slots:
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, secret);
-        const std::string bytes = keyfile::encode(view(path), view(secret), systemRandom(), fixedWords());
-        const blockstream::Header header = keyfile::header(view(path));
+        const std::string bytes = keyfile::Encode(view(path), view(secret), systemRandom(), fixedWords());
+        const blockstream::Header header = keyfile::KeyCheckHeader(view(path));
         QCOMPARE(bytes.substr(0, 32), std::string(reinterpret_cast<const char*>(header.data()), 32));
-        const keyfile::Decoded decoded = keyfile::decode(view(path), bytes);
+        const keyfile::Decoded decoded = keyfile::Decode(view(path), bytes);
         QCOMPARE(decoded.status, keyfile::Decoded::Status::Ok);
         QCOMPARE(decoded.secret.view(), view(secret));
     }
@@ -170,11 +170,11 @@ private slots:
     void twoWritesDifferAndBothRead()
     {
         const std::string path = "/home/u/miascheda.qkf";
-        const std::string first = keyfile::encode(path, "segreto", systemRandom(), fixedWords());
-        const std::string second = keyfile::encode(path, "segreto", systemRandom(), fixedWords());
+        const std::string first = keyfile::Encode(path, "segreto", systemRandom(), fixedWords());
+        const std::string second = keyfile::Encode(path, "segreto", systemRandom(), fixedWords());
         QVERIFY(first != second);
-        QCOMPARE(keyfile::decode(path, first).secret.view(), std::string_view("segreto"));
-        QCOMPARE(keyfile::decode(path, second).secret.view(), std::string_view("segreto"));
+        QCOMPARE(keyfile::Decode(path, first).secret.view(), std::string_view("segreto"));
+        QCOMPARE(keyfile::Decode(path, second).secret.view(), std::string_view("segreto"));
     }
 
     // The text: 20 chaff words, the secret, 20 chaff words, each line followed by CR LF, as string-cipher
@@ -182,15 +182,15 @@ private slots:
     void textLayout()
     {
         const std::string path = "/home/u/miascheda.qkf";
-        const std::string file = keyfile::encode(path, "segreto", systemRandom(), fixedWords());
+        const std::string file = keyfile::Encode(path, "segreto", systemRandom(), fixedWords());
         TDCP_rijndael cipher;
         std::string c(file.size() - 32, '\0');
-        blockstream::begin(cipher, keyfile::blockKey(path));
+        blockstream::begin(cipher, keyfile::KeyFileBlockKey(path));
         cipher.DecryptCBC(reinterpret_cast<const std::uint8_t*>(file.data()) + 32,
                           reinterpret_cast<std::uint8_t*>(c.data()), c.size());
         cipher.Wipe();
         TLbRijndael lbrd(cmCBC, ks256);
-        lbrd.GenerateKey(keyfile::pathDigestHex(path) + path);
+        lbrd.GenerateKey(keyfile::PathDigestHex(path) + path);
         const SecureString text = lbrd.DecryptString(c);
         const QList<QByteArray> lines = QByteArray(text.data(), static_cast<qsizetype>(text.size())).split('\n');
         QCOMPARE(lines.size(), 42); // 41 lines ended by CR LF, and nothing after the last one
@@ -217,17 +217,17 @@ private slots:
     void otherPathIsNotAccepted()
     {
         QFETCH(QByteArray, readPath);
-        const std::string bytes = keyfile::encode("/home/u/miascheda.qkf", "segreto", systemRandom(), fixedWords());
-        QCOMPARE(keyfile::decode(view(readPath), bytes).status, keyfile::Decoded::Status::NotAccepted);
+        const std::string bytes = keyfile::Encode("/home/u/miascheda.qkf", "segreto", systemRandom(), fixedWords());
+        QCOMPARE(keyfile::Decode(view(readPath), bytes).status, keyfile::Decoded::Status::NotAccepted);
     }
 
     void headerIsPassedOver()
     {
         const std::string path = "/home/u/miascheda.qkf";
-        std::string bytes = keyfile::encode(path, "segreto", systemRandom(), fixedWords());
+        std::string bytes = keyfile::Encode(path, "segreto", systemRandom(), fixedWords());
         for (std::size_t i = 0; i < 32; ++i)
             bytes[i] = static_cast<char>(~bytes[i]);
-        QCOMPARE(keyfile::decode(path, bytes).secret.view(), std::string_view("segreto"));
+        QCOMPARE(keyfile::Decode(path, bytes).secret.view(), std::string_view("segreto"));
     }
 
     void textFollowedByCrLfIsAccepted()
@@ -238,15 +238,15 @@ private slots:
         lines.emplace_back("segreto");
         AddRandomDictionaryWords(lines, systemRandom(), fixedWords());
         // The same file written with CR LF after the string-cipher text: encrypt C + CR LF as one stream.
-        const std::string plain = keyfile::encodeLines(path, lines, systemRandom());
+        const std::string plain = keyfile::EncodeLines(path, lines, systemRandom());
         TDCP_rijndael cipher;
         std::string c(plain.size() - 32, '\0');
-        blockstream::begin(cipher, keyfile::blockKey(path));
+        blockstream::begin(cipher, keyfile::KeyFileBlockKey(path));
         cipher.DecryptCBC(reinterpret_cast<const std::uint8_t*>(plain.data()) + 32,
                           reinterpret_cast<std::uint8_t*>(c.data()), c.size());
         cipher.Wipe();
-        const std::string withBreak = blockstream::encryptBuffer(cipher, keyfile::blockKey(path), c + "\r\n");
-        QCOMPARE(keyfile::decode(path, withBreak).secret.view(), std::string_view("segreto"));
+        const std::string withBreak = blockstream::encryptBuffer(cipher, keyfile::KeyFileBlockKey(path), c + "\r\n");
+        QCOMPARE(keyfile::Decode(path, withBreak).secret.view(), std::string_view("segreto"));
     }
 
     void damaged_data()
@@ -267,12 +267,12 @@ private slots:
         QFETCH(int, flip);
         QFETCH(int, status);
         const std::string path = "/home/u/miascheda.qkf";
-        std::string bytes = keyfile::encode(path, "segreto", systemRandom(), fixedWords());
+        std::string bytes = keyfile::Encode(path, "segreto", systemRandom(), fixedWords());
         if (cut >= 0)
             bytes.resize(static_cast<std::size_t>(cut));
         if (flip >= 0)
             bytes[static_cast<std::size_t>(flip)] = static_cast<char>(~bytes[static_cast<std::size_t>(flip)]);
-        const keyfile::Decoded decoded = keyfile::decode(path, bytes);
+        const keyfile::Decoded decoded = keyfile::Decode(path, bytes);
         QCOMPARE(int(decoded.status), status);
         QVERIFY(decoded.secret.empty());
     }
@@ -281,7 +281,7 @@ private slots:
     {
         const std::string path = "/home/u/miascheda.qkf";
         std::vector<SecureString> lines(20, SecureString(std::string_view("parola")));
-        const keyfile::Decoded decoded = keyfile::decode(path, keyfile::encodeLines(path, lines, systemRandom()));
+        const keyfile::Decoded decoded = keyfile::Decode(path, keyfile::EncodeLines(path, lines, systemRandom()));
         QCOMPARE(decoded.status, keyfile::Decoded::Status::TooFewLines);
     }
 
@@ -298,7 +298,7 @@ private slots:
     {
         QFETCH(QByteArray, secret);
         QVERIFY_THROWS_EXCEPTION(KeyFileError,
-                                 keyfile::encode("/home/u/k.qkf", view(secret), systemRandom(), fixedWords()));
+                                 keyfile::Encode("/home/u/k.qkf", view(secret), systemRandom(), fixedWords()));
     }
 
     // Draws that meet missing or empty word files are made again: one file left still gives 20 words.
@@ -404,7 +404,7 @@ private slots:
                 note = label->text();
             dialog->reject();
         });
-        QVERIFY(keyFileSaveDialog(nullptr, italian)().isEmpty());
+        QVERIFY(KeyFileSaveDialog(nullptr, italian)().isEmpty());
         QCOMPARE(title, QStringLiteral("Salva file della master key con nome..."));
         QCOMPARE(suffix, QStringLiteral("qkf"));
         QVERIFY(note.contains(QStringLiteral("senza digitare la Master Key")));
@@ -446,13 +446,13 @@ private slots:
         const QString original = dir.filePath(QStringLiteral("k.qkf"));
         const QString path = dir.filePath(openAs);
         if (content == QLatin1String("key")) {
-            writeKeyFileAt(original, "segreto", systemRandom(), fixedWords());
+            WriteKeyFileAt(original, "segreto", systemRandom(), fixedWords());
             if (path != original)
                 QVERIFY(QFile::copy(original, path));
         } else if (content == QLatin1String("short")) {
-            const std::string f = keyFilePathBytes(path);
+            const std::string f = KeyFilePathBytes(path);
             std::vector<SecureString> lines(20, SecureString(std::string_view("parola")));
-            writeBytes(path, QByteArray::fromStdString(keyfile::encodeLines(f, lines, systemRandom())));
+            writeBytes(path, QByteArray::fromStdString(keyfile::EncodeLines(f, lines, systemRandom())));
         } else if (content == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (content == QLatin1String("folder")) {

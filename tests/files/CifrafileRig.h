@@ -173,11 +173,11 @@ struct Rig
             ++chooseCalls;
             return chosen;
         };
-        h.keyFileSaveDialog = [this](QWidget*) {
+        h.KeyFileSaveDialog = [this](QWidget*) {
             ++keyFileDialogs;
             return KeyFilePathDialog([this] { return keyFilePath; });
         };
-        h.keyFileOpenDialog = [this](QWidget*) {
+        h.KeyFileOpenDialog = [this](QWidget*) {
             ++keyFileDialogs;
             return KeyFilePathDialog([this] { return keyFilePath; });
         };

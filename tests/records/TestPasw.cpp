@@ -530,7 +530,7 @@ void TestPasw::keyFileButton()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const keyfile::Decoded decoded =
-        keyfile::decode(keyFilePathBytes(r.keyFilePath), std::string_view(bytes.constData(), bytes.size()));
+        keyfile::Decode(KeyFilePathBytes(r.keyFilePath), std::string_view(bytes.constData(), bytes.size()));
     QCOMPARE(decoded.status, keyfile::Decoded::Status::Ok);
     QCOMPARE(decoded.secret, SecureString("key-pass"));
     QVERIFY(r.boxes.shown.isEmpty());

@@ -150,9 +150,9 @@ public:
         const auto openKeyboard = [](QWidget* d) { click(d, "SbVirt"); };
         lookAtModal([&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); },
                     QStringLiteral("master-key-keyboard"), false, openKeyboard);
-        lookAtModal([&] { keyFileSaveDialog(&window, window.languageTable())(); },
+        lookAtModal([&] { KeyFileSaveDialog(&window, window.languageTable())(); },
                     QStringLiteral("key-file-save-dialog"), false);
-        lookAtModal([&] { keyFileOpenDialog(&window, window.languageTable())(); },
+        lookAtModal([&] { KeyFileOpenDialog(&window, window.languageTable())(); },
                     QStringLiteral("key-file-open-dialog"), false);
         const auto openCard = [&] {
             window.openCardDialog()->askMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
