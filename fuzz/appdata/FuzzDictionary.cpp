@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString folder = fuzz::scratchFolder();
     const QString path = fuzz::writeScratchFile(QStringLiteral("Dizionari/Italiano/ItA.lxd"), data, size);
     const std::vector<std::string> stored =
-        lines::split(TEncodedStream::decode(std::string_view(reinterpret_cast<const char*>(data), size)));
+        lines::split(TEncodedStream::Decode(std::string_view(reinterpret_cast<const char*>(data), size)));
     QStringList expected;
     for (const std::string& line : stored)
         expected << cp1252::toUnicode(line);

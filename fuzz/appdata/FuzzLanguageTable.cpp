@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString folder = fuzz::scratchFolder();
     fuzz::writeScratchFile(LanguageTable::packFileName(QStringLiteral("Fuzz")), data, size);
     const std::vector<std::string> stored =
-        lines::split(TEncodedStream::decode(std::string_view(reinterpret_cast<const char*>(data), size)));
+        lines::split(TEncodedStream::Decode(std::string_view(reinterpret_cast<const char*>(data), size)));
 
     LanguageTable table;
     table.setName(QStringLiteral("Fuzz"));

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString folder = fuzz::scratchFolder();
     const QString path = fuzz::writeScratchFile(QStringLiteral("Contatti/Uta.lxd"), data, size);
     require(contacts::contactsFilePath(folder, u'A') == path, "the contacts file of A is the file written");
-    const std::string text = TEncodedStream::decode(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string text = TEncodedStream::Decode(std::string_view(reinterpret_cast<const char*>(data), size));
 
     const contacts::ReadResult read = contacts::readContactsFile(path);
     if (text.find('\0') != std::string::npos) {

@@ -39,10 +39,10 @@ std::size_t expectedLineCount(std::string_view body)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view stored(reinterpret_cast<const char*>(data), size);
-    const std::string text = TEncodedStream::decode(stored);
-    require(TEncodedStream::encode(text) == stored, "encode undoes decode");
+    const std::string text = TEncodedStream::Decode(stored);
+    require(TEncodedStream::Encode(text) == stored, "encode undoes decode");
     std::vector<std::uint8_t> inPlace(data, data + size);
-    TEncodedStream::decode(inPlace.data(), inPlace.size());
+    TEncodedStream::Decode(inPlace.data(), inPlace.size());
     require(std::string_view(reinterpret_cast<const char*>(inPlace.data()), inPlace.size()) == text,
             "in-place decode agrees with the string form");
 

@@ -222,7 +222,7 @@ private:
         const std::size_t got = readFully(m_file, bytes, kChunk);
         // Every chunk but the last is whole blocks, so the chain runs on as over the whole body.
         m_cipher.DecryptCBC(bytes, bytes, got);
-        TEncodedStream::decode(bytes, got);
+        TEncodedStream::Decode(bytes, got);
         const void* nul = std::memchr(bytes, 0, got);
         const std::size_t kept = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : got;
         for (std::size_t i = kept >= 2 ? kept - 2 : 0; i < kept; ++i) {

@@ -272,7 +272,7 @@ private:
 
     void encrypt(std::uint8_t* bytes, std::size_t size)
     {
-        TEncodedStream::encode(bytes, size);
+        TEncodedStream::Encode(bytes, size);
         m_cipher.EncryptCBC(bytes, bytes, size);
     }
 
@@ -507,7 +507,7 @@ std::optional<SecureString> BuildCardBody(const CardData& card, std::string_view
 std::string EncryptCardBody(std::string_view body, std::string_view masterString, CardCipher cipher)
 {
     SecureString encoded(body);
-    TEncodedStream::encode(encoded.bytes(), encoded.size());
+    TEncodedStream::Encode(encoded.bytes(), encoded.size());
     const BlockKey key = DeriveBlockKey(masterString);
     const auto blockCipher = makeBlockCipher(cipher);
     return blockstream::encryptBuffer(*blockCipher, key, encoded.view());
@@ -519,7 +519,7 @@ std::optional<SecureString> BuildCardFile(const CardData& card, std::string_view
     auto file = buildBody(card, recordKeyLine, programKey, blockstream::kHeaderSize);
     if (!file)
         return std::nullopt;
-    TEncodedStream::encode(file->bytes() + blockstream::kHeaderSize, file->size() - blockstream::kHeaderSize);
+    TEncodedStream::Encode(file->bytes() + blockstream::kHeaderSize, file->size() - blockstream::kHeaderSize);
     const BlockKey key = DeriveBlockKey(masterString);
     blockstream::encryptInPlace(*makeBlockCipher(cipher), key, file->bytes(), file->size());
     return file;

@@ -1044,7 +1044,7 @@ DecryptedCard DecryptCardFile(std::string_view file, std::string_view masterStri
         result.error = CardReadError::PasswordMismatch;
         return result;
     }
-    TEncodedStream::decode(plain->bytes(), plain->size());
+    TEncodedStream::Decode(plain->bytes(), plain->size());
     result.cipher = *cipher;
     result.body = std::move(*plain);
     return result;
@@ -1092,7 +1092,7 @@ CardReadResult ReadCardInPlace(SecureString file, std::string_view masterString,
     }
     unsigned char* body = file.bytes() + blockstream::kHeaderSize;
     const std::size_t bodySize = file.size() - blockstream::kHeaderSize;
-    TEncodedStream::decode(body, bodySize);
+    TEncodedStream::Decode(body, bodySize);
     auto opened = parseAndDrop(file, std::string_view(reinterpret_cast<const char*>(body), bodySize), programKey);
     if (!opened) {
         result.error = CardReadError::NotACard;

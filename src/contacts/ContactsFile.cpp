@@ -232,7 +232,7 @@ ReadResult readContactsFile(const QString& path)
     ::close(fd);
     if (result.error != ReadError::None)
         return result;
-    const std::string text = TEncodedStream::decode(stored);
+    const std::string text = TEncodedStream::Decode(stored);
     if (text.find('\0') != std::string::npos) {
         result.error = ReadError::Undecodable;
         return result;
@@ -264,7 +264,7 @@ bool writeContactsFile(const QString& programDir, const QString& path, const std
     const std::string text = encodeContacts(contacts);
     if (text.empty() && !contacts.empty())
         return false;
-    return writer(localPath(path), TEncodedStream::encode(text));
+    return writer(localPath(path), TEncodedStream::Encode(text));
 }
 
 } // namespace tarvonel::contacts

@@ -16,36 +16,36 @@ TEncodedStream::TEncodedStream(const std::string& path, Mode mode)
 
 TEncodedStream::~TEncodedStream() = default;
 
-std::uint8_t TEncodedStream::keyByte()
+std::uint8_t TEncodedStream::KeyByte()
 {
     return settings::kEncodedStreamKey;
 }
 
-void TEncodedStream::encode(std::uint8_t* data, std::size_t size)
+void TEncodedStream::Encode(std::uint8_t* data, std::size_t size)
 {
-    const auto shift = static_cast<std::uint8_t>(2 * keyByte());
+    const auto shift = static_cast<std::uint8_t>(2 * KeyByte());
     for (std::size_t i = 0; i < size; ++i)
         data[i] = static_cast<std::uint8_t>(data[i] + shift);
 }
 
-void TEncodedStream::decode(std::uint8_t* data, std::size_t size)
+void TEncodedStream::Decode(std::uint8_t* data, std::size_t size)
 {
-    const auto shift = static_cast<std::uint8_t>(2 * keyByte());
+    const auto shift = static_cast<std::uint8_t>(2 * KeyByte());
     for (std::size_t i = 0; i < size; ++i)
         data[i] = static_cast<std::uint8_t>(data[i] - shift);
 }
 
-std::string TEncodedStream::encode(std::string_view plain)
+std::string TEncodedStream::Encode(std::string_view plain)
 {
     std::string out(plain);
-    encode(reinterpret_cast<std::uint8_t*>(out.data()), out.size());
+    Encode(reinterpret_cast<std::uint8_t*>(out.data()), out.size());
     return out;
 }
 
-std::string TEncodedStream::decode(std::string_view stored)
+std::string TEncodedStream::Decode(std::string_view stored)
 {
     std::string out(stored);
-    decode(reinterpret_cast<std::uint8_t*>(out.data()), out.size());
+    Decode(reinterpret_cast<std::uint8_t*>(out.data()), out.size());
     return out;
 }
 
@@ -54,7 +54,7 @@ std::size_t TEncodedStream::Read(std::uint8_t* buffer, std::size_t size)
     if (!m_source)
         throw IoError("Stream not open for reading");
     const std::size_t got = readFully(*m_source, buffer, size);
-    decode(buffer, got);
+    Decode(buffer, got);
     return got;
 }
 
@@ -63,7 +63,7 @@ std::size_t TEncodedStream::Write(const std::uint8_t* buffer, std::size_t size)
     if (!m_sink)
         throw IoError("Stream not open for writing");
     std::vector<std::uint8_t> copy(buffer, buffer + size);
-    encode(copy.data(), copy.size());
+    Encode(copy.data(), copy.size());
     m_sink->write(copy.data(), copy.size());
     return size;
 }
@@ -127,7 +127,7 @@ std::vector<std::string> loadEncoded(const std::string& path)
 void saveEncoded(const std::string& path, const std::vector<std::string>& lines, AtomicFile::Mode mode)
 {
     AtomicFile file(path, mode);
-    file.write(TEncodedStream::encode(join(lines)));
+    file.write(TEncodedStream::Encode(join(lines)));
     file.commit();
 }
 

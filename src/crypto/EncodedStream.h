@@ -31,11 +31,11 @@ public:
     std::size_t Write(const std::uint8_t* buffer, std::size_t size);
     void Commit();
 
-    static std::uint8_t keyByte();
-    static void encode(std::uint8_t* data, std::size_t size);
-    static void decode(std::uint8_t* data, std::size_t size);
-    static std::string encode(std::string_view plain);
-    static std::string decode(std::string_view stored);
+    static std::uint8_t KeyByte();
+    static void Encode(std::uint8_t* data, std::size_t size);
+    static void Decode(std::uint8_t* data, std::size_t size);
+    static std::string Encode(std::string_view plain);
+    static std::string Decode(std::string_view stored);
 
 private:
     std::unique_ptr<FileSource> m_source;

@@ -40,12 +40,12 @@ inline bool sizedFile(const QString& path, qint64 size)
 // A contacts file's text as the encoded stream stores it.
 inline QByteArray encodedText(const QByteArray& plain)
 {
-    return QByteArray::fromStdString(TEncodedStream::encode(plain.toStdString()));
+    return QByteArray::fromStdString(TEncodedStream::Encode(plain.toStdString()));
 }
 
 inline QByteArray plainText(const QString& path)
 {
-    return QByteArray::fromStdString(TEncodedStream::decode(readBytes(path).toStdString()));
+    return QByteArray::fromStdString(TEncodedStream::Decode(readBytes(path).toStdString()));
 }
 
 // A program folder of its own with the options file, the message boxes and the address book's seams.

@@ -29,7 +29,7 @@ QByteArray readBytes(const QString& path)
 
 QByteArray plainText(const QString& path)
 {
-    return QByteArray::fromStdString(TEncodedStream::decode(readBytes(path).toStdString()));
+    return QByteArray::fromStdString(TEncodedStream::Decode(readBytes(path).toStdString()));
 }
 
 QStringList names(const AddressBook& book)
@@ -339,7 +339,7 @@ private slots:
         QFile file(letterFile('r'));
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray damaged =
-            QByteArray::fromStdString(TEncodedStream::encode(std::string("ROSSI\r\n@0\r\n\ta@b.it\0x", 21)));
+            QByteArray::fromStdString(TEncodedStream::Encode(std::string("ROSSI\r\n@0\r\n\ta@b.it\0x", 21)));
         QCOMPARE(file.write(damaged), damaged.size());
         file.close();
         AddressBook contacts = book();

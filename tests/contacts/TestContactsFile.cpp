@@ -33,7 +33,7 @@ QByteArray readBytes(const QString& path)
 
 std::string plainText(const QString& path)
 {
-    return TEncodedStream::decode(readBytes(path).toStdString());
+    return TEncodedStream::Decode(readBytes(path).toStdString());
 }
 
 int modeOf(const QString& path)
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(read.contacts[0].addresses[1], QStringLiteral("a.bianchi@lavoro.it"));
         QCOMPARE(read.contacts[1].name, QStringLiteral("ROSSI MARIO"));
         QCOMPARE(read.contacts[1].icon, 0);
-        QCOMPARE(QByteArray::fromStdString(TEncodedStream::encode(contacts::encodeContacts(read.contacts))),
+        QCOMPARE(QByteArray::fromStdString(TEncodedStream::Encode(contacts::encodeContacts(read.contacts))),
                  readBytes(path));
     }
 
@@ -189,7 +189,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 * 1024 * 1024 + 1));
         }
         if (inPlace == QLatin1String("NUL byte"))
-            QVERIFY(tryWriteFileAtomically(local, TEncodedStream::encode(std::string("A\r\n\0B\r\n", 7))));
+            QVERIFY(tryWriteFileAtomically(local, TEncodedStream::Encode(std::string("A\r\n\0B\r\n", 7))));
         if (inPlace == QLatin1String("FIFO"))
             QCOMPARE(::mkfifo(local.c_str(), 0600), 0);
         if (inPlace == QLatin1String("device"))
@@ -197,7 +197,7 @@ private slots:
         if (inPlace == QLatin1String("link")) {
             const QString real = contacts::contactsFolder(program) + QStringLiteral("/Utb.lxd");
             QVERIFY(tryWriteFileAtomically(QFile::encodeName(real).toStdString(),
-                                           TEncodedStream::encode(std::string("A\r\n@0\r\n\ta@b.it\r\n"))));
+                                           TEncodedStream::Encode(std::string("A\r\n@0\r\n\ta@b.it\r\n"))));
             QVERIFY(QFile::link(real, path));
         }
         // A reader that waited on the FIFO would be released, and fail, instead of hanging the test.

@@ -56,7 +56,7 @@ private slots:
         QFETCH(QStringList, lines);
         QTemporaryDir dir;
         const QString path = dir.filePath("list.lxd");
-        writeRaw(path, TEncodedStream::encode(text.toStdString()));
+        writeRaw(path, TEncodedStream::Encode(text.toStdString()));
         QStringList loaded;
         for (const auto& line : lines::loadEncoded(path.toStdString()))
             loaded << QString::fromStdString(line);
@@ -78,7 +78,7 @@ private slots:
         const std::string raw = readRaw(QString::fromStdString(path));
         QCOMPARE(raw.size(), std::size_t(256));
         for (int i = 0; i < 256; ++i)
-            QCOMPARE(std::uint8_t(raw[i]), std::uint8_t(i + 2 * TEncodedStream::keyByte()));
+            QCOMPARE(std::uint8_t(raw[i]), std::uint8_t(i + 2 * TEncodedStream::KeyByte()));
 
         TEncodedStream in(path, TEncodedStream::Mode::OpenRead);
         std::string back(300, '\0');

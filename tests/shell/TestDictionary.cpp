@@ -28,7 +28,7 @@ QByteArray decodedFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray stored = file.readAll();
-    return QByteArray::fromStdString(TEncodedStream::decode(std::string_view(stored.constData(), stored.size())));
+    return QByteArray::fromStdString(TEncodedStream::Decode(std::string_view(stored.constData(), stored.size())));
 }
 
 void copyFolder(const QString& from, const QString& to)
