@@ -46,7 +46,7 @@ QWidget* CardArea::build()
     m_treeStack = new QStackedLayout(treeHost);
     m_tw2 = new QTreeWidget(treeHost);
     m_tw2->setObjectName(QStringLiteral("Tw2"));
-    SetupGroupTree(m_tw2);
+    setupGroupTree(m_tw2);
     m_tw2->setIconSize(QSize(16, 16));
     m_tw2->setCursor(Qt::PointingHandCursor);
     m_tw2->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -58,7 +58,7 @@ QWidget* CardArea::build()
     m_listStack = new QStackedLayout(listHost);
     m_lvPas = new QTreeWidget(listHost);
     m_lvPas->setObjectName(QStringLiteral("Lv_pas"));
-    SetupRecordListView(m_lvPas);
+    setupRecordListView(m_lvPas);
     m_lvPas->setIconSize(QSize(16, 16));
     m_lvPas->setCursor(Qt::PointingHandCursor);
     m_pan2 = makeCover("Pan2", 0);
@@ -145,7 +145,7 @@ bool CardArea::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         m_panels[2]->showStatus(QString::asprintf("%d, %d", at.x(), at.y()));
     } else if (event->type() == QEvent::Resize && (watched == m_lvPas || watched == m_lvPas->viewport())) {
-        FitRecordColumns(m_lvPas);
+        fitRecordColumns(m_lvPas);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -450,11 +450,11 @@ void TFrmMain::LoadOptions()
         m_state.Lab_height = o.windowSize->height();
         resize(*o.windowSize);
     }
-    ApplyListAppearance(m_area->tree(), o.Tw2);
-    ApplyListAppearance(m_area->list(), o.Lv_pas);
-    FitRecordColumns(m_area->list());
+    applyListAppearance(m_area->tree(), o.Tw2);
+    applyListAppearance(m_area->list(), o.Lv_pas);
+    fitRecordColumns(m_area->list());
     for (const char* panel : {"Shape1", "Shape3"})
-        ApplyPanelColor(findChild<QWidget*>(QString::fromLatin1(panel)), o.workBlockPanelsColor);
+        applyPanelColor(findChild<QWidget*>(QString::fromLatin1(panel)), o.workBlockPanelsColor);
     showMenuPictures(m_commands->menu(QStringLiteral("PopupActionBarEx1")), o.groupPopupIcons);
     showMenuPictures(m_commands->menu(QStringLiteral("PopupMenu1")), o.recordPopupIcons);
     showMenuPictures(trayMenu(), o.trayMenuIcons);
@@ -469,7 +469,7 @@ void TFrmMain::ApplyLanguage()
 {
     m_tabs->applyLanguage();
     tarvonel::ApplyLanguage(m_language, m_programDir, this, !m_state.Lab_path.isEmpty(), *m_seams.boxes);
-    FitRecordColumns(m_area->list());
+    fitRecordColumns(m_area->list());
     RefreshCardSummary();
     refreshMainStatus();
 }
@@ -512,7 +512,7 @@ bool TFrmMain::prologue()
     }
     if (m_card.HasSearchResultNode()) {
         m_card.RemoveSearchResultNode();
-        SyncSearchResultItem(m_area->tree(), m_card, icons::small);
+        syncSearchResultItem(m_area->tree(), m_card, icons::small);
     }
     return !isCovered();
 }
@@ -546,11 +546,11 @@ void TFrmMain::showCardData()
     const bool newTree = tree->topLevelItemCount() == 0 || making;
     if (making)
         tree->clear();
-    FillGroupTree(tree, m_card, icons::small);
+    fillGroupTree(tree, m_card, icons::small);
     if (newTree)
-        ExpandFirstGroup(tree);
+        expandFirstGroup(tree);
     m_card.FillRecordList(m_services->languageText(), m_records->countdownRunning());
-    FillRecordListView(m_area->list(), m_card, icons::small);
+    fillRecordListView(m_area->list(), m_card, icons::small);
     m_area->panel(1)->showStatus(m_card.recordStatus);
     applyRecordActions();
     m_area->panel(0)->showStatus(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
@@ -568,11 +568,11 @@ void TFrmMain::onGroupChanged()
     const QTreeWidgetItem* item = m_area->tree()->currentItem();
     if (!item || isCovered())
         return;
-    if (IsSearchResultItem(item))
+    if (isSearchResultItem(item))
         return; // the hits stay as they are
     m_records->clipboardCopy().StopAndClear();
-    m_card.ShowGroup(GroupIndexOfItem(item), m_services->languageText());
-    FillRecordListView(m_area->list(), m_card, icons::small);
+    m_card.ShowGroup(groupIndexOfItem(item), m_services->languageText());
+    fillRecordListView(m_area->list(), m_card, icons::small);
     m_area->panel(1)->showStatus(m_card.recordStatus);
     applyRecordActions();
 }
@@ -581,7 +581,7 @@ void TFrmMain::onRecordSelectionChanged()
 {
     if (isCovered())
         return;
-    m_card.SyncSelectedRecord(SelectedRecordRow(m_area->list()), m_services->languageText());
+    m_card.SyncSelectedRecord(selectedRecordRow(m_area->list()), m_services->languageText());
     m_area->panel(1)->showStatus(m_card.recordStatus);
     applyRecordActions();
 }

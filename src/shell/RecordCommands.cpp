@@ -194,7 +194,7 @@ void RecordCommands::wireRecordCommands()
     commands.onAction("Visualizzatutte", this, [this, &host, &card] {
         host.prologue();
         if (m_viewing->VisualizzatutteExecute(host.isCovered())) {
-            FillRecordListView(m_area.list(), card, icons::small);
+            fillRecordListView(m_area.list(), card, icons::small);
             showRecordStatus();
             host.applyRecordActions();
         }
@@ -268,7 +268,7 @@ void RecordCommands::openRecordPopup(const QPoint& at)
         return;
     m_services.sounds.PlayPopupMenuSound();
     host.prologue();
-    m_viewing->PopupMenu1Popup(SelectedRecordRow(list));
+    m_viewing->PopupMenu1Popup(selectedRecordRow(list));
     host.applyRecordActions();
     m_services.commands.menu(QStringLiteral("PopupMenu1"))->exec(list->viewport()->mapToGlobal(at));
 }

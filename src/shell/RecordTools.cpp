@@ -236,8 +236,8 @@ void RecordTools::ShowSearchView()
 {
     // The card data already holds the hits (or the group's rows): a refill of the list would lose them.
     CardData& card = m_services.card;
-    SyncSearchResultItem(m_area.tree(), card, icons::small);
-    FillRecordListView(m_area.list(), card, icons::small);
+    syncSearchResultItem(m_area.tree(), card, icons::small);
+    fillRecordListView(m_area.list(), card, icons::small);
     m_area.panel(1)->showStatus(card.recordStatus);
     m_services.host.applyRecordActions();
 }
@@ -257,7 +257,7 @@ void RecordTools::PopupActionBarEx1Popup()
         popup.Crealfa = popup.Parametri = !state.Lab_path.isEmpty();
     } else {
         popup = m_records.viewing().PopupActionBarEx1Popup(!state.Lab_path.isEmpty(), state.Lab_popup);
-        FillRecordListView(m_area.list(), card, icons::small);
+        fillRecordListView(m_area.list(), card, icons::small);
         m_area.panel(1)->showStatus(card.recordStatus);
         m_services.host.applyRecordActions();
     }

@@ -42,7 +42,7 @@ QTreeWidgetItem* searchResultItem(QTreeWidget* tree)
 {
     const int count = tree->topLevelItemCount();
     QTreeWidgetItem* last = count > 0 ? tree->topLevelItem(count - 1) : nullptr;
-    return last && IsSearchResultItem(last) ? last : nullptr;
+    return last && isSearchResultItem(last) ? last : nullptr;
 }
 
 QTreeWidgetItem* makeSearchResultItem(const CardData& card, const IconProvider& icons)
@@ -94,7 +94,7 @@ std::vector<std::pair<QString, int>> shownGroups(const QTreeWidget* tree)
 {
     std::vector<std::pair<QString, int>> groups;
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
-        if (IsSearchResultItem(*it))
+        if (isSearchResultItem(*it))
             continue;
         int depth = 0;
         for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
@@ -119,7 +119,7 @@ std::vector<std::pair<QString, int>> cardGroups(const CardData& card)
 
 void selectGroupItem(QTreeWidget* tree, const CardData& card)
 {
-    QTreeWidgetItem* item = ItemOfGroup(tree, card.selectedGroup);
+    QTreeWidgetItem* item = itemOfGroup(tree, card.selectedGroup);
     if (item)
         tree->setCurrentItem(item);
     else
@@ -128,7 +128,7 @@ void selectGroupItem(QTreeWidget* tree, const CardData& card)
 
 } // namespace
 
-void SetupGroupTree(QTreeWidget* tree)
+void setupGroupTree(QTreeWidget* tree)
 {
     auto* style = new BranchArrowStyle;
     style->setParent(tree);
@@ -141,14 +141,14 @@ void SetupGroupTree(QTreeWidget* tree)
     tree->setCursor(Qt::PointingHandCursor);
 }
 
-void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
+void fillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
 {
     const QSignalBlocker blocker(tree);
     std::vector<int> open;
     if (shownGroups(tree) == cardGroups(card)) {
         int group = 0;
         for (QTreeWidgetItemIterator it(tree); *it; ++it, ++group)
-            if (!IsSearchResultItem(*it) && (*it)->isExpanded())
+            if (!isSearchResultItem(*it) && (*it)->isExpanded())
                 open.push_back(group);
     }
     tree->clear();
@@ -171,28 +171,28 @@ void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& 
         topLevel.append(makeSearchResultItem(card, icons));
     tree->addTopLevelItems(topLevel);
     for (int group : open)
-        if (QTreeWidgetItem* item = ItemOfGroup(tree, group))
+        if (QTreeWidgetItem* item = itemOfGroup(tree, group))
             item->setExpanded(true);
     selectGroupItem(tree, card);
 }
 
-void ExpandFirstGroup(QTreeWidget* tree)
+void expandFirstGroup(QTreeWidget* tree)
 {
-    if (QTreeWidgetItem* first = tree->topLevelItem(0); first && !IsSearchResultItem(first))
+    if (QTreeWidgetItem* first = tree->topLevelItem(0); first && !isSearchResultItem(first))
         tree->expandRecursively(tree->indexFromItem(first));
 }
 
-void SetGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
+void setGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
 {
     const QSignalBlocker blocker(tree);
     int group = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it, ++group) {
-        const int icon = IsSearchResultItem(*it) ? CardData::kSearchResultIcon : groupIcon(card, group);
+        const int icon = isSearchResultItem(*it) ? CardData::kSearchResultIcon : groupIcon(card, group);
         (*it)->setIcon(0, iconFor(icons, icon));
     }
 }
 
-void SyncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
+void syncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconProvider& icons)
 {
     const QSignalBlocker blocker(tree);
     QTreeWidgetItem* item = searchResultItem(tree);
@@ -207,7 +207,7 @@ void SyncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconPro
     selectGroupItem(tree, card);
 }
 
-int GroupIndexOfItem(const QTreeWidgetItem* item)
+int groupIndexOfItem(const QTreeWidgetItem* item)
 {
     if (!item || !item->treeWidget())
         return -1;
@@ -219,7 +219,7 @@ int GroupIndexOfItem(const QTreeWidgetItem* item)
     return -1;
 }
 
-QTreeWidgetItem* ItemOfGroup(QTreeWidget* tree, int group)
+QTreeWidgetItem* itemOfGroup(QTreeWidget* tree, int group)
 {
     if (group < 0)
         return nullptr;
@@ -231,12 +231,12 @@ QTreeWidgetItem* ItemOfGroup(QTreeWidget* tree, int group)
     return nullptr;
 }
 
-bool IsSearchResultItem(const QTreeWidgetItem* item)
+bool isSearchResultItem(const QTreeWidgetItem* item)
 {
     return item && item->data(0, kSearchResultRole).toBool();
 }
 
-void SetupRecordListView(QTreeWidget* list)
+void setupRecordListView(QTreeWidget* list)
 {
     static const char* const headings[] = {"DNA",      "IDENTIFICATIVO", "SITO WEB", "USER NAME",
                                            "PASSWORD", "DATA ORA",       ""};
@@ -268,7 +268,7 @@ void SetupRecordListView(QTreeWidget* list)
     list->setAlternatingRowColors(true);
 }
 
-void FillRecordListView(QTreeWidget* list, const CardData& card, const IconProvider& icons)
+void fillRecordListView(QTreeWidget* list, const CardData& card, const IconProvider& icons)
 {
     const QSignalBlocker blocker(list);
     list->clear();
@@ -286,10 +286,10 @@ void FillRecordListView(QTreeWidget* list, const CardData& card, const IconProvi
         items.append(item);
     }
     list->addTopLevelItems(items);
-    ShowRecordSelection(list, card);
+    showRecordSelection(list, card);
 }
 
-void ShowRecordSelection(QTreeWidget* list, const CardData& card)
+void showRecordSelection(QTreeWidget* list, const CardData& card)
 {
     const QSignalBlocker blocker(list);
     list->clearSelection();
@@ -301,7 +301,7 @@ void ShowRecordSelection(QTreeWidget* list, const CardData& card)
     list->scrollToItem(item);
 }
 
-int SelectedRecordRow(const QTreeWidget* list)
+int selectedRecordRow(const QTreeWidget* list)
 {
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         if (list->topLevelItem(row)->isSelected())
@@ -310,7 +310,7 @@ int SelectedRecordRow(const QTreeWidget* list)
     return -1;
 }
 
-int RecordDateColumnWidth(const QTreeWidget* list)
+int recordDateColumnWidth(const QTreeWidget* list)
 {
     constexpr int kDateColumn = 5;
     const QStyle* style = list->style();
@@ -322,14 +322,14 @@ int RecordDateColumnWidth(const QTreeWidget* list)
     return std::max({110, date, heading});
 }
 
-void FitRecordColumns(QTreeWidget* list)
+void fitRecordColumns(QTreeWidget* list)
 {
     constexpr int kNarrowList = 780;
     constexpr int kDesignWidth = 150;
     list->setColumnWidth(1, list->width() < kNarrowList ? 162 : 180);
     // Site, user name and password: as designed, narrower where the date would be cut.
     const int room =
-        list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1) - RecordDateColumnWidth(list);
+        list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1) - recordDateColumnWidth(list);
     const QStyle* style = list->style();
     const int headingMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header()) +
                               2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
@@ -344,10 +344,10 @@ void FitRecordColumns(QTreeWidget* list)
     const bool fits = left >= 0;
     list->header()->setStretchLastSection(fits);
     if (!fits)
-        list->setColumnWidth(5, RecordDateColumnWidth(list));
+        list->setColumnWidth(5, recordDateColumnWidth(list));
 }
 
-void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look)
+void applyListAppearance(QTreeWidget* view, const ListAppearance& look)
 {
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, optionColorToQColor(look.color));
@@ -429,7 +429,7 @@ QSize StatusPanel::minimumSizeHint() const
     return size;
 }
 
-void ApplyPanelColor(QWidget* panel, int color)
+void applyPanelColor(QWidget* panel, int color)
 {
     if (!panel)
         return;

@@ -24,39 +24,39 @@ using IconProvider = std::function<QIcon(int imageIndex)>;
 
 // Group tree Tw2: one column, no header, indent 19, labels not editable, expand arrows drawn solid in
 // the text colour (the style's own arrows are half transparent, faint on a selected row).
-void SetupGroupTree(QTreeWidget* tree);
+void setupGroupTree(QTreeWidget* tree);
 // Rebuilds the tree from Tw2 (pre-order, depth by depth), appends the search result node when the
 // model has one and selects the model's selected group. When the tree showed the same groups before
 // (same names at the same depths), the nodes that were open stay open.
-void FillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+void fillGroupTree(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
 // Opens the first node with all its descendants: how a card shows its groups when it is opened or made.
-void ExpandFirstGroup(QTreeWidget* tree);
+void expandFirstGroup(QTreeWidget* tree);
 // Sets every node's icon from the group icon list (the search result node gets its own icon).
-void SetGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+void setGroupIcons(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
 // Adds, retitles or removes the search result node's item to match the model, leaving the other
 // items (and their expansion) alone.
-void SyncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
+void syncSearchResultItem(QTreeWidget* tree, const CardData& card, const IconProvider& icons);
 // The group index of an item: its position in the whole tree in pre-order; -1 for none.
-int GroupIndexOfItem(const QTreeWidgetItem* item);
-QTreeWidgetItem* ItemOfGroup(QTreeWidget* tree, int group);
-bool IsSearchResultItem(const QTreeWidgetItem* item);
+int groupIndexOfItem(const QTreeWidgetItem* item);
+QTreeWidgetItem* itemOfGroup(QTreeWidget* tree, int group);
+bool isSearchResultItem(const QTreeWidgetItem* item);
 
 // Visible record list Lv_pas: the seven columns with their widths, whole-row multi-selection,
 // read-only, headers not clickable, no sorting, odd rows tinted.
-void SetupRecordListView(QTreeWidget* list);
+void setupRecordListView(QTreeWidget* list);
 // One row per entry of Lv_pas, in order: the record's icon, caption, identifier, URL, user name,
 // substitute word and DATA; the row's record index is kept in Qt::UserRole of column 0. Then the
 // model's selected row is selected.
-void FillRecordListView(QTreeWidget* list, const CardData& card, const IconProvider& icons);
-void ShowRecordSelection(QTreeWidget* list, const CardData& card);
+void fillRecordListView(QTreeWidget* list, const CardData& card, const IconProvider& icons);
+void showRecordSelection(QTreeWidget* list, const CardData& card);
 // The first selected row in list order, -1 when none: the row SyncSelectedRecord takes.
-int SelectedRecordRow(const QTreeWidget* list);
+int selectedRecordRow(const QTreeWidget* list);
 // Fits the columns to the list's present width: "IDENTIFICATIVO" 162 below 780 pixels, else 180; the
 // last shown column "DATA ORA" takes what is left, and where that is less than a date needs, the site,
 // user name and password columns give up the difference (down to their headings' widths).
-void FitRecordColumns(QTreeWidget* list);
+void fitRecordColumns(QTreeWidget* list);
 // The width the "DATA ORA" column needs: its heading, or a date "dd/mm/yy hh.mm.ss", with margins.
-int RecordDateColumnWidth(const QTreeWidget* list);
+int recordDateColumnWidth(const QTreeWidget* list);
 
 // A panel of the status bar under the lists: at least its design width, and never narrower than its
 // text, so that a count is never cut.
@@ -82,8 +82,8 @@ private:
 };
 
 // The options' look of the group tree or the record list: background, font and font colour.
-void ApplyListAppearance(QTreeWidget* view, const ListAppearance& look);
+void applyListAppearance(QTreeWidget* view, const ListAppearance& look);
 // The background of a work-area panel, from an options colour number.
-void ApplyPanelColor(QWidget* panel, int color);
+void applyPanelColor(QWidget* panel, int color);
 
 } // namespace tarvonel

@@ -150,12 +150,12 @@ void TestCardData::preOrderIndexes()
     // The tree view nests the same nodes and numbers them the same way.
     QTreeWidget view;
     IconLog icons;
-    FillGroupTree(&view, card, icons.provider());
-    QTreeWidgetItem* item = ItemOfGroup(&view, group);
+    fillGroupTree(&view, card, icons.provider());
+    QTreeWidgetItem* item = itemOfGroup(&view, group);
     QVERIFY(item);
     QCOMPARE(item->text(0), text);
-    QCOMPARE(GroupIndexOfItem(item), group);
-    QCOMPARE(item->parent(), parent < 0 ? nullptr : ItemOfGroup(&view, parent));
+    QCOMPARE(groupIndexOfItem(item), group);
+    QCOMPARE(item->parent(), parent < 0 ? nullptr : itemOfGroup(&view, parent));
     QCOMPARE(icons.asked, card.ListBox11);
 }
 
@@ -504,10 +504,10 @@ void TestCardData::equalData()
 
     // Each visible row shows its own record and icon.
     QTreeWidget list;
-    SetupRecordListView(&list);
+    setupRecordListView(&list);
     IconLog icons;
     card.SyncSelectedRecord(1);
-    FillRecordListView(&list, card, icons.provider());
+    fillRecordListView(&list, card, icons.provider());
     QCOMPARE(list.topLevelItemCount(), 2);
     QCOMPARE(icons.asked, (std::vector<int>{11, 22}));
     const QStringList columns = {" ", "carta", "https://carta.example", "user-carta", "word-carta", sameSecond, ""};
@@ -515,7 +515,7 @@ void TestCardData::equalData()
         QCOMPARE(list.topLevelItem(1)->text(c), columns.at(c));
     QCOMPARE(list.topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
     QCOMPARE(list.topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
-    QCOMPARE(SelectedRecordRow(&list), 1);
+    QCOMPARE(selectedRecordRow(&list), 1);
 }
 
 void TestCardData::clipboardCountdown()
@@ -578,15 +578,15 @@ void TestCardData::searchResultNode()
     // Shown as the last top-level node, selected, with the search icon.
     QTreeWidget view;
     IconLog log;
-    FillGroupTree(&view, card, log.provider());
+    fillGroupTree(&view, card, log.provider());
     QCOMPARE(view.topLevelItemCount(), 2);
     QTreeWidgetItem* node = view.topLevelItem(1);
-    QVERIFY(IsSearchResultItem(node));
+    QVERIFY(isSearchResultItem(node));
     QCOMPARE(node->text(0), text);
-    QCOMPARE(GroupIndexOfItem(node), 3);
+    QCOMPARE(groupIndexOfItem(node), 3);
     QCOMPARE(view.currentItem(), node);
     QCOMPARE(log.asked, (std::vector<int>{0, 1, 2, CardData::kSearchResultIcon}));
-    QVERIFY(!IsSearchResultItem(ItemOfGroup(&view, 2)));
+    QVERIFY(!isSearchResultItem(itemOfGroup(&view, 2)));
 }
 
 void TestCardData::searchResultNodeRemoval()
@@ -602,7 +602,7 @@ void TestCardData::searchResultNodeRemoval()
 
     QVERIFY(card.AddSearchResultNode({1, 3}));
     QTreeWidget view;
-    FillGroupTree(&view, card, {});
+    fillGroupTree(&view, card, {});
     view.expandAll();
     card.RemoveSearchResultNode();
     QVERIFY(!card.HasSearchResultNode());
@@ -618,15 +618,15 @@ void TestCardData::searchResultNodeRemoval()
     QCOMPARE(card.Lv_pas, (std::vector<int>{1, 3}));
     QCOMPARE(card.RecordOfRow(1), 3);
 
-    SyncSearchResultItem(&view, card, {});
+    syncSearchResultItem(&view, card, {});
     QCOMPARE(view.topLevelItemCount(), 2);
     QCOMPARE(view.topLevelItem(1)->text(0), QStringLiteral("Ultimo"));
     QVERIFY(view.topLevelItem(0)->isExpanded());
 
     QVERIFY(card.AddSearchResultNode({0}));
-    SyncSearchResultItem(&view, card, {});
+    syncSearchResultItem(&view, card, {});
     QCOMPARE(view.topLevelItemCount(), 3);
-    QVERIFY(IsSearchResultItem(view.topLevelItem(2)));
+    QVERIFY(isSearchResultItem(view.topLevelItem(2)));
 
     // A hit that addresses no record changes nothing.
     QVERIFY(!card.AddSearchResultNode({0, 4}));

@@ -102,20 +102,20 @@ private slots:
     void fillKeepsExpansionOfTheSameGroups()
     {
         QTreeWidget tree;
-        SetupGroupTree(&tree);
+        setupGroupTree(&tree);
         const CardData card = cardWithGroups({{0, "Root"}, {1, "Banca"}, {2, "Conti"}, {1, "Posta"}, {2, "Casa"}});
-        FillGroupTree(&tree, card, {});
+        fillGroupTree(&tree, card, {});
         QCOMPARE(expandedNames(tree), QStringList());
-        ExpandFirstGroup(&tree);
+        expandFirstGroup(&tree);
         QCOMPARE(expandedNames(tree), (QStringList{"Root", "Banca", "Posta"}));
 
         tree.findItems("Posta", Qt::MatchExactly | Qt::MatchRecursive).first()->setExpanded(false);
-        FillGroupTree(&tree, card, {});
+        fillGroupTree(&tree, card, {});
         QCOMPARE(expandedNames(tree), (QStringList{"Root", "Banca"}));
 
         // Another card with the same number of groups: nothing is opened by index.
         const CardData other = cardWithGroups({{0, "Root"}, {1, "Lavoro"}, {2, "Conti"}, {1, "Posta"}, {2, "Casa"}});
-        FillGroupTree(&tree, other, {});
+        fillGroupTree(&tree, other, {});
         QCOMPARE(expandedNames(tree), QStringList());
     }
 
@@ -124,9 +124,9 @@ private slots:
     void expandArrowIsSolidOnTheSelection()
     {
         QTreeWidget tree;
-        SetupGroupTree(&tree);
+        setupGroupTree(&tree);
         const CardData card = cardWithGroups({{0, "Root"}, {1, "Banca"}});
-        FillGroupTree(&tree, card, {});
+        fillGroupTree(&tree, card, {});
         tree.resize(200, 100);
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -164,14 +164,14 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, scrollBar);
         QTreeWidget list;
-        SetupRecordListView(&list);
+        setupRecordListView(&list);
         auto* row = new QTreeWidgetItem(
             QStringList{"", "Banca", "https://banca.example", "mario", "******", "26/12/26 19.30.02", ""});
         list.addTopLevelItem(row);
         list.resize(width, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        FitRecordColumns(&list);
+        fitRecordColumns(&list);
         QCoreApplication::processEvents();
 
         const QStyle* style = list.style();
