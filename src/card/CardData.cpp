@@ -406,7 +406,7 @@ const TPasswordRecord* CardData::SelectedRecord() const
     return &Lv_pas1[static_cast<std::size_t>(Lab_abx)];
 }
 
-void CardData::selectRow(int row, const LanguageText& text)
+void CardData::SelectRow(int row, const LanguageText& text)
 {
     selectedRow = row;
     Lab_abx = RecordOfRow(row);
@@ -473,7 +473,7 @@ void CardData::FillRecordList(const LanguageText& text, bool clipboardCountdownR
         a.PopupMenu1 = true;
         a.Stampagruppo1 = true;
         if (!clipboardCountdownRunning)
-            selectRow(row, text);
+            SelectRow(row, text);
         a.Inseriscipas = true;
         // The one-record commands only when a row is selected: with none they would act on no record.
         if (row >= 0)
@@ -522,7 +522,7 @@ void CardData::SelectFirstRecord(const LanguageText& text)
         a.Tuttepas = a.tb14 = true;
     a.Tb10 = a.Tb11 = a.Tb13 = a.Tb23 = a.Tb24 = a.Tb25 = true;
     a.PopupMenu1 = true;
-    selectRow(0, text);
+    SelectRow(0, text);
 }
 
 void CardData::SyncSelectedRecord(int row, const LanguageText& text)
@@ -531,7 +531,7 @@ void CardData::SyncSelectedRecord(int row, const LanguageText& text)
     selectedRow = row >= 0 && row < static_cast<int>(Lv_pas.size()) ? row : -1;
     if (selectedRow >= 0) {
         UpdateRecordActions();
-        selectRow(selectedRow, text);
+        SelectRow(selectedRow, text);
         return;
     }
     RecordActions& a = actions;
@@ -546,7 +546,7 @@ void CardData::RestoreAfterClipboardCountdown(const LanguageText& text)
     actions.PopupMenu1 = true;
     actions.Stampagruppo1 = true;
     if (RecordOfRow(selectedRow) >= 0)
-        selectRow(selectedRow, text);
+        SelectRow(selectedRow, text);
 }
 
 void CardData::ShowGroup(int group, const LanguageText& text)

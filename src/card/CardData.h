@@ -249,7 +249,7 @@ struct CardData
     void RemoveSearchResultNode();
 
 private:
-    void selectRow(int row, const LanguageText& text);
+    void SelectRow(int row, const LanguageText& text);
 };
 
 } // namespace tarvonel

@@ -71,7 +71,7 @@ KeyStore::~KeyStore()
     Clear();
 }
 
-SecureString KeyStore::drawKeyString(std::size_t length) const
+SecureString KeyStore::DrawKeyString(std::size_t length) const
 {
     const std::string_view table = ListMia();
     SecureString text;
@@ -84,8 +84,8 @@ SecureString KeyStore::drawKeyString(std::size_t length) const
 void KeyStore::MakeRunSecret()
 {
     try {
-        const SecureString secret = drawKeyString(kRunSecretLength);
-        const SecureString key = drawKeyString(kRunSecretKeyLength);
+        const SecureString secret = DrawKeyString(kRunSecretLength);
+        const SecureString key = DrawKeyString(kRunSecretKeyLength);
         m_rin1.GenerateKey(key);
         m_runSecret = m_rin1.EncryptString(secret);
     } catch (const std::exception&) {
@@ -96,7 +96,7 @@ void KeyStore::MakeRunSecret()
 void KeyStore::MakeRecordKey()
 {
     try {
-        const SecureString key = drawKeyString(kRecordKeyLength);
+        const SecureString key = DrawKeyString(kRecordKeyLength);
         m_rinpas.GenerateKey(m_programKey);
         m_recordKey = m_rinpas.EncryptString(key);
     } catch (const std::exception&) {
@@ -110,7 +110,7 @@ SecureString KeyStore::UnwrapRecordKey() const
     return m_rinpas.DecryptString(m_recordKey);
 }
 
-SecureString KeyStore::plainRunSecret() const
+SecureString KeyStore::PlainRunSecret() const
 {
     if (m_runSecret.empty())
         throw KeyStoreError("No per-run secret");
@@ -119,13 +119,13 @@ SecureString KeyStore::plainRunSecret() const
 
 void KeyStore::HoldMasterKey(std::string_view masterString)
 {
-    m_lbrd.GenerateKey(plainRunSecret());
+    m_lbrd.GenerateKey(PlainRunSecret());
     m_masterKey = m_lbrd.EncryptString(masterString);
 }
 
 SecureString KeyStore::ReadHeldMasterKey() const
 {
-    m_lbrd.GenerateKey(plainRunSecret());
+    m_lbrd.GenerateKey(PlainRunSecret());
     return m_lbrd.DecryptString(m_masterKey);
 }
 
@@ -137,13 +137,13 @@ void KeyStore::ClearMasterKey()
 
 void KeyStore::SetPendingMasterKey(std::string_view masterString)
 {
-    m_lbrd.GenerateKey(plainRunSecret());
+    m_lbrd.GenerateKey(PlainRunSecret());
     m_pendingMasterKey = m_lbrd.EncryptString(masterString);
 }
 
 SecureString KeyStore::ReadPendingMasterKey() const
 {
-    m_lbrd.GenerateKey(plainRunSecret());
+    m_lbrd.GenerateKey(PlainRunSecret());
     return m_lbrd.DecryptString(m_pendingMasterKey);
 }
 
@@ -174,7 +174,7 @@ void KeyStore::SetRecordKey(const std::string& wrappedRecordKey)
     m_recordKey = wrappedRecordKey;
 }
 
-std::vector<std::string> KeyStore::reencrypt(std::string_view oldKey, std::string_view newKey,
+std::vector<std::string> KeyStore::Reencrypt(std::string_view oldKey, std::string_view newKey,
                                              std::span<std::string* const> texts) const
 {
     std::vector<SecureString> plain;
@@ -198,8 +198,8 @@ void KeyStore::RotateRecordKey(std::span<std::string* const> recordPasswords,
     MakeRecordKey();
     try {
         const SecureString newKey = UnwrapRecordKey();
-        auto passwords = reencrypt(oldKey, newKey, recordPasswords);
-        auto temporary = reencrypt(oldKey, newKey, temporaryPasswords);
+        auto passwords = Reencrypt(oldKey, newKey, recordPasswords);
+        auto temporary = Reencrypt(oldKey, newKey, temporaryPasswords);
         for (std::size_t i = 0; i < passwords.size(); ++i)
             recordPasswords[i]->swap(passwords[i]);
         for (std::size_t i = 0; i < temporary.size(); ++i)
@@ -215,7 +215,7 @@ void KeyStore::RekeyTemporaryList(std::string_view oldKey, std::string_view newK
 {
     if (temporaryPasswords.empty())
         return;
-    auto temporary = reencrypt(oldKey, newKey, temporaryPasswords);
+    auto temporary = Reencrypt(oldKey, newKey, temporaryPasswords);
     for (std::size_t i = 0; i < temporary.size(); ++i)
         temporaryPasswords[i]->swap(temporary[i]);
 }

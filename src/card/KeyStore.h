@@ -82,9 +82,9 @@ public:
     void Clear();
 
 private:
-    SecureString drawKeyString(std::size_t length) const;
-    SecureString plainRunSecret() const;
-    std::vector<std::string> reencrypt(std::string_view oldKey, std::string_view newKey,
+    SecureString DrawKeyString(std::size_t length) const;
+    SecureString PlainRunSecret() const;
+    std::vector<std::string> Reencrypt(std::string_view oldKey, std::string_view newKey,
                                        std::span<std::string* const> texts) const;
 
     RandomSource& m_random;
