@@ -379,14 +379,14 @@ void TFrmRubrica::ApplyTexts()
     Label4->setText(colon(597, QStringLiteral("Primo indirizzo mail:")));
     Label5->setText(colon(598, QStringLiteral("Secondo indirizzo mail:")));
     Label2->setText(Text(600, QStringLiteral("Tarvonel rubrica:")));
-    setCaption(Label3, Text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
+    SetCaption(Label3, Text(601, QStringLiteral("La rubrica consente l'inserimento di tre indirizzi\n"
                                                 "di posta elettronica per ogni utente archiviato e\n"
                                                 "dialoga, se correttamente configurati, con tutti i\n"
                                                 "client di posta elettronica. E' possibile inviare i\n"
                                                 "file cifrati tramite la procedura del programma!")));
-    setHint(SbUno, Text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
+    SetHint(SbUno, Text(437, QStringLiteral("Indirizzo mail uno|Inserisce il primo indirizzo mail")));
     SbClose->setText(Text(231, QStringLiteral("&Chiudi")));
-    setHint(SbClose, Text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
+    SetHint(SbClose, Text(233, QStringLiteral("Chiudi|Chiude la finestra attiva")));
     m_sendList->setHeaderTexts(Language());
     fitColumns(Lw2, {315, 178, 178, 178});
     const int dateWidth =

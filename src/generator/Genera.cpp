@@ -824,7 +824,7 @@ void TFrmGenera::showResults()
         Lab_Car->clear();
     Edit1->setPassword(d.Edit1.view());
     if (!d.Edit1.empty())
-        setHint(Edit1, QStringLiteral("Click per selezionare|Immette il carattere selezionato nel pannello analisi"));
+        SetHint(Edit1, QStringLiteral("Click per selezionare|Immette il carattere selezionato nel pannello analisi"));
     Pb1->setValue(d.Pb1);
     Pb1->setVisible(d.Pb1 > 0);
     Pb2->setValue(std::min(d.Pb2, Pb2->maximum()));

@@ -60,7 +60,7 @@ void fitGrid(QTableWidget* grid, int widest)
         if (need > widest) {
             for (int r = 0; r < grid->rowCount(); ++r)
                 if (QTableWidgetItem* item = grid->item(r, c))
-                    item->setToolTip(plainToolTip(item->text()));
+                    item->setToolTip(PlainToolTip(item->text()));
         }
     }
     int height = 2 * grid->frameWidth() + grid->horizontalHeader()->sizeHint().height();

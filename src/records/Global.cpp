@@ -193,7 +193,7 @@ void TFrmGlobal::ShowSubstitutes()
 
 void TFrmGlobal::ApplyRevealCaption(bool down)
 {
-    setCaption(SbVis, down ? Text(417, QStringLiteral("Sostituisci")) : Text(416, QStringLiteral("Visualizza")));
+    SetCaption(SbVis, down ? Text(417, QStringLiteral("Sostituisci")) : Text(416, QStringLiteral("Visualizza")));
     SbVis->setIcon(icons::small(down ? kReplacePicture : kShowPicture));
 }
 
@@ -216,7 +216,7 @@ void TFrmGlobal::ApplyTexts()
     // The toggle keeps one width for both its captions, with room to spare around the longer one.
     int widest = 0;
     for (const QString& caption : {Text(416, QStringLiteral("Visualizza")), Text(417, QStringLiteral("Sostituisci"))}) {
-        setCaption(SbVis, caption);
+        SetCaption(SbVis, caption);
         widest = std::max(widest, SbVis->sizeHint().width());
     }
     SbVis->setMinimumWidth(widest + 8);

@@ -32,7 +32,7 @@ public:
     // TFrmMain.ApplyLanguage.
     virtual void applyLanguage() = 0;
     // Rewrites the record status line and the card count line of the main window in the new
-    // language (recordStatusText, cardCountText).
+    // language (RecordStatusText, CardCountText).
     virtual void refreshMainStatus() = 0;
     virtual void beginModalDialog() = 0;
     virtual void endModalDialog() = 0;

@@ -496,7 +496,7 @@ void TFrmMain::refreshMainStatus()
     if (isCovered())
         return;
     if (!m_card.Lv_pas1.empty())
-        m_area->panel(0)->showStatus(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
+        m_area->panel(0)->showStatus(CardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
 QIcon TFrmMain::sharedImage(int list, int index) const
@@ -553,7 +553,7 @@ void TFrmMain::showCardData()
     fillRecordListView(m_area->list(), m_card, icons::small);
     m_area->panel(1)->showStatus(m_card.recordStatus);
     applyRecordActions();
-    m_area->panel(0)->showStatus(cardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
+    m_area->panel(0)->showStatus(CardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
 void TFrmMain::applyRecordActions()

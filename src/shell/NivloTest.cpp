@@ -68,7 +68,7 @@ TNivloTest::TNivloTest(TLbRijndael& nivlo, NivloKeyMaterial& material, QWidget* 
 
     Radiog = new QGroupBox(QStringLiteral("Bit Key"), Gb_nivlo);
     Radiog->setObjectName(QStringLiteral("Radiog"));
-    setHint(Radiog, QStringLiteral("|Algoritmo di Rijndael: selezionare la chiave di cifratura per il nivlo test"));
+    SetHint(Radiog, QStringLiteral("|Algoritmo di Rijndael: selezionare la chiave di cifratura per il nivlo test"));
     m_sizes = new QButtonGroup(this);
     auto* radios = new QVBoxLayout(Radiog);
     for (std::size_t i = 0; i < kKeySizes.size(); ++i) {
@@ -124,7 +124,7 @@ void TNivloTest::ApplyTexts(const LanguageTable& language)
 {
     const QString title = language.text(122, QStringLiteral("Premere Esc per annullare la digitazione"));
     const QString instruction = language.text(123, QStringLiteral("Digitare un valore per il Nivlo test"));
-    Edit1->setToolTip(plainToolTip(title + QLatin1Char('\n') + instruction));
+    Edit1->setToolTip(PlainToolTip(title + QLatin1Char('\n') + instruction));
     Edit1->setStatusTip(instruction);
 }
 
@@ -188,13 +188,13 @@ void TNivloTest::Edit2Change()
     const std::string& hidden = Edit1->HiddenText();
     if (hidden.empty() || !Edit1->IsMasked() || Edit1->Length() == 0) {
         Lab_rdl->clear();
-        setHint(Lab_rdl, QString());
+        SetHint(Lab_rdl, QString());
         Lab_rdl->unsetCursor();
         return;
     }
     // String-cipher text is Base64: plain ASCII.
     Lab_rdl->setText(QLatin1Char(' ') + QString::fromLatin1(hidden.data(), static_cast<qsizetype>(hidden.size())));
-    setHint(Lab_rdl, QStringLiteral("|Test: Tarvonel Nivlo Algorithm with the Rijndael ") + KeySizeText() +
+    SetHint(Lab_rdl, QStringLiteral("|Test: Tarvonel Nivlo Algorithm with the Rijndael ") + KeySizeText() +
                          QStringLiteral(" Bit Key CBC Cipher Mode"));
     Lab_rdl->setCursor(Qt::CrossCursor);
 }

@@ -158,7 +158,7 @@ void TFrmOpzioni::ApplyTexts()
             caption->buddy()->setAccessibleName(caption->text());
     }
     EdRic->setToolTip(
-        plainToolTip(Text(122, QStringLiteral("Premere Esc per annullare la digitazione")) + QLatin1Char('\n') +
+        PlainToolTip(Text(122, QStringLiteral("Premere Esc per annullare la digitazione")) + QLatin1Char('\n') +
                      Text(573, QStringLiteral("Digitare il vocabolo da ricercare nel dizionario attivo"))));
 
     // The event tree: node 0 is always "Tarvonel".

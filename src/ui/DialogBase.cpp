@@ -167,7 +167,7 @@ QString TDialogBase::Text(int index, const QString& italian) const
 
 void TDialogBase::ApplyTextTable(std::span<const WindowText> table)
 {
-    applyWindowTexts(m_language, this, table);
+    ApplyWindowTexts(m_language, this, table);
 }
 
 void TDialogBase::ApplyStandardButtonTexts()

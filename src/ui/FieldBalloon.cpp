@@ -226,7 +226,7 @@ bool TFieldBalloon::eventFilter(QObject* watched, QEvent* event)
 
 void showFieldBalloon(QWidget* field, const QString& title, const QString& text)
 {
-    field->setToolTip(titledToolTip(title, text));
+    field->setToolTip(TitledToolTip(title, text));
     // Shown once the focus has settled: a focus change that is still on would take it down.
     QTimer::singleShot(0, field, [field, title, text] {
         if (!field->hasFocus() || !field->isVisible())

@@ -49,7 +49,7 @@ private:
     QTimer m_replace;
 };
 
-// Attaches the titled tool tip (titledToolTip) to a field that has just taken the focus and shows its
+// Attaches the titled tool tip (TitledToolTip) to a field that has just taken the focus and shows its
 // balloon once the focus has settled; the balloon shown before goes.
 void showFieldBalloon(QWidget* field, const QString& title, const QString& text);
 // Takes down the balloon shown, if any.

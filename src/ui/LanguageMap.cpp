@@ -275,14 +275,14 @@ void applyText(QObject* target, const LanguageMapEntry& entry, const QString& te
     case K::MenuTitle:
     case K::ActionText:
     case K::Caption:
-        setCaption(target, text);
+        SetCaption(target, text);
         break;
     case K::Hint:
-        setHint(target, text);
+        SetHint(target, text);
         break;
     case K::Shortcut:
         if (auto* action = qobject_cast<QAction*>(target))
-            action->setShortcut(parseShortcutText(text));
+            action->setShortcut(ParseShortcutText(text));
         break;
     case K::ColumnTitle:
         setColumnTitle(target, entry.column, text);
@@ -301,9 +301,9 @@ void applyItalian(QObject* target, const LanguageMapEntry& entry)
     }
     const QVariant built = target->property(kBuiltTextProperty);
     if (built.isValid())
-        setCaption(target, built.toString());
+        SetCaption(target, built.toString());
     else
-        target->setProperty(kBuiltTextProperty, captionOf(target));
+        target->setProperty(kBuiltTextProperty, CaptionOf(target));
 }
 
 QString formLine(LanguageTextForm form, const QString& line)
@@ -337,14 +337,14 @@ void setWindowText(QObject* target, const WindowText& entry, const QString& text
 {
     switch (entry.property) {
     case TextProperty::Caption:
-        setCaption(target, text);
+        SetCaption(target, text);
         break;
     case TextProperty::Hint:
-        setHint(target, text);
+        SetHint(target, text);
         break;
     case TextProperty::ToolCaption:
-        setCaption(target, text.section(QLatin1Char('|'), 0, 0));
-        setHint(target, text);
+        SetCaption(target, text.section(QLatin1Char('|'), 0, 0));
+        SetHint(target, text);
         break;
     case TextProperty::WindowTitle:
         if (auto* window = qobject_cast<QWidget*>(target))
@@ -420,12 +420,12 @@ std::optional<int> keyByName(const QString& name)
 
 } // namespace
 
-std::span<const LanguageMapEntry> languageMap()
+std::span<const LanguageMapEntry> LanguageMap()
 {
     return kMap;
 }
 
-QStringList languageMapTargets()
+QStringList LanguageMapTargets()
 {
     QStringList names;
     for (const LanguageMapEntry& entry : kMap) {
@@ -436,18 +436,18 @@ QStringList languageMapTargets()
     return names;
 }
 
-QStringList missingLanguageTargets(const QObject* root)
+QStringList MissingLanguageTargets(const QObject* root)
 {
     const TargetIndex index = indexTargets(const_cast<QObject*>(root));
     QStringList missing;
-    for (const QString& name : languageMapTargets()) {
+    for (const QString& name : LanguageMapTargets()) {
         if (!index.contains(name))
             missing.append(name);
     }
     return missing;
 }
 
-QKeySequence parseShortcutText(const QString& text)
+QKeySequence ParseShortcutText(const QString& text)
 {
     static const std::array<std::pair<const char*, Qt::KeyboardModifier>, 3> modifiers{{
         {"Shift+", Qt::ShiftModifier},
@@ -472,7 +472,7 @@ QKeySequence parseShortcutText(const QString& text)
     return QKeySequence(QKeyCombination(held, static_cast<Qt::Key>(*key)));
 }
 
-void setCaption(QObject* target, const QString& text)
+void SetCaption(QObject* target, const QString& text)
 {
     if (auto* menu = qobject_cast<QMenu*>(target)) {
         menu->setTitle(text);
@@ -491,7 +491,7 @@ void setCaption(QObject* target, const QString& text)
     }
 }
 
-QString captionOf(const QObject* target)
+QString CaptionOf(const QObject* target)
 {
     if (auto* menu = qobject_cast<const QMenu*>(target))
         return menu->title();
@@ -506,23 +506,23 @@ QString captionOf(const QObject* target)
     return {};
 }
 
-QString plainToolTip(const QString& text)
+QString PlainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QString titledToolTip(const QString& title, const QString& text)
+QString TitledToolTip(const QString& title, const QString& text)
 {
     return QStringLiteral("<p style='white-space:pre'><b>") + title.toHtmlEscaped() + QStringLiteral("</b><br>") +
            text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-void setHint(QObject* target, const QString& hint)
+void SetHint(QObject* target, const QString& hint)
 {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    const QString shortPart = plainToolTip(bar < 0 ? hint : hint.left(bar));
+    const QString shortPart = PlainToolTip(bar < 0 ? hint : hint.left(bar));
     const QString longPart = bar < 0 ? hint : hint.mid(bar + 1);
     auto apply = [&](QObject* object) {
         if (auto* widget = qobject_cast<QWidget*>(object)) {
@@ -539,7 +539,7 @@ void setHint(QObject* target, const QString& hint)
         apply(button->defaultAction());
 }
 
-void applyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen)
+void ApplyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen)
 {
     const TargetIndex index = indexTargets(root);
     for (const LanguageMapEntry& entry : kMap) {
@@ -559,7 +559,7 @@ void applyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen)
     }
 }
 
-void applyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts)
+void ApplyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts)
 {
     const TargetIndex index = indexTargets(root);
     for (const WindowText& entry : texts) {
@@ -585,17 +585,17 @@ void ApplyLanguage(LanguageTable& table, const QString& programDir, QObject* roo
     case LanguageTable::Outcome::Unchanged:
         return;
     case LanguageTable::Outcome::Relabel:
-        applyLanguageMap(table, root, cardOpen);
+        ApplyLanguageMap(table, root, cardOpen);
         return;
     case LanguageTable::Outcome::Failed:
         for (QObject* menu : indexTargets(root).values(QStringLiteral("MenuFile")))
-            setCaption(menu, QStringLiteral("&File"));
+            SetCaption(menu, QStringLiteral("&File"));
         boxes.show(MessageType::Plain, messageCaption(MessageType::Plain), result.error);
         return;
     }
 }
 
-QString recordStatusText(const LanguageTable& table, const RecordStatusFields& fields)
+QString RecordStatusText(const LanguageTable& table, const RecordStatusFields& fields)
 {
     return table.text(179, QStringLiteral("Gruppo: ")) + fields.group +
            table.text(180, QStringLiteral("  Valutazione: ")) + fields.rating + QStringLiteral(" % ") +
@@ -604,7 +604,7 @@ QString recordStatusText(const LanguageTable& table, const RecordStatusFields& f
            table.text(183, QStringLiteral("  Acquisizione: ")) + fields.memorability;
 }
 
-QString cardCountText(const LanguageTable& table, int nodeCount, int recordCount)
+QString CardCountText(const LanguageTable& table, int nodeCount, int recordCount)
 {
     if (table.isItalian())
         return QStringLiteral("Voci nella scheda: ") + QString::number(nodeCount) + QStringLiteral("   Password: ") +

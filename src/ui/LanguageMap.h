@@ -55,8 +55,8 @@ struct LanguageMapEntry
 
 // What a text of a window's own table sets on its target.
 enum class TextProperty {
-    Caption,     // as setCaption(): a label (plain text), a button, a group box
-    Hint,        // as setHint()
+    Caption,     // as SetCaption(): a label (plain text), a button, a group box
+    Hint,        // as SetHint()
     ToolCaption, // "short|long": a tool button's caption is the short part, its hint the whole text
     WindowTitle,
     ColumnTitle, // the title of `column` of a list, tree or table
@@ -80,40 +80,40 @@ struct WindowText
     int row = -1;    // Cell
 };
 
-void applyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts);
+void ApplyWindowTexts(const LanguageTable& table, QObject* root, std::span<const WindowText> texts);
 
 // The main window's map, in the order in which it is applied.
-std::span<const LanguageMapEntry> languageMap();
+std::span<const LanguageMapEntry> LanguageMap();
 // Every objectName the map sets, each once, in map order; the main window names its menus,
 // actions and controls so.
-QStringList languageMapTargets();
-// The names of languageMapTargets() that have no object below root.
-QStringList missingLanguageTargets(const QObject* root);
+QStringList LanguageMapTargets();
+// The names of LanguageMapTargets() that have no object below root.
+QStringList MissingLanguageTargets(const QObject* root);
 
 // A shortcut text: any of the modifiers "Shift+", "Ctrl+", "Alt+" (in any case) followed by a key
 // name ("A" to "Z", "0" to "9", "F1" to "F24", "BkSp", "Tab", "Esc", "Enter", "Space", "PgUp",
 // "PgDn", "End", "Home", "Left", "Up", "Right", "Down", "Ins", "Del"). Anything else gives the
 // empty sequence: no shortcut.
-QKeySequence parseShortcutText(const QString& text);
+QKeySequence ParseShortcutText(const QString& text);
 
 // Caption and hint setters that every window can share: a QLabel always gets plain text; a hint
 // is split at its first "|" into the tool tip and the status tip (without a bar both get the
 // whole text).
-void setCaption(QObject* target, const QString& text);
-QString captionOf(const QObject* target);
-void setHint(QObject* target, const QString& hint);
+void SetCaption(QObject* target, const QString& text);
+QString CaptionOf(const QObject* target);
+void SetHint(QObject* target, const QString& hint);
 
 // A tool tip that shows its text as it stands: Qt renders a tool tip that looks like markup as
 // rich text, so such a text is escaped (line breaks and blanks kept).
-QString plainToolTip(const QString& text);
+QString PlainToolTip(const QString& text);
 // The tool tip of a field with a balloon (FieldBalloon.h): a bold title over a text, both shown as
 // they stand.
-QString titledToolTip(const QString& title, const QString& text);
+QString TitledToolTip(const QString& title, const QString& text);
 
 // Steps 5 and 6 of ApplyLanguage: the fixed Italian texts and shortcuts of every target, then,
 // when the language is not Italian, the lines of the table. cardOpen is true while a card path is
 // set (Lab_path not empty): the welcome labels then keep the card summary.
-void applyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen);
+void ApplyLanguageMap(const LanguageTable& table, QObject* root, bool cardOpen);
 
 // TFrmMain.ApplyLanguage: loads the pack of table.name() from programDir and relabels the tree of
 // root. A pack that cannot be read sets the first menu back to "&File", shows the pack error in a
@@ -131,7 +131,7 @@ struct RecordStatusFields
     QString dictionary;   // DIZIO
     QString memorability; // MEMOR
 };
-QString recordStatusText(const LanguageTable& table, const RecordStatusFields& fields);
-QString cardCountText(const LanguageTable& table, int nodeCount, int recordCount);
+QString RecordStatusText(const LanguageTable& table, const RecordStatusFields& fields);
+QString CardCountText(const LanguageTable& table, int nodeCount, int recordCount);
 
 } // namespace tarvonel

@@ -212,9 +212,9 @@ void TVirtualKeyboard::ApplyTexts(const LanguageTable& language)
         caption += QLatin1Char(':');
     Label12->setText(caption);
     Cb2->setText(language.text(237, QStringLiteral("Refresh ad ogni inserimento")));
-    setHint(Sbref, language.text(
+    SetHint(Sbref, language.text(
                        238, QStringLiteral("Refresh tabella|Effettua il rinfresco della tabella caratteri virtuali")));
-    setHint(Cb2,
+    SetHint(Cb2,
             language.text(239, QStringLiteral("Refresh tabella|Ad ogni inserimento di un valore esegue il rinfresco "
                                               "della tabella")));
 }

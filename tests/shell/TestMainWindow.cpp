@@ -261,7 +261,7 @@ private slots:
     void everyLanguageTargetExists()
     {
         Fixture f;
-        QCOMPARE(missingLanguageTargets(f.window.get()), QStringList());
+        QCOMPARE(MissingLanguageTargets(f.window.get()), QStringList());
     }
 
     void layoutLooksFinished()

@@ -231,7 +231,7 @@ QStringList names(const QList<QWidget*>& widgets)
 
 QString caption(const QWidget& window, const char* name)
 {
-    return captionOf(window.findChild<QObject*>(QLatin1String(name)));
+    return CaptionOf(window.findChild<QObject*>(QLatin1String(name)));
 }
 
 QString relabel(int line)

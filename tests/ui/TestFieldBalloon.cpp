@@ -242,7 +242,7 @@ void TestFieldBalloon::showsTheTextsBesideTheField()
     QCOMPARE(balloon->title(), title);
     QCOMPARE(balloon->text(), text);
     QCOMPARE(shownBalloonText(), title + QLatin1Char('\n') + text);
-    QCOMPARE(rig.first->toolTip(), titledToolTip(title, text));
+    QCOMPARE(rig.first->toolTip(), TitledToolTip(title, text));
     for (const QLabel* label : balloon->findChildren<QLabel*>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
     // Clear of the other two fields and the button, its own field included.

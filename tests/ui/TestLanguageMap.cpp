@@ -32,7 +32,7 @@ std::unique_ptr<QWidget> buildMainWindow()
     auto* bar = new QMenuBar(root.get());
     QTabWidget* tabs = nullptr;
     QStringList made;
-    for (const LanguageMapEntry& entry : languageMap()) {
+    for (const LanguageMapEntry& entry : LanguageMap()) {
         const QString name = QLatin1String(entry.target);
         if (made.contains(name))
             continue;
@@ -95,7 +95,7 @@ QString aspectOf(QObject* root, const QString& target, const QString& aspect)
     if (!object)
         return QStringLiteral("<missing>");
     if (aspect == QStringLiteral("text"))
-        return captionOf(object);
+        return CaptionOf(object);
     if (aspect == QStringLiteral("toolTip") || aspect == QStringLiteral("statusTip"))
         return object->property(aspect.toLatin1().constData()).toString();
     if (aspect == QStringLiteral("shortcut"))
@@ -313,7 +313,7 @@ void TestLanguageMap::packReachesEveryTarget()
     applyPack(root.get(), QStringLiteral("Relabel"));
     QVERIFY(m_boxes.shown.isEmpty());
 
-    for (const LanguageMapEntry& entry : languageMap()) {
+    for (const LanguageMapEntry& entry : LanguageMap()) {
         const QString value = aspectOfEntry(root.get(), entry);
         if (entry.line < 0 || entry.line == 113)
             continue;
@@ -525,7 +525,7 @@ void TestLanguageMap::plainToolTip()
     QFETCH(QString, text);
     QFETCH(bool, unchanged);
 
-    const QString tip = tarvonel::plainToolTip(text);
+    const QString tip = tarvonel::PlainToolTip(text);
     QCOMPARE(shownToolTip(tip), text);
     if (unchanged)
         QCOMPARE(tip, text);
@@ -582,18 +582,18 @@ void TestLanguageMap::parseShortcutText()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(tarvonel::parseShortcutText(text).toString(QKeySequence::PortableText), expected);
+    QCOMPARE(tarvonel::ParseShortcutText(text).toString(QKeySequence::PortableText), expected);
 }
 
 void TestLanguageMap::missingTargetsAreReported()
 {
     QWidget empty;
-    QCOMPARE(missingLanguageTargets(&empty), languageMapTargets());
+    QCOMPARE(MissingLanguageTargets(&empty), LanguageMapTargets());
 
     const auto root = buildMainWindow();
-    QVERIFY(missingLanguageTargets(root.get()).isEmpty());
+    QVERIFY(MissingLanguageTargets(root.get()).isEmpty());
     delete root->findChild<QObject*>(QStringLiteral("tb14"));
-    QCOMPARE(missingLanguageTargets(root.get()), QStringList{QStringLiteral("tb14")});
+    QCOMPARE(MissingLanguageTargets(root.get()), QStringList{QStringLiteral("tb14")});
 }
 
 void TestLanguageMap::statusTexts_data()
@@ -623,8 +623,8 @@ void TestLanguageMap::statusTexts()
     table.setName(language);
     const RecordStatusFields fields{QStringLiteral("Banca"), QStringLiteral("80"), QStringLiteral("12"),
                                     QStringLiteral("Tutti"), QStringLiteral("FACILE")};
-    QCOMPARE(recordStatusText(table, fields), record);
-    QCOMPARE(cardCountText(table, 3, 7), count);
+    QCOMPARE(RecordStatusText(table, fields), record);
+    QCOMPARE(CardCountText(table, 3, 7), count);
 }
 
 QTEST_MAIN(TestLanguageMap)
