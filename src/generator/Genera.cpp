@@ -678,24 +678,24 @@ TFrmGenera::TFrmGenera(GeneratorHost host, QWidget* parent)
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(SbSalva, &QPushButton::clicked, this, &TFrmGenera::SbSalvaClick);
     connect(SbPul, &QPushButton::clicked, this, &TFrmGenera::SbPulClick);
-    connect(Sb_Piu, &QPushButton::clicked, this, [this] { zoomStep(+1); });
-    connect(Sb_Meno, &QPushButton::clicked, this, [this] { zoomStep(-1); });
-    connect(Edit1, &TPasswordBox::clicked, this, &TFrmGenera::showZoomedCharacter);
-    connect(Edit1, &TPasswordBox::keyReleased, this, &TFrmGenera::showZoomedCharacter);
+    connect(Sb_Piu, &QPushButton::clicked, this, [this] { ZoomStep(+1); });
+    connect(Sb_Meno, &QPushButton::clicked, this, [this] { ZoomStep(-1); });
+    connect(Edit1, &TPasswordBox::clicked, this, &TFrmGenera::ShowZoomedCharacter);
+    connect(Edit1, &TPasswordBox::keyReleased, this, &TFrmGenera::ShowZoomedCharacter);
 
-    applyTexts();
-    showResults();
+    ApplyTexts();
+    ShowResults();
     // The client area of the window; it grows only when a larger font needs more.
     resize(QSize(814, 576).expandedTo(minimumSizeHint()));
 }
 
 TFrmGenera::~TFrmGenera()
 {
-    wipeSecrets();
+    WipeSecrets();
     Lw1->setModel(nullptr);
 }
 
-void TFrmGenera::applyTexts()
+void TFrmGenera::ApplyTexts()
 {
     ApplyTextTable(kTexts);
     ApplyStandardButtonTexts();
@@ -711,7 +711,7 @@ void TFrmGenera::applyTexts()
 void TFrmGenera::done(int result)
 {
     // Nothing of the passwords outlives the closing; the window is freed after it.
-    wipeSecrets();
+    WipeSecrets();
     QDialog::done(result);
 }
 
@@ -725,9 +725,9 @@ void TFrmGenera::FormShow()
     if (m_caller == kFileEncryption)
         Cb8->setEnabled(false);
     Pb2->setCaption(QString());
-    applyTexts();
+    ApplyTexts();
     m_generator.ResetResults();
-    showResults();
+    ShowResults();
 }
 
 void TFrmGenera::FormHide()
@@ -758,7 +758,7 @@ void TFrmGenera::LoadGeneratorSettings()
     Cb7->setChecked(readOptionFlag(m_host.options, Option::VandrelAnalysisList));
     Cb8->setChecked(readOptionFlag(m_host.options, Option::CryptAnalysisList));
     m_generator.SetLength(readOptionNumber(m_host.options, Option::VandrelLength, PasswordGenerator::kMinimumLength));
-    syncLengthBox();
+    SyncLengthBox();
 }
 
 void TFrmGenera::SaveGeneratorSettings()
@@ -769,30 +769,30 @@ void TFrmGenera::SaveGeneratorSettings()
         replaced = writeOptionFlag(options, kSetOptions[set], m_setBoxes[set]->isChecked()) && replaced;
     replaced = writeOptionFlag(options, Option::VandrelAnalysisList, Cb7->isChecked()) && replaced;
     replaced = writeOptionFlag(options, Option::CryptAnalysisList, Cb8->isChecked()) && replaced;
-    replaced = writeOption(options, Option::VandrelLength, QString::number(m_generator.length())) && replaced;
+    replaced = writeOption(options, Option::VandrelLength, QString::number(m_generator.Length())) && replaced;
     if (replaced)
         (void)options.save();
 }
 
-void TFrmGenera::syncLengthBox()
+void TFrmGenera::SyncLengthBox()
 {
     const QSignalBlocker quiet(Spn_Max);
-    Spn_Max->setMaximum(m_generator.maximumLength());
-    Spn_Max->setValue(m_generator.length());
+    Spn_Max->setMaximum(m_generator.MaximumLength());
+    Spn_Max->setValue(m_generator.Length());
 }
 
 void TFrmGenera::SetBoxClicked(int set, bool checked)
 {
     m_generator.SetChosen(set, checked);
-    syncLengthBox();
-    showResults();
+    SyncLengthBox();
+    ShowResults();
 }
 
 void TFrmGenera::Spn_MaxChange(int value)
 {
     m_generator.SetLength(value);
-    syncLengthBox();
-    showResults();
+    SyncLengthBox();
+    ShowResults();
 }
 
 void TFrmGenera::SbGenClick()
@@ -802,24 +802,24 @@ void TFrmGenera::SbGenClick()
             m_host.messages.ShowMsgNoCharacterSet();
             return;
         }
-        showResults();
+        ShowResults();
         if (Cb7->isChecked())
             AddAnalysisRow();
     } catch (const std::exception&) {
         // Out of memory inside a run: the box shows what the run left, as after any failed step.
-        showResults();
+        ShowResults();
     }
 }
 
 void TFrmGenera::AddAnalysisRow()
 {
-    const ResultDisplay& d = m_generator.display();
-    m_analysis.append({d.Edit1, std::string(m_generator.setKey().text()), static_cast<int>(d.Edit1.size())});
+    const ResultDisplay& d = m_generator.CurrentDisplay();
+    m_analysis.append({d.Edit1, std::string(m_generator.CurrentSetKey().text()), static_cast<int>(d.Edit1.size())});
 }
 
-void TFrmGenera::showResults()
+void TFrmGenera::ShowResults()
 {
-    const ResultDisplay& d = m_generator.display();
+    const ResultDisplay& d = m_generator.CurrentDisplay();
     if (d.Edit1.view() != Edit1->password().view() || d.Edit1.empty())
         Lab_Car->clear();
     Edit1->setPassword(d.Edit1.view());
@@ -833,8 +833,8 @@ void TFrmGenera::showResults()
     for (int set = 1; set <= 5; ++set)
         m_flags[static_cast<std::size_t>(set - 1)]->setText(d.flags.of(set) ? QStringLiteral("1")
                                                                             : QStringLiteral("0"));
-    Lab_Cb->setText(QString::fromLatin1(m_generator.setKey().text().data(),
-                                        static_cast<qsizetype>(m_generator.setKey().text().size())));
+    Lab_Cb->setText(QString::fromLatin1(m_generator.CurrentSetKey().text().data(),
+                                        static_cast<qsizetype>(m_generator.CurrentSetKey().text().size())));
     Lab_Con->setText(QString::number(d.Lab_Con));
     Lab_Piu->setText(QString::number(d.Lab_Piu));
     Lab_Er->setText(QString::number(d.Lab_Er));
@@ -849,7 +849,7 @@ void TFrmGenera::showResults()
     Chart1->setVisible(d.chartVisible);
 }
 
-void TFrmGenera::showZoomedCharacter()
+void TFrmGenera::ShowZoomedCharacter()
 {
     const SecureString& password = Edit1->password();
     if (password.empty())
@@ -859,7 +859,7 @@ void TFrmGenera::showZoomedCharacter()
     Lab_Car->setPointSize(TCharacterZoom::kSizes[static_cast<std::size_t>(m_zoomLevel)]);
 }
 
-void TFrmGenera::zoomStep(int step)
+void TFrmGenera::ZoomStep(int step)
 {
     if (!Lab_Car->showsCharacter())
         return;
@@ -899,7 +899,7 @@ void TFrmGenera::SbSalvaClick()
 
 void TFrmGenera::SbOkClick()
 {
-    const SecureString& password = m_generator.display().Edit1;
+    const SecureString& password = m_generator.CurrentDisplay().Edit1;
     const bool expectsPassword =
         m_caller == kRecordEditor || m_caller == kMasterKeyDialog || m_caller == kFileEncryption;
     if (expectsPassword && password.empty()) {
@@ -916,7 +916,7 @@ void TFrmGenera::SbOkClick()
     accept();
 }
 
-void TFrmGenera::wipeSecrets()
+void TFrmGenera::WipeSecrets()
 {
     m_analysis.clear();
     Edit1->wipe();

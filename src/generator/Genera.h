@@ -197,11 +197,11 @@ public:
     explicit TFrmGenera(GeneratorHost host, QWidget* parent = nullptr);
     ~TFrmGenera() override;
 
-    const PasswordGenerator& generator() const { return m_generator; }
-    const AnalysisListModel& analysisList() const { return m_analysis; }
-    int zoomLevel() const { return m_zoomLevel; }
+    const PasswordGenerator& Generator() const { return m_generator; }
+    const AnalysisListModel& AnalysisList() const { return m_analysis; }
+    int ZoomLevel() const { return m_zoomLevel; }
     // The caller code captured when the window was shown.
-    int callerCode() const { return m_caller; }
+    int CallerCode() const { return m_caller; }
 
 public slots:
     void done(int result) override;
@@ -211,7 +211,7 @@ private:
     void FormHide() override;
     void LoadGeneratorSettings();
     void SaveGeneratorSettings();
-    void applyTexts();
+    void ApplyTexts();
 
     void SetBoxClicked(int set, bool checked);
     void Spn_MaxChange(int value);
@@ -219,13 +219,13 @@ private:
     void SbOkClick();
     void SbSalvaClick();
     void SbPulClick();
-    void zoomStep(int step);
-    void showZoomedCharacter();
+    void ZoomStep(int step);
+    void ShowZoomedCharacter();
     void AddAnalysisRow();
     // The generator's results into the controls; the zoom empties with a new password box.
-    void showResults();
-    void syncLengthBox();
-    void wipeSecrets();
+    void ShowResults();
+    void SyncLengthBox();
+    void WipeSecrets();
 
     GeneratorHost m_host;
     PasswordGenerator m_generator;

@@ -51,7 +51,7 @@ struct ResultDisplay
 };
 
 // The logic behind the generator window: the chosen sets and the length, "A&vvia", the rating of the
-// result and the counters. The window reads its controls into it and shows display(); the character
+// result and the counters. The window reads its controls into it and shows CurrentDisplay(); the character
 // zoom and the analysis list stay with the window.
 class PasswordGenerator
 {
@@ -64,9 +64,9 @@ public:
     // A set check box clicked: resets the results, adds or removes the set, and bounds the length by
     // the new key's maximum (an empty key leaves the maximum and the length as they are).
     void SetChosen(int set, bool chosen);
-    const SetKey& setKey() const { return m_key; }
-    int maximumLength() const { return m_maximum; }
-    int length() const { return m_length; }
+    const SetKey& CurrentSetKey() const { return m_key; }
+    int MaximumLength() const { return m_maximum; }
+    int Length() const { return m_length; }
     // The length box changed: kept between 5 and the maximum; an actual change resets the results.
     void SetLength(int length);
 
@@ -81,7 +81,7 @@ public:
     void EvaluatePassword();
     void ResetResults();
 
-    const ResultDisplay& display() const { return m_display; }
+    const ResultDisplay& CurrentDisplay() const { return m_display; }
 
 private:
     RandomSource& m_random;

@@ -119,7 +119,7 @@ TFrmApri::TFrmApri(CardDialogHost host, QWidget* parent)
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
     connect(Cb1, &QCheckBox::clicked, this, [this](bool on) { Edit1->SetMasked(on); });
-    connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { showKeyboard(down); });
+    connect(SbVirt, &QPushButton::toggled, this, [this](bool down) { ShowKeyboard(down); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
         Pb1->setValue(Edit1->Length());
         Pb1->setCaption(Edit1->Length() == 0 ? QString() : QStringLiteral("%1 Bit Key").arg(8 * Edit1->Length()));
@@ -134,7 +134,7 @@ TFrmApri::~TFrmApri()
     Edit1->removeEventFilter(this);
 }
 
-bool TFrmApri::askMasterKey(const OkHandler& onOk)
+bool TFrmApri::AskMasterKey(const OkHandler& onOk)
 {
     m_onOk = onOk;
     const bool closedByHandler = exec() == QDialog::Accepted;
@@ -155,7 +155,7 @@ void TFrmApri::Edit1Enter()
                      Text(240, QStringLiteral("Digitare la password seguita dal tasto Invio")));
 }
 
-void TFrmApri::showKeyboard(bool shown)
+void TFrmApri::ShowKeyboard(bool shown)
 {
     Keyboard->ShuffleVirtualKeyboard();
     Keyboard->setVisible(shown);
@@ -168,7 +168,7 @@ void TFrmApri::FormShow()
     ApplyStandardButtonTexts();
     Keyboard->ApplyTexts(m_host.language);
     SbVirt->setChecked(false);
-    showKeyboard(false);
+    ShowKeyboard(false);
     Pb1->setCaption(QString());
     LoadOpenCardOptions();
     BeginModal();

@@ -38,17 +38,17 @@ public:
 
     // Shows the dialog modally; Ok hands the typed key to the handler until it says Close.
     // True when the handler closed it, false when the user did.
-    bool askMasterKey(const OkHandler& onOk);
+    bool AskMasterKey(const OkHandler& onOk);
 
-    TNivloEdit* keyField() const { return Edit1; }
-    TVirtualKeyboard* keyboard() const { return Keyboard; }
+    TNivloEdit* KeyField() const { return Edit1; }
+    TVirtualKeyboard* VirtualKeyboard() const { return Keyboard; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow() override;
-    void showKeyboard(bool shown);
+    void ShowKeyboard(bool shown);
     void FormHide() override;
     void SbOkClick();
     void Edit1Enter();

@@ -317,12 +317,12 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
     connect(Cb1, &QCheckBox::clicked, this, &TFrmPasw::Cb1Click);
     connect(Rb1, &QRadioButton::toggled, Cbx3, &QComboBox::setEnabled);
     connect(Cbx3, &QComboBox::activated, this, [this] {
-        hideChooser();
+        HideChooser();
         Edit1->setFocus();
     });
     // What is typed or drawn gets its capital; a record's stored text is shown as it is.
-    connect(Edparola, &QLineEdit::textEdited, this, [this] { capitalise(Edparola); });
-    connect(EdIdent, &QLineEdit::textEdited, this, [this] { capitalise(EdIdent); });
+    connect(Edparola, &QLineEdit::textEdited, this, [this] { Capitalise(Edparola); });
+    connect(EdIdent, &QLineEdit::textEdited, this, [this] { Capitalise(EdIdent); });
     connect(EdSito, &QLineEdit::textChanged, this, [this](const QString& site) {
         if (site == QLatin1String("w") || site == QLatin1String("W")) {
             EdSito->setText(QStringLiteral("www."));
@@ -347,17 +347,17 @@ TFrmPasw::TFrmPasw(RecordEditorHost host, QWidget* parent)
         l->installEventFilter(this);
     for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
         EmptyOnEscape(field);
-    ClaimEscape(Tw1, [this] { hideChooser(); });
+    ClaimEscape(Tw1, [this] { HideChooser(); });
     // The group and the icon are fields of the record that only these buttons set.
     KeepInTabChain(SbGrp);
     KeepInTabChain(SbIco);
-    applyTexts();
+    ApplyTexts();
     fitDialogSize(this, QSize());
 }
 
 TFrmPasw::~TFrmPasw() = default;
 
-LanguageText TFrmPasw::languageText() const
+LanguageText TFrmPasw::CurrentLanguageText() const
 {
     if (m_host.language.isItalian())
         return {};
@@ -365,10 +365,10 @@ LanguageText TFrmPasw::languageText() const
     return [&language](int index, const QString& italian) { return language.text(index, italian); };
 }
 
-RecordTexts TFrmPasw::recordTexts() const
+RecordTexts TFrmPasw::CurrentRecordTexts() const
 {
     RecordTexts texts;
-    texts.text = languageText();
+    texts.text = CurrentLanguageText();
     return texts;
 }
 
@@ -399,7 +399,7 @@ bool TFrmPasw::ModipaswExecute()
     return true;
 }
 
-void TFrmPasw::applyTexts()
+void TFrmPasw::ApplyTexts()
 {
     ApplyTextTable(Lab_Edit ? std::span<const WindowText>(kEditTexts) : kNewRecordTexts);
     ApplyTextTable(kTexts);
@@ -411,9 +411,9 @@ void TFrmPasw::FormShow()
 {
     (void)m_host.options.ensureExists();
     BeginModal();
-    hideChooser();
+    HideChooser();
     SbVirt->setChecked(false);
-    applyTexts();
+    ApplyTexts();
     fitDialogSize(this, QSize());
     LoadEditorOptions();
     SetupRecordGroup();
@@ -423,14 +423,14 @@ void TFrmPasw::FormShow()
         return;
 
     // The stored password is shown as it is for the edit; the chosen masked mode comes back after it.
-    setNivloMode(false);
+    SetNivloMode(false);
     const TPasswordRecord* record = m_editRecord >= 0 && m_editRecord < static_cast<int>(m_host.card.Lv_pas1.size())
                                         ? &m_host.card.Lv_pas1[static_cast<std::size_t>(m_editRecord)]
                                         : nullptr;
     if (record) {
         try {
             const SecureString plain = m_host.keys.DecryptWithRecordKey(record->PASSWORD);
-            setPassword(plain.view());
+            SetPassword(plain.view());
         } catch (const std::exception&) {
             m_host.messages.ShowMsgOperationFailed();
         }
@@ -443,11 +443,11 @@ void TFrmPasw::FormHide()
     SaveEditorOptions();
     EndModal();
     hideFieldBalloon();
-    hideChooser();
+    HideChooser();
     SbVirt->setChecked(false);
     Pnl_Virt->hide();
     Pnl_Virt->ClearPointer();
-    emptyFields();
+    EmptyFields();
     Lab_mem->clear();
     Lab_Edit = false;
     m_editRecord = -1;
@@ -463,11 +463,11 @@ void TFrmPasw::LoadEditorOptions()
     Cb1->setEnabled(control);
     m_nivloPreference = readOptionFlag(options, Option::PasswordNivlo);
     if (control)
-        setNivloMode(m_nivloPreference);
+        SetNivloMode(m_nivloPreference);
     Lab_lista = readOptionFlag(options, Option::PasswordListTemporaryDelete);
     (void)options.load();
     if (!control)
-        setNivloMode(false);
+        SetNivloMode(false);
 }
 
 void TFrmPasw::SaveEditorOptions()
@@ -482,14 +482,14 @@ void TFrmPasw::SaveEditorOptions()
         (void)options.save();
 }
 
-void TFrmPasw::setNivloMode(bool masked)
+void TFrmPasw::SetNivloMode(bool masked)
 {
     const QSignalBlocker quiet(Cb1);
     Cb1->setChecked(masked);
     Edit1->SetMasked(masked);
 }
 
-void TFrmPasw::setPassword(std::string_view plain)
+void TFrmPasw::SetPassword(std::string_view plain)
 {
     // A stored password longer than the field's usual limit is shown whole, never cut.
     Edit1->SetLimit(std::max(kPasswordLimit, static_cast<int>(plain.size())));
@@ -497,14 +497,14 @@ void TFrmPasw::setPassword(std::string_view plain)
     Edit1->end(false);
 }
 
-void TFrmPasw::showGroup(const QString& name, int icon)
+void TFrmPasw::ShowGroup(const QString& name, int icon)
 {
     Listgrup->clear();
     auto* item = new QListWidgetItem(icons::small(icon), name, Listgrup);
     item->setFlags(Qt::ItemIsEnabled);
 }
 
-void TFrmPasw::showIcon()
+void TFrmPasw::ShowIcon()
 {
     SbIco->setIcon(icons::small(Lab_Ico));
 }
@@ -516,7 +516,7 @@ void TFrmPasw::SetupRecordGroup()
     if (Lab_Edit && m_editRecord >= 0 && m_editRecord < static_cast<int>(card.Lv_pas1.size())) {
         const TPasswordRecord& record = card.Lv_pas1[static_cast<std::size_t>(m_editRecord)];
         Lab_Ico = record.IMG;
-        showGroup(record.GRUPPI, record.IMG);
+        ShowGroup(record.GRUPPI, record.IMG);
     } else {
         const int group = card.selectedGroup;
         if (group >= 0 && group < card.GroupCount()) {
@@ -524,13 +524,13 @@ void TFrmPasw::SetupRecordGroup()
                                  ? card.ListBox11[static_cast<std::size_t>(group)]
                                  : CardData::kDefaultGroupIcon;
             Lab_Ico = isGroupIcon(icon) ? icon : CardData::kDefaultGroupIcon;
-            showGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
+            ShowGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
         } else {
             Lab_Ico = CardData::kDefaultGroupIcon;
         }
         PickSubstituteWord();
     }
-    showIcon();
+    ShowIcon();
 }
 
 void TFrmPasw::PickSubstituteWord()
@@ -538,12 +538,12 @@ void TFrmPasw::PickSubstituteWord()
     const QString word = tarvonel::PickSubstituteWord(m_host.random, m_host.words);
     if (!word.isEmpty()) {
         loadField(Edparola, word);
-        capitalise(Edparola);
+        Capitalise(Edparola);
     }
     EdIdent->setFocus();
 }
 
-void TFrmPasw::capitalise(QLineEdit* field)
+void TFrmPasw::Capitalise(QLineEdit* field)
 {
     const QString text = field->text();
     if (text.isEmpty())
@@ -556,12 +556,12 @@ void TFrmPasw::capitalise(QLineEdit* field)
     field->setCursorPosition(caret);
 }
 
-void TFrmPasw::hideChooser()
+void TFrmPasw::HideChooser()
 {
     Tw1->hide();
 }
 
-void TFrmPasw::emptyFields()
+void TFrmPasw::EmptyFields()
 {
     for (QLineEdit* field : {Edparola, EdIdent, EdSito, EdUser})
         emptyField(field);
@@ -570,7 +570,7 @@ void TFrmPasw::emptyFields()
     Lab_index = -1;
 }
 
-EditorValues TFrmPasw::editorValues() const
+EditorValues TFrmPasw::CurrentEditorValues() const
 {
     EditorValues values;
     values.Edparola = Edparola->text();
@@ -592,7 +592,7 @@ void TFrmPasw::EvaluatePasswordStrength()
 void TFrmPasw::ShowPasswordStrength(const SecureString& password)
 {
     const std::optional<PasswordStrength> strength =
-        tarvonel::EvaluatePasswordStrength(password.view(), Edit1->Length(), languageText());
+        tarvonel::EvaluatePasswordStrength(password.view(), Edit1->Length(), CurrentLanguageText());
     showStrength(*Pb1, strength);
     if (strength)
         Lab_mem->setText(strength->Lab_mem);
@@ -600,7 +600,7 @@ void TFrmPasw::ShowPasswordStrength(const SecureString& password)
 
 void TFrmPasw::SbOkClick()
 {
-    hideChooser();
+    HideChooser();
     if (Edit1->Length() == 0) {
         m_host.messages.ShowMsgPasswordRequired();
         return;
@@ -624,12 +624,12 @@ void TFrmPasw::SbOkClick()
             m_host.messages.ShowMsgOperationFailed();
             return;
         }
-        const EditorValues values = editorValues();
+        const EditorValues values = CurrentEditorValues();
         if (Lab_Edit)
-            result = ModifyRecord(m_host.card, m_host.keys, m_editRecord, values, plain.view(), recordTexts());
+            result = ModifyRecord(m_host.card, m_host.keys, m_editRecord, values, plain.view(), CurrentRecordTexts());
         else
             result = InsertRecord(m_host.card, m_host.keys, values, plain.view(), m_host.now(),
-                                  Lab_lista ? Lab_index : -1, recordTexts());
+                                  Lab_lista ? Lab_index : -1, CurrentRecordTexts());
     }
     if (!result.ok()) {
         m_host.messages.ShowMsgOperationFailed();
@@ -639,16 +639,16 @@ void TFrmPasw::SbOkClick()
     m_host.showCardData();
 
     const bool wasEditing = Lab_Edit;
-    emptyFields();
+    EmptyFields();
     Lab_Edit = false;
     m_editRecord = -1;
     Pb1->setValue(0);
     Pb1->setCaption(QString());
     Lab_mem->clear();
     if (wasEditing) {
-        applyTexts();
+        ApplyTexts();
         if (Cb1->isEnabled())
-            setNivloMode(m_nivloPreference);
+            SetNivloMode(m_nivloPreference);
     }
     SetupRecordGroup();
     PickSubstituteWord();
@@ -662,24 +662,24 @@ void TFrmPasw::SvandClick()
     Lab_nivlo = true;
     if (m_host.openGenerator)
         m_host.openGenerator();
-    hideChooser();
+    HideChooser();
 }
 
 void TFrmPasw::SbIcoClick()
 {
-    hideChooser();
+    HideChooser();
     const std::optional<int> icon =
         m_host.pickIcon ? m_host.pickIcon(this) : TFrmIcone::Pick(m_host.language, m_host.showHelp, this);
     if (!icon || !isGroupIcon(*icon))
         return;
     Lab_Ico = *icon;
-    showIcon();
+    ShowIcon();
 }
 
 void TFrmPasw::SbTemporeClick()
 {
     Lab_nivlo = true;
-    hideChooser();
+    HideChooser();
     const std::vector<TemporaryPassword>& rows = m_host.card.Lv_list;
     if (rows.empty())
         return;
@@ -690,7 +690,7 @@ void TFrmPasw::SbTemporeClick()
         return;
     try {
         const SecureString plain = m_host.keys.DecryptWithRecordKey(rows[static_cast<std::size_t>(*row)].password);
-        setPassword(plain.view());
+        SetPassword(plain.view());
     } catch (const std::exception&) {
         m_host.messages.ShowMsgOperationFailed();
         return;
@@ -702,13 +702,13 @@ void TFrmPasw::SbTemporeClick()
 
 void TFrmPasw::SbParoClick()
 {
-    hideChooser();
+    HideChooser();
     PickSubstituteWord();
 }
 
 void TFrmPasw::SbSalvaClick()
 {
-    hideChooser();
+    HideChooser();
     const SecureString secret = Edit1->PlainText();
     if (secret.empty())
         return;
@@ -719,7 +719,7 @@ void TFrmPasw::SbSalvaClick()
 
 void TFrmPasw::SbVirtClick(bool down)
 {
-    hideChooser();
+    HideChooser();
     if (down) {
         Pnl_Virt->ShuffleVirtualKeyboard();
         Pnl_Virt->setGeometry(m_recordBox->geometry());
@@ -734,7 +734,7 @@ void TFrmPasw::SbVirtClick(bool down)
 void TFrmPasw::SbGrpClick()
 {
     if (Tw1->isVisible()) {
-        hideChooser();
+        HideChooser();
         return;
     }
     const CardData& card = m_host.card;
@@ -786,26 +786,26 @@ void TFrmPasw::ChooseRecordGroup(int group)
     // Whatever was being edited becomes a new record in the chosen group.
     Lab_Edit = false;
     m_editRecord = -1;
-    card.ShowGroup(group, languageText());
+    card.ShowGroup(group, CurrentLanguageText());
     card.Lab_Inser = SelectAfterFill::InsertedRow;
     card.Lab_record = static_cast<int>(card.Lv_pas1.size());
     m_host.showCardData();
     if (wasEditing) {
-        applyTexts();
+        ApplyTexts();
         if (Cb1->isEnabled())
-            setNivloMode(m_nivloPreference);
+            SetNivloMode(m_nivloPreference);
     }
     const int icon = static_cast<std::size_t>(group) < card.ListBox11.size()
                          ? card.ListBox11[static_cast<std::size_t>(group)]
                          : CardData::kDefaultGroupIcon;
     Lab_Ico = isGroupIcon(icon) ? icon : CardData::kDefaultGroupIcon;
-    showGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
-    showIcon();
-    emptyFields();
+    ShowGroup(card.Tw2[static_cast<std::size_t>(group)].text, Lab_Ico);
+    ShowIcon();
+    EmptyFields();
     Pb1->setValue(0);
     Pb1->setCaption(QString());
     Lab_mem->clear();
-    hideChooser();
+    HideChooser();
     PickSubstituteWord();
     EdIdent->setFocus();
 }
@@ -814,7 +814,7 @@ void TFrmPasw::Cb1Click(bool checked)
 {
     m_nivloPreference = checked;
     Lab_nivlo = true;
-    hideChooser();
+    HideChooser();
     Edit1->SetMasked(checked);
     Edit1->setFocus();
 }
@@ -844,7 +844,7 @@ void TFrmPasw::Edit1Enter()
         SbOkClick();
 }
 
-void TFrmPasw::showFieldHint(QWidget* field)
+void TFrmPasw::ShowFieldHint(QWidget* field)
 {
     int index = 240;
     QString hint = QStringLiteral("Digitare la password seguita dal tasto Invio");
@@ -867,7 +867,7 @@ void TFrmPasw::showFieldHint(QWidget* field)
 
 void TFrmPasw::mousePressEvent(QMouseEvent* event)
 {
-    hideChooser();
+    HideChooser();
     QDialog::mousePressEvent(event);
 }
 
@@ -875,12 +875,12 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (qobject_cast<QLabel*>(watched) && type == QEvent::MouseButtonPress) {
-        hideChooser();
+        HideChooser();
         return false;
     }
     if (watched == Cbx3 || watched == Rb1 || watched == Rb2) {
         if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress)
-            hideChooser();
+            HideChooser();
         return false;
     }
     if (watched == Tw1) {
@@ -901,15 +901,15 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::KeyPress)
             Lab_nivlo = false;
         else if (type == QEvent::MouseButtonPress)
-            hideChooser();
+            HideChooser();
         else if (type == QEvent::FocusIn)
-            showFieldHint(Edit1);
+            ShowFieldHint(Edit1);
         return false;
     }
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (field && (field == Edparola || field == EdIdent || field == EdSito || field == EdUser)) {
         if (type == QEvent::FocusIn) {
-            showFieldHint(field);
+            ShowFieldHint(field);
         } else if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

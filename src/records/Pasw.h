@@ -64,7 +64,7 @@ struct RecordEditorHost
     std::function<std::optional<int>(QWidget* parent)> pickIcon = {};
     std::function<std::optional<int>(QWidget* parent)> pickTemporaryPassword = {};
     std::function<KeyFilePathDialog(QWidget* parent)> keyFileDialog = {};
-    // Opens the password generator for this editor; its "&Ok" puts the password into passwordField()
+    // Opens the password generator for this editor; its "&Ok" puts the password into PasswordField()
     // and shows its rating through ShowPasswordStrength(). Empty: the generator button is disabled.
     std::function<void()> openGenerator = {};
 };
@@ -88,13 +88,13 @@ public:
     // record of the selected visible row. False, and nothing shown, while no row is selected.
     bool ModipaswExecute();
 
-    bool isEditing() const { return Lab_Edit; }
-    int temporaryIndex() const { return Lab_index; }
-    int chosenIcon() const { return Lab_Ico; }
-    TNivloEdit* passwordField() const { return Edit1; }
-    StrengthBar* strengthBar() const { return Pb1; }
-    QTreeWidget* groupChooser() const { return Tw1; }
-    TVirtualKeyboard* virtualKeyboard() const { return Pnl_Virt; }
+    bool IsEditing() const { return Lab_Edit; }
+    int TemporaryIndex() const { return Lab_index; }
+    int ChosenIcon() const { return Lab_Ico; }
+    TNivloEdit* PasswordField() const { return Edit1; }
+    StrengthBar* StrengthMeter() const { return Pb1; }
+    QTreeWidget* GroupChooser() const { return Tw1; }
+    TVirtualKeyboard* VirtualKeyboard() const { return Pnl_Virt; }
     // Rates a password that the field holds on the strength bar and the memorability label.
     void ShowPasswordStrength(const SecureString& password);
 
@@ -125,18 +125,18 @@ private:
     void Edit1Enter();
     void Tw1Choose(QTreeWidgetItem* item);
 
-    void applyTexts();
-    void showGroup(const QString& name, int icon);
-    void showIcon();
-    void hideChooser();
-    void setNivloMode(bool masked);
-    void setPassword(std::string_view plain);
-    void emptyFields();
-    void capitalise(QLineEdit* field);
-    void showFieldHint(QWidget* field);
-    EditorValues editorValues() const;
-    RecordTexts recordTexts() const;
-    LanguageText languageText() const;
+    void ApplyTexts();
+    void ShowGroup(const QString& name, int icon);
+    void ShowIcon();
+    void HideChooser();
+    void SetNivloMode(bool masked);
+    void SetPassword(std::string_view plain);
+    void EmptyFields();
+    void Capitalise(QLineEdit* field);
+    void ShowFieldHint(QWidget* field);
+    EditorValues CurrentEditorValues() const;
+    RecordTexts CurrentRecordTexts() const;
+    LanguageText CurrentLanguageText() const;
 
     RecordEditorHost m_host;
     std::unique_ptr<NivloKeyMaterial> m_ownKey;

@@ -172,7 +172,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
     Pb1->setFormat(QString());
 
     // Each field under its label, the mode switch beside the first label, the meter after a label as
-    // wide as the dictionary group's (fitLayout).
+    // wide as the dictionary group's (FitLayout).
     auto* keyRows = new QGridLayout;
     keyRows->setContentsMargins(0, 0, 0, 0);
     keyRows->setVerticalSpacing(2);
@@ -240,7 +240,7 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
     connect(SbVirt, &QPushButton::toggled, this, [this](bool down) {
         if (down) {
             Keyboard->ShuffleVirtualKeyboard();
-            placeKeyboard();
+            PlaceKeyboard();
             Keyboard->raise();
         } else {
             Keyboard->ClearPointer();
@@ -253,8 +253,8 @@ TFrmSalva::TFrmSalva(CardDialogHost host, QWidget* parent)
     connect(Edit1, &TNivloEdit::KeyReleased, this, &TFrmSalva::Edit1KeyUp);
     connect(Edit1, &TNivloEdit::EnterPressed, this, &TFrmSalva::Edit1Enter);
     connect(Edit3, &TNivloEdit::EnterPressed, this, &TFrmSalva::Edit3Enter);
-    applyTexts();
-    fitLayout();
+    ApplyTexts();
+    FitLayout();
 }
 
 TFrmSalva::~TFrmSalva()
@@ -264,7 +264,7 @@ TFrmSalva::~TFrmSalva()
     Edit3->removeEventFilter(this);
 }
 
-void TFrmSalva::fitLayout()
+void TFrmSalva::FitLayout()
 {
     // The label column is as wide inside the dictionary group as outside it, so that the meter, the
     // combo box and the radio buttons start at one edge.
@@ -287,15 +287,15 @@ void TFrmSalva::fitLayout()
         fitDialogSize(this, least);
     }
     if (Keyboard->isVisible())
-        placeKeyboard();
+        PlaceKeyboard();
 }
 
-void TFrmSalva::placeKeyboard()
+void TFrmSalva::PlaceKeyboard()
 {
     Keyboard->setGeometry(0, 0, width(), m_upper->geometry().bottom() + 1 + kDialogSpacing / 2);
 }
 
-QString TFrmSalva::bitKeyCaption(std::string_view key)
+QString TFrmSalva::BitKeyCaption(std::string_view key)
 {
     if (key.empty())
         return {};
@@ -312,7 +312,7 @@ QString TFrmSalva::bitKeyCaption(std::string_view key)
     return QStringLiteral("%1 Bit Key ").arg(8 * distinct);
 }
 
-std::optional<SecureString> TFrmSalva::askMasterKey(Mode mode)
+std::optional<SecureString> TFrmSalva::AskMasterKey(Mode mode)
 {
     m_mode = mode;
     m_result.reset();
@@ -350,7 +350,7 @@ bool TFrmSalva::Edit3Focused()
     return true;
 }
 
-void TFrmSalva::applyTexts()
+void TFrmSalva::ApplyTexts()
 {
     ApplyTextTable(m_mode == Mode::Change ? std::span<const WindowText>(kChangeTexts) : kNewCardTexts);
     ApplyTextTable(kTexts);
@@ -364,9 +364,9 @@ void TFrmSalva::FormShow()
     ClearKeyFields();
     SbVirt->setChecked(false);
     m_verifyActive = false;
-    applyTexts();
+    ApplyTexts();
     Keyboard->ApplyTexts(m_host.language);
-    fitLayout();
+    FitLayout();
     LoadMasterKeyOptions();
 }
 
@@ -445,7 +445,7 @@ void TFrmSalva::ShowKeyStrength(const SecureString& key)
     if (m_host.showMasterKeyStrength)
         m_host.showMasterKeyStrength(Pb1, key.view(), Edit1->Length());
     else
-        Pb1->setFormat(bitKeyCaption(key.view()));
+        Pb1->setFormat(BitKeyCaption(key.view()));
     Pb1->setValue(std::min(100, Edit1->Length()));
 }
 

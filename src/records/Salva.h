@@ -40,18 +40,18 @@ public:
 
     // Shows the dialog modally in the given mode; the master string of the key on Ok, nothing when
     // the dialog was closed. The mode returns to NewCard whenever the dialog closes.
-    std::optional<SecureString> askMasterKey(Mode mode);
+    std::optional<SecureString> AskMasterKey(Mode mode);
 
-    Mode mode() const { return m_mode; }
-    TNivloEdit* keyField() const { return Edit1; }
-    TNivloEdit* verifyField() const { return Edit3; }
-    TVirtualKeyboard* keyboard() const { return Keyboard; }
-    QPushButton* keyboardButton() const { return SbVirt; }
+    Mode CurrentMode() const { return m_mode; }
+    TNivloEdit* KeyField() const { return Edit1; }
+    TNivloEdit* VerifyField() const { return Edit3; }
+    TVirtualKeyboard* VirtualKeyboard() const { return Keyboard; }
+    QPushButton* KeyboardButton() const { return SbVirt; }
     // Rates a key that the key field holds on the strength bar.
     void ShowKeyStrength(const SecureString& key);
 
     // "8 x distinct characters Bit Key": the caption of the strength bar for a key.
-    static QString bitKeyCaption(std::string_view key);
+    static QString BitKeyCaption(std::string_view key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,9 +71,9 @@ private:
     void ClearKeyFields();
     void LoadMasterKeyOptions();
     void SaveMasterKeyOptions();
-    void applyTexts();
-    void fitLayout();
-    void placeKeyboard();
+    void ApplyTexts();
+    void FitLayout();
+    void PlaceKeyboard();
 
     CardDialogHost m_host;
     Mode m_mode = Mode::NewCard;

@@ -31,7 +31,7 @@ CardCommands::CardCommands(ShellServices& services) : m_services(services), m_re
     salvaHost.openGenerator = [this] {
         m_services.host.ShowGenerator(generator::kMasterKeyDialog, [this](const SecureString& password) {
             generator::handBackTo(generator::kMasterKeyDialog,
-                                  {m_salva->keyField(), m_salva->verifyField(),
+                                  {m_salva->KeyField(), m_salva->VerifyField(),
                                    [this](const SecureString& key) { m_salva->ShowKeyStrength(key); }},
                                   password);
         });
@@ -80,7 +80,7 @@ void CardCommands::wireCommands()
         showFormModal<TFrmSetting>(&m_services.window, m_services.options, m_services.language, m_services.state,
                                    callbacks, m_services.modulo.random);
     });
-    for (const char* name : RecentCards::actionNames()) {
+    for (const char* name : RecentCards::ActionNames()) {
         QAction* recentCard = commands.action(QString::fromLatin1(name));
         connect(recentCard, &QAction::triggered, this, [this, &host, recentCard] {
             host.prologue();
@@ -109,7 +109,7 @@ bool CardCommands::closeCard()
 
 void CardCommands::askUnlock()
 {
-    m_apri->askMasterKey([this](const SecureString& key) { return m_session->UnlockCard(key); });
+    m_apri->AskMasterKey([this](const SecureString& key) { return m_session->UnlockCard(key); });
 }
 
 void CardCommands::ageRecentCards()
@@ -127,7 +127,7 @@ void CardCommands::refreshRecentMenu()
 void CardCommands::showRecentMenu()
 {
     QList<QAction*> actions;
-    for (const char* name : RecentCards::actionNames())
+    for (const char* name : RecentCards::ActionNames())
         actions << m_services.commands.action(QString::fromLatin1(name));
     fillRecentMenu(m_recent, actions);
 }
@@ -160,7 +160,7 @@ bool CardCommands::askYesNo(Question question)
 
 std::optional<SecureString> CardCommands::askMasterKey(TFrmSalva::Mode mode)
 {
-    return m_salva->askMasterKey(mode);
+    return m_salva->AskMasterKey(mode);
 }
 
 std::optional<QString> CardCommands::askSavePath()
@@ -202,7 +202,7 @@ std::optional<QString> CardCommands::askOpenPath()
 bool CardCommands::askCardKey(bool, const TFrmApri::OkHandler& onOk)
 {
     m_services.host.clearClipboard();
-    const bool closed = m_apri->askMasterKey(onOk);
+    const bool closed = m_apri->AskMasterKey(onOk);
     m_services.state.Memo2.clear(); // command-line files are offered once
     return closed;
 }

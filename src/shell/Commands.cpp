@@ -299,7 +299,7 @@ CommandSet::CommandSet(QWidget& window, std::function<void()> beforeEach) : m_wi
         m_actions.insert(act->objectName(), act);
     }
     // The recent cards' actions stay hidden until the recent list fills them; their handler is all they do.
-    for (const char* name : RecentCards::actionNames()) {
+    for (const char* name : RecentCards::ActionNames()) {
         auto* act = new QAction(&window);
         act->setObjectName(QString::fromLatin1(name));
         act->setVisible(false);
@@ -320,7 +320,7 @@ void CommandSet::buildMenuBar(QMenuBar* bar)
         if (!row.parent)
             bar->addMenu(menu);
     }
-    for (const char* name : RecentCards::actionNames())
+    for (const char* name : RecentCards::ActionNames())
         menu(QStringLiteral("MenuFileRecenti"))->addAction(action(QString::fromLatin1(name)));
 
     QSet<QMenu*> placed;

@@ -21,7 +21,7 @@ QString pathOf(const QString& line)
 
 bool isReserved(const QString& line)
 {
-    return line == RecentCards::reserved();
+    return line == RecentCards::Reserved();
 }
 
 // The use count of a slot: the number its first two characters form.
@@ -78,17 +78,17 @@ bool sortByCount(QStringList& entries)
 QString nextCounter(const QString& line)
 {
     const std::optional<int> count = isReserved(line) ? std::nullopt : counterOf(line);
-    return RecentCards::counterLine(count ? *count + 1 : 1);
+    return RecentCards::CounterLine(count ? *count + 1 : 1);
 }
 
 } // namespace
 
-QString RecentCards::counterLine(int count)
+QString RecentCards::CounterLine(int count)
 {
     return QStringLiteral("%1 TarvonelRecentListCount").arg(count, 2, 10, QLatin1Char('0'));
 }
 
-const std::array<const char*, RecentCards::kSlotCount>& RecentCards::actionNames()
+const std::array<const char*, RecentCards::kSlotCount>& RecentCards::ActionNames()
 {
     static const std::array<const char*, kSlotCount> names{"Uno",    "Due",    "Tre",     "Quattro",     "Cinque",
                                                            "Sei",    "Sette",  "Otto",    "Nove",        "Dieci",
@@ -97,7 +97,7 @@ const std::array<const char*, RecentCards::kSlotCount>& RecentCards::actionNames
 }
 
 // A relative path (the "erved" of a "Reserved" line among them) never names a card.
-bool RecentCards::cardFileExists(const QString& path)
+bool RecentCards::CardFileExists(const QString& path)
 {
     const QFileInfo info(path);
     return info.isAbsolute() && info.isFile();
@@ -105,7 +105,7 @@ bool RecentCards::cardFileExists(const QString& path)
 
 RecentCards::RecentCards(OptionsFile& options, FileCheck exists) : m_options(options), m_exists(std::move(exists)) {}
 
-QStringList RecentCards::visiblePaths() const
+QStringList RecentCards::VisiblePaths() const
 {
     QStringList paths;
     for (const Item& item : m_items) {
@@ -121,10 +121,10 @@ bool RecentCards::BuildRecentMenu()
     m_primo.clear();
     // Until items are shown again, an added or opened card hides none of those shown before.
     m_shown = 0;
-    if (!hasLines())
+    if (!HasLines())
         return false;
     QStringList compare;
-    for (const QString& line : slotLines()) {
+    for (const QString& line : SlotLines()) {
         const QString path = pathOf(line);
         if (!isReserved(line) && m_exists(path) &&
             std::none_of(compare.begin(), compare.end(),
@@ -146,7 +146,7 @@ bool RecentCards::BuildRecentMenu()
         m_primoPath = first;
     }
     if (!sortByCount(m_recent))
-        return fail(QStringLiteral("A recent-card slot holds a use count that is not a number"));
+        return Fail(QStringLiteral("A recent-card slot holds a use count that is not a number"));
     for (const QString& entry : std::as_const(m_recent)) {
         if (first.isNull() || pathOf(entry) != first)
             m_primo.append(entry);
@@ -160,32 +160,32 @@ bool RecentCards::BuildRecentMenu()
 
 bool RecentCards::AgeRecentList()
 {
-    if (!hasLines())
+    if (!HasLines())
         return false;
     m_recent.clear();
-    for (const QString& line : slotLines()) {
+    for (const QString& line : SlotLines()) {
         if (!isReserved(line) && m_exists(pathOf(line)))
             m_recent.append(line);
     }
 
     if (m_recent.isEmpty()) {
-        writeLines(kFirstSlotLine, QStringList(kCounterLine - kFirstSlotLine + 1, reserved()));
-        return save();
+        WriteLines(kFirstSlotLine, QStringList(kCounterLine - kFirstSlotLine + 1, Reserved()));
+        return Save();
     }
     if (!sortByCount(m_recent))
-        return fail(QStringLiteral("A recent-card slot holds a use count that is not a number"));
+        return Fail(QStringLiteral("A recent-card slot holds a use count that is not a number"));
     const QString counter = m_options.line(kCounterLine);
     if (isReserved(counter))
-        return save();
+        return Save();
     const std::optional<int> count = counterOf(counter);
     if (!count)
-        return fail(QStringLiteral("The recent-card counter is not a number"));
+        return Fail(QStringLiteral("The recent-card counter is not a number"));
 
     QStringList lines;
     if (*count < kAgeingCount) {
         lines = m_recent;
         while (lines.size() < kSlotCount)
-            lines.append(reserved());
+            lines.append(Reserved());
         const QString last = m_options.line(kLastCardLine);
         const bool lastListed = std::any_of(m_recent.begin(), m_recent.end(),
                                             [&](const QString& entry) { return pathOf(entry) == pathOf(last); });
@@ -195,32 +195,32 @@ bool RecentCards::AgeRecentList()
         for (const QString& entry : m_recent.mid(0, kKeptByAgeing))
             lines.append(slotText(1, pathOf(entry)));
         while (lines.size() < kSlotCount)
-            lines.append(reserved());
+            lines.append(Reserved());
         lines.append(m_options.line(kLastCardLine));
-        lines.append(counterLine(1));
+        lines.append(CounterLine(1));
     }
-    writeLines(kFirstSlotLine, lines);
-    return save();
+    WriteLines(kFirstSlotLine, lines);
+    return Save();
 }
 
 bool RecentCards::AddRecentCard(const QString& path)
 {
     if (path.isEmpty())
         return true;
-    if (!hasLines())
+    if (!HasLines())
         return false;
     if (!isStorable(path))
-        return fail(QStringLiteral("The options file cannot hold the card path ") + path);
+        return Fail(QStringLiteral("The options file cannot hold the card path ") + path);
 
-    QStringList lines = slotLines();
-    placeNewCard(lines, path);
+    QStringList lines = SlotLines();
+    PlaceNewCard(lines, path);
     lines.append(QStringLiteral("00 ") + path);
     lines.append(nextCounter(m_options.line(kCounterLine)));
-    writeLines(kFirstSlotLine, lines);
-    const bool saved = save();
+    WriteLines(kFirstSlotLine, lines);
+    const bool saved = Save();
     const QString error = m_error;
     BuildRecentMenu();
-    hideItem(path);
+    HideItem(path);
     m_error = error;
     return saved;
 }
@@ -229,12 +229,12 @@ bool RecentCards::CountRecentCardOpen(const QString& path)
 {
     if (path.isEmpty())
         return true;
-    if (!hasLines())
+    if (!HasLines())
         return false;
     if (!isStorable(path))
-        return fail(QStringLiteral("The options file cannot hold the card path ") + path);
+        return Fail(QStringLiteral("The options file cannot hold the card path ") + path);
 
-    QStringList lines = slotLines();
+    QStringList lines = SlotLines();
     bool listed = false;
     for (QString& line : lines) {
         if (isReserved(line) || pathOf(line) != path)
@@ -246,33 +246,33 @@ bool RecentCards::CountRecentCardOpen(const QString& path)
             line = slotText(count, path);
     }
     if (!listed)
-        placeNewCard(lines, path);
-    writeLines(kFirstSlotLine, lines);
+        PlaceNewCard(lines, path);
+    WriteLines(kFirstSlotLine, lines);
 
     // The menu is built while line 116 still names the card opened before, which comes first. A
     // build that stops at a damaged slot leaves the menu empty, and the open is still recorded.
     BuildRecentMenu();
     m_error.clear();
-    writeLines(kLastCardLine, {QStringLiteral("00 ") + path, nextCounter(m_options.line(kCounterLine))});
-    const bool saved = save();
-    hideItem(path);
+    WriteLines(kLastCardLine, {QStringLiteral("00 ") + path, nextCounter(m_options.line(kCounterLine))});
+    const bool saved = Save();
+    HideItem(path);
     return saved;
 }
 
-bool RecentCards::hasLines()
+bool RecentCards::HasLines()
 {
     m_error.clear();
     if (m_options.lineCount() <= kCounterLine)
-        return fail(QStringLiteral("The options lines of the recent cards are not loaded"));
+        return Fail(QStringLiteral("The options lines of the recent cards are not loaded"));
     return true;
 }
 
-QStringList RecentCards::slotLines() const
+QStringList RecentCards::SlotLines() const
 {
     return m_options.lines().mid(kFirstSlotLine, kSlotCount);
 }
 
-void RecentCards::placeNewCard(QStringList& lines, const QString& path) const
+void RecentCards::PlaceNewCard(QStringList& lines, const QString& path) const
 {
     for (const QString& line : std::as_const(lines)) {
         if (!isReserved(line) && cp1252::equalWithoutCase(pathOf(line), path))
@@ -304,7 +304,7 @@ void RecentCards::placeNewCard(QStringList& lines, const QString& path) const
 }
 
 // Lines read from the file, and paths checked by isStorable(), always fit.
-void RecentCards::writeLines(int first, const QStringList& lines)
+void RecentCards::WriteLines(int first, const QStringList& lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const bool replaced = m_options.replaceLine(first + static_cast<int>(i), lines[i]);
@@ -313,20 +313,20 @@ void RecentCards::writeLines(int first, const QStringList& lines)
     }
 }
 
-bool RecentCards::save()
+bool RecentCards::Save()
 {
     if (!m_options.save())
-        return fail(m_options.errorString());
+        return Fail(m_options.errorString());
     return true;
 }
 
-void RecentCards::hideItem(const QString& path)
+void RecentCards::HideItem(const QString& path)
 {
     for (int k = 0; k < m_shown; ++k)
         m_items[k].visible = m_items[k].path != path;
 }
 
-bool RecentCards::fail(const QString& error)
+bool RecentCards::Fail(const QString& error)
 {
     m_error = error;
     return false;
@@ -334,7 +334,7 @@ bool RecentCards::fail(const QString& error)
 
 void fillRecentMenu(const RecentCards& recent, const QList<QAction*>& actions)
 {
-    const auto& names = RecentCards::actionNames();
+    const auto& names = RecentCards::ActionNames();
     for (QAction* action : actions) {
         if (!action)
             continue;
@@ -343,7 +343,7 @@ void fillRecentMenu(const RecentCards& recent, const QList<QAction*>& actions)
         });
         if (found == names.end())
             continue;
-        const RecentCards::Item& item = recent.items()[static_cast<std::size_t>(found - names.begin())];
+        const RecentCards::Item& item = recent.Items()[static_cast<std::size_t>(found - names.begin())];
         QString caption = item.path;
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));
         action->setText(caption);

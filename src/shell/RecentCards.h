@@ -21,7 +21,7 @@ namespace tarvonel {
 //
 // The menu lists the cards whose files exist, each once: the last card first, then the others by
 // use count, highest first. Every routine saves the options file where its steps say so and
-// returns false, with errorString() set, when it could not do its work or the save failed.
+// returns false, with ErrorString() set, when it could not do its work or the save failed.
 class RecentCards
 {
 public:
@@ -36,14 +36,14 @@ public:
     static constexpr int kAgeingCount = 15;
     static constexpr int kKeptByAgeing = 5;
 
-    static QString reserved() { return QStringLiteral("Reserved"); }
-    static QString counterLine(int count);
+    static QString Reserved() { return QStringLiteral("Reserved"); }
+    static QString CounterLine(int count);
     // The objectNames of the recent-card actions `Uno` to `Quindici`, item 0 to item 14.
-    static const std::array<const char*, kSlotCount>& actionNames();
+    static const std::array<const char*, kSlotCount>& ActionNames();
 
     // Whether a card file exists at path: an absolute path of a regular file.
     using FileCheck = std::function<bool(const QString& path)>;
-    static bool cardFileExists(const QString& path);
+    static bool CardFileExists(const QString& path);
 
     struct Item
     {
@@ -51,7 +51,7 @@ public:
         bool visible = false;
     };
 
-    explicit RecentCards(OptionsFile& options, FileCheck exists = &RecentCards::cardFileExists);
+    explicit RecentCards(OptionsFile& options, FileCheck exists = &RecentCards::CardFileExists);
 
     // Rebuilds the items from the slots. With no listed file left, the items stay as they were.
     bool BuildRecentMenu();
@@ -65,28 +65,28 @@ public:
     // opened before still first), makes it the last card, counts up, saves and hides its item.
     bool CountRecentCardOpen(const QString& path);
 
-    const std::array<Item, kSlotCount>& items() const { return m_items; }
+    const std::array<Item, kSlotCount>& Items() const { return m_items; }
     // The paths of the visible items, in menu order.
-    QStringList visiblePaths() const;
+    QStringList VisiblePaths() const;
 
     // The working lists of the last build or ageing.
     const QStringList& List_recent() const { return m_recent; }
     const QStringList& List_primo() const { return m_primo; }
     const QString& Lab_primo() const { return m_primoPath; }
 
-    QString errorString() const { return m_error; }
+    QString ErrorString() const { return m_error; }
 
 private:
-    bool hasLines();
-    QStringList slotLines() const;
+    bool HasLines();
+    QStringList SlotLines() const;
     // Puts the path into the slots: not when a slot lists it already (in any letter case), else
     // in the first "Reserved" slot or slot of a missing file, else over a slot that repeats an
     // earlier one, else over the least used slot.
-    void placeNewCard(QStringList& lines, const QString& path) const;
-    void writeLines(int first, const QStringList& lines);
-    bool save();
-    void hideItem(const QString& path);
-    bool fail(const QString& error);
+    void PlaceNewCard(QStringList& lines, const QString& path) const;
+    void WriteLines(int first, const QStringList& lines);
+    bool Save();
+    void HideItem(const QString& path);
+    bool Fail(const QString& error);
 
     OptionsFile& m_options;
     FileCheck m_exists;

@@ -232,7 +232,7 @@ void RecordCommands::wireRecordEditor()
         host.ShowGenerator(generator::kRecordEditor, [this](const SecureString& password) {
             generator::handBackTo(
                 generator::kRecordEditor,
-                {m_pasw->passwordField(), nullptr, [this](const SecureString& p) { m_pasw->ShowPasswordStrength(p); }},
+                {m_pasw->PasswordField(), nullptr, [this](const SecureString& p) { m_pasw->ShowPasswordStrength(p); }},
                 password);
         });
     };

@@ -272,8 +272,8 @@ private slots:
         QCOMPARE(part<QLabel>(w, "Lab_Cb")->text(), QString());
         click(w, "SbGen");
         QCOMPARE(rig.shownTexts(), QStringList{kNoSet});
-        QCOMPARE(w.generator().display().Lab_Con, 0);
-        QVERIFY(w.generator().display().Edit1.empty());
+        QCOMPARE(w.Generator().CurrentDisplay().Lab_Con, 0);
+        QVERIFY(w.Generator().CurrentDisplay().Edit1.empty());
     }
 
     // No empty bar without a caption: the run bar shows once a password has been generated, and not
@@ -325,11 +325,11 @@ private slots:
         rig.random.use(second);
         part<QSpinBox>(w, "Spn_Max")->setValue(5);
         click(w, "SbGen");
-        QCOMPARE(w.analysisList().rowCount(), 2);
-        QCOMPARE(w.analysisList().data(w.analysisList().index(0, 0), Qt::DisplayRole).toString(),
+        QCOMPARE(w.AnalysisList().rowCount(), 2);
+        QCOMPARE(w.AnalysisList().data(w.AnalysisList().index(0, 0), Qt::DisplayRole).toString(),
                  QStringLiteral("1357924680"));
-        QCOMPARE(w.analysisList().data(w.analysisList().index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("1"));
-        QCOMPARE(w.analysisList().data(w.analysisList().index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("5"));
+        QCOMPARE(w.AnalysisList().data(w.AnalysisList().index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("1"));
+        QCOMPARE(w.AnalysisList().data(w.AnalysisList().index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("5"));
 
         rig.exportAnswer = rig.dir.filePath(QStringLiteral("Lista.lxd"));
         click(w, "SbSalva");
@@ -388,10 +388,10 @@ private slots:
         part<QCheckBox>(w, "Cb7")->setChecked(true);
         click(w, "SbGen");
         click(w, "SbPul");
-        QCOMPARE(w.analysisList().rowCount(), 1);
+        QCOMPARE(w.AnalysisList().rowCount(), 1);
         click(w, "SbGen");
         click(w, "SbPul");
-        QCOMPARE(w.analysisList().rowCount(), 0);
+        QCOMPARE(w.AnalysisList().rowCount(), 0);
     }
 
     // "&Ok" hands the password into the caller's secret fields through their own SetPlainText.
@@ -423,7 +423,7 @@ private slots:
             setBox(w, set)->click();
         part<QSpinBox>(w, "Spn_Max")->setValue(16);
         click(w, "SbGen");
-        const SecureString password = w.generator().display().Edit1;
+        const SecureString password = w.Generator().CurrentDisplay().Edit1;
         QCOMPARE(password.size(), std::size_t(16));
         click(w, "SbOk");
         QVERIFY(w.isHidden());
@@ -484,13 +484,13 @@ private slots:
         rig.handBack = [&received](const SecureString& p) { received << int(p.size()); };
         TFrmGenera w(rig.host());
         w.show();
-        QCOMPARE(w.callerCode(), 1);
+        QCOMPARE(w.CallerCode(), 1);
         rig.Lab_gen = 0;
         rig.handBack = [&received](const SecureString&) { received << -1; };
         click(w, "SbGen");
         click(w, "SbOk");
         QCOMPARE(received, QList<int>{5});
-        QCOMPARE(w.callerCode(), 0);
+        QCOMPARE(w.CallerCode(), 0);
     }
 
     // A click or key release in the box shows the character left of the caret; the zoom steps its size.
@@ -501,7 +501,7 @@ private slots:
         w.show();
         auto* zoom = part<TCharacterZoom>(w, "Lab_Car");
         click(w, "Sb_Piu"); // nothing shown: no step
-        QCOMPARE(w.zoomLevel(), 0);
+        QCOMPARE(w.ZoomLevel(), 0);
         click(w, "SbGen");
         auto* box = part<TPasswordBox>(w, "Edit1");
         const SecureString password = box->password();
@@ -517,12 +517,12 @@ private slots:
             click(w, "Sb_Piu");
             QCOMPARE(zoom->pointSize(), size);
         }
-        QCOMPARE(w.zoomLevel(), 4);
+        QCOMPARE(w.ZoomLevel(), 4);
         click(w, "Sb_Meno");
         QCOMPARE(zoom->pointSize(), 18);
         click(w, "SbGen"); // a new password empties the zoom, the level stays
         QVERIFY(!zoom->showsCharacter());
-        QCOMPARE(w.zoomLevel(), 3);
+        QCOMPARE(w.ZoomLevel(), 3);
     }
 
     void helpAndChart()
@@ -537,7 +537,7 @@ private slots:
         click(w, "SbGen");
         QVERIFY(chart->isVisible());
         QCOMPARE(chart->bars().size(), 5);
-        const ClassFlags& flags = w.generator().display().flags;
+        const ClassFlags& flags = w.Generator().CurrentDisplay().flags;
         for (int set = 1; set <= 5; ++set) {
             QCOMPARE(chart->bars()[set - 1].value, flags.of(set) ? 1.0 : 0.0);
             QCOMPARE(chart->bars()[set - 1].label, QString::number(set));

@@ -51,15 +51,15 @@ private slots:
         QFETCH(int, length);
         SweepRandom random(1);
         PasswordGenerator generator(random);
-        QCOMPARE(generator.maximumLength(), 40);
-        QCOMPARE(generator.length(), 5);
+        QCOMPARE(generator.MaximumLength(), 40);
+        QCOMPARE(generator.Length(), 5);
         choose(generator, before);
         generator.SetLength(lengthBefore);
-        QCOMPARE(generator.length(), lengthBefore);
+        QCOMPARE(generator.Length(), lengthBefore);
         choose(generator, after);
-        QCOMPARE(QString::fromLatin1(generator.setKey().text()), key);
-        QCOMPARE(generator.maximumLength(), maximum);
-        QCOMPARE(generator.length(), length);
+        QCOMPARE(QString::fromLatin1(generator.CurrentSetKey().text()), key);
+        QCOMPARE(generator.MaximumLength(), maximum);
+        QCOMPARE(generator.Length(), length);
     }
 
     void lengthIsKeptInRange()
@@ -68,9 +68,9 @@ private slots:
         PasswordGenerator generator(random);
         choose(generator, {1});
         generator.SetLength(3);
-        QCOMPARE(generator.length(), 5);
+        QCOMPARE(generator.Length(), 5);
         generator.SetLength(11);
-        QCOMPARE(generator.length(), 10);
+        QCOMPARE(generator.Length(), 10);
     }
 
     void noCharacterSet()
@@ -78,9 +78,9 @@ private slots:
         ScriptedDraws none(std::vector<ScriptedDraws::Draw>{});
         PasswordGenerator generator(none);
         QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::NoCharacterSet);
-        QCOMPARE(generator.display().Lab_Con, 0);
-        QCOMPARE(generator.display().Pb1, 0);
-        QVERIFY(!generator.display().chartVisible);
+        QCOMPARE(generator.CurrentDisplay().Lab_Con, 0);
+        QCOMPARE(generator.CurrentDisplay().Pb1, 0);
+        QVERIFY(!generator.CurrentDisplay().chartVisible);
     }
 
     // Key 123: two passwords with all three classes, one without capitals (every draw among the
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::Generated);
         random.use(noCapitals);
         QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::Generated);
-        const ResultDisplay& d = generator.display();
+        const ResultDisplay& d = generator.CurrentDisplay();
         QCOMPARE(d.Edit1.size(), std::size_t(36));
         QVERIFY(!d.flags.Mai_Val);
         QCOMPARE(d.Image2, Indicator::Neutral);
@@ -123,9 +123,9 @@ private slots:
         generator.SetLength(10);
         for (int i = 0; i < 3; ++i)
             generator.Generate();
-        QCOMPARE(generator.display().Lab_Piu, 0);
-        QCOMPARE(generator.display().Lab_Er, 3);
-        QCOMPARE(generator.display().Lab_Ris, QStringLiteral("03,00"));
+        QCOMPARE(generator.CurrentDisplay().Lab_Piu, 0);
+        QCOMPARE(generator.CurrentDisplay().Lab_Er, 3);
+        QCOMPARE(generator.CurrentDisplay().Lab_Ris, QStringLiteral("03,00"));
     }
 
     void oneSetShowsSuccess()
@@ -134,10 +134,10 @@ private slots:
         PasswordGenerator generator(random);
         choose(generator, {5});
         generator.Generate();
-        QCOMPARE(generator.display().Image2, Indicator::Success);
-        QCOMPARE(generator.display().Lab_Piu, 0);
-        QCOMPARE(generator.display().Lab_Er, 0);
-        QCOMPARE(generator.display().Lab_Ris, QStringLiteral("00.00").replace('.', QLocale().decimalPoint()));
+        QCOMPARE(generator.CurrentDisplay().Image2, Indicator::Success);
+        QCOMPARE(generator.CurrentDisplay().Lab_Piu, 0);
+        QCOMPARE(generator.CurrentDisplay().Lab_Er, 0);
+        QCOMPARE(generator.CurrentDisplay().Lab_Ris, QStringLiteral("00.00").replace('.', QLocale().decimalPoint()));
     }
 
     void ratio_data()
@@ -167,10 +167,10 @@ private slots:
         choose(generator, {5});
         for (int i = 0; i < 99; ++i)
             generator.Generate();
-        QCOMPARE(generator.display().Pb1, 99);
+        QCOMPARE(generator.CurrentDisplay().Pb1, 99);
         generator.Generate();
-        QCOMPARE(generator.display().Pb1, 0);
-        QCOMPARE(generator.display().Lab_Con, 100);
+        QCOMPARE(generator.CurrentDisplay().Pb1, 0);
+        QCOMPARE(generator.CurrentDisplay().Lab_Con, 100);
     }
 
     // A key of one set whose run left the box empty shows the neutral picture: an empty box is no success.
@@ -181,7 +181,7 @@ private slots:
         PasswordGenerator generator(failing);
         choose(generator, {3});
         QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::RunFailed);
-        const ResultDisplay& d = generator.display();
+        const ResultDisplay& d = generator.CurrentDisplay();
         QVERIFY(d.Edit1.empty());
         QCOMPARE(d.Image2, Indicator::Neutral);
         QCOMPARE(d.Lab_Piu, 0);
@@ -197,7 +197,7 @@ private slots:
         PasswordGenerator generator(failing);
         choose(generator, {1, 2});
         QCOMPARE(generator.Generate(), PasswordGenerator::Outcome::RunFailed);
-        const ResultDisplay& d = generator.display();
+        const ResultDisplay& d = generator.CurrentDisplay();
         QVERIFY(d.Edit1.empty());
         QCOMPARE(d.Pb2Caption, QStringLiteral("0 Bit Key"));
         QCOMPARE(d.Lab_Con, 1);
@@ -211,9 +211,9 @@ private slots:
         choose(generator, {1, 2, 3, 4, 5});
         generator.SetLength(30);
         generator.Generate();
-        QCOMPARE(generator.display().band, RatingBand::Lime);
+        QCOMPARE(generator.CurrentDisplay().band, RatingBand::Lime);
         generator.SetLength(31);
-        const ResultDisplay& d = generator.display();
+        const ResultDisplay& d = generator.CurrentDisplay();
         QVERIFY(d.Edit1.empty());
         QVERIFY(d.Pb2Caption.isEmpty());
         QCOMPARE(d.Lab_Con, 0);
@@ -227,12 +227,12 @@ private slots:
         QCOMPARE(d.band, RatingBand::Lime);
 
         generator.Generate();
-        QCOMPARE(generator.display().Lab_Con, 1);
+        QCOMPARE(generator.CurrentDisplay().Lab_Con, 1);
         generator.SetChosen(5, false); // a click resets as well
-        QCOMPARE(generator.display().Lab_Con, 0);
+        QCOMPARE(generator.CurrentDisplay().Lab_Con, 0);
         generator.Generate();
-        generator.SetLength(generator.length()); // no change, no reset
-        QCOMPARE(generator.display().Lab_Con, 1);
+        generator.SetLength(generator.Length()); // no change, no reset
+        QCOMPARE(generator.CurrentDisplay().Lab_Con, 1);
     }
 
     void chartColours()

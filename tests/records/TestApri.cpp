@@ -50,8 +50,8 @@ void TestApri::keyFieldShowsTheTypingHint()
     QString balloon;
     auto inspect = [&] {
         // The field takes the focus at show.
-        QTRY_VERIFY(dialog.keyField()->hasFocus());
-        attached = dialog.keyField()->toolTip();
+        QTRY_VERIFY(dialog.KeyField()->hasFocus());
+        attached = dialog.KeyField()->toolTip();
         QTRY_VERIFY(!shownBalloonText().isEmpty());
         balloon = shownBalloonText();
     };
@@ -59,7 +59,7 @@ void TestApri::keyFieldShowsTheTypingHint()
         inspect();
         dialog.reject();
     });
-    dialog.askMasterKey({});
+    dialog.AskMasterKey({});
     QCOMPARE(shownToolTip(attached), shown);
     QCOMPARE(balloon, shown);
 }
@@ -87,7 +87,7 @@ void TestApri::keyboardLiesBelowTheButtons()
             compact = dialog.height();
             toggle->click();
             ok = okButton->geometry();
-            keyboard = dialog.keyboard()->isVisible() ? dialog.keyboard()->geometry() : QRect();
+            keyboard = dialog.VirtualKeyboard()->isVisible() ? dialog.VirtualKeyboard()->geometry() : QRect();
             tall = dialog.height();
             dialogRect = dialog.rect();
             toggle->click();
@@ -95,7 +95,7 @@ void TestApri::keyboardLiesBelowTheButtons()
         }
         dialog.reject();
     });
-    dialog.askMasterKey({});
+    dialog.AskMasterKey({});
 
     QVERIFY(pictureShown);
     QCOMPARE(picture.center().y(), bar.center().y());

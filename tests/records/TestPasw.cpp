@@ -131,7 +131,7 @@ struct Rig
         card.SyncSelectedRecord(static_cast<int>(it - card.Lv_pas.begin()));
     }
 
-    TNivloEdit* password() const { return editor->passwordField(); }
+    TNivloEdit* password() const { return editor->PasswordField(); }
     QLineEdit* field(const char* name) const { return editor->findChild<QLineEdit*>(QLatin1String(name)); }
     QPushButton* button(const char* name) const { return editor->findChild<QPushButton*>(QLatin1String(name)); }
     QToolButton* tool(const char* name) const { return editor->findChild<QToolButton*>(QLatin1String(name)); }
@@ -190,7 +190,7 @@ void TestPasw::newRecordWithOnlyAFiveCharacterPassword()
         QTest::mouseClick(r.button("SbOk"), Qt::LeftButton);
         // Stored, and the window stays open for the next record.
         QVERIFY(r.editor->isVisible());
-        QVERIFY(!r.editor->isEditing());
+        QVERIFY(!r.editor->IsEditing());
         QCOMPARE(r.password()->Length(), 0);
         QCOMPARE(r.field("EdIdent")->text(), QString());
         QCOMPARE(r.field("Edparola")->text(), QStringLiteral("Zeta"));
@@ -287,7 +287,7 @@ void TestPasw::edit()
     r.log.clear();
 
     QVERIFY(r.open(true, [&] {
-        QVERIFY(r.editor->isEditing());
+        QVERIFY(r.editor->IsEditing());
         QCOMPARE(r.editor->windowTitle(), QStringLiteral("Modifica password..."));
         QCOMPARE(r.field("EdIdent")->text(), QStringLiteral("Bank"));
         QCOMPARE(r.field("EdSito")->text(), QStringLiteral("------"));
@@ -295,7 +295,7 @@ void TestPasw::edit()
         // The stored password is loaded for the edit, in plain mode, and rated.
         QVERIFY(!r.nivlo()->isChecked());
         QCOMPARE(r.password()->PlainText(), SecureString("s3cret!"));
-        QVERIFY(!r.editor->strengthBar()->caption().isEmpty());
+        QVERIFY(!r.editor->StrengthMeter()->caption().isEmpty());
         if (change == QLatin1String("icon")) {
             r.pickedIcon = 42;
             QTest::mouseClick(r.tool("SbIco"), Qt::LeftButton);
@@ -306,11 +306,11 @@ void TestPasw::edit()
         }
         QTest::mouseClick(r.button("SbOk"), Qt::LeftButton);
         // After the edit the window makes new records again, in the selected group.
-        QVERIFY(!r.editor->isEditing());
+        QVERIFY(!r.editor->IsEditing());
         QCOMPARE(r.editor->windowTitle(), QStringLiteral("Inserisci nuova password..."));
         QCOMPARE(r.field("EdIdent")->text(), QString());
         QCOMPARE(r.password()->Length(), 0);
-        QCOMPARE(r.editor->chosenIcon(), 10);
+        QCOMPARE(r.editor->ChosenIcon(), 10);
     }));
 
     QCOMPARE(r.log, (QStringList{"begin", marked, "show", "end"}));
@@ -384,9 +384,9 @@ void TestPasw::temporaryPassword()
     QVERIFY(r.open(false, [&] {
         if (how.startsWith(QLatin1String("pick"))) {
             QTest::mouseClick(r.button("SbTempore"), Qt::LeftButton);
-            QCOMPARE(r.editor->temporaryIndex(), 1);
+            QCOMPARE(r.editor->TemporaryIndex(), 1);
             QCOMPARE(r.password()->PlainText(), SecureString("bravo-pass"));
-            QVERIFY(!r.editor->strengthBar()->caption().isEmpty());
+            QVERIFY(!r.editor->StrengthMeter()->caption().isEmpty());
         }
         if (how.endsWith(QLatin1String("retype"))) {
             QTest::keyClick(r.password(), Qt::Key_Escape);
@@ -460,18 +460,18 @@ void TestPasw::groupChooserDiscardsTheEdit()
     const TPasswordRecord before = r.card.Lv_pas1[1];
     QVERIFY(r.open(true, [&] {
         QTest::mouseClick(r.tool("SbGrp"), Qt::LeftButton);
-        QTreeWidget* tree = r.editor->groupChooser();
+        QTreeWidget* tree = r.editor->GroupChooser();
         QVERIFY(tree->isVisible());
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("A"));
         QTreeWidgetItem* b = tree->topLevelItem(0)->child(1);
         QCOMPARE(b->text(0), QStringLiteral("B"));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(b).center());
         QVERIFY(!tree->isVisible());
-        QVERIFY(!r.editor->isEditing());
+        QVERIFY(!r.editor->IsEditing());
         QCOMPARE(r.card.selectedGroup, 3);
         QCOMPARE(r.field("EdIdent")->text(), QString());
         QCOMPARE(r.password()->Length(), 0);
-        QCOMPARE(r.editor->chosenIcon(), 12);
+        QCOMPARE(r.editor->ChosenIcon(), 12);
         r.type(QStringLiteral("new-pass"));
         QTest::keyClick(r.password(), Qt::Key_Return);
     }));
@@ -566,10 +566,10 @@ void TestPasw::screenshot()
         r.field("EdUser")->setText(QStringLiteral("mario.rossi"));
         r.type(QStringLiteral("Qw7!xZ#p"));
         QTest::keyRelease(r.password(), Qt::Key_P);
-        QVERIFY(!r.editor->strengthBar()->caption().isEmpty());
+        QVERIFY(!r.editor->StrengthMeter()->caption().isEmpty());
         saveScreenshot(r.editor.get(), QStringLiteral("record-editor"));
         QTest::mouseClick(r.button("SbVirt"), Qt::LeftButton);
-        QVERIFY(r.editor->virtualKeyboard()->isVisible());
+        QVERIFY(r.editor->VirtualKeyboard()->isVisible());
         QTest::mouseClick(r.tool("SbGrp"), Qt::LeftButton);
         saveScreenshot(r.editor.get(), QStringLiteral("record-editor-keyboard-groups"));
     }));
@@ -587,19 +587,19 @@ void TestPasw::keyboardLiesOverTheRecordFields()
         QVERIFY(records && dictionaries);
         QCOMPARE(records->geometry().bottom(), dictionaries->geometry().bottom());
         QTest::mouseClick(r.button("SbVirt"), Qt::LeftButton);
-        QVERIFY(r.editor->virtualKeyboard()->isVisible());
+        QVERIFY(r.editor->VirtualKeyboard()->isVisible());
         QCOMPARE(r.editor->size(), size);
-        const QRect keyboard = r.editor->virtualKeyboard()->geometry();
+        const QRect keyboard = r.editor->VirtualKeyboard()->geometry();
         QVERIFY(r.editor->rect().contains(keyboard));
-        QVERIFY(keyboard.width() >= r.editor->virtualKeyboard()->sizeHint().width());
-        QVERIFY(keyboard.height() >= r.editor->virtualKeyboard()->sizeHint().height());
-        for (QWidget* widget : std::initializer_list<QWidget*>{r.password(), r.editor->strengthBar(), r.button("SbOk"),
-                                                               r.button("SbVirt")}) {
+        QVERIFY(keyboard.width() >= r.editor->VirtualKeyboard()->sizeHint().width());
+        QVERIFY(keyboard.height() >= r.editor->VirtualKeyboard()->sizeHint().height());
+        for (QWidget* widget : std::initializer_list<QWidget*>{r.password(), r.editor->StrengthMeter(),
+                                                               r.button("SbOk"), r.button("SbVirt")}) {
             const QRect place(widget->mapTo(r.editor.get(), QPoint(0, 0)), widget->size());
             QVERIFY2(!keyboard.intersects(place), qPrintable(widget->objectName()));
         }
         QTest::mouseClick(r.button("SbVirt"), Qt::LeftButton);
-        QVERIFY(!r.editor->virtualKeyboard()->isVisible());
+        QVERIFY(!r.editor->VirtualKeyboard()->isVisible());
         QCOMPARE(r.editor->size(), size);
     }));
 }

@@ -21,14 +21,14 @@ namespace {
 void whileShown(TFrmSalva& dialog, const std::function<void()>& inside)
 {
     auto run = [&] {
-        QTRY_VERIFY(dialog.keyField()->hasFocus());
+        QTRY_VERIFY(dialog.KeyField()->hasFocus());
         inside();
     };
     whenModal([&](QWidget*) {
         run();
         dialog.reject();
     });
-    dialog.askMasterKey(TFrmSalva::Mode::NewCard);
+    dialog.AskMasterKey(TFrmSalva::Mode::NewCard);
 }
 
 } // namespace
@@ -78,12 +78,12 @@ void TestSalva::fieldsShowTheirTypingHints()
     QString verification;
     QString verificationBalloon;
     whileShown(dialog, [&] {
-        key = dialog.keyField()->toolTip();
+        key = dialog.KeyField()->toolTip();
         QTRY_VERIFY(!shownBalloonText().isEmpty());
         keyBalloon = shownBalloonText();
-        dialog.keyField()->SetPlainText("abcde");
-        dialog.verifyField()->setFocus();
-        verification = dialog.verifyField()->toolTip();
+        dialog.KeyField()->SetPlainText("abcde");
+        dialog.VerifyField()->setFocus();
+        verification = dialog.VerifyField()->toolTip();
         QTRY_VERIFY(!shownBalloonText().isEmpty() && shownBalloonText() != keyBalloon);
         verificationBalloon = shownBalloonText();
     });
@@ -113,12 +113,12 @@ void TestSalva::verificationWaitsForFiveCharacters()
     bool verifyFocused = false;
     int caret = -1;
     whileShown(dialog, [&] {
-        dialog.keyField()->SetPlainText(key.toStdString());
-        dialog.keyField()->setCursorPosition(0);
-        dialog.verifyField()->setFocus();
-        keyFocused = dialog.keyField()->hasFocus();
-        verifyFocused = dialog.verifyField()->hasFocus();
-        caret = dialog.keyField()->cursorPosition();
+        dialog.KeyField()->SetPlainText(key.toStdString());
+        dialog.KeyField()->setCursorPosition(0);
+        dialog.VerifyField()->setFocus();
+        keyFocused = dialog.KeyField()->hasFocus();
+        verifyFocused = dialog.VerifyField()->hasFocus();
+        caret = dialog.KeyField()->cursorPosition();
     });
     QCOMPARE(verifyFocused, verificationFocused);
     QCOMPARE(keyFocused, !verificationFocused);
@@ -142,21 +142,21 @@ void TestSalva::keyboardLiesOverTheUpperPart()
     TFrmSalva dialog(rig.host());
     whileShown(dialog, [&] {
         QCOMPARE(dialog.size(), QSize(502, 465));
-        dialog.keyboardButton()->click();
-        QTRY_VERIFY(dialog.keyboard()->isVisible());
+        dialog.KeyboardButton()->click();
+        QTRY_VERIFY(dialog.VirtualKeyboard()->isVisible());
         QCOMPARE(dialog.size(), QSize(502, 465));
-        const QRect keyboard = dialog.keyboard()->geometry();
+        const QRect keyboard = dialog.VirtualKeyboard()->geometry();
         QVERIFY(dialog.rect().contains(keyboard));
         QCOMPARE(keyboard.top(), 0);
-        QVERIFY(keyboard.height() >= dialog.keyboard()->sizeHint().height());
+        QVERIFY(keyboard.height() >= dialog.VirtualKeyboard()->sizeHint().height());
         for (const char* name : {"Edit1", "Edit3", "Pb1", "Cb1", "SbOk", "SbVirt"}) {
             const auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(widget && widget->isVisible(), name);
             const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
             QVERIFY2(!keyboard.intersects(place), name);
         }
-        dialog.keyboardButton()->click();
-        QVERIFY(!dialog.keyboard()->isVisible());
+        dialog.KeyboardButton()->click();
+        QVERIFY(!dialog.VirtualKeyboard()->isVisible());
         QCOMPARE(dialog.size(), QSize(502, 465));
     });
 }
@@ -177,7 +177,7 @@ void TestSalva::meterIsEmptyAtEveryShowing()
     QVERIFY(meter);
     QString typed;
     whileShown(dialog, [&] {
-        QTest::keyClicks(dialog.keyField(), QStringLiteral("abcdefghijkl"));
+        QTest::keyClicks(dialog.KeyField(), QStringLiteral("abcdefghijkl"));
         typed = meter->caption();
     });
     QCOMPARE(typed, QStringLiteral("96 Bit Key"));

@@ -63,14 +63,14 @@ void typeMasterKey(QWidget* dialog, const char* key, const QString& screenshot =
 {
     auto* salva = qobject_cast<TFrmSalva*>(dialog);
     QVERIFY2(salva, "the Master Key dialog");
-    salva->keyField()->SetPlainText(key);
-    salva->verifyField()->SetPlainText(key);
+    salva->KeyField()->SetPlainText(key);
+    salva->VerifyField()->SetPlainText(key);
     if (!screenshot.isEmpty()) {
         saveScreenshot(salva, screenshot);
-        salva->keyboardButton()->setChecked(true);
-        QVERIFY(salva->keyboard()->isVisible());
+        salva->KeyboardButton()->setChecked(true);
+        QVERIFY(salva->VirtualKeyboard()->isVisible());
         saveScreenshot(salva, "keyboard-" + screenshot);
-        salva->keyboardButton()->setChecked(false);
+        salva->KeyboardButton()->setChecked(false);
     }
     salva->findChild<QPushButton*>("SbOk")->click();
 }
@@ -79,7 +79,7 @@ void typeCardKey(QWidget* dialog, const char* key, const QString& screenshot = {
 {
     auto* apri = qobject_cast<TFrmApri*>(dialog);
     QVERIFY2(apri, "the open-card dialog");
-    apri->keyField()->SetPlainText(key);
+    apri->KeyField()->SetPlainText(key);
     if (!screenshot.isEmpty())
         saveScreenshot(apri, screenshot);
     apri->findChild<QPushButton*>("SbOk")->click();

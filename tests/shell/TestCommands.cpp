@@ -103,10 +103,10 @@ void answerKeyDialog()
 {
     tarvonel::test::whenModal([](QWidget* d) {
         if (auto* salva = qobject_cast<TFrmSalva*>(d)) {
-            salva->keyField()->SetPlainText("abcde");
-            salva->verifyField()->SetPlainText("abcde");
+            salva->KeyField()->SetPlainText("abcde");
+            salva->VerifyField()->SetPlainText("abcde");
         } else if (auto* apri = qobject_cast<TFrmApri*>(d)) {
-            apri->keyField()->SetPlainText("abcde");
+            apri->KeyField()->SetPlainText("abcde");
         }
         d->findChild<QPushButton*>("SbOk")->click();
     });
@@ -425,7 +425,7 @@ private slots:
             if (row.name)
                 commands.insert(QLatin1String(row.name));
         }
-        for (const char* name : RecentCards::actionNames())
+        for (const char* name : RecentCards::ActionNames())
             commands.insert(QLatin1String(name));
         QCOMPARE(inMenus, commands);
     }

@@ -89,7 +89,7 @@ bool inWindow(TFrmMain& main, const QString& window, const std::function<void(QW
             dialog->reject();
     });
     if (window == QLatin1String("master key"))
-        main.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard);
+        main.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
     else
         main.action(window)->trigger();
     return opened;

@@ -101,16 +101,16 @@ void generateAndAccept(GeneratorVisit& visit)
             return;
         }
         visit.seen = true;
-        visit.caller = genera->callerCode();
+        visit.caller = genera->CallerCode();
         visit.exportBoxEnabled = genera->findChild<QCheckBox*>("Cb8")->isEnabled();
         for (const char* set : {"Cb1", "Cb2"}) {
             auto* box = genera->findChild<QCheckBox*>(set);
             if (!box->isChecked())
                 box->click();
         }
-        for (int attempt = 0; attempt < 10 && genera->generator().display().Edit1.empty(); ++attempt)
+        for (int attempt = 0; attempt < 10 && genera->Generator().CurrentDisplay().Edit1.empty(); ++attempt)
             genera->findChild<QPushButton*>("SbGen")->click();
-        visit.generated = std::string(genera->generator().display().Edit1.view());
+        visit.generated = std::string(genera->Generator().CurrentDisplay().Edit1.view());
         genera->findChild<QPushButton*>("SbOk")->click();
     });
 }
@@ -370,7 +370,7 @@ private slots:
             auto* cb7 = genera->findChild<QCheckBox*>("Cb7");
             if (!cb7->isChecked())
                 cb7->click();
-            for (int attempt = 0; attempt < 10 && genera->generator().display().Edit1.empty(); ++attempt)
+            for (int attempt = 0; attempt < 10 && genera->Generator().CurrentDisplay().Edit1.empty(); ++attempt)
                 genera->findChild<QPushButton*>("SbGen")->click();
             auto* cb8 = genera->findChild<QCheckBox*>("Cb8");
             if (!cb8->isChecked())

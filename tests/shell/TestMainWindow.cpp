@@ -44,10 +44,10 @@ void answerKeyDialog(const char* key)
 {
     whenModal([key](QWidget* d) {
         if (auto* salva = qobject_cast<TFrmSalva*>(d)) {
-            salva->keyField()->SetPlainText(key);
-            salva->verifyField()->SetPlainText(key);
+            salva->KeyField()->SetPlainText(key);
+            salva->VerifyField()->SetPlainText(key);
         } else if (auto* apri = qobject_cast<TFrmApri*>(d)) {
-            apri->keyField()->SetPlainText(key);
+            apri->KeyField()->SetPlainText(key);
         }
         d->findChild<QPushButton*>("SbOk")->click();
     });
@@ -57,7 +57,7 @@ void answerKeyDialog(const char* key)
 QStringList offeredRecentCards(const TFrmMain& window)
 {
     QStringList paths;
-    for (const char* name : RecentCards::actionNames()) {
+    for (const char* name : RecentCards::ActionNames()) {
         QAction* item = window.action(QString::fromLatin1(name));
         if (item->isVisible())
             paths << item->data().toString();

@@ -43,9 +43,9 @@ void generateAndAccept(std::string& generated)
             if (!box->isChecked())
                 box->click();
         }
-        for (int attempt = 0; attempt < 10 && genera->generator().display().Edit1.empty(); ++attempt)
+        for (int attempt = 0; attempt < 10 && genera->Generator().CurrentDisplay().Edit1.empty(); ++attempt)
             genera->findChild<QPushButton*>("SbGen")->click();
-        generated = std::string(genera->generator().display().Edit1.view());
+        generated = std::string(genera->Generator().CurrentDisplay().Edit1.view());
         genera->findChild<QPushButton*>("SbOk")->click();
     });
 }
@@ -101,7 +101,7 @@ private slots:
         whenModal([&](QWidget* d) {
             if (auto* genera = qobject_cast<generator::TFrmGenera*>(d)) {
                 ++opened;
-                caller = genera->callerCode();
+                caller = genera->CallerCode();
             }
             d->findChild<QPushButton*>("SbClose")->click();
         });
@@ -156,14 +156,14 @@ private slots:
             generateAndAccept(generated);
             editor->findChild<QPushButton*>("Svand")->click();
             editorStillOpen = editor->isVisible();
-            TNivloEdit* field = editor->passwordField();
+            TNivloEdit* field = editor->PasswordField();
             plain = field->PlainText();
             shown = field->text();
             hidden = field->HiddenText();
             isMasked = field->IsMasked();
             length = field->Length();
-            caption = editor->strengthBar()->caption();
-            value = editor->strengthBar()->value();
+            caption = editor->StrengthMeter()->caption();
+            value = editor->StrengthMeter()->value();
             callerAfter = f.window->state().Lab_gen;
             editor->findChild<QPushButton*>("SbClose")->click();
         });
@@ -216,20 +216,20 @@ private slots:
             auto* cb1 = salva->findChild<QCheckBox*>("Cb1");
             if (cb1->isChecked() != masked)
                 cb1->click();
-            salva->keyField()->SetPlainText("vecchia");
+            salva->KeyField()->SetPlainText("vecchia");
             generateAndAccept(generated);
             salva->findChild<QPushButton*>("Svand")->click();
-            key = salva->keyField()->PlainText();
-            verify = salva->verifyField()->PlainText();
-            hiddenTexts = {salva->keyField()->HiddenText(), salva->verifyField()->HiddenText()};
-            keyShown = salva->keyField()->text();
-            verifyShown = salva->verifyField()->text();
-            verifyFocused = salva->focusWidget() == salva->verifyField();
+            key = salva->KeyField()->PlainText();
+            verify = salva->VerifyField()->PlainText();
+            hiddenTexts = {salva->KeyField()->HiddenText(), salva->VerifyField()->HiddenText()};
+            keyShown = salva->KeyField()->text();
+            verifyShown = salva->VerifyField()->text();
+            verifyFocused = salva->focusWidget() == salva->VerifyField();
             caption = salva->findChild<QProgressBar*>("Pb1")->text();
             callerAfter = f.window->state().Lab_gen;
             salva->findChild<QPushButton*>("SbClose")->click();
         });
-        QVERIFY(!f.window->masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard));
+        QVERIFY(!f.window->masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard));
 
         QVERIFY(!generated.empty());
         QCOMPARE(std::string(key.view()), generated);

@@ -65,8 +65,8 @@ struct Fixture
         window->session().MarkChanged();
         whenModal([](QWidget* d) {
             auto* salva = qobject_cast<TFrmSalva*>(d);
-            salva->keyField()->SetPlainText("abcde");
-            salva->verifyField()->SetPlainText("abcde");
+            salva->KeyField()->SetPlainText("abcde");
+            salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
         window->action("Salvscheda")->trigger();
@@ -105,7 +105,7 @@ private slots:
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
             QVERIFY(apri);
-            apri->keyField()->SetPlainText("abcde");
+            apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
         f.window->toolButton("Tb21")->click();

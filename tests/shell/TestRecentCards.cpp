@@ -75,7 +75,7 @@ struct World
 QStringList padded(QStringList lines)
 {
     while (lines.size() < RecentCards::kSlotCount)
-        lines.append(RecentCards::reserved());
+        lines.append(RecentCards::Reserved());
     return lines;
 }
 
@@ -86,7 +86,7 @@ QStringList repeated(const QString& step, int times)
 
 QString counter(int n)
 {
-    return RecentCards::counterLine(n);
+    return RecentCards::CounterLine(n);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void TestRecentCards::transitions_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QStringList>("menu");
 
-    const QString reserved = RecentCards::reserved();
+    const QString reserved = RecentCards::Reserved();
 
     QTest::newRow("first open of the template")
         << "recent-template.ini" << QStringList{"age", "build", "open Banca.ovn"} << QStringList{"01 Banca.ovn"}
@@ -232,7 +232,7 @@ void TestRecentCards::transitions()
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
-        QVERIFY2(done, qPrintable(step + QStringLiteral(": ") + recent.errorString()));
+        QVERIFY2(done, qPrintable(step + QStringLiteral(": ") + recent.ErrorString()));
     }
 
     QStringList expected;
@@ -243,7 +243,7 @@ void TestRecentCards::transitions()
     QStringList menuPaths;
     for (const QString& name : std::as_const(menu))
         menuPaths.append(world.card(name));
-    QCOMPARE(recent.visiblePaths(), menuPaths);
+    QCOMPARE(recent.VisiblePaths(), menuPaths);
 
     // What the routines saved is what they hold.
     OptionsFile reread(world.programDir);
@@ -261,7 +261,7 @@ void TestRecentCards::lettersCaseGiveOneItem()
         return QDir(cards).entryList(QDir::Files).contains(info.fileName(), Qt::CaseInsensitive);
     });
     QVERIFY(recent.BuildRecentMenu());
-    QCOMPARE(recent.visiblePaths(), (QStringList{world.card("Banca.ovn"), world.card("Lavoro.ovn")}));
+    QCOMPARE(recent.VisiblePaths(), (QStringList{world.card("Banca.ovn"), world.card("Lavoro.ovn")}));
 
     // Saving to a third spelling adds no slot.
     const QStringList before = world.options->lines().mid(RecentCards::kFirstSlotLine, RecentCards::kSlotCount);
@@ -281,7 +281,7 @@ void TestRecentCards::menuActions()
     // The submenu as the main window has it: the fifteen actions, hidden, among others.
     QMenu menu;
     QList<QAction*> actions;
-    for (const char* name : RecentCards::actionNames()) {
+    for (const char* name : RecentCards::ActionNames()) {
         auto* action = menu.addAction(QStringLiteral("-"));
         action->setObjectName(QLatin1String(name));
         action->setVisible(false);
@@ -336,14 +336,14 @@ void TestRecentCards::failuresChangeNothing()
     QVERIFY(recent.BuildRecentMenu());
     const QStringList lines = world.options->lines();
     const QByteArray bytes = readBytes(world.iniPath());
-    const QStringList menu = recent.visiblePaths();
+    const QStringList menu = recent.VisiblePaths();
 
     const bool done = routine == QLatin1String("open") ? recent.CountRecentCardOpen(card) : recent.AddRecentCard(card);
     QVERIFY(!done);
-    QVERIFY(!recent.errorString().isEmpty());
+    QVERIFY(!recent.ErrorString().isEmpty());
     QCOMPARE(world.options->lines(), lines);
     QCOMPARE(readBytes(world.iniPath()), bytes);
-    QCOMPARE(recent.visiblePaths(), menu);
+    QCOMPARE(recent.VisiblePaths(), menu);
 }
 
 void TestRecentCards::damagedCountStopsBuildAndAgeing()
@@ -353,7 +353,7 @@ void TestRecentCards::damagedCountStopsBuildAndAgeing()
     const QByteArray bytes = readBytes(world.iniPath());
 
     QVERIFY(!recent.BuildRecentMenu());
-    QVERIFY(recent.visiblePaths().isEmpty());
+    QVERIFY(recent.VisiblePaths().isEmpty());
     QVERIFY(!recent.AgeRecentList());
     QCOMPARE(readBytes(world.iniPath()), bytes);
 
@@ -385,7 +385,7 @@ void TestRecentCards::emptyPathAddsNothing()
     QVERIFY(recent.CountRecentCardOpen(QString()));
     QCOMPARE(world.options->lines(), lines);
     QCOMPARE(QFileInfo(world.iniPath()).lastModified(), written);
-    QCOMPARE(recent.visiblePaths(),
+    QCOMPARE(recent.VisiblePaths(),
              (QStringList{world.card("Alfa.ovn"), world.card("Beta.ovn"), world.card("Gamma.ovn")}));
 }
 
@@ -397,9 +397,9 @@ void TestRecentCards::failedSaveIsReported()
     QVERIFY(QDir(world.programDir).removeRecursively());
 
     QVERIFY(!recent.AddRecentCard(world.card("Banca.ovn")));
-    QVERIFY(recent.errorString().contains(OptionsFile::fileName()));
+    QVERIFY(recent.ErrorString().contains(OptionsFile::fileName()));
     QVERIFY(!recent.CountRecentCardOpen(world.card("Lavoro.ovn")));
-    QVERIFY(!recent.errorString().isEmpty());
+    QVERIFY(!recent.ErrorString().isEmpty());
     QVERIFY(!recent.AgeRecentList());
     QVERIFY(!QFileInfo::exists(world.iniPath()));
 }

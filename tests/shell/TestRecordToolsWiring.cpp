@@ -100,8 +100,8 @@ struct Fixture : MainWindowFixture
     {
         whenModal([](QWidget* d) {
             auto* salva = qobject_cast<TFrmSalva*>(d);
-            salva->keyField()->SetPlainText("abcde");
-            salva->verifyField()->SetPlainText("abcde");
+            salva->KeyField()->SetPlainText("abcde");
+            salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
         w().action("Salvaconnome")->trigger();
@@ -112,7 +112,7 @@ struct Fixture : MainWindowFixture
         w().action("Chiudischeda")->trigger();
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
-            apri->keyField()->SetPlainText("abcde");
+            apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
         w().action("Aprischeda")->trigger();

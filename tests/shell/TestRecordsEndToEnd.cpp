@@ -147,8 +147,8 @@ private slots:
         // Save under "abcde", close, reopen.
         whenModal([](QWidget* d) {
             auto* salva = qobject_cast<TFrmSalva*>(d);
-            salva->keyField()->SetPlainText("abcde");
-            salva->verifyField()->SetPlainText("abcde");
+            salva->KeyField()->SetPlainText("abcde");
+            salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
         window->action("Salvscheda")->trigger();
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(window->isCovered());
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
-            apri->keyField()->SetPlainText("abcde");
+            apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
         window->action("Aprischeda")->trigger();

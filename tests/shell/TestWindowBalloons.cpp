@@ -363,9 +363,9 @@ void TestWindowBalloons::balloonLiesClearAndLetsClicksThrough()
             dialog->reject();
     });
     if (command == QLatin1String("master key"))
-        main.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard);
+        main.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
     else if (command == QLatin1String("open card"))
-        main.openCardDialog()->askMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+        main.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
     else
         main.action(command)->trigger();
     QVERIFY(checked);

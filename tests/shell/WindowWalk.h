@@ -145,17 +145,17 @@ public:
         lookAtModal([&] { generator::chooseAnalysisExportFile(&window, QStringLiteral("Salva lista analisi")); },
                     QStringLiteral("generator-export-dialog"), false);
         walkFileEncryption(window, listed, encrypted);
-        lookAtModal([&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); },
+        lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                     QStringLiteral("master-key"));
         const auto openKeyboard = [](QWidget* d) { click(d, "SbVirt"); };
-        lookAtModal([&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); },
+        lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                     QStringLiteral("master-key-keyboard"), false, openKeyboard);
         lookAtModal([&] { KeyFileSaveDialog(&window, window.languageTable())(); },
                     QStringLiteral("key-file-save-dialog"), false);
         lookAtModal([&] { KeyFileOpenDialog(&window, window.languageTable())(); },
                     QStringLiteral("key-file-open-dialog"), false);
         const auto openCard = [&] {
-            window.openCardDialog()->askMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+            window.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
         };
         lookAtModal(openCard, QStringLiteral("open-card"));
         lookAtModal(openCard, QStringLiteral("open-card-keyboard"), false, openKeyboard);

@@ -185,8 +185,8 @@ void everyCommandAtHand(MainWindow& m)
     window.session().MarkChanged();
     test::whenModal([](QWidget* d) {
         auto* salva = qobject_cast<TFrmSalva*>(d);
-        salva->keyField()->SetPlainText("abcde");
-        salva->verifyField()->SetPlainText("abcde");
+        salva->KeyField()->SetPlainText("abcde");
+        salva->VerifyField()->SetPlainText("abcde");
         salva->findChild<QPushButton*>(QStringLiteral("SbOk"))->click();
     });
     window.action(QStringLiteral("Salvaconnome"))->trigger();
@@ -425,7 +425,7 @@ private slots:
                     closeWindow(d);
             });
             if (command == QLatin1String("open card"))
-                m.window->openCardDialog()->askMasterKey(
+                m.window->openCardDialog()->AskMasterKey(
                     [](const SecureString&) { return TFrmApri::OkOutcome::Close; });
             else
                 m.window->action(command)->trigger();

@@ -214,11 +214,11 @@ private slots:
         for (const char* command : {"Opzioni", "Linguaggio", "About", "Vandrel"})
             looker.lookAtModal([&] { window.action(command)->trigger(); }, QString::fromLatin1(command));
         lookAtFileEncryption(looker, window, files);
-        looker.lookAtModal([&] { window.masterKeyDialog()->askMasterKey(TFrmSalva::Mode::NewCard); },
+        looker.lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                            QStringLiteral("master-key"));
         looker.lookAtModal(
             [&] {
-                window.openCardDialog()->askMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+                window.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
             },
             QStringLiteral("open-card"));
 
