@@ -76,7 +76,7 @@ const StandardMessageInfo& standardMessageInfo(StandardMessage message)
 void StandardMessages::Show(StandardMessage message) const
 {
     const StandardMessageInfo& info = standardMessageInfo(message);
-    m_sounds.play(info.sound);
+    m_sounds.Play(info.sound);
     m_boxes.show(info.type, messageCaption(info.type), m_language.text(info.index, QString::fromUtf8(info.italian)));
 }
 

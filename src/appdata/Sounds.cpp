@@ -62,7 +62,7 @@ std::optional<QString> resolveSoundFile(const QString& name, const QString& fold
 
 EventSounds::EventSounds(OptionReader options, SoundPlayer& player) : m_options(std::move(options)), m_player(player) {}
 
-void EventSounds::play(EventSound sound) const
+void EventSounds::Play(EventSound sound) const
 {
     if (!m_options)
         return;

@@ -86,24 +86,24 @@ class EventSounds
 public:
     EventSounds(OptionReader options, SoundPlayer& player);
 
-    void play(EventSound sound) const;
+    void Play(EventSound sound) const;
 
-    void PlayOpenProgramSound() const { play(EventSound::OpenProgram); }
-    void PlayCloseProgramSound() const { play(EventSound::CloseProgram); }
-    void PlayMenuSound() const { play(EventSound::Menu); }
-    void PlayLockCardSound() const { play(EventSound::LockCard); }
-    void PlayMinimizeSound() const { play(EventSound::Minimize); }
-    void PlayRestoreSound() const { play(EventSound::Restore); }
-    void PlayPopupMenuSound() const { play(EventSound::PopupMenu); }
-    void PlayTrayMenuSound() const { play(EventSound::TrayMenu); }
-    void PlayMessageSound() const { play(EventSound::Message); }
-    void PlayClipboardWriteSound() const { play(EventSound::ClipboardWrite); }
-    void PlayClipboardClearSound() const { play(EventSound::ClipboardClear); }
-    void PlayClipboardManualClearSound() const { play(EventSound::ClipboardManualClear); }
-    void PlayCardAlgorithmSound() const { play(EventSound::CardAlgorithm); }
-    void PlayAlphabetSound() const { play(EventSound::Alphabet); }
-    void PlayFileEncryptSound() const { play(EventSound::FileEncrypt); }
-    void PlayFileDecryptSound() const { play(EventSound::FileDecrypt); }
+    void PlayOpenProgramSound() const { Play(EventSound::OpenProgram); }
+    void PlayCloseProgramSound() const { Play(EventSound::CloseProgram); }
+    void PlayMenuSound() const { Play(EventSound::Menu); }
+    void PlayLockCardSound() const { Play(EventSound::LockCard); }
+    void PlayMinimizeSound() const { Play(EventSound::Minimize); }
+    void PlayRestoreSound() const { Play(EventSound::Restore); }
+    void PlayPopupMenuSound() const { Play(EventSound::PopupMenu); }
+    void PlayTrayMenuSound() const { Play(EventSound::TrayMenu); }
+    void PlayMessageSound() const { Play(EventSound::Message); }
+    void PlayClipboardWriteSound() const { Play(EventSound::ClipboardWrite); }
+    void PlayClipboardClearSound() const { Play(EventSound::ClipboardClear); }
+    void PlayClipboardManualClearSound() const { Play(EventSound::ClipboardManualClear); }
+    void PlayCardAlgorithmSound() const { Play(EventSound::CardAlgorithm); }
+    void PlayAlphabetSound() const { Play(EventSound::Alphabet); }
+    void PlayFileEncryptSound() const { Play(EventSound::FileEncrypt); }
+    void PlayFileDecryptSound() const { Play(EventSound::FileDecrypt); }
 
 private:
     OptionReader m_options;
