@@ -45,7 +45,7 @@ bool isTemporaryName(const std::string& name)
 std::string extractedPath(const std::string& entryName)
 {
     std::string path;
-    for (const std::string& step : tarvonel::SafeEntryPath(entryName).value_or(std::vector<std::string>{}))
+    for (const std::string& step : tarvonel::safeEntryPath(entryName).value_or(std::vector<std::string>{}))
         path += (path.empty() ? "" : "/") + step;
     return path;
 }

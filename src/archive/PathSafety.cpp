@@ -10,7 +10,7 @@
 
 namespace tarvonel {
 
-std::optional<std::vector<std::string>> SafeEntryPath(std::string_view entryName)
+std::optional<std::vector<std::string>> safeEntryPath(std::string_view entryName)
 {
     if (entryName.empty() || entryName.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -57,7 +57,7 @@ SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept
     return *this;
 }
 
-SafeFolder SafeFolder::OpenBase(const std::string& path)
+SafeFolder SafeFolder::openBase(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -65,18 +65,18 @@ SafeFolder SafeFolder::OpenBase(const std::string& path)
     return SafeFolder(fd);
 }
 
-SafeFolder::Status SafeFolder::OpenChild(const std::string& name, bool create, SafeFolder& child) const
+SafeFolder::Status SafeFolder::openChild(const std::string& name, bool create, SafeFolder& child) const
 {
     if (create && ::mkdirat(m_fd, name.c_str(), 0700) != 0 && errno != EEXIST)
         return Status::Failed;
     const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return Inspect(name).kind == Kind::Symlink ? Status::Unsafe : Status::Failed;
+        return inspect(name).kind == Kind::Symlink ? Status::Unsafe : Status::Failed;
     child = SafeFolder(fd);
     return Status::Ok;
 }
 
-SafeFolder::Item SafeFolder::Inspect(const std::string& name) const
+SafeFolder::Item SafeFolder::inspect(const std::string& name) const
 {
     Item item;
     struct stat st
@@ -100,19 +100,19 @@ SafeFolder::Item SafeFolder::Inspect(const std::string& name) const
 PendingFile::PendingFile(const SafeFolder& folder, std::string name, RandomSource& random, FileOps& ops)
     : m_name(std::move(name)), m_file(ops, random)
 {
-    if (!m_file.CreateIn(folder.Fd()))
+    if (!m_file.createIn(folder.fd()))
         throw IoError("Cannot create file " + m_name);
 }
 
 PendingFile::~PendingFile()
 {
-    Discard();
+    discard();
 }
 
 void PendingFile::write(const std::uint8_t* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t put = ::write(m_file.Fd(), data, size);
+        const ssize_t put = ::write(m_file.fd(), data, size);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -123,20 +123,20 @@ void PendingFile::write(const std::uint8_t* data, std::size_t size)
     }
 }
 
-void PendingFile::Finish(std::time_t modified, bool readOnly)
+void PendingFile::finish(std::time_t modified, bool readOnly)
 {
     const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    const int fd = m_file.Fd();
+    const int fd = m_file.fd();
     if (fd < 0 || ::futimens(fd, times) != 0 || ::fchmod(fd, readOnly ? 0400 : 0600) != 0 ||
-        m_file.PublishReplacing(m_name) != 0) {
-        Discard();
+        m_file.publishReplacing(m_name) != 0) {
+        discard();
         throw IoError("Write error: " + m_name);
     }
 }
 
-void PendingFile::Discard() noexcept
+void PendingFile::discard() noexcept
 {
-    m_file.Discard();
+    m_file.discard();
 }
 
 } // namespace tarvonel

@@ -17,7 +17,7 @@ namespace tarvonel {
 // lead out of the target folder: a NUL, a leading "/" or "\", a drive prefix ("C:"), a ".." step.
 // Names split on "/" and "\"; empty and "." steps are dropped; ":" elsewhere is an ordinary
 // character.
-std::optional<std::vector<std::string>> SafeEntryPath(std::string_view entryName);
+std::optional<std::vector<std::string>> safeEntryPath(std::string_view entryName);
 
 // An open folder, never reached through a symlink below the folder it was opened from.
 class SafeFolder
@@ -31,11 +31,11 @@ public:
     SafeFolder& operator=(const SafeFolder&) = delete;
 
     // The target folder itself; throws IoError when it is no folder.
-    static SafeFolder OpenBase(const std::string& path);
+    static SafeFolder openBase(const std::string& path);
 
     enum class Status { Ok, Unsafe, Failed };
     // Opens a subfolder, creating it (0700) when asked and missing. Unsafe when it is a symlink.
-    Status OpenChild(const std::string& name, bool create, SafeFolder& child) const;
+    Status openChild(const std::string& name, bool create, SafeFolder& child) const;
 
     enum class Kind { Missing, File, Folder, Symlink, Other };
     struct Item
@@ -44,9 +44,9 @@ public:
         bool readOnly = false; // no write permission for its owner
         std::time_t modified = 0;
     };
-    Item Inspect(const std::string& name) const;
+    Item inspect(const std::string& name) const;
 
-    int Fd() const { return m_fd; }
+    int fd() const { return m_fd; }
 
 private:
     explicit SafeFolder(int fd) : m_fd(fd) {}
@@ -54,7 +54,7 @@ private:
 };
 
 // A file being extracted: made in its folder as a NewFile (unnamed, or under a hidden temporary) and
-// renamed over the target only by Finish, so that a failed, refused or cancelled entry leaves the old
+// renamed over the target only by finish(), so that a failed, refused or cancelled entry leaves the old
 // file as it was.
 class PendingFile final : public ByteSink
 {
@@ -68,9 +68,9 @@ public:
     void write(const std::uint8_t* data, std::size_t size) override;
     // Sets the time and the read-only state, flushes the file to disk and renames it over the
     // target. Throws IoError; the temporary file is then removed.
-    void Finish(std::time_t modified, bool readOnly);
+    void finish(std::time_t modified, bool readOnly);
     // Removes the temporary file.
-    void Discard() noexcept;
+    void discard() noexcept;
 
 private:
     std::string m_name;

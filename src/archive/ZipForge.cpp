@@ -523,7 +523,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     const TDirItem& item = m_dir->Directory().address(index);
     const auto skip = [&](TZFSkipReason reason) { result.skipped.push_back({item.name, reason}); };
 
-    auto steps = SafeEntryPath(item.name);
+    auto steps = safeEntryPath(item.name);
     if (!steps) {
         skip(TZFSkipReason::UnsafeName);
         return;
@@ -546,7 +546,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     std::filesystem::create_directories(base, error);
     SafeFolder folder;
     try {
-        folder = SafeFolder::OpenBase(base);
+        folder = SafeFolder::openBase(base);
     } catch (const IoError&) {
         throw EZFException(zferr::CannotCreateDir, m_name, base);
     }
@@ -555,7 +555,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     for (std::size_t i = 0; i < folderSteps; ++i) {
         path += "/" + (*steps)[i];
         SafeFolder child;
-        switch (folder.OpenChild((*steps)[i], true, child)) {
+        switch (folder.openChild((*steps)[i], true, child)) {
         case SafeFolder::Status::Ok:
             folder = std::move(child);
             break;
@@ -575,7 +575,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     const std::string& leaf = steps->back();
     const std::string target = path + "/" + leaf;
     const std::uint32_t entryTime = std::uint32_t(item.centralHeader.date) << 16 | item.centralHeader.time;
-    const SafeFolder::Item existing = folder.Inspect(leaf);
+    const SafeFolder::Item existing = folder.inspect(leaf);
     switch (existing.kind) {
     case SafeFolder::Kind::Missing:
         break;
@@ -641,7 +641,7 @@ void TZFBaseArchiver::ExtractItemToFile(std::size_t index, TZFExtractResult& res
     }
     const bool readOnly = m_options.SetAttributes && (item.centralHeader.externalAttributes & kAttrReadOnly) != 0;
     try {
-        output->Finish(timeOfDosDateTime(entryTime), readOnly);
+        output->finish(timeOfDosDateTime(entryTime), readOnly);
     } catch (const IoError&) {
         throw EZFException(zferr::CannotCreateFile, m_name, target);
     }

@@ -421,13 +421,13 @@ BackupResult CreateBackup(const BackupRequest& request, const StagingMaker& make
         return result;
     }
     FileOps& ops = systemFileOps();
-    if (entries->size() != staged.size() || ops.RenameReplacing(pending, target) != 0) {
+    if (entries->size() != staged.size() || ops.renameReplacing(pending, target) != 0) {
         result.error = BackupError::CannotArchive;
         return result;
     }
     removePending.release();
     // Until the folder is on disk a crash can bring the old archive back: that is no finished backup.
-    if (ops.SyncFolder(localPath(targetInfo.absolutePath())) != 0)
+    if (ops.syncFolder(localPath(targetInfo.absolutePath())) != 0)
         result.error = BackupError::CannotArchive;
     return result;
 }

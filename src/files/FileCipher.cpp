@@ -81,9 +81,9 @@ public:
     ~StagingFile()
     {
         if (m_fd >= 0)
-            m_ops.Close(m_fd);
+            m_ops.close(m_fd);
         if (!m_path.empty())
-            m_ops.Unlink(m_path);
+            m_ops.unlink(m_path);
     }
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;
@@ -92,9 +92,9 @@ public:
     // Syncs and closes the file, checking both; false with the system's text.
     bool Finish(std::string& systemText)
     {
-        const bool synced = m_ops.Sync(m_fd) == 0;
+        const bool synced = m_ops.sync(m_fd) == 0;
         const int syncError = errno;
-        const bool closed = m_ops.Close(m_fd) == 0;
+        const bool closed = m_ops.close(m_fd) == 0;
         const int closeError = errno;
         m_fd = -1;
         if (!synced)
@@ -166,23 +166,23 @@ struct FileCipherEngine::Input final : ByteSource
     ~Input() override
     {
         if (fd >= 0)
-            ops.Close(fd);
+            ops.close(fd);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
     bool Open()
     {
-        fd = ops.OpenRead(path);
+        fd = ops.openRead(path);
         if (fd < 0)
             return false;
-        return ops.Fstat(fd, opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1;
+        return ops.fstat(fd, opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1;
     }
 
     std::size_t read(std::uint8_t* buffer, std::size_t size) override
     {
         for (;;) {
-            const ssize_t n = ops.Read(fd, buffer, size);
+            const ssize_t n = ops.read(fd, buffer, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -201,8 +201,8 @@ struct FileCipherEngine::Input final : ByteSource
         struct stat named
         {
         };
-        return done == static_cast<std::uint64_t>(opened.st_size) && ops.Fstat(fd, now) == 0 &&
-               SameContentState(opened, now) && ops.Lstat(path, named) == 0 && SameContentState(opened, named);
+        return done == static_cast<std::uint64_t>(opened.st_size) && ops.fstat(fd, now) == 0 &&
+               SameContentState(opened, now) && ops.lstat(path, named) == 0 && SameContentState(opened, named);
     }
 
     FileOps& ops;
@@ -315,12 +315,12 @@ FileCryptResult FileCipherEngine::Fail(FileCryptError error, std::string systemT
 void FileCipherEngine::RemoveLeftoversOnce(const std::string& folder)
 {
     if (m_cleanedFolders.insert(folder).second)
-        RemoveNewFileLeftovers(folder);
+        removeNewFileLeftovers(folder);
 }
 
 FileCryptResult FileCipherEngine::CopyForArchive(Input& input, const std::string& copyPath, std::uint32_t& crc)
 {
-    const int fd = m_ops.CreateExclusive(copyPath);
+    const int fd = m_ops.createExclusive(copyPath);
     if (fd < 0)
         return Fail(FileCryptError::SystemError, std::strerror(errno));
     StagingFile copy(m_ops, copyPath, fd);
@@ -365,8 +365,8 @@ void FileCipherEngine::DeleteInput(const Input& input, FileCryptResult& result)
     struct stat open
     {
     };
-    if (m_ops.Lstat(input.path, named) != 0 || !SameFile(input.opened, named) || named.st_nlink != 1 ||
-        m_ops.Fstat(input.fd, open) != 0 || open.st_nlink != 1 || m_ops.Unlink(input.path) != 0)
+    if (m_ops.lstat(input.path, named) != 0 || !SameFile(input.opened, named) || named.st_nlink != 1 ||
+        m_ops.fstat(input.fd, open) != 0 || open.st_nlink != 1 || m_ops.unlink(input.path) != 0)
         result.notDeleted.push_back(input.path);
 }
 
@@ -461,16 +461,16 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     struct stat existing
     {
     };
-    if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
+    if (m_ops.lstat(outputName, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::OperationFailed);
     NewFile output(m_ops, m_random);
-    if (!output.Create(FolderOf(outputName)))
+    if (!output.create(FolderOf(outputName)))
         return Fail(FileCryptError::OperationFailed);
 
     try {
         const BlockKey key = FileBlockKey(password);
         auto cipher = FileCipherOf(cipherIndex);
-        ThreadedFileSink sink(m_ops, output.Fd());
+        ThreadedFileSink sink(m_ops, output.fd());
         blockstream::encrypt(*cipher, key, *input, sink, [this](std::uint64_t) {
             if (m_onChunk)
                 m_onChunk();
@@ -485,10 +485,10 @@ FileCryptResult FileCipherEngine::EncryptListedFile(const ListedFile& row, std::
     struct stat named
     {
     };
-    if (entryName && (m_ops.Lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
+    if (entryName && (m_ops.lstat(plain.path, named) != 0 || !SameContentState(plain.opened, named)))
         return Fail(FileCryptError::FilesInUse);
 
-    if (const int error = output.Publish(outputName); error != 0)
+    if (const int error = output.publish(outputName); error != 0)
         return error == EEXIST ? Fail(FileCryptError::OperationFailed)
                                : Fail(FileCryptError::SystemError, std::strerror(error));
     FileCryptResult result;
@@ -511,7 +511,7 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
     struct stat existing
     {
     };
-    if (m_ops.Lstat(outputName, existing) == 0 || errno != ENOENT)
+    if (m_ops.lstat(outputName, existing) == 0 || errno != ENOENT)
         return Fail(unpack ? FileCryptError::CannotDecompress : FileCryptError::CannotOpenDestination);
 
     blockstream::Header header{};
@@ -542,14 +542,14 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
         if (!staging)
             return Fail(FileCryptError::SystemError, systemText);
         archivePath = staging->path() + "/archivio" + std::string(kArchiveSuffix);
-        fd = m_ops.CreateExclusive(archivePath);
+        fd = m_ops.createExclusive(archivePath);
         if (fd < 0)
             return Fail(FileCryptError::CannotOpenDestination);
         stagedArchive.emplace(m_ops, archivePath, fd);
     } else {
-        if (!output.Create(FolderOf(outputName)))
+        if (!output.create(FolderOf(outputName)))
             return Fail(FileCryptError::CannotOpenDestination);
-        fd = output.Fd();
+        fd = output.fd();
     }
 
     try {
@@ -582,7 +582,7 @@ FileCryptResult FileCipherEngine::DecryptListedFile(const ListedFile& row, std::
         if (!result)
             return result;
     } else {
-        if (const int error = output.Publish(outputName); error != 0)
+        if (const int error = output.publish(outputName); error != 0)
             return error == EEXIST ? Fail(FileCryptError::CannotOpenDestination)
                                    : Fail(FileCryptError::SystemError, std::strerror(error));
         result.output = outputName;
@@ -600,11 +600,11 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
     struct stat existing
     {
     };
-    if (m_ops.Lstat(targetPath, existing) == 0 || errno != ENOENT)
+    if (m_ops.lstat(targetPath, existing) == 0 || errno != ENOENT)
         return Fail(FileCryptError::CannotDecompress);
 
     NewFile output(m_ops, m_random);
-    if (!output.Create(FolderOf(targetPath)))
+    if (!output.create(FolderOf(targetPath)))
         return Fail(FileCryptError::SystemError, std::strerror(errno));
     try {
         TZipForge reader(m_random);
@@ -616,7 +616,7 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
                 m_onArchiveProgress();
         });
         reader.OpenArchive(fmOpenRead);
-        ThreadedFileSink sink(m_ops, output.Fd());
+        ThreadedFileSink sink(m_ops, output.fd());
         const DecodeStatus status = reader.ExtractItemToStream(0, sink);
         sink.flush();
         reader.CloseArchive();
@@ -630,10 +630,10 @@ FileCryptResult FileCipherEngine::UnpackPreCompressionArchive(const std::string&
     // The file takes the entry's time and read-only state.
     const std::uint32_t dos = std::uint32_t(item->centralHeader.date) << 16 | item->centralHeader.time;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {zip::timeOfDosDateTime(dos), 0}};
-    ::futimens(output.Fd(), times);
+    ::futimens(output.fd(), times);
     if ((item->centralHeader.externalAttributes & 0x01) != 0)
-        ::fchmod(output.Fd(), 0400);
-    if (const int error = output.Publish(targetPath); error != 0)
+        ::fchmod(output.fd(), 0400);
+    if (const int error = output.publish(targetPath); error != 0)
         return error == EEXIST ? Fail(FileCryptError::CannotDecompress)
                                : Fail(FileCryptError::SystemError, std::strerror(error));
     FileCryptResult result;

@@ -10,7 +10,7 @@ namespace tarvonel {
 
 namespace {
 
-int linkUnnamed(int fd, int folderFd, const char* name)
+int linkDescriptor(int fd, int folderFd, const char* name)
 {
     // The descriptor's entry under /proc names the file for linkat without the privilege that
     // AT_EMPTY_PATH asks for.
@@ -25,7 +25,7 @@ int linkUnnamed(int fd, int folderFd, const char* name)
 
 } // namespace
 
-int FileOps::OpenRead(const std::string& path)
+int FileOps::openRead(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -37,57 +37,57 @@ int FileOps::OpenRead(const std::string& path)
     return fd;
 }
 
-int FileOps::CreateExclusive(const std::string& path)
+int FileOps::createExclusive(const std::string& path)
 {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-int FileOps::CreateUnnamed(const std::string& folder)
+int FileOps::createUnnamed(const std::string& folder)
 {
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-int FileOps::LinkUnnamed(int fd, const std::string& path)
+int FileOps::linkUnnamed(int fd, const std::string& path)
 {
-    return linkUnnamed(fd, AT_FDCWD, path.c_str());
+    return linkDescriptor(fd, AT_FDCWD, path.c_str());
 }
 
-ssize_t FileOps::Read(int fd, void* buffer, std::size_t size)
+ssize_t FileOps::read(int fd, void* buffer, std::size_t size)
 {
     return ::read(fd, buffer, size);
 }
 
-ssize_t FileOps::Write(int fd, const void* data, std::size_t size)
+ssize_t FileOps::write(int fd, const void* data, std::size_t size)
 {
     return ::write(fd, data, size);
 }
 
-int FileOps::Sync(int fd)
+int FileOps::sync(int fd)
 {
     return ::fsync(fd);
 }
 
-int FileOps::StartWriteBack(int fd, off_t offset, off_t size)
+int FileOps::startWriteBack(int fd, off_t offset, off_t size)
 {
     return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
 }
 
-int FileOps::Close(int fd)
+int FileOps::close(int fd)
 {
     return ::close(fd);
 }
 
-int FileOps::Fstat(int fd, struct stat& info)
+int FileOps::fstat(int fd, struct stat& info)
 {
     return ::fstat(fd, &info);
 }
 
-int FileOps::Lstat(const std::string& path, struct stat& info)
+int FileOps::lstat(const std::string& path, struct stat& info)
 {
     return ::lstat(path.c_str(), &info);
 }
 
-int FileOps::RenameNoReplace(const std::string& from, const std::string& to)
+int FileOps::renameNoReplace(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -100,27 +100,27 @@ int FileOps::RenameNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
-int FileOps::RenameReplacing(const std::string& from, const std::string& to)
+int FileOps::renameReplacing(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str());
 }
 
-int FileOps::Unlink(const std::string& path)
+int FileOps::unlink(const std::string& path)
 {
     return ::unlink(path.c_str());
 }
 
-int FileOps::MakeFolder(const std::string& path, mode_t mode)
+int FileOps::makeFolder(const std::string& path, mode_t mode)
 {
     return ::mkdir(path.c_str(), mode);
 }
 
-int FileOps::RemoveFolder(const std::string& path)
+int FileOps::removeFolder(const std::string& path)
 {
     return ::rmdir(path.c_str());
 }
 
-int FileOps::SyncFolder(const std::string& folder)
+int FileOps::syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -134,27 +134,27 @@ int FileOps::SyncFolder(const std::string& folder)
     return synced == 0 && closed == 0 ? 0 : -1;
 }
 
-int FileOps::CreateExclusiveAt(int folderFd, const std::string& name)
+int FileOps::createExclusiveAt(int folderFd, const std::string& name)
 {
     return ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-int FileOps::CreateUnnamedAt(int folderFd)
+int FileOps::createUnnamedAt(int folderFd)
 {
     return ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-int FileOps::LinkUnnamedAt(int fd, int folderFd, const std::string& name)
+int FileOps::linkUnnamedAt(int fd, int folderFd, const std::string& name)
 {
-    return linkUnnamed(fd, folderFd, name.c_str());
+    return linkDescriptor(fd, folderFd, name.c_str());
 }
 
-int FileOps::RenameReplacingAt(int folderFd, const std::string& from, const std::string& to)
+int FileOps::renameReplacingAt(int folderFd, const std::string& from, const std::string& to)
 {
     return ::renameat(folderFd, from.c_str(), folderFd, to.c_str());
 }
 
-int FileOps::UnlinkAt(int folderFd, const std::string& name)
+int FileOps::unlinkAt(int folderFd, const std::string& name)
 {
     return ::unlinkat(folderFd, name.c_str(), 0);
 }

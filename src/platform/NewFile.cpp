@@ -64,16 +64,16 @@ NewFile::NewFile(FileOps& ops, RandomSource& random) : m_ops(ops), m_random(rand
 
 NewFile::~NewFile()
 {
-    Discard();
+    discard();
 }
 
-bool NewFile::Create(const std::string& folder)
+bool NewFile::create(const std::string& folder)
 {
-    Discard();
+    discard();
     m_folder = folder;
-    m_fd = MakeFile(m_ops.CreateUnnamed(folder), m_unnamed, m_random, [&](const std::string& name) {
+    m_fd = MakeFile(m_ops.createUnnamed(folder), m_unnamed, m_random, [&](const std::string& name) {
         m_tempPath = folder + "/" + name;
-        const int fd = m_ops.CreateExclusive(m_tempPath);
+        const int fd = m_ops.createExclusive(m_tempPath);
         if (fd < 0)
             m_tempPath.clear();
         return fd;
@@ -81,45 +81,45 @@ bool NewFile::Create(const std::string& folder)
     return m_fd >= 0;
 }
 
-int NewFile::Publish(const std::string& path)
+int NewFile::publish(const std::string& path)
 {
     if (m_fd < 0 || m_folderFd >= 0)
         return EBADF;
-    if (m_ops.Sync(m_fd) != 0)
-        return Dropped(errno);
+    if (m_ops.sync(m_fd) != 0)
+        return dropped(errno);
     if (m_unnamed) {
         // An unnamed file keeps its descriptor until it has a name; its close is checked after.
-        if (m_ops.LinkUnnamed(m_fd, path) != 0)
-            return Dropped(errno);
-        const int closed = m_ops.Close(m_fd);
+        if (m_ops.linkUnnamed(m_fd, path) != 0)
+            return dropped(errno);
+        const int closed = m_ops.close(m_fd);
         const int error = errno;
         m_fd = -1;
         if (closed != 0) {
-            m_ops.Unlink(path);
+            m_ops.unlink(path);
             return error;
         }
     } else {
-        if (const int error = CloseTemporary(); error != 0)
+        if (const int error = closeTemporary(); error != 0)
             return error;
-        if (m_ops.RenameNoReplace(m_tempPath, path) != 0)
-            return Dropped(errno);
+        if (m_ops.renameNoReplace(m_tempPath, path) != 0)
+            return dropped(errno);
         m_tempPath.clear();
     }
     // The new name lives in the folder; until the folder is on disk a crash can lose it.
-    if (m_ops.SyncFolder(m_folder) != 0) {
+    if (m_ops.syncFolder(m_folder) != 0) {
         const int error = errno;
-        m_ops.Unlink(path);
+        m_ops.unlink(path);
         return error;
     }
     return 0;
 }
 
-bool NewFile::CreateIn(int folderFd)
+bool NewFile::createIn(int folderFd)
 {
-    Discard();
+    discard();
     m_folderFd = folderFd;
-    m_fd = MakeFile(m_ops.CreateUnnamedAt(folderFd), m_unnamed, m_random, [&](const std::string& name) {
-        const int fd = m_ops.CreateExclusiveAt(folderFd, name);
+    m_fd = MakeFile(m_ops.createUnnamedAt(folderFd), m_unnamed, m_random, [&](const std::string& name) {
+        const int fd = m_ops.createExclusiveAt(folderFd, name);
         if (fd >= 0)
             m_tempPath = name;
         return fd;
@@ -127,65 +127,65 @@ bool NewFile::CreateIn(int folderFd)
     return m_fd >= 0;
 }
 
-int NewFile::PublishReplacing(const std::string& name)
+int NewFile::publishReplacing(const std::string& name)
 {
     if (m_fd < 0 || m_folderFd < 0)
         return EBADF;
-    if (m_ops.Sync(m_fd) != 0)
-        return Dropped(errno);
+    if (m_ops.sync(m_fd) != 0)
+        return dropped(errno);
     // Only a rename replaces; an unnamed file takes a name of its own first, which linkat never replaces.
     if (m_unnamed) {
         if (!WithHiddenName(m_random, [&](const std::string& hidden) {
-                if (m_ops.LinkUnnamedAt(m_fd, m_folderFd, hidden) != 0)
+                if (m_ops.linkUnnamedAt(m_fd, m_folderFd, hidden) != 0)
                     return false;
                 m_tempPath = hidden;
                 return true;
             }))
-            return Dropped(errno);
+            return dropped(errno);
         m_unnamed = false;
     }
-    if (const int error = CloseTemporary(); error != 0)
+    if (const int error = closeTemporary(); error != 0)
         return error;
-    if (m_ops.RenameReplacingAt(m_folderFd, m_tempPath, name) != 0)
-        return Dropped(errno);
+    if (m_ops.renameReplacingAt(m_folderFd, m_tempPath, name) != 0)
+        return dropped(errno);
     m_tempPath.clear();
     m_folderFd = -1;
     return 0;
 }
 
-int NewFile::CloseTemporary()
+int NewFile::closeTemporary()
 {
     // A close can report a write error that nothing before showed.
-    const int closed = m_ops.Close(m_fd);
+    const int closed = m_ops.close(m_fd);
     const int error = errno;
     m_fd = -1;
-    return closed != 0 ? Dropped(error) : 0;
+    return closed != 0 ? dropped(error) : 0;
 }
 
-int NewFile::Dropped(int error) noexcept
+int NewFile::dropped(int error) noexcept
 {
-    Discard();
+    discard();
     return error;
 }
 
-void NewFile::Discard() noexcept
+void NewFile::discard() noexcept
 {
     if (m_fd >= 0) {
-        m_ops.Close(m_fd);
+        m_ops.close(m_fd);
         m_fd = -1;
     }
     if (!m_tempPath.empty()) {
         if (m_folderFd >= 0)
-            m_ops.UnlinkAt(m_folderFd, m_tempPath);
+            m_ops.unlinkAt(m_folderFd, m_tempPath);
         else
-            m_ops.Unlink(m_tempPath);
+            m_ops.unlink(m_tempPath);
         m_tempPath.clear();
     }
     m_folderFd = -1;
     m_unnamed = false;
 }
 
-bool IsNewFileLeftoverName(const std::string& name)
+bool isNewFileLeftoverName(const std::string& name)
 {
     if (name.size() != kPrefixSize + kRandomSize + kSuffixSize || name.compare(0, kPrefixSize, kPrefix) != 0 ||
         name.compare(name.size() - kSuffixSize, kSuffixSize, kSuffix) != 0)
@@ -198,7 +198,7 @@ bool IsNewFileLeftoverName(const std::string& name)
     return true;
 }
 
-void RemoveNewFileLeftovers(const std::string& folder)
+void removeNewFileLeftovers(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -210,7 +210,7 @@ void RemoveNewFileLeftovers(const std::string& folder)
     }
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
-        if (IsNewFileLeftoverName(entry->d_name))
+        if (isNewFileLeftoverName(entry->d_name))
             names.emplace_back(entry->d_name);
     }
     const uid_t self = ::geteuid();

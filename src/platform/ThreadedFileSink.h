@@ -110,7 +110,7 @@ private:
             const int error = writeFully(m_writing.data(), size);
             written += static_cast<off_t>(size);
             if (error == 0 && written - started >= kWriteBack) {
-                m_ops.StartWriteBack(m_fd, started, written - started);
+                m_ops.startWriteBack(m_fd, started, written - started);
                 started = written;
             }
             lock.lock();
@@ -125,7 +125,7 @@ private:
     int writeFully(const std::uint8_t* data, std::size_t size)
     {
         while (size > 0) {
-            const ssize_t n = m_ops.Write(m_fd, data, size);
+            const ssize_t n = m_ops.write(m_fd, data, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)

@@ -26,29 +26,29 @@ public:
     bool noUnnamed = false;
     QString failing; // "create", "sync", "link", "close", "rename" or nothing
 
-    int CreateUnnamedAt(int folderFd) override
+    int createUnnamedAt(int folderFd) override
     {
         if (noUnnamed)
             return fail(EOPNOTSUPP);
-        return failing == "create" ? fail(EIO) : FileOps::CreateUnnamedAt(folderFd);
+        return failing == "create" ? fail(EIO) : FileOps::createUnnamedAt(folderFd);
     }
-    int CreateExclusiveAt(int folderFd, const std::string& name) override
+    int createExclusiveAt(int folderFd, const std::string& name) override
     {
-        return failing == "create" ? fail(EIO) : FileOps::CreateExclusiveAt(folderFd, name);
+        return failing == "create" ? fail(EIO) : FileOps::createExclusiveAt(folderFd, name);
     }
-    int Sync(int fd) override { return failing == "sync" ? fail(EIO) : FileOps::Sync(fd); }
-    int LinkUnnamedAt(int fd, int folderFd, const std::string& name) override
+    int sync(int fd) override { return failing == "sync" ? fail(EIO) : FileOps::sync(fd); }
+    int linkUnnamedAt(int fd, int folderFd, const std::string& name) override
     {
-        return failing == "link" ? fail(EIO) : FileOps::LinkUnnamedAt(fd, folderFd, name);
+        return failing == "link" ? fail(EIO) : FileOps::linkUnnamedAt(fd, folderFd, name);
     }
-    int Close(int fd) override
+    int close(int fd) override
     {
-        const int closed = FileOps::Close(fd);
+        const int closed = FileOps::close(fd);
         return failing == "close" ? fail(EIO) : closed;
     }
-    int RenameReplacingAt(int folderFd, const std::string& from, const std::string& to) override
+    int renameReplacingAt(int folderFd, const std::string& from, const std::string& to) override
     {
-        return failing == "rename" ? fail(EIO) : FileOps::RenameReplacingAt(folderFd, from, to);
+        return failing == "rename" ? fail(EIO) : FileOps::renameReplacingAt(folderFd, from, to);
     }
 
 private:
@@ -114,7 +114,7 @@ private slots:
     {
         QFETCH(QByteArray, name);
         QFETCH(QStringList, expected);
-        const auto steps = SafeEntryPath(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        const auto steps = safeEntryPath(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
         if (expected.isEmpty()) {
             QVERIFY(!steps.has_value());
             return;
@@ -132,11 +132,11 @@ private slots:
         QVERIFY(QDir(root.path()).mkpath("target"));
         QVERIFY(QDir(root.path()).mkpath("outside"));
         QVERIFY(QFile::link(root.filePath("outside"), root.filePath("target/link")));
-        const SafeFolder base = SafeFolder::OpenBase(str(root.filePath("target")));
+        const SafeFolder base = SafeFolder::openBase(str(root.filePath("target")));
         SafeFolder child;
-        QCOMPARE(base.OpenChild("link", true, child), SafeFolder::Status::Unsafe);
-        QCOMPARE(base.Inspect("link").kind, SafeFolder::Kind::Symlink);
-        QCOMPARE(base.OpenChild("made", true, child), SafeFolder::Status::Ok);
+        QCOMPARE(base.openChild("link", true, child), SafeFolder::Status::Unsafe);
+        QCOMPARE(base.inspect("link").kind, SafeFolder::Kind::Symlink);
+        QCOMPARE(base.openChild("made", true, child), SafeFolder::Status::Ok);
         QVERIFY(QFileInfo(root.filePath("target/made")).isDir());
     }
 
@@ -144,9 +144,9 @@ private slots:
     {
         QTemporaryDir root;
         QVERIFY(writeFile(root.filePath("plain"), "x"));
-        const SafeFolder base = SafeFolder::OpenBase(str(root.path()));
+        const SafeFolder base = SafeFolder::openBase(str(root.path()));
         SafeFolder child;
-        QCOMPARE(base.OpenChild("plain", true, child), SafeFolder::Status::Failed);
+        QCOMPARE(base.openChild("plain", true, child), SafeFolder::Status::Failed);
     }
 
     void pendingFileReplacesOnlyWhenFinished()
@@ -154,7 +154,7 @@ private slots:
         QTemporaryDir root;
         const QString target = root.filePath("card.ovn");
         QVERIFY(writeFile(target, "old contents"));
-        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        const SafeFolder folder = SafeFolder::openBase(str(root.path()));
         CountingRandom random;
         {
             PendingFile pending(folder, "card.ovn", random);
@@ -165,7 +165,7 @@ private slots:
 
         PendingFile pending(folder, "card.ovn", random);
         pending.write(reinterpret_cast<const std::uint8_t*>("new"), 3);
-        pending.Finish(1600000000, true);
+        pending.finish(1600000000, true);
         QCOMPARE(readFile(target), QByteArray("new"));
         const QFileInfo info(target);
         QCOMPARE(info.lastModified().toSecsSinceEpoch(), qint64(1600000000));
@@ -187,7 +187,7 @@ private slots:
             QSKIP("the temporary folder's file system makes no unnamed files");
         const QString target = root.filePath("card.ovn");
         QVERIFY(writeFile(target, "old contents"));
-        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        const SafeFolder folder = SafeFolder::openBase(str(root.path()));
         CountingRandom random;
         ScriptedOps ops;
         ops.noUnnamed = noUnnamed;
@@ -200,12 +200,12 @@ private slots:
                 // A crashed extraction leaves a name that the next run's sweep knows.
                 QCOMPARE(names.size(), 1);
                 QVERIFY(QRegularExpression("^\\.tarvonel-[0-9a-z]{12}\\.part$").match(names[0]).hasMatch());
-                QVERIFY(IsNewFileLeftoverName(str(names[0])));
+                QVERIFY(isNewFileLeftoverName(str(names[0])));
             } else {
                 QCOMPARE(names, QStringList());
             }
             if (finish)
-                pending.Finish(1600000000, false);
+                pending.finish(1600000000, false);
             QCOMPARE(readFile(target), finish ? QByteArray("new") : QByteArray("old contents"));
         }
         QCOMPARE(everything(root.path()), QStringList{"card.ovn"});
@@ -239,7 +239,7 @@ private slots:
         QTemporaryDir root;
         const QString target = root.filePath("card.ovn");
         QVERIFY(writeFile(target, "old contents"));
-        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        const SafeFolder folder = SafeFolder::openBase(str(root.path()));
         CountingRandom random;
         ScriptedOps ops;
         ops.noUnnamed = noUnnamed;
@@ -248,7 +248,7 @@ private slots:
         try {
             PendingFile pending(folder, "card.ovn", random, ops);
             pending.write(reinterpret_cast<const std::uint8_t*>("new"), 3);
-            pending.Finish(1600000000, false);
+            pending.finish(1600000000, false);
         } catch (const IoError& error) {
             thrown = QString::fromStdString(error.what());
         }
@@ -262,11 +262,11 @@ private slots:
         QTemporaryDir root;
         QVERIFY(writeFile(root.filePath("outside.txt"), "outside"));
         QVERIFY(QFile::link(root.filePath("outside.txt"), root.filePath("link")));
-        const SafeFolder folder = SafeFolder::OpenBase(str(root.path()));
+        const SafeFolder folder = SafeFolder::openBase(str(root.path()));
         CountingRandom random;
         PendingFile pending(folder, "link", random);
         pending.write(reinterpret_cast<const std::uint8_t*>("in"), 2);
-        pending.Finish(1600000000, false);
+        pending.finish(1600000000, false);
         QCOMPARE(readFile(root.filePath("outside.txt")), QByteArray("outside"));
         QVERIFY(!QFileInfo(root.filePath("link")).isSymLink());
     }

@@ -44,10 +44,10 @@ class RefusedDelete final : public FileOps
 public:
     explicit RefusedDelete(std::string path) : m_path(std::move(path)) {}
 
-    int Unlink(const std::string& path) override
+    int unlink(const std::string& path) override
     {
         if (path != m_path)
-            return FileOps::Unlink(path);
+            return FileOps::unlink(path);
         errno = EACCES;
         return -1;
     }

@@ -81,35 +81,35 @@ public:
     int creates = 0;
     QStringList log;
 
-    int CreateExclusive(const std::string& path) override
+    int createExclusive(const std::string& path) override
     {
         ++creates;
-        return FileOps::CreateExclusive(path);
+        return FileOps::createExclusive(path);
     }
-    int CreateUnnamed(const std::string& folder) override
+    int createUnnamed(const std::string& folder) override
     {
         if (noUnnamed) {
             errno = EOPNOTSUPP;
             return -1;
         }
         ++creates;
-        return FileOps::CreateUnnamed(folder);
+        return FileOps::createUnnamed(folder);
     }
-    ssize_t Read(int fd, void* buffer, std::size_t size) override
+    ssize_t read(int fd, void* buffer, std::size_t size) override
     {
         ssize_t result = 0;
         if (onRead && onRead(fd, buffer, size, result))
             return result;
-        return FileOps::Read(fd, buffer, size);
+        return FileOps::read(fd, buffer, size);
     }
-    ssize_t Write(int fd, const void* data, std::size_t size) override
+    ssize_t write(int fd, const void* data, std::size_t size) override
     {
         ssize_t result = 0;
         if (onWrite && onWrite(fd, result))
             return result;
-        return FileOps::Write(fd, data, size);
+        return FileOps::write(fd, data, size);
     }
-    int Sync(int fd) override
+    int sync(int fd) override
     {
         if (onSync)
             onSync();
@@ -117,48 +117,48 @@ public:
             errno = syncErrno;
             return -1;
         }
-        return FileOps::Sync(fd);
+        return FileOps::sync(fd);
     }
-    int Close(int fd) override
+    int close(int fd) override
     {
-        const int result = FileOps::Close(fd);
+        const int result = FileOps::close(fd);
         if (closeErrno != 0) {
             errno = closeErrno;
             return -1;
         }
         return result;
     }
-    int LinkUnnamed(int fd, const std::string& path) override
+    int linkUnnamed(int fd, const std::string& path) override
     {
         if (beforeRename)
             beforeRename(path);
         log << "name " + QString::fromStdString(path);
-        return FileOps::LinkUnnamed(fd, path);
+        return FileOps::linkUnnamed(fd, path);
     }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
+    int renameNoReplace(const std::string& from, const std::string& to) override
     {
         if (beforeRename)
             beforeRename(to);
         log << "name " + QString::fromStdString(to);
-        return FileOps::RenameNoReplace(from, to);
+        return FileOps::renameNoReplace(from, to);
     }
-    int Unlink(const std::string& path) override
+    int unlink(const std::string& path) override
     {
         log << "unlink " + QString::fromStdString(path);
         if (path == failUnlink) {
             errno = EACCES;
             return -1;
         }
-        return FileOps::Unlink(path);
+        return FileOps::unlink(path);
     }
-    int SyncFolder(const std::string& folder) override
+    int syncFolder(const std::string& folder) override
     {
         log << "sync folder " + QString::fromStdString(folder);
         if (syncFolderErrno != 0) {
             errno = syncFolderErrno;
             return -1;
         }
-        return FileOps::SyncFolder(folder);
+        return FileOps::syncFolder(folder);
     }
 };
 

@@ -305,27 +305,27 @@ bool setModified(const QString& path, const QDate& day)
 // The system's calls live in one place, the platform's file operations; this seam only converts names.
 bool FileOps::renameReplacing(const QString& from, const QString& to)
 {
-    return tarvonel::systemFileOps().RenameReplacing(native(from).toStdString(), native(to).toStdString()) == 0;
+    return tarvonel::systemFileOps().renameReplacing(native(from).toStdString(), native(to).toStdString()) == 0;
 }
 
 bool FileOps::makeFolder(const QString& path, quint32 mode)
 {
-    return tarvonel::systemFileOps().MakeFolder(native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
+    return tarvonel::systemFileOps().makeFolder(native(path).toStdString(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool FileOps::removeFile(const QString& path)
 {
-    return tarvonel::systemFileOps().Unlink(native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().unlink(native(path).toStdString()) == 0;
 }
 
 bool FileOps::removeFolder(const QString& path)
 {
-    return tarvonel::systemFileOps().RemoveFolder(native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().removeFolder(native(path).toStdString()) == 0;
 }
 
 bool FileOps::syncFolder(const QString& path)
 {
-    return tarvonel::systemFileOps().SyncFolder(native(path).toStdString()) == 0;
+    return tarvonel::systemFileOps().syncFolder(native(path).toStdString()) == 0;
 }
 
 bool FileOps::writeFileAtomically(const QString& path, const QByteArray& bytes)
