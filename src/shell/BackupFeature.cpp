@@ -14,7 +14,7 @@ namespace tarvonel {
 BackupFeature::BackupFeature(ShellServices& services) : m_services(services)
 {
     services.commands.onAction("Backup", this, [this] {
-        m_services.host.prologue();
+        m_services.host.Prologue();
         show();
     });
     services.commands.onTrayItem("Backupdelleschedeinarchivio1", this, [this] {

@@ -48,10 +48,10 @@ void CardCommands::wireCommands()
     CommandSet& commands = m_services.commands;
     ShellHost& host = m_services.host;
     commands.onAction("Nuovascheda", this, [this, &host] {
-        host.clearClipboard();
+        host.ClearClipboard();
         if (!m_services.state.Lab_reg)
             registerCardExtension();
-        host.prologue();
+        host.Prologue();
         // The card shown so far is offered again among the recent cards.
         if (!m_services.state.Lab_lok)
             refreshRecentMenu();
@@ -61,7 +61,7 @@ void CardCommands::wireCommands()
         host.ApplyLanguage();
     });
     commands.onAction("Aprischeda", this, [this, &host] {
-        host.prologue();
+        host.Prologue();
         m_session->AprischedaExecute();
     });
     commands.onAction("Chiudischeda", this, [this] { closeCard(); });
@@ -69,7 +69,7 @@ void CardCommands::wireCommands()
     commands.onAction("Salvaconnome", this, m_services.whenShown([this] { m_session->SalvaconnomeExecute(); }));
     commands.onAction("Cambiamaster", this, m_services.whenShown([this] { m_session->CambiamasterExecute(); }));
     commands.onAction("Parametri", this, [this, &host] {
-        if (!host.prologue())
+        if (!host.Prologue())
             return;
         SettingCallbacks callbacks;
         callbacks.beginModalDialog = m_services.beginModalDialog;
@@ -83,7 +83,7 @@ void CardCommands::wireCommands()
     for (const char* name : RecentCards::ActionNames()) {
         QAction* recentCard = commands.action(QString::fromLatin1(name));
         connect(recentCard, &QAction::triggered, this, [this, &host, recentCard] {
-            host.prologue();
+            host.Prologue();
             m_session->OpenRecentCard(recentCard->data().toString());
             showRecentMenu();
         });
@@ -93,7 +93,7 @@ void CardCommands::wireCommands()
 bool CardCommands::closeCard()
 {
     ShellHost& host = m_services.host;
-    host.prologue();
+    host.Prologue();
     // The inactivity time-out covers the card before it closes it: what counts is that a card was open.
     const bool open = m_session->HasCard();
     if (!m_session->ChiudischedaExecute())
@@ -103,7 +103,7 @@ bool CardCommands::closeCard()
         m_recent.AgeRecentList();
         refreshRecentMenu();
     }
-    host.clearClipboard();
+    host.ClearClipboard();
     return true;
 }
 
@@ -155,7 +155,7 @@ bool CardCommands::askYesNo(Question question)
         question == Question::ModifiedCard
             ? language.text(175, QString::fromUtf8("La scheda è stata modificata: memorizzare i cambiamenti?"))
             : language.text(174, QStringLiteral("E' stata creata una nuova scheda: memorizzarla in archivio?"));
-    return m_services.host.askWarning(text);
+    return m_services.host.AskWarning(text);
 }
 
 std::optional<SecureString> CardCommands::askMasterKey(TFrmSalva::Mode mode)
@@ -201,7 +201,7 @@ std::optional<QString> CardCommands::askOpenPath()
 
 bool CardCommands::askCardKey(bool, const TFrmApri::OkHandler& onOk)
 {
-    m_services.host.clearClipboard();
+    m_services.host.ClearClipboard();
     const bool closed = m_apri->AskMasterKey(onOk);
     m_services.state.Memo2.clear(); // command-line files are offered once
     return closed;
@@ -219,7 +219,7 @@ void CardCommands::playMessageSound()
 
 void CardCommands::cardChanged()
 {
-    m_services.host.cardChanged();
+    m_services.host.CardChanged();
 }
 
 void CardCommands::recentCardUsed(const QString& path, bool opened)

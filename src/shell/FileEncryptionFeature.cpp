@@ -136,7 +136,7 @@ FileEncryptionFeature::FileEncryptionFeature(ShellServices& services) : m_servic
     m_cifrafile = new TFrmCifrafile(std::move(host), &services.window);
 
     services.commands.onAction("Cifrafile", this, [this] {
-        m_services.host.prologue();
+        m_services.host.Prologue();
         show();
     });
     services.commands.onTrayItem("Cifrafile1", this, [this] {

@@ -85,7 +85,7 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     // Every command plays the menu sound and counts as activity before its own work.
     m_commands = std::make_unique<CommandSet>(*this, [this] {
         m_sounds->PlayMenuSound();
-        resetInactivity();
+        ResetInactivity();
     });
     m_services = std::make_unique<ShellServices>(
         ShellServices{*this, *this, m_modulo, m_programDir, m_state, m_card, m_options, m_language, *m_messages,
@@ -149,9 +149,9 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     connect(m_area->tree(), &QTreeWidget::currentItemChanged, this, &TFrmMain::onGroupChanged);
     connect(m_area->list(), &QTreeWidget::itemSelectionChanged, this, &TFrmMain::onRecordSelectionChanged);
 
-    setCovered(true);
+    SetCovered(true);
     RefreshCardSummary();
-    refreshCommands(Refresh::Card);
+    RefreshCommands(Refresh::Card);
     FormCreate();
 }
 
@@ -243,9 +243,9 @@ void TFrmMain::FormShow()
     if (!m_firstShowDone) {
         // Once per run, not at every restore from the tray.
         m_firstShowDone = true;
-        resetInactivity();
+        ResetInactivity();
         setWindowTitle(QStringLiteral("Tarvonel Ombrisca 3.0.1"));
-        clearClipboard();
+        ClearClipboard();
         if (m_seams.updateCheck) {
             auto* check = new CheckForUpdates(m_programDir, QCoreApplication::applicationFilePath(),
                                               {.ask = [this] { return AskUpdateQuestion(this); }}, this);
@@ -257,7 +257,7 @@ void TFrmMain::FormShow()
         TFrmIntro* intro = nullptr;
         if (m_seams.splash) {
             IntroCallbacks callbacks;
-            callbacks.clearClipboard = [this] { clearClipboard(); };
+            callbacks.clearClipboard = [this] { ClearClipboard(); };
             callbacks.playOpenSound = [this] { m_sounds->PlayOpenProgramSound(); };
             callbacks.enableMainWindow = [this] { enableCommands(); };
             callbacks.startMainTimers = [] {};
@@ -287,14 +287,14 @@ void TFrmMain::enableCommands()
     m_tabs->tabs()->setEnabled(true);
     m_startedUp = true;
     m_protection->OpenTray();
-    refreshCommands(Refresh::Card);
+    RefreshCommands(Refresh::Card);
     const QDateTime now = m_seams.now();
     m_state.Lab_ses = now.toString(QStringLiteral("hh.mm"));
     m_state.Lab_date = now.toString(QStringLiteral("dd/MM/yyyy"));
     m_labSes->setText(m_state.Lab_ses);
     m_labDate->setText(m_state.Lab_date);
     m_protection->StartTimers();
-    refreshCommands(Refresh::Tray);
+    RefreshCommands(Refresh::Tray);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)
@@ -314,7 +314,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (decision.clearClipboard)
-        clearClipboard();
+        ClearClipboard();
     m_area->tree()->clear();
     m_area->list()->clear();
     WriteOptionsFile();
@@ -370,18 +370,18 @@ void TFrmMain::ShowGenerator(int callerCode, std::function<void(const SecureStri
 
 void TFrmMain::LinguaggioExecute()
 {
-    prologue();
+    Prologue();
     showFormModal<TFrmLanguage>(this, static_cast<LanguageWindowHost&>(*this));
 }
 
-bool TFrmMain::askWarning(const QString& question)
+bool TFrmMain::AskWarning(const QString& question)
 {
     if (m_seams.askYesNo)
         return m_seams.askYesNo(question);
     return m_seams.boxes->ask(MessageType::Warning, messageCaption(MessageType::Warning), question);
 }
 
-void TFrmMain::cardChanged()
+void TFrmMain::CardChanged()
 {
     // A closed card, or one a new card or an open replaces, leaves no search text for the next one; the
     // box is emptied quietly, as there is no group of the card before to go back to.
@@ -390,12 +390,12 @@ void TFrmMain::cardChanged()
         m_area->searchBox()->clear();
     }
     const bool shown = m_state.Lab_mod != CardMode::None && !m_state.Lab_lok;
-    setCovered(!shown);
+    SetCovered(!shown);
     if (shown)
-        showCardData();
+        ShowCardData();
     else
         m_area->clear();
-    refreshCommands(Refresh::Card);
+    RefreshCommands(Refresh::Card);
     RefreshCardSummary();
     m_protection->ShowLocked(m_state.Lab_lok);
     m_tabs->showLocked(m_state.Lab_lok);
@@ -404,7 +404,7 @@ void TFrmMain::cardChanged()
         m_protection->CardShown();
 }
 
-void TFrmMain::clearClipboard()
+void TFrmMain::ClearClipboard()
 {
     if (m_seams.clearClipboard) {
         m_seams.clearClipboard();
@@ -493,7 +493,7 @@ bool TFrmMain::saveLanguageOption(const QString& name)
 
 void TFrmMain::refreshMainStatus()
 {
-    if (isCovered())
+    if (IsCovered())
         return;
     if (!m_card.Lv_pas1.empty())
         m_area->panel(0)->showStatus(CardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
@@ -504,7 +504,7 @@ QIcon TFrmMain::sharedImage(int list, int index) const
     return list == 3 ? icons::large(index) : icons::small(index);
 }
 
-bool TFrmMain::prologue()
+bool TFrmMain::Prologue()
 {
     if (m_records->countdownRunning()) {
         m_records->cancelClipboardCountdown();
@@ -514,7 +514,7 @@ bool TFrmMain::prologue()
         m_card.RemoveSearchResultNode();
         syncSearchResultItem(m_area->tree(), m_card, icons::small);
     }
-    return !isCovered();
+    return !IsCovered();
 }
 
 CommandState TFrmMain::commandState() const
@@ -525,7 +525,7 @@ CommandState TFrmMain::commandState() const
     s.mode = m_state.Lab_mod;
     s.locked = m_state.Lab_lok;
     s.unsaved = m_state.Lab_salvico;
-    s.covered = isCovered();
+    s.covered = IsCovered();
     s.hasRecords = !m_card.Lv_pas1.empty();
     s.rowSelected = m_card.RecordOfRow(m_card.selectedRow) >= 0;
     s.completeAlphabet = isCompleteAlphabet(m_card.Listalfa);
@@ -537,7 +537,7 @@ CommandState TFrmMain::commandState() const
     return s;
 }
 
-void TFrmMain::showCardData()
+void TFrmMain::ShowCardData()
 {
     // A card opened, unlocked or made shows its first group open; a refill of the same card keeps
     // what the user opened.
@@ -552,13 +552,13 @@ void TFrmMain::showCardData()
     m_card.FillRecordList(m_services->languageText(), m_records->countdownRunning());
     fillRecordListView(m_area->list(), m_card, icons::small);
     m_area->panel(1)->showStatus(m_card.recordStatus);
-    applyRecordActions();
+    ApplyRecordActions();
     m_area->panel(0)->showStatus(CardCountText(m_language, m_card.GroupCount(), int(m_card.Lv_pas1.size())));
 }
 
-void TFrmMain::applyRecordActions()
+void TFrmMain::ApplyRecordActions()
 {
-    refreshCommands(Refresh::List);
+    RefreshCommands(Refresh::List);
     m_area->list()->setContextMenuPolicy(m_card.actions.PopupMenu1 ? Qt::CustomContextMenu : Qt::NoContextMenu);
     m_area->showSearchBox(!m_card.actions.Pan3);
 }
@@ -566,7 +566,7 @@ void TFrmMain::applyRecordActions()
 void TFrmMain::onGroupChanged()
 {
     const QTreeWidgetItem* item = m_area->tree()->currentItem();
-    if (!item || isCovered())
+    if (!item || IsCovered())
         return;
     if (isSearchResultItem(item))
         return; // the hits stay as they are
@@ -574,16 +574,16 @@ void TFrmMain::onGroupChanged()
     m_card.ShowGroup(groupIndexOfItem(item), m_services->languageText());
     fillRecordListView(m_area->list(), m_card, icons::small);
     m_area->panel(1)->showStatus(m_card.recordStatus);
-    applyRecordActions();
+    ApplyRecordActions();
 }
 
 void TFrmMain::onRecordSelectionChanged()
 {
-    if (isCovered())
+    if (IsCovered())
         return;
     m_card.SyncSelectedRecord(selectedRecordRow(m_area->list()), m_services->languageText());
     m_area->panel(1)->showStatus(m_card.recordStatus);
-    applyRecordActions();
+    ApplyRecordActions();
 }
 
 void TFrmMain::RefreshCardSummary()

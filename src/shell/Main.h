@@ -88,11 +88,11 @@ public:
     void minimizeProgram() { m_protection->MinimizeProgram(); }
     void restoreProgram() { m_protection->RestoreProgram(); }
     // Any sign of the user: the idle counters start again.
-    void resetInactivity() override { m_protection->ResetInactivity(); }
+    void ResetInactivity() override { m_protection->ResetInactivity(); }
 
-    void showCardData() override;
+    void ShowCardData() override;
     // Puts the enabled states the card data computed onto the commands and buttons.
-    void applyRecordActions() override;
+    void ApplyRecordActions() override;
     // The group tree's pop-up menu is made ready to open.
     void PopupActionBarEx1Popup() { m_tools->PopupActionBarEx1Popup(); }
 
@@ -102,7 +102,7 @@ public:
     void EnsureOptionsFile();
     bool WriteOptionsFile() override;
     void ApplyLanguage() override;
-    void clearClipboard() override;
+    void ClearClipboard() override;
 
     QAction* action(const QString& name) const { return m_commands->action(name); }
     QToolButton* toolButton(const QString& name) const { return m_commands->button(name); }
@@ -112,9 +112,9 @@ public:
     void showKeyboardLocks(const std::optional<KeyboardLockStates>& states) { m_status->showKeyboardLocks(states); }
     const std::array<QLabel*, 3>& keyboardLockFields() const { return m_status->keyboardLockFields(); }
 
-    bool isCovered() const override { return m_area->isCovered(); }
-    void setCovered(bool covered) override { m_area->setCovered(covered); }
-    bool prologue() override;
+    bool IsCovered() const override { return m_area->isCovered(); }
+    void SetCovered(bool covered) override { m_area->setCovered(covered); }
+    bool Prologue() override;
 
     // Enables the menu bar, the tool bars, the tip panel and the tabs (start-up ends).
     void enableCommands();
@@ -156,10 +156,10 @@ private:
     QIcon sharedImage(int list, int index) const override;
 
     // The parts' view of the main window.
-    void cardChanged() override;
-    void markCardChanged() override { m_cards->session().MarkChanged(); }
-    void refreshCommands(Refresh refresh) override { m_commands->refresh(refresh, commandState()); }
-    bool askWarning(const QString& question) override;
+    void CardChanged() override;
+    void MarkCardChanged() override { m_cards->session().MarkChanged(); }
+    void RefreshCommands(Refresh refresh) override { m_commands->refresh(refresh, commandState()); }
+    bool AskWarning(const QString& question) override;
 
     void FormCreate();
     void FormShow();

@@ -264,7 +264,7 @@ QTabWidget* MainTabs::buildTabs()
         pages->installEventFilter(this);
 
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        m_services.host.resetInactivity();
+        m_services.host.ResetInactivity();
         m_actions.cancelClipboardCountdown();
         // The test field is emptied whenever its tab is left.
         if (m_pageControl->widget(index)->objectName() == QLatin1String("TabSheet5"))

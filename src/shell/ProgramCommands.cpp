@@ -24,14 +24,14 @@ ProgramCommands::ProgramCommands(ShellServices& services, Windows windows)
     QWidget* window = &services.window;
     commands.onAction("FileExit1", this, [window] { window->close(); });
     commands.onAction("Opzioni", this, [this, &host] {
-        host.prologue();
+        host.Prologue();
         m_windows.options();
     });
     commands.onAction("Aggiornamenti", this, [this] { AggiornamentiExecute(m_services.programDir); });
     commands.onAction("About", this, [window] { showFormModal<TFrmAbout>(window); });
     commands.onAction("Linguaggio", this, [this] { m_windows.language(); });
     commands.onAction("Vandrel", this, [&host] {
-        host.prologue();
+        host.Prologue();
         host.ShowGenerator(generator::kNoCaller, {});
     });
     commands.onAction("Paginaweb", this, [this] { openWebAddress({}); });

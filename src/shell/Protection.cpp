@@ -113,7 +113,7 @@ void Protection::BeginModalDialog()
     if (m_modalDepth++ > 0)
         return;
     m_timer1->stop();
-    m_services.host.refreshCommands(Refresh::Tray);
+    m_services.host.RefreshCommands(Refresh::Tray);
 }
 
 void Protection::EndModalDialog()
@@ -124,7 +124,7 @@ void Protection::EndModalDialog()
         m_timer1->start();
     // A dialog closed during start-up opens the tray menu as the end of start-up does.
     m_trayReady = true;
-    m_services.host.refreshCommands(Refresh::Tray);
+    m_services.host.RefreshCommands(Refresh::Tray);
 }
 
 void Protection::ResetInactivity()
@@ -164,10 +164,10 @@ void Protection::Timer1Timer()
         // The card is covered before the close asks anything; a close that does not happen
         // leaves the card locked.
         m_timer1->stop();
-        m_services.host.setCovered(true);
+        m_services.host.SetCovered(true);
         if (!m_links.closeCard()) {
             state.Lab_lok = true;
-            m_services.host.cardChanged();
+            m_services.host.CardChanged();
         }
         break;
     case InactivityCounter::Action::LockAndMinimize:
@@ -193,8 +193,8 @@ void Protection::Timer4Timer()
 
 void Protection::BloccoExecute()
 {
-    m_services.host.clearClipboard();
-    m_services.host.prologue();
+    m_services.host.ClearClipboard();
+    m_services.host.Prologue();
     if (!m_services.commands.action(QStringLiteral("Blocco"))->isEnabled() || m_services.card.Lv_pas1.empty())
         return;
     if (m_services.state.Lab_lok) {
@@ -214,7 +214,7 @@ void Protection::LockCard()
     m_links.hideSecrets();
     state.Lab_lok = true;
     m_area.list()->clearSelection();
-    m_services.host.cardChanged();
+    m_services.host.CardChanged();
 }
 
 void Protection::MinimizeProgram()

@@ -48,7 +48,7 @@ RecordCommands::RecordCommands(ShellServices& services, CardArea& area, std::fun
     wireRecordEditor();
 
     GroupDragController::Host drag;
-    drag.enabled = [this] { return !m_services.host.isCovered(); };
+    drag.enabled = [this] { return !m_services.host.IsCovered(); };
     drag.dropped = [this](const GroupResult& result) {
         afterGroupChange(result, ExpandedGroups(m_area.tree(), m_services.card));
     };
@@ -105,7 +105,7 @@ GroupCommandHost RecordCommands::groupHost()
     host.confirmDelete = [this](const QString& question) {
         m_services.sounds.PlayMessageSound();
         m_services.state.Lab_del = true;
-        const bool yes = m_services.host.askWarning(question);
+        const bool yes = m_services.host.AskWarning(question);
         m_services.state.Lab_del = false;
         return yes;
     };
@@ -119,19 +119,19 @@ void RecordCommands::afterGroupChange(const GroupResult& result, const std::vect
         return;
     ShellHost& host = m_services.host;
     m_services.state.Lab_salvico = true;
-    host.showCardData();
+    host.ShowCardData();
     RestoreGroupExpansion(m_area.tree(), m_services.card, expandedBefore, result);
-    host.refreshCommands(Refresh::Card);
+    host.RefreshCommands(Refresh::Card);
     host.RefreshCardSummary();
 }
 
 void RecordCommands::runGroupCommand(const std::function<GroupResult(const GroupCommandHost&)>& command)
 {
     // The selected node is taken before the prologue drops the search result node.
-    if (m_services.host.isCovered())
+    if (m_services.host.IsCovered())
         return;
     const std::vector<int> expanded = ExpandedGroups(m_area.tree(), m_services.card);
-    m_services.host.prologue();
+    m_services.host.Prologue();
     afterGroupChange(command(groupHost()), expanded);
 }
 
@@ -161,14 +161,14 @@ void RecordCommands::wireRecordCommands()
     CardData& card = m_services.card;
     auto refresh = [this, &host] {
         showRecordStatus();
-        host.applyRecordActions();
+        host.ApplyRecordActions();
     };
     commands.onAction("Clipbo", this, [this, &host, refresh] {
-        if (m_clipboard->ClipboExecute(host.isCovered()))
+        if (m_clipboard->ClipboExecute(host.IsCovered()))
             refresh();
     });
     commands.onAction("Userclipbo", this, [this, &host, refresh] {
-        if (m_clipboard->UserclipboExecute(host.isCovered()))
+        if (m_clipboard->UserclipboExecute(host.IsCovered()))
             refresh();
     });
     commands.onAction("Pulclipbo", this, [this, refresh] {
@@ -176,31 +176,31 @@ void RecordCommands::wireRecordCommands()
         refresh();
     });
     commands.onAction("Vediclipbo", this, [this, &host] {
-        host.prologue();
+        host.Prologue();
         showFormModal<TFrmClipbo>(&m_services.window, m_services.language, m_services.showHelp);
     });
     commands.onAction("Paswsel", this, [this, &host, refresh] {
-        showPasswordCells(m_viewing->PaswselExecute(host.isCovered()));
+        showPasswordCells(m_viewing->PaswselExecute(host.IsCovered()));
         refresh();
     });
     commands.onAction("Tuttepas", this, [this, &host, refresh] {
-        showPasswordCells(m_viewing->TuttepasExecute(host.isCovered()));
+        showPasswordCells(m_viewing->TuttepasExecute(host.IsCovered()));
         refresh();
     });
     commands.onAction("Nascondi", this, [this, &host, refresh] {
-        showPasswordCells(m_viewing->NascondiExecute(host.isCovered()));
+        showPasswordCells(m_viewing->NascondiExecute(host.IsCovered()));
         refresh();
     });
     commands.onAction("Visualizzatutte", this, [this, &host, &card] {
-        host.prologue();
-        if (m_viewing->VisualizzatutteExecute(host.isCovered())) {
+        host.Prologue();
+        if (m_viewing->VisualizzatutteExecute(host.IsCovered())) {
             fillRecordListView(m_area.list(), card, icons::small);
             showRecordStatus();
-            host.applyRecordActions();
+            host.ApplyRecordActions();
         }
     });
     commands.onAction("Apriweb", this,
-                      [this, &host, &card] { ApriwebExecute(card, host.isCovered(), m_services.seams.openUrl); });
+                      [this, &host, &card] { ApriwebExecute(card, host.IsCovered(), m_services.seams.openUrl); });
     connect(m_area.list(), &QTreeWidget::itemDoubleClicked, this,
             [this, &card] { Lv_pasDblClick(card, m_services.seams.openUrl); });
     connect(m_area.list(), &QWidget::customContextMenuRequested, this, &RecordCommands::openRecordPopup);
@@ -221,10 +221,10 @@ void RecordCommands::wireRecordEditor()
     editor.markChanged = [this, &host](bool contentChanged) {
         if (contentChanged)
             m_services.state.Lab_salvico = true;
-        host.refreshCommands(Refresh::Card);
+        host.RefreshCommands(Refresh::Card);
     };
     editor.showCardData = [&host] {
-        host.showCardData();
+        host.ShowCardData();
         host.RefreshCardSummary();
     };
     editor.now = m_services.seams.now;
@@ -240,7 +240,7 @@ void RecordCommands::wireRecordEditor()
     commands.onAction("Inseriscipas", this, m_services.whenShown([this] { m_pasw->InseriscipasExecute(); }));
     commands.onAction("Modipasw", this, m_services.whenShown([this] { m_pasw->ModipaswExecute(); }));
     commands.onAction("Cancellapas", this, [this, &host] {
-        if (!host.prologue())
+        if (!host.Prologue())
             return;
         QTreeWidget* list = m_area.list();
         std::vector<int> rows;
@@ -249,12 +249,12 @@ void RecordCommands::wireRecordEditor()
         std::sort(rows.begin(), rows.end());
         const auto confirm = [this, &host](const QString& question) {
             m_services.sounds.PlayMessageSound();
-            return host.askWarning(question);
+            return host.AskWarning(question);
         };
         if (CancellapasExecute(m_services.card, rows, m_services.language, confirm) > 0) {
             m_services.state.Lab_salvico = true;
-            host.showCardData();
-            host.refreshCommands(Refresh::Card);
+            host.ShowCardData();
+            host.RefreshCommands(Refresh::Card);
             host.RefreshCardSummary();
         }
     });
@@ -264,12 +264,12 @@ void RecordCommands::openRecordPopup(const QPoint& at)
 {
     ShellHost& host = m_services.host;
     QTreeWidget* list = m_area.list();
-    if (host.isCovered() || list->topLevelItemCount() == 0)
+    if (host.IsCovered() || list->topLevelItemCount() == 0)
         return;
     m_services.sounds.PlayPopupMenuSound();
-    host.prologue();
+    host.Prologue();
     m_viewing->PopupMenu1Popup(selectedRecordRow(list));
-    host.applyRecordActions();
+    host.ApplyRecordActions();
     m_services.commands.menu(QStringLiteral("PopupMenu1"))->exec(list->viewport()->mapToGlobal(at));
 }
 

@@ -51,7 +51,7 @@ RecordTools::RecordTools(ShellServices& services, CardArea& area, RecordCommands
     WireAnalyses();
     QTreeWidget* tree = m_area.tree();
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
-        if (m_services.host.isCovered())
+        if (m_services.host.IsCovered())
             return;
         PopupActionBarEx1Popup();
         m_services.commands.menu(QStringLiteral("PopupActionBarEx1"))->exec(tree->viewport()->mapToGlobal(at));
@@ -72,13 +72,13 @@ void RecordTools::WireSearch()
     box->installEventFilter(this);
     // Only an edit of the text ends the show-all view: keys that move the cursor, select or leave do not.
     connect(box, &QLineEdit::textEdited, this, [this, &host] {
-        if (host.isCovered())
+        if (host.IsCovered())
             return;
         m_search->EdRicEdited();
-        host.applyRecordActions();
+        host.ApplyRecordActions();
     });
     connect(box, &QLineEdit::textChanged, this, [this, &host](const QString& text) {
-        if (host.isCovered())
+        if (host.IsCovered())
             return;
         if (m_search->EdRicChange(text)) {
             m_area.tree()->setFocus();
@@ -86,7 +86,7 @@ void RecordTools::WireSearch()
         }
     });
     commands.onAction("Trovapas", this, [this, &host, countdownRunning] {
-        if (!host.prologue())
+        if (!host.Prologue())
             return;
         SearchWindowHost window{m_services.card, m_services.modulo.keys, m_services.language, m_services.messages,
                                 m_services.options};
@@ -128,13 +128,13 @@ void RecordTools::WirePrints()
     const auto groupPrint = [this, &host, &card](const char* name, bool (TFrmStpasw::*printGroup)(QWidget*)) {
         m_services.commands.onPopupItem(name, this, [this, &host, &card, printGroup] {
             m_services.sounds.PlayMenuSound();
-            host.resetInactivity();
+            host.ResetInactivity();
             // The hits of a search stay in the list: they are what this print prints.
             if (m_records.countdownRunning()) {
                 m_records.cancelClipboardCountdown();
                 m_area.panel(1)->showStatus(card.recordStatus);
             }
-            if (!host.isCovered())
+            if (!host.IsCovered())
                 (m_stpasw.get()->*printGroup)(&m_services.window);
         });
     };
@@ -150,12 +150,12 @@ void RecordTools::WireAnalyses()
     m_scheda = new TFrmScheda(MakeAnalysisHost(), &m_services.window);
     commands.onAction("Riepilog", this, m_services.whenShown([this] { m_scheda->exec(); }));
     commands.onAction("Sicarc", this, [this, &host] {
-        if (!host.prologue() || m_services.card.Lv_pas1.empty())
+        if (!host.Prologue() || m_services.card.Lv_pas1.empty())
             return;
         showFormModal<TFrmGlobal>(&m_services.window, MakeAnalysisHost());
     });
     commands.onAction("Analipas", this, [this, &host] {
-        if (!host.prologue() || !m_services.card.SelectedRecord())
+        if (!host.Prologue() || !m_services.card.SelectedRecord())
             return;
         showFormModal<TFrmAnalizza>(&m_services.window, MakeAnalysisHost());
     });
@@ -175,15 +175,15 @@ AnalysisHost RecordTools::MakeAnalysisHost()
 void RecordTools::CrealfaExecute()
 {
     ShellHost& shell = m_services.host;
-    if (!shell.prologue())
+    if (!shell.Prologue())
         return;
     AlphabetHost host{m_services.card, m_services.language, m_services.sounds, m_services.modulo.random};
     host.beginModalDialog = m_services.beginModalDialog;
     host.endModalDialog = m_services.endModalDialog;
     host.showHelp = m_services.showHelp;
-    host.markChanged = [&shell] { shell.markCardChanged(); };
+    host.markChanged = [&shell] { shell.MarkCardChanged(); };
     // A written alphabet can make protected printing possible, or impossible.
-    host.alphabetWritten = [&shell] { shell.applyRecordActions(); };
+    host.alphabetWritten = [&shell] { shell.ApplyRecordActions(); };
     host.showReport = [this](const AlphabetReport& report, QWidget* parent) {
         AlphabetMatrix matrix;
         fillMatrixRow(matrix.upper, report.sections[0]);
@@ -209,7 +209,7 @@ bool RecordTools::eventFilter(QObject* watched, QEvent* event)
 {
     QLineEdit* box = m_area.searchBox();
     if (watched == box) {
-        if (event->type() == QEvent::KeyPress && !m_services.host.isCovered())
+        if (event->type() == QEvent::KeyPress && !m_services.host.IsCovered())
             return EdRicKeyPress(static_cast<QKeyEvent*>(event)->key());
         if (event->type() == QEvent::FocusIn)
             showSearchFieldBalloon(box, m_services.language);
@@ -224,7 +224,7 @@ bool RecordTools::EdRicKeyPress(int key)
     if (reply.showCard)
         ShowSearchView();
     else if (reply.consumed)
-        m_services.host.applyRecordActions();
+        m_services.host.ApplyRecordActions();
     if (reply.clearBox)
         box->clear();
     if (reply.focusBox)
@@ -239,7 +239,7 @@ void RecordTools::ShowSearchView()
     syncSearchResultItem(m_area.tree(), card, icons::small);
     fillRecordListView(m_area.list(), card, icons::small);
     m_area.panel(1)->showStatus(card.recordStatus);
-    m_services.host.applyRecordActions();
+    m_services.host.ApplyRecordActions();
 }
 
 void RecordTools::PopupActionBarEx1Popup()
@@ -247,7 +247,7 @@ void RecordTools::PopupActionBarEx1Popup()
     const CardData& card = m_services.card;
     const AppState& state = m_services.state;
     GroupPopup popup;
-    if (m_services.host.isCovered()) {
+    if (m_services.host.IsCovered()) {
         // Nothing to list or print: the items stay off.
     } else if (card.HasSearchResultNode()) {
         // The hits stay listed: the group print prints them.
@@ -259,10 +259,10 @@ void RecordTools::PopupActionBarEx1Popup()
         popup = m_records.viewing().PopupActionBarEx1Popup(!state.Lab_path.isEmpty(), state.Lab_popup);
         fillRecordListView(m_area.list(), card, icons::small);
         m_area.panel(1)->showStatus(card.recordStatus);
-        m_services.host.applyRecordActions();
+        m_services.host.ApplyRecordActions();
     }
     m_groupPopup = {popup.In1, popup.Trovapas, popup.Crealfa};
-    m_services.host.refreshCommands(Refresh::GroupPopup);
+    m_services.host.RefreshCommands(Refresh::GroupPopup);
 }
 
 } // namespace tarvonel

@@ -57,26 +57,26 @@ public:
     virtual ~ShellHost() = default;
     // The common start of most commands: the clipboard countdown stops and the search result node
     // goes; false when the card area is covered.
-    virtual bool prologue() = 0;
+    virtual bool Prologue() = 0;
     // The card area is covered: no card shown, or the card is locked. Card commands refuse then.
-    virtual bool isCovered() const = 0;
-    virtual void setCovered(bool covered) = 0;
+    virtual bool IsCovered() const = 0;
+    virtual void SetCovered(bool covered) = 0;
     // Shows the card data again: the tree, the visible list of the selected group, the commands.
-    virtual void showCardData() = 0;
+    virtual void ShowCardData() = 0;
     // Flags a change of groups, records, alphabet or cipher: the save commands follow.
-    virtual void markCardChanged() = 0;
+    virtual void MarkCardChanged() = 0;
     // The card's state changed: the card area, the commands, the summary and the pictures follow.
-    virtual void cardChanged() = 0;
+    virtual void CardChanged() = 0;
     // The visible list changed: its commands, its pop-up and the search box follow.
-    virtual void applyRecordActions() = 0;
-    virtual void refreshCommands(Refresh refresh) = 0;
+    virtual void ApplyRecordActions() = 0;
+    virtual void RefreshCommands(Refresh refresh) = 0;
     virtual void RefreshCardSummary() = 0;
-    virtual void resetInactivity() = 0;
-    virtual void clearClipboard() = 0;
+    virtual void ResetInactivity() = 0;
+    virtual void ClearClipboard() = 0;
     virtual void ApplyLanguage() = 0;
     virtual bool WriteOptionsFile() = 0;
     // A question with "Yes" and "No" in a warning box; true for "Yes".
-    virtual bool askWarning(const QString& question) = 0;
+    virtual bool AskWarning(const QString& question) = 0;
     // The password generator, created for this use: the caller code (`Lab_gen`) and the hand-back of
     // its "&Ok" are written first.
     virtual void ShowGenerator(int callerCode, std::function<void(const SecureString&)> handBack) = 0;
@@ -107,7 +107,7 @@ struct ShellServices
     template <typename Work> auto whenShown(Work work)
     {
         return [this, work] {
-            if (host.prologue())
+            if (host.Prologue())
                 work();
         };
     }

@@ -127,7 +127,7 @@ private slots:
 
         // New card: the default groups, unsaved.
         window->action("Nuovascheda")->trigger();
-        QVERIFY(!window->isCovered());
+        QVERIFY(!window->IsCovered());
         QCOMPARE(window->groupTree()->topLevelItemCount(), 1);
         QVERIFY(window->toolButton("Tb4")->isEnabled());
         window->groupTree()->expandAll();
@@ -144,14 +144,14 @@ private slots:
 
         // Close, then reopen with a wrong key and then with "abcde".
         window->action("Chiudischeda")->trigger();
-        QVERIFY(window->isCovered());
+        QVERIFY(window->IsCovered());
         script.then([](QWidget* d) { typeCardKey(d, "sbagliata", "open-card-dialog.png"); });
         script.then([](QWidget* d) { typeCardKey(d, "abcde"); });
         window->action("Aprischeda")->trigger();
         QVERIFY(script.done());
         QCOMPARE(boxes.shown.size(), qsizetype(1));
         QCOMPARE(boxes.shown.first().text, QString("Attenzione: la password non corrisponde!"));
-        QVERIFY(!window->isCovered());
+        QVERIFY(!window->IsCovered());
         QCOMPARE(window->card().GroupCount(), 14);
 
         // Change the Master Key; leaving asks to save, Yes writes under the new key.
@@ -202,10 +202,10 @@ private slots:
         script.then([](QWidget* d) { typeCardKey(d, "fghij"); });
         started.show();
         QTRY_VERIFY(script.done());
-        QTRY_VERIFY(!started.isCovered());
+        QTRY_VERIFY(!started.IsCovered());
         QCOMPARE(started.state().Lab_path, card);
         QCOMPARE(boxes2.shown.size(), qsizetype(1));
-        QVERIFY(!again.isCovered());
+        QVERIFY(!again.IsCovered());
         QCOMPARE(again.state().Lab_path, card);
     }
 };

@@ -169,7 +169,7 @@ private slots:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QVERIFY(f.window->state().Lab_path.isEmpty());
-        QVERIFY(f.window->isCovered());
+        QVERIFY(f.window->IsCovered());
         QVERIFY(reachable());
 
         int opened = 0;
@@ -426,7 +426,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         if (withCard) {
             f.window->action("Nuovascheda")->trigger();
-            QVERIFY(!f.window->isCovered());
+            QVERIFY(!f.window->IsCovered());
         }
         QCOMPARE(f.window->card().Lv_list.size(), std::size_t(0));
         const QString encryptedMessage = QString::fromUtf8("La selezione è stata sottoposta al processo di cifratura!");

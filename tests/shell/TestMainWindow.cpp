@@ -295,7 +295,7 @@ private slots:
         const QStringList captions = {"Tarvonel", "Cifratura", "Dizionari", "Vandrel", "Nivlo", "Windows..."};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(tabs->tabText(i), captions[i]);
-        QVERIFY(f.window->isCovered());
+        QVERIFY(f.window->IsCovered());
         QCOMPARE(f.window->findChild<QGroupBox*>("Gb1")->title(), QString("   Tarvonel Ombrisca 3.0.1"));
 
         // The program's own commands work, the commands of a card wait for one.
@@ -502,12 +502,12 @@ private slots:
         // The card shown is not offered; once closed, it is.
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
         f.window->action("Chiudischeda")->trigger();
-        QVERIFY(f.window->isCovered());
+        QVERIFY(f.window->IsCovered());
         QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
 
         answerKeyDialog("abcde");
         f.window->action("Aprischeda")->trigger();
-        QVERIFY(!f.window->isCovered());
+        QVERIFY(!f.window->IsCovered());
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
         // A new card in its place offers the card shown before.
         f.window->action("Nuovascheda")->trigger();
@@ -585,10 +585,10 @@ private slots:
         f.window->action("Salvscheda")->trigger();
         QVERIFY(QFile::exists(f.cardPath));
         f.window->action("Chiudischeda")->trigger();
-        QVERIFY(f.window->isCovered());
+        QVERIFY(f.window->IsCovered());
         answerKeyDialog("abcde");
         f.window->action("Aprischeda")->trigger();
-        QVERIFY(!f.window->isCovered());
+        QVERIFY(!f.window->IsCovered());
         QVERIFY(rootExpanded(*f.window));
 
         f.window->groupTree()->topLevelItem(0)->setExpanded(false);
@@ -877,7 +877,7 @@ private slots:
         QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
         QCOMPARE(f.window->state().Lab_path, f.cardPath);
         QCOMPARE(int(f.window->card().Lv_pas1.size()), 2);
-        QVERIFY(!f.window->isCovered());
+        QVERIFY(!f.window->IsCovered());
     }
 
     // The submenu offers every card saved to a new file or opened, the card shown excepted: the last one

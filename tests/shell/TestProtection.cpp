@@ -84,12 +84,12 @@ private slots:
     {
         Fixture f;
         f.savedCardWithARecord();
-        QVERIFY(!f.window->isCovered());
+        QVERIFY(!f.window->IsCovered());
         QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
 
         f.window->toolButton("Tb21")->click();
         QVERIFY(f.window->state().Lab_lok);
-        QVERIFY(f.window->isCovered());
+        QVERIFY(f.window->IsCovered());
         for (const char* name : {"Nuovascheda", "Aprischeda", "Salvaconnome", "Chiudischeda", "Gruppo", "Inseriscipas",
                                  "Cambiamaster", "Parametri", "Riepilog"})
             QVERIFY2(!f.window->action(name)->isEnabled(), name);
@@ -110,7 +110,7 @@ private slots:
         });
         f.window->toolButton("Tb21")->click();
         QVERIFY(!f.window->state().Lab_lok);
-        QVERIFY(!f.window->isCovered());
+        QVERIFY(!f.window->IsCovered());
         QCOMPARE(f.window->trayIconIndex(), 17);
         QCOMPARE(f.window->trayIcon()->toolTip(), QString("Tarvonel Ombrisca \nBanca.ovn"));
     }

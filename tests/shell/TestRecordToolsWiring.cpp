@@ -249,8 +249,8 @@ private slots:
             QCOMPARE(f.w().state().Lab_mod, CardMode::InFile);
         }
         if (situation == QLatin1String("covered")) {
-            f.w().setCovered(true);
-            f.w().applyRecordActions();
+            f.w().SetCovered(true);
+            f.w().ApplyRecordActions();
         } else if (situation == QLatin1String("locked")) {
             f.w().BloccoExecute();
             QVERIFY(f.w().state().Lab_lok);
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(listedIdentifiers(f.w()), QStringList{"Conto Banca"});
 
         f.reopen();
-        QVERIFY(!f.w().isCovered());
+        QVERIFY(!f.w().IsCovered());
         QCOMPARE(box->text(), QString());
         QVERIFY(!f.w().card().HasSearchResultNode());
 
@@ -558,7 +558,7 @@ private slots:
         QCOMPARE(f.w().card().Lista_alfa, fixtureAlphabet());
 
         f.reopen();
-        QVERIFY(!f.w().isCovered());
+        QVERIFY(!f.w().IsCovered());
         QCOMPARE(f.w().card().Listalfa, fixtureAlphabet());
         QCOMPARE(f.w().card().Lista_alfa, fixtureAlphabet());
         QVERIFY(f.w().action("Protetto")->isEnabled());

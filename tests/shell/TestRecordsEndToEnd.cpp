@@ -154,14 +154,14 @@ private slots:
         window->action("Salvscheda")->trigger();
         QVERIFY(QFile::exists(card));
         window->action("Chiudischeda")->trigger();
-        QVERIFY(window->isCovered());
+        QVERIFY(window->IsCovered());
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
             apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
         window->action("Aprischeda")->trigger();
-        QVERIFY(!window->isCovered());
+        QVERIFY(!window->IsCovered());
 
         const CardData& opened = window->card();
         QCOMPARE(opened.GroupCount(), 16);
