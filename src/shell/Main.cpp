@@ -105,7 +105,7 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
 
     m_commands->buildMenuBar(menuBar());
     m_commands->buildPopupMenus();
-    buildToolBars();
+    BuildToolBars();
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -146,8 +146,8 @@ TFrmMain::TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams, 
     m_program = std::make_unique<ProgramCommands>(
         *m_services, ProgramCommands::Windows{[this] { LinguaggioExecute(); }, [this] { OpzioniExecute(); },
                                               [this] { m_tabs->showCipherView(); }});
-    connect(m_area->tree(), &QTreeWidget::currentItemChanged, this, &TFrmMain::onGroupChanged);
-    connect(m_area->list(), &QTreeWidget::itemSelectionChanged, this, &TFrmMain::onRecordSelectionChanged);
+    connect(m_area->tree(), &QTreeWidget::currentItemChanged, this, &TFrmMain::OnGroupChanged);
+    connect(m_area->list(), &QTreeWidget::itemSelectionChanged, this, &TFrmMain::OnRecordSelectionChanged);
 
     SetCovered(true);
     RefreshCardSummary();
@@ -172,7 +172,7 @@ void TFrmMain::FormCreate()
     (void)folderIconFile(m_programDir);
 }
 
-void TFrmMain::buildToolBars()
+void TFrmMain::BuildToolBars()
 {
     m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -239,7 +239,7 @@ void TFrmMain::FormShow()
     m_cards->ageRecentCards();
     const QString shortcut = QDir(m_programDir).filePath(QString::fromLatin1(kWebShortcutName));
     if (!QFileInfo::exists(shortcut))
-        WriteInternetShortcut(shortcut, webAddress());
+        WriteInternetShortcut(shortcut, WebAddress());
     if (!m_firstShowDone) {
         // Once per run, not at every restore from the tray.
         m_firstShowDone = true;
@@ -259,13 +259,13 @@ void TFrmMain::FormShow()
             IntroCallbacks callbacks;
             callbacks.clearClipboard = [this] { ClearClipboard(); };
             callbacks.playOpenSound = [this] { m_sounds->PlayOpenProgramSound(); };
-            callbacks.enableMainWindow = [this] { enableCommands(); };
+            callbacks.enableMainWindow = [this] { EnableCommands(); };
             callbacks.startMainTimers = [] {};
             intro = startIntro(m_seams.arguments, callbacks);
         }
         // Without the splash the commands are there at once.
         if (!intro)
-            enableCommands();
+            EnableCommands();
         // A card named first on the command line is opened once the window is up; any other first
         // name shows the file-encryption window, which takes the names from the hand-off list.
         if (!route.cardPath.isEmpty() && QFileInfo(route.cardPath).isFile()) {
@@ -278,7 +278,7 @@ void TFrmMain::FormShow()
     ApplyLanguage();
 }
 
-void TFrmMain::enableCommands()
+void TFrmMain::EnableCommands()
 {
     menuBar()->setEnabled(true);
     m_toolBar1->setEnabled(true);
@@ -324,10 +324,10 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     QApplication::quit();
 }
 
-void TFrmMain::closeWhenIdle()
+void TFrmMain::CloseWhenIdle()
 {
     if (m_files->busy()) {
-        QTimer::singleShot(kCloseRetryMilliseconds, this, &TFrmMain::closeWhenIdle);
+        QTimer::singleShot(kCloseRetryMilliseconds, this, &TFrmMain::CloseWhenIdle);
         return;
     }
     close();
@@ -435,8 +435,8 @@ void TFrmMain::LoadOptions()
     m_state.Lab_pulclip = o.Lab_pulclip == QLatin1String("1");
     m_state.Lab_clip = o.Lab_clip == QLatin1String("1");
     m_state.Lab_minat = std::max(1, o.Lab_minat.toInt());
-    inactivity().setLimit(m_state.Lab_minat);
-    inactivity().setAction(m_state.Lab_Inat);
+    Inactivity().setLimit(m_state.Lab_minat);
+    Inactivity().setAction(m_state.Lab_Inat);
     m_state.Lab_reg = o.Lab_reg == QLatin1String("1");
     m_state.Lab_nmclip1 = std::max(15, o.Lab_nmclip1.toInt());
     m_records->clipboardCopy().SetCountdownOptions(m_state.Lab_clip, m_state.Lab_nmclip1);
@@ -457,7 +457,7 @@ void TFrmMain::LoadOptions()
         applyPanelColor(findChild<QWidget*>(QString::fromLatin1(panel)), o.workBlockPanelsColor);
     showMenuPictures(m_commands->menu(QStringLiteral("PopupActionBarEx1")), o.groupPopupIcons);
     showMenuPictures(m_commands->menu(QStringLiteral("PopupMenu1")), o.recordPopupIcons);
-    showMenuPictures(trayMenu(), o.trayMenuIcons);
+    showMenuPictures(TrayMenu(), o.trayMenuIcons);
 }
 
 bool TFrmMain::WriteOptionsFile()
@@ -517,7 +517,7 @@ bool TFrmMain::Prologue()
     return !IsCovered();
 }
 
-CommandState TFrmMain::commandState() const
+CommandState TFrmMain::CurrentCommandState() const
 {
     CommandState s;
     s.startedUp = m_startedUp;
@@ -563,7 +563,7 @@ void TFrmMain::ApplyRecordActions()
     m_area->showSearchBox(!m_card.actions.Pan3);
 }
 
-void TFrmMain::onGroupChanged()
+void TFrmMain::OnGroupChanged()
 {
     const QTreeWidgetItem* item = m_area->tree()->currentItem();
     if (!item || IsCovered())
@@ -577,7 +577,7 @@ void TFrmMain::onGroupChanged()
     ApplyRecordActions();
 }
 
-void TFrmMain::onRecordSelectionChanged()
+void TFrmMain::OnRecordSelectionChanged()
 {
     if (IsCovered())
         return;

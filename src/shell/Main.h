@@ -57,36 +57,36 @@ public:
     TFrmMain(TModulo1& modulo, QString programDir, MainWindowSeams seams = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    AppState& state() { return m_state; }
-    const AppState& state() const { return m_state; }
-    const QString& programFolder() const { return m_programDir; }
-    TModulo1& modulo() { return m_modulo; }
-    OptionsFile& options() { return m_options; }
-    CardData& card() { return m_card; }
-    CardSession& session() { return m_cards->session(); }
-    InactivityCounter& inactivity() { return m_protection->Inactivity(); }
-    ClipboardCopy& clipboardCopy() { return m_records->clipboardCopy(); }
-    QTimer* clipboardTimer() const { return m_records->clipboardTimer(); }
-    QTimer* inactivityTimer() const { return m_protection->InactivityTimer(); }
-    QSystemTrayIcon* trayIcon() const { return m_protection->TrayIcon(); }
-    QMenu* trayMenu() const { return m_protection->TrayMenu(); }
-    int trayIconIndex() const { return m_protection->TrayIconIndex(); }
-    int modalDepth() const { return m_protection->ModalDepth(); }
-    TFrmSalva* masterKeyDialog() const { return m_cards->masterKeyDialog(); }
-    TFrmApri* openCardDialog() const { return m_cards->openCardDialog(); }
-    TFrmPasw* recordEditor() const { return m_records->recordEditor(); }
-    TFrmCifrafile* fileEncryptionWindow() const { return m_files->window(); }
-    LanguageTable& languageTable() { return m_language; }
-    const StandardMessages& messages() const { return *m_messages; }
-    const EventSounds& sounds() const { return *m_sounds; }
+    AppState& State() { return m_state; }
+    const AppState& State() const { return m_state; }
+    const QString& ProgramFolder() const { return m_programDir; }
+    TModulo1& Modulo() { return m_modulo; }
+    OptionsFile& Options() { return m_options; }
+    CardData& Card() { return m_card; }
+    CardSession& Session() { return m_cards->session(); }
+    InactivityCounter& Inactivity() { return m_protection->Inactivity(); }
+    ClipboardCopy& ClipboardCopier() { return m_records->clipboardCopy(); }
+    QTimer* ClipboardTimer() const { return m_records->clipboardTimer(); }
+    QTimer* InactivityTimer() const { return m_protection->InactivityTimer(); }
+    QSystemTrayIcon* TrayIcon() const { return m_protection->TrayIcon(); }
+    QMenu* TrayMenu() const { return m_protection->TrayMenu(); }
+    int TrayIconIndex() const { return m_protection->TrayIconIndex(); }
+    int ModalDepth() const { return m_protection->ModalDepth(); }
+    TFrmSalva* MasterKeyDialog() const { return m_cards->masterKeyDialog(); }
+    TFrmApri* OpenCardDialog() const { return m_cards->openCardDialog(); }
+    TFrmPasw* RecordEditor() const { return m_records->recordEditor(); }
+    TFrmCifrafile* FileEncryptionWindow() const { return m_files->window(); }
+    LanguageTable& CurrentLanguageTable() { return m_language; }
+    const StandardMessages& Messages() const { return *m_messages; }
+    const EventSounds& Sounds() const { return *m_sounds; }
 
     // The lock command: locks the shown card, or asks for its key when it is locked.
     void BloccoExecute() { m_protection->BloccoExecute(); }
     // One second of the inactivity timer.
     void Timer1Timer() { m_protection->Timer1Timer(); }
     // The program is minimised or restored (the tray's first item, the window's own button).
-    void minimizeProgram() { m_protection->MinimizeProgram(); }
-    void restoreProgram() { m_protection->RestoreProgram(); }
+    void MinimizeProgram() { m_protection->MinimizeProgram(); }
+    void RestoreProgram() { m_protection->RestoreProgram(); }
     // Any sign of the user: the idle counters start again.
     void ResetInactivity() override { m_protection->ResetInactivity(); }
 
@@ -104,27 +104,27 @@ public:
     void ApplyLanguage() override;
     void ClearClipboard() override;
 
-    QAction* action(const QString& name) const { return m_commands->action(name); }
-    QToolButton* toolButton(const QString& name) const { return m_commands->button(name); }
-    QTreeWidget* groupTree() const { return m_area->tree(); }
-    QTreeWidget* recordList() const { return m_area->list(); }
+    QAction* Action(const QString& name) const { return m_commands->action(name); }
+    QToolButton* ToolButton(const QString& name) const { return m_commands->button(name); }
+    QTreeWidget* GroupTree() const { return m_area->tree(); }
+    QTreeWidget* RecordList() const { return m_area->list(); }
     // Shows the lock keys' states in the status bar, or hides their fields when they are unknown.
-    void showKeyboardLocks(const std::optional<KeyboardLockStates>& states) { m_status->showKeyboardLocks(states); }
-    const std::array<QLabel*, 3>& keyboardLockFields() const { return m_status->keyboardLockFields(); }
+    void ShowKeyboardLocks(const std::optional<KeyboardLockStates>& states) { m_status->showKeyboardLocks(states); }
+    const std::array<QLabel*, 3>& KeyboardLockFields() const { return m_status->keyboardLockFields(); }
 
     bool IsCovered() const override { return m_area->isCovered(); }
     void SetCovered(bool covered) override { m_area->setCovered(covered); }
     bool Prologue() override;
 
     // Enables the menu bar, the tool bars, the tip panel and the tabs (start-up ends).
-    void enableCommands();
+    void EnableCommands();
 
     void RefreshCardSummary() override;
-    const QString& trayHint() const { return m_trayHint; }
+    const QString& TrayHint() const { return m_trayHint; }
     // A text of the language table, or the Italian literal while the language is Italian.
-    QString text(int index, const QString& italian) const { return m_language.text(index, italian); }
+    QString Text(int index, const QString& italian) const { return m_language.text(index, italian); }
 
-    static QString webAddress(const QString& path = QString()) { return ProgramCommands::webAddress(path); }
+    static QString WebAddress(const QString& path = QString()) { return ProgramCommands::webAddress(path); }
 
     // The language and options windows, shown modally.
     void LinguaggioExecute();
@@ -133,7 +133,7 @@ public:
 
     // A close asked from outside (the update program's token): it waits until no file-encryption run
     // or folder scan is on, then closes the window.
-    void closeWhenIdle();
+    void CloseWhenIdle();
 
 protected:
     bool event(QEvent* event) override;
@@ -158,15 +158,15 @@ private:
     // The parts' view of the main window.
     void CardChanged() override;
     void MarkCardChanged() override { m_cards->session().MarkChanged(); }
-    void RefreshCommands(Refresh refresh) override { m_commands->refresh(refresh, commandState()); }
+    void RefreshCommands(Refresh refresh) override { m_commands->refresh(refresh, CurrentCommandState()); }
     bool AskWarning(const QString& question) override;
 
     void FormCreate();
     void FormShow();
-    void buildToolBars();
-    void onGroupChanged();
-    void onRecordSelectionChanged();
-    CommandState commandState() const;
+    void BuildToolBars();
+    void OnGroupChanged();
+    void OnRecordSelectionChanged();
+    CommandState CurrentCommandState() const;
 
     TModulo1& m_modulo;
     QString m_programDir;

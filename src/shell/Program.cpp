@@ -61,7 +61,7 @@ int runProgram(int argc, char** argv)
     MainWindowSeams seams;
     seams.arguments = arguments;
     TFrmMain main(modulo, QCoreApplication::applicationDirPath(), std::move(seams));
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, &TFrmMain::restoreProgram);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, &TFrmMain::RestoreProgram);
     // The update program's close request is answered busy or closing on its own connection.
     instance.setCloseHandling(updateCloseHandling(main));
     main.show();

@@ -10,9 +10,9 @@ namespace tarvonel {
 
 bool mainProgramBusy(const TFrmMain& main)
 {
-    if (main.modalDepth() > 0 || QApplication::activeModalWidget() != nullptr)
+    if (main.ModalDepth() > 0 || QApplication::activeModalWidget() != nullptr)
         return true;
-    const TFrmCifrafile* cifrafile = main.fileEncryptionWindow();
+    const TFrmCifrafile* cifrafile = main.FileEncryptionWindow();
     return cifrafile && cifrafile->Busy();
 }
 

@@ -115,7 +115,7 @@ void TestAbout::programPicture()
             shown = image->pixmap().toImage();
         static_cast<QDialog*>(modal)->accept();
     });
-    f.window->action("About")->trigger();
+    f.window->Action("About")->trigger();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown, f.window->windowIcon().pixmap(64, 64).toImage());
     QVERIFY(shown != icons::named("help-about").pixmap(64, 64).toImage());

@@ -31,19 +31,19 @@ private slots:
     {
         QFETCH(QString, command);
         MainWindowFixture f;
-        QAction* tray = f.window->trayMenu()->findChild<QAction*>("Backupdelleschedeinarchivio1");
+        QAction* tray = f.window->TrayMenu()->findChild<QAction*>("Backupdelleschedeinarchivio1");
         QVERIFY(tray);
         auto reachable = [&] {
             if (command == "Backup")
-                return f.window->action(command)->isEnabled() && f.window->menuBar()->isEnabled();
+                return f.window->Action(command)->isEnabled() && f.window->menuBar()->isEnabled();
             if (command == "Tb33")
-                return f.window->toolButton(command)->isEnabled();
+                return f.window->ToolButton(command)->isEnabled();
             return tray->isEnabled();
         };
         QVERIFY(!reachable());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QVERIFY(f.window->state().Lab_path.isEmpty());
+        QVERIFY(f.window->State().Lab_path.isEmpty());
         QVERIFY(reachable());
 
         int opened = 0;
@@ -56,9 +56,9 @@ private slots:
             d->close();
         });
         if (command == "Backup")
-            f.window->action(command)->trigger();
+            f.window->Action(command)->trigger();
         else if (command == "Tb33")
-            f.window->toolButton(command)->click();
+            f.window->ToolButton(command)->click();
         else
             tray->trigger();
         QCOMPARE(opened, 1);

@@ -126,39 +126,39 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         // New card: the default groups, unsaved.
-        window->action("Nuovascheda")->trigger();
+        window->Action("Nuovascheda")->trigger();
         QVERIFY(!window->IsCovered());
-        QCOMPARE(window->groupTree()->topLevelItemCount(), 1);
-        QVERIFY(window->toolButton("Tb4")->isEnabled());
-        window->groupTree()->expandAll();
+        QCOMPARE(window->GroupTree()->topLevelItemCount(), 1);
+        QVERIFY(window->ToolButton("Tb4")->isEnabled());
+        window->GroupTree()->expandAll();
         saveScreenshot(window.get(), "main-window-card-open.png");
 
         // Save as under "abcde".
         Script script;
         script.then([](QWidget* d) { typeMasterKey(d, "abcde", "master-key-dialog.png"); });
-        window->action("Salvaconnome")->trigger();
+        window->Action("Salvaconnome")->trigger();
         QVERIFY(script.done());
         QVERIFY(QFile::exists(card));
-        QCOMPARE(window->state().Lab_path, card);
-        QVERIFY(!window->toolButton("Tb4")->isEnabled());
+        QCOMPARE(window->State().Lab_path, card);
+        QVERIFY(!window->ToolButton("Tb4")->isEnabled());
 
         // Close, then reopen with a wrong key and then with "abcde".
-        window->action("Chiudischeda")->trigger();
+        window->Action("Chiudischeda")->trigger();
         QVERIFY(window->IsCovered());
         script.then([](QWidget* d) { typeCardKey(d, "sbagliata", "open-card-dialog.png"); });
         script.then([](QWidget* d) { typeCardKey(d, "abcde"); });
-        window->action("Aprischeda")->trigger();
+        window->Action("Aprischeda")->trigger();
         QVERIFY(script.done());
         QCOMPARE(boxes.shown.size(), qsizetype(1));
         QCOMPARE(boxes.shown.first().text, QString("Attenzione: la password non corrisponde!"));
         QVERIFY(!window->IsCovered());
-        QCOMPARE(window->card().GroupCount(), 14);
+        QCOMPARE(window->Card().GroupCount(), 14);
 
         // Change the Master Key; leaving asks to save, Yes writes under the new key.
         script.then([](QWidget* d) { typeMasterKey(d, "fghij"); });
-        window->action("Cambiamaster")->trigger();
+        window->Action("Cambiamaster")->trigger();
         QVERIFY(script.done());
-        QVERIFY(window->toolButton("Tb4")->isEnabled());
+        QVERIFY(window->ToolButton("Tb4")->isEnabled());
         answers = {true};
         window->close();
         QCOMPARE(questions.size(), qsizetype(1));
@@ -182,7 +182,7 @@ private slots:
         again.show();
         script.then([](QWidget* d) { typeCardKey(d, "abcde"); });
         script.then([](QWidget* d) { typeCardKey(d, "fghij"); });
-        again.action("Aprischeda")->trigger();
+        again.Action("Aprischeda")->trigger();
         QVERIFY(script.done());
         again.close();
 
@@ -203,10 +203,10 @@ private slots:
         started.show();
         QTRY_VERIFY(script.done());
         QTRY_VERIFY(!started.IsCovered());
-        QCOMPARE(started.state().Lab_path, card);
+        QCOMPARE(started.State().Lab_path, card);
         QCOMPARE(boxes2.shown.size(), qsizetype(1));
         QVERIFY(!again.IsCovered());
-        QCOMPARE(again.state().Lab_path, card);
+        QCOMPARE(again.State().Lab_path, card);
     }
 };
 
@@ -248,18 +248,18 @@ void TestCardLifecycle::openOverANewCard()
     TFrmMain window(modulo, programDir.path(), std::move(seams));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.action("Nuovascheda")->trigger();
+    window.Action("Nuovascheda")->trigger();
 
     Script script;
     if (store)
         script.then([](QWidget* d) { typeMasterKey(d, "abcde"); });
-    window.action("Aprischeda")->trigger();
+    window.Action("Aprischeda")->trigger();
     QVERIFY(script.done());
     QCOMPARE(questions, QStringList{"E' stata creata una nuova scheda: memorizzarla in archivio?"});
     QCOMPARE(openDialogs, store ? 0 : 1);
     QCOMPARE(QFile::exists(card), store);
     if (store)
-        QCOMPARE(window.state().Lab_path, card);
+        QCOMPARE(window.State().Lab_path, card);
     window.close();
 }
 

@@ -117,8 +117,8 @@ void addTwoRecords(MainWindowFixture& f)
 {
     TFrmMain& window = *f.window;
     int root = -1;
-    for (int group = 0; group < window.card().GroupCount(); ++group) {
-        if (window.card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
+    for (int group = 0; group < window.Card().GroupCount(); ++group) {
+        if (window.Card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
             root = group;
     }
     QVERIFY(root >= 0);
@@ -129,12 +129,12 @@ void addTwoRecords(MainWindowFixture& f)
         record.DATA = QStringLiteral("21/12/26 10.00.0") + QLatin1Char(identifier[0]);
         record.ABX = root;
         record.GRUPPI = QStringLiteral("Root");
-        window.card().AppendRecord(record);
+        window.Card().AppendRecord(record);
     }
-    const auto items = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto items = window.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY(!items.isEmpty());
-    window.groupTree()->setCurrentItem(items.first());
-    window.session().MarkChanged();
+    window.GroupTree()->setCurrentItem(items.first());
+    window.Session().MarkChanged();
 }
 
 // The card states a user brings the real window into with its own commands, in the order they are
@@ -170,24 +170,24 @@ TFrmMain& windowIn(const QString& state)
         qFatal("no state %s", qPrintable(state));
     const auto reached = [&](const char* name) { return steps >= kWindowStates.indexOf(QLatin1String(name)); };
     if (reached("new card"))
-        w.action("Nuovascheda")->trigger();
+        w.Action("Nuovascheda")->trigger();
     if (reached("group selected"))
         addTwoRecords(f);
     if (reached("saved card")) {
         answerKeyDialog();
-        w.action("Salvaconnome")->trigger();
+        w.Action("Salvaconnome")->trigger();
     }
     if (reached("group selected")) {
-        const auto items = w.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
-        w.groupTree()->setCurrentItem(items.first());
-        w.recordList()->clearSelection();
+        const auto items = w.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+        w.GroupTree()->setCurrentItem(items.first());
+        w.RecordList()->clearSelection();
     }
     if (reached("record selected"))
-        w.recordList()->topLevelItem(0)->setSelected(true);
+        w.RecordList()->topLevelItem(0)->setSelected(true);
     if (state == QLatin1String("locked"))
-        w.toolButton(QStringLiteral("Tb21"))->click();
+        w.ToolButton(QStringLiteral("Tb21"))->click();
     if (reached("closed after a save"))
-        w.toolButton(QStringLiteral("Tb3"))->click();
+        w.ToolButton(QStringLiteral("Tb3"))->click();
     return w;
 }
 
@@ -195,11 +195,11 @@ TFrmMain& windowIn(const QString& state)
 // submenu ("Menu...") that shows and opens.
 bool usable(TFrmMain& window, const QString& name)
 {
-    if (QAction* act = window.action(name))
+    if (QAction* act = window.Action(name))
         return act->isEnabled();
-    if (QToolButton* button = window.toolButton(name))
+    if (QToolButton* button = window.ToolButton(name))
         return button->isEnabled();
-    for (QAction* item : window.trayMenu()->actions()) {
+    for (QAction* item : window.TrayMenu()->actions()) {
         if (item->objectName() == name)
             return item->isEnabled();
     }
@@ -331,14 +331,14 @@ private slots:
         TFrmMain& window = windowIn(QStringLiteral("record selected"));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.groupTree()->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(window.groupTree()->hasFocus());
+        window.GroupTree()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.GroupTree()->hasFocus());
         QStringList visited;
         for (int step = 0; step < 60; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
-            if (focus == window.groupTree())
+            if (focus == window.GroupTree())
                 break;
             visited << focus->objectName();
             QVERIFY2(!(qobject_cast<QToolButton*>(focus) && qobject_cast<QToolBar*>(focus->parentWidget())),
@@ -370,13 +370,13 @@ private slots:
         for (const CommandRow& row : commandTable()) {
             if (row.name) {
                 once(row.name);
-                QAction* act = window.action(QLatin1String(row.name));
+                QAction* act = window.Action(QLatin1String(row.name));
                 QVERIFY2(act && act->parent() == &window, row.name);
             }
             if (row.button) {
                 once(row.button);
                 buttons.insert(QLatin1String(row.button));
-                QToolButton* button = window.toolButton(QLatin1String(row.button));
+                QToolButton* button = window.ToolButton(QLatin1String(row.button));
                 QVERIFY2(button && qobject_cast<QToolBar*>(button->parent()), row.button);
             }
             if (row.popupItem) {
@@ -386,7 +386,7 @@ private slots:
             if (row.trayItem) {
                 once(row.trayItem);
                 trayItems.insert(QLatin1String(row.trayItem));
-                QVERIFY2(window.trayMenu()->findChild<QAction*>(QLatin1String(row.trayItem)), row.trayItem);
+                QVERIFY2(window.TrayMenu()->findChild<QAction*>(QLatin1String(row.trayItem)), row.trayItem);
             }
         }
         QSet<QString> onBars;
@@ -403,7 +403,7 @@ private slots:
         }
         QCOMPARE(inPopups, popupItems);
         QSet<QString> inTray;
-        for (const QAction* item : window.trayMenu()->actions()) {
+        for (const QAction* item : window.TrayMenu()->actions()) {
             if (!item->isSeparator())
                 inTray.insert(item->objectName());
         }

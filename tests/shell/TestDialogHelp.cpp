@@ -94,7 +94,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         bool asked = false;
         WindowWalk walk([&](QWidget*, const QString&) {});
-        walk.lookAtModal([&] { window.action("Opzioni")->trigger(); }, QStringLiteral("options"), false,
+        walk.lookAtModal([&] { window.Action("Opzioni")->trigger(); }, QStringLiteral("options"), false,
                          [&](QWidget* options) {
                              pressF1(options);
                              asked = true;

@@ -72,10 +72,10 @@ QStringList tabWalk(QWidget* window)
 // A card with its root group chosen, as the record editor needs.
 void openCard(TFrmMain& window)
 {
-    window.action("Nuovascheda")->trigger();
-    const auto roots = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    window.Action("Nuovascheda")->trigger();
+    const auto roots = window.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
     if (!roots.isEmpty())
-        window.groupTree()->setCurrentItem(roots.first());
+        window.GroupTree()->setCurrentItem(roots.first());
 }
 
 // Opens a window of the main window, runs `act` in it and closes it; false when it did not open.
@@ -89,9 +89,9 @@ bool inWindow(TFrmMain& main, const QString& window, const std::function<void(QW
             dialog->reject();
     });
     if (window == QLatin1String("master key"))
-        main.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
+        main.MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
     else
-        main.action(window)->trigger();
+        main.Action(window)->trigger();
     return opened;
 }
 

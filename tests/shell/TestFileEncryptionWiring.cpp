@@ -157,18 +157,18 @@ private slots:
     {
         QFETCH(QString, command);
         Fixture f;
-        QAction* tray = f.window->trayMenu()->findChild<QAction*>("Cifrafile1");
+        QAction* tray = f.window->TrayMenu()->findChild<QAction*>("Cifrafile1");
         auto reachable = [&] {
             if (command == "Cifrafile")
-                return f.window->action(command)->isEnabled() && f.window->menuBar()->isEnabled();
+                return f.window->Action(command)->isEnabled() && f.window->menuBar()->isEnabled();
             if (command == "Tb32")
-                return f.window->toolButton(command)->isEnabled();
+                return f.window->ToolButton(command)->isEnabled();
             return tray->isEnabled();
         };
         QVERIFY(!reachable());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QVERIFY(f.window->state().Lab_path.isEmpty());
+        QVERIFY(f.window->State().Lab_path.isEmpty());
         QVERIFY(f.window->IsCovered());
         QVERIFY(reachable());
 
@@ -184,9 +184,9 @@ private slots:
             }
         });
         if (command == "Cifrafile")
-            f.window->action(command)->trigger();
+            f.window->Action(command)->trigger();
         else if (command == "Tb32")
-            f.window->toolButton(command)->click();
+            f.window->ToolButton(command)->click();
         else
             tray->trigger();
         QCOMPARE(opened, 1);
@@ -237,7 +237,7 @@ private slots:
             }
             closeFileWindow(window);
         });
-        f.window->action("Cifrafile")->trigger();
+        f.window->Action("Cifrafile")->trigger();
         QCOMPARE(books, 2);
         QVERIFY(sameBook);
         QVERIFY(fileWindowBehind);
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(allChecked);
         QVERIFY(!decrypting);
         // The names are offered once.
-        QVERIFY(f.window->state().Memo2.isEmpty());
+        QVERIFY(f.window->State().Memo2.isEmpty());
     }
 
     // The window's generator button opens the generator for the window (its export box disabled), and
@@ -330,10 +330,10 @@ private slots:
             verify = window->VerifyField()->PlainText();
             wasMasked = window->PasswordField()->IsMasked();
             runEnabled = window->findChild<QToolButton*>("Tbcif")->isEnabled();
-            callerAfter = f.window->state().Lab_gen;
+            callerAfter = f.window->State().Lab_gen;
             closeFileWindow(window);
         });
-        f.window->action("Cifrafile")->trigger();
+        f.window->Action("Cifrafile")->trigger();
 
         QVERIFY(sawFileWindow);
         QVERIFY(visit.seen);
@@ -394,12 +394,12 @@ private slots:
             genera->findChild<QPushButton*>("SbSalva")->click();
             genera->findChild<QPushButton*>("SbClose")->click();
         });
-        f.window->action("Vandrel")->trigger();
+        f.window->Action("Vandrel")->trigger();
 
         QVERIFY(QFileInfo::exists(exported));
         QCOMPARE(listed, QStringList{QFileInfo(exported).absoluteFilePath()});
         QVERIFY(!decrypting);
-        QVERIFY(f.window->state().Memo2.isEmpty());
+        QVERIFY(f.window->State().Memo2.isEmpty());
     }
 
     // A whole encryption run from the window: two files listed, "abcde" typed into both fields, the
@@ -425,20 +425,20 @@ private slots:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         if (withCard) {
-            f.window->action("Nuovascheda")->trigger();
+            f.window->Action("Nuovascheda")->trigger();
             QVERIFY(!f.window->IsCovered());
         }
-        QCOMPARE(f.window->card().Lv_list.size(), std::size_t(0));
+        QCOMPARE(f.window->Card().Lv_list.size(), std::size_t(0));
         const QString encryptedMessage = QString::fromUtf8("La selezione è stata sottoposta al processo di cifratura!");
 
         bool busyAtMessage = false, closedDuringRun = true, closeWaited = false;
         boxes.onShow = [&](const QString& text) {
-            TFrmCifrafile* window = f.window->fileEncryptionWindow();
+            TFrmCifrafile* window = f.window->FileEncryptionWindow();
             if (text != encryptedMessage || !window)
                 return;
             busyAtMessage = window->Busy();
             closedDuringRun = f.window->close() || !f.window->isVisible();
-            f.window->closeWhenIdle();
+            f.window->CloseWhenIdle();
             closeWaited = f.window->isVisible();
         };
         int rowsListed = 0;
@@ -462,7 +462,7 @@ private slots:
                 run->click();
             closeFileWindow(window);
         });
-        f.window->action("Cifrafile")->trigger();
+        f.window->Action("Cifrafile")->trigger();
 
         QCOMPARE(rowsListed, 2);
         QVERIFY(runEnabled);
@@ -478,7 +478,7 @@ private slots:
             messageShown = messageShown || box.text == encryptedMessage;
         QVERIFY(messageShown);
 
-        const std::vector<TemporaryPassword>& list = f.window->card().Lv_list;
+        const std::vector<TemporaryPassword>& list = f.window->Card().Lv_list;
         QCOMPARE(list.size(), std::size_t(1));
         QCOMPARE(list.front().path, a);
         QVERIFY(list.front().password != "abcde");
@@ -520,7 +520,7 @@ private slots:
             idleAfter = !window->Busy();
             closeFileWindow(window);
         });
-        f.window->action("Cifrafile")->trigger();
+        f.window->Action("Cifrafile")->trigger();
         QVERIFY(busy);
         QVERIFY(refused);
         QVERIFY(finished);

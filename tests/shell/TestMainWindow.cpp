@@ -58,7 +58,7 @@ QStringList offeredRecentCards(const TFrmMain& window)
 {
     QStringList paths;
     for (const char* name : RecentCards::ActionNames()) {
-        QAction* item = window.action(QString::fromLatin1(name));
+        QAction* item = window.Action(QString::fromLatin1(name));
         if (item->isVisible())
             paths << item->data().toString();
     }
@@ -112,7 +112,7 @@ const char* actionName(InactivityCounter::Action action)
 // What the window's inactivity counter does once its time is up, with a card in a file on show.
 QString inactivityAction(TFrmMain& window)
 {
-    InactivityCounter& counter = window.inactivity();
+    InactivityCounter& counter = window.Inactivity();
     counter.reset();
     const InactivityCounter::Conditions conditions{true, true, true, false};
     for (int second = 0; second < 60 * counter.limit(); ++second) {
@@ -126,13 +126,13 @@ QString inactivityAction(TFrmMain& window)
 // The visible effect of an option, read off the window's widgets.
 QString observe(TFrmMain& window, const QString& what)
 {
-    auto view = [&](const QString& prefix) { return prefix == "tree" ? window.groupTree() : window.recordList(); };
+    auto view = [&](const QString& prefix) { return prefix == "tree" ? window.GroupTree() : window.RecordList(); };
     const QString prefix = what.section(' ', 0, 0);
     const QString property = what.section(' ', 1);
     if (what == "countdown seconds")
-        return QString::number(window.clipboardCopy().Lab_nmclip1());
+        return QString::number(window.ClipboardCopier().Lab_nmclip1());
     if (what == "countdown")
-        return window.clipboardCopy().Lab_clip() ? "on" : "off";
+        return window.ClipboardCopier().Lab_clip() ? "on" : "off";
     if (what == "window size")
         return QStringLiteral("%1 x %2").arg(window.width()).arg(window.height());
     if (what == "inactivity")
@@ -146,7 +146,7 @@ QString observe(TFrmMain& window, const QString& what)
         return colors.join(' ');
     }
     if (prefix == "pictures")
-        return itemsWithPictures(property == "tray" ? window.trayMenu() : window.findChild<QMenu*>(property)).join(' ');
+        return itemsWithPictures(property == "tray" ? window.TrayMenu() : window.findChild<QMenu*>(property)).join(' ');
     if (property == "background")
         return view(prefix)->palette().color(QPalette::Base).name();
     if (property == "text")
@@ -163,10 +163,10 @@ QString observe(TFrmMain& window, const QString& what)
 // Types records into the record editor, one Ok each, then closes it.
 void addRecords(TFrmMain& window, const QStringList& identifiers)
 {
-    QTreeWidget* tree = window.groupTree();
+    QTreeWidget* tree = window.GroupTree();
     tree->setCurrentItem(nullptr);
     tree->setCurrentItem(tree->topLevelItem(0));
-    QVERIFY(window.action("Inseriscipas")->isEnabled());
+    QVERIFY(window.Action("Inseriscipas")->isEnabled());
     whenModal([identifiers](QWidget* d) {
         for (const QString& identifier : identifiers) {
             d->findChild<QLineEdit*>("EdIdent")->setText(identifier);
@@ -175,21 +175,21 @@ void addRecords(TFrmMain& window, const QStringList& identifiers)
         }
         d->findChild<QPushButton*>("SbClose")->click();
     });
-    window.action("Inseriscipas")->trigger();
+    window.Action("Inseriscipas")->trigger();
 }
 
 // A new card with records, saved under the fixture's card path with the key "abcde".
 void savedCardWithRecords(Fixture& f, const QStringList& identifiers)
 {
-    f.window->action("Nuovascheda")->trigger();
+    f.window->Action("Nuovascheda")->trigger();
     addRecords(*f.window, identifiers);
     answerKeyDialog("abcde");
-    f.window->action("Salvscheda")->trigger();
+    f.window->Action("Salvscheda")->trigger();
 }
 
 bool rootExpanded(const TFrmMain& window)
 {
-    const QTreeWidgetItem* root = window.groupTree()->topLevelItem(0);
+    const QTreeWidgetItem* root = window.GroupTree()->topLevelItem(0);
     return root && root->text(0) == "Root" && root->isExpanded();
 }
 
@@ -241,11 +241,11 @@ private slots:
         Fixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        const auto& fields = f.window->keyboardLockFields();
+        const auto& fields = f.window->KeyboardLockFields();
         for (QLabel* field : fields)
             QVERIFY(!field->isVisible());
 
-        f.window->showKeyboardLocks(KeyboardLockStates{true, false, true});
+        f.window->ShowKeyboardLocks(KeyboardLockStates{true, false, true});
         QStringList shown;
         for (QLabel* field : fields) {
             QVERIFY(field->isVisible());
@@ -253,7 +253,7 @@ private slots:
         }
         QCOMPARE(shown, (QStringList{"Num: ON", "Scroll: OFF", "Caps: ON"}));
 
-        f.window->showKeyboardLocks(std::nullopt);
+        f.window->ShowKeyboardLocks(std::nullopt);
         for (QLabel* field : fields)
             QVERIFY(!field->isVisible());
     }
@@ -299,10 +299,10 @@ private slots:
         QCOMPARE(f.window->findChild<QGroupBox*>("Gb1")->title(), QString("   Tarvonel Ombrisca 3.0.1"));
 
         // The program's own commands work, the commands of a card wait for one.
-        QVERIFY(f.window->action("Linguaggio")->isEnabled());
-        QVERIFY(f.window->action("Contenuti")->isEnabled());
-        QVERIFY(!f.window->action("Chiudischeda")->isEnabled());
-        QVERIFY(!f.window->toolButton("Tb4")->isEnabled());
+        QVERIFY(f.window->Action("Linguaggio")->isEnabled());
+        QVERIFY(f.window->Action("Contenuti")->isEnabled());
+        QVERIFY(!f.window->Action("Chiudischeda")->isEnabled());
+        QVERIFY(!f.window->ToolButton("Tb4")->isEnabled());
 
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
@@ -495,23 +495,23 @@ private slots:
     {
         Fixture f;
         f.window->show();
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         answerKeyDialog("abcde");
-        f.window->action("Salvscheda")->trigger();
+        f.window->Action("Salvscheda")->trigger();
         QVERIFY(QFile::exists(f.cardPath));
         // The card shown is not offered; once closed, it is.
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
-        f.window->action("Chiudischeda")->trigger();
+        f.window->Action("Chiudischeda")->trigger();
         QVERIFY(f.window->IsCovered());
         QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
 
         answerKeyDialog("abcde");
-        f.window->action("Aprischeda")->trigger();
+        f.window->Action("Aprischeda")->trigger();
         QVERIFY(!f.window->IsCovered());
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
         // A new card in its place offers the card shown before.
-        f.window->action("Nuovascheda")->trigger();
-        QCOMPARE(f.window->state().Lab_mod, CardMode::New);
+        f.window->Action("Nuovascheda")->trigger();
+        QCOMPARE(f.window->State().Lab_mod, CardMode::New);
         QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
     }
 
@@ -526,7 +526,7 @@ private slots:
         QVERIFY(card.open(QIODevice::WriteOnly));
         card.write("ciphered");
         card.close();
-        f.window->state().Lab_path = f.cardPath;
+        f.window->State().Lab_path = f.cardPath;
         f.window->RefreshCardSummary();
         QCOMPARE(label->text(), f.cardPath);
         QCOMPARE(label->toolTip(), QString("Vedi cifratura"));
@@ -541,7 +541,7 @@ private slots:
         QCOMPARE(shown, QString("tarvonel::CipherViewer"));
 
         // Another file offers nothing.
-        f.window->state().Lab_path = QDir(f.programDir.path()).filePath("Conti.txt");
+        f.window->State().Lab_path = QDir(f.programDir.path()).filePath("Conti.txt");
         f.window->RefreshCardSummary();
         QVERIFY(label->toolTip().isEmpty());
         QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
@@ -551,9 +551,9 @@ private slots:
     {
         Fixture f;
         f.window->show();
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         auto* panel2 = f.window->findChild<QLabel*>("Sb1Panel2");
-        for (QTreeWidget* view : {f.window->groupTree(), f.window->recordList()}) {
+        for (QTreeWidget* view : {f.window->GroupTree(), f.window->RecordList()}) {
             QMouseEvent move(QEvent::MouseMove, QPointF(37, 21), view->viewport()->mapToGlobal(QPointF(37, 21)),
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &move);
@@ -572,37 +572,37 @@ private slots:
         Fixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         QVERIFY(rootExpanded(*f.window));
         addRecords(*f.window, {"Banca"});
-        QCOMPARE(f.window->recordList()->topLevelItemCount(), 1);
+        QCOMPARE(f.window->RecordList()->topLevelItemCount(), 1);
         QVERIFY(rootExpanded(*f.window));
-        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
+        f.window->GroupTree()->topLevelItem(0)->setExpanded(false);
         addRecords(*f.window, {"Posta"});
         QVERIFY(!rootExpanded(*f.window));
 
         answerKeyDialog("abcde");
-        f.window->action("Salvscheda")->trigger();
+        f.window->Action("Salvscheda")->trigger();
         QVERIFY(QFile::exists(f.cardPath));
-        f.window->action("Chiudischeda")->trigger();
+        f.window->Action("Chiudischeda")->trigger();
         QVERIFY(f.window->IsCovered());
         answerKeyDialog("abcde");
-        f.window->action("Aprischeda")->trigger();
+        f.window->Action("Aprischeda")->trigger();
         QVERIFY(!f.window->IsCovered());
         QVERIFY(rootExpanded(*f.window));
 
-        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
+        f.window->GroupTree()->topLevelItem(0)->setExpanded(false);
         f.window->BloccoExecute();
-        QVERIFY(f.window->state().Lab_lok);
+        QVERIFY(f.window->State().Lab_lok);
         answerKeyDialog("abcde");
         f.window->BloccoExecute();
-        QVERIFY(!f.window->state().Lab_lok);
+        QVERIFY(!f.window->State().Lab_lok);
         QVERIFY(rootExpanded(*f.window));
 
         // A new card in place of the one shown.
-        f.window->groupTree()->topLevelItem(0)->setExpanded(false);
-        f.window->action("Nuovascheda")->trigger();
-        QCOMPARE(f.window->state().Lab_mod, CardMode::New);
+        f.window->GroupTree()->topLevelItem(0)->setExpanded(false);
+        f.window->Action("Nuovascheda")->trigger();
+        QCOMPARE(f.window->State().Lab_mod, CardMode::New);
         QVERIFY(rootExpanded(*f.window));
     }
 
@@ -635,12 +635,12 @@ private slots:
             }
         }
         f.window->BloccoExecute();
-        QVERIFY(f.window->state().Lab_lok);
+        QVERIFY(f.window->State().Lab_lok);
         QVERIFY(picture->isVisible());
         QVERIFY(picture->pixmap().toImage() != unlocked);
         answerKeyDialog("abcde");
         f.window->BloccoExecute();
-        QVERIFY(!f.window->state().Lab_lok);
+        QVERIFY(!f.window->State().Lab_lok);
         QCOMPARE(picture->pixmap().toImage(), unlocked);
     }
 
@@ -663,11 +663,11 @@ private slots:
         Fixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         if (records > 0)
             addRecords(*f.window, QStringList{"Banca", "Posta elettronica", "Lavoro"}.mid(0, records));
         QCoreApplication::processEvents();
-        QTreeWidget* list = f.window->recordList();
+        QTreeWidget* list = f.window->RecordList();
         QCOMPARE(list->topLevelItemCount(), records);
         QVERIFY(!list->horizontalScrollBar()->isVisible());
 
@@ -706,9 +706,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         if (size.isValid())
             f.window->resize(size);
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         addRecords(*f.window, {"Banca", "Posta elettronica", "Lavoro"});
-        f.window->recordList()->setCurrentItem(f.window->recordList()->topLevelItem(0));
+        f.window->RecordList()->setCurrentItem(f.window->RecordList()->topLevelItem(0));
         QCoreApplication::processEvents();
         auto* count = f.window->findChild<QLabel*>("Sb1Panel0");
         auto* status = f.window->findChild<QLabel*>("Sb1Panel1");
@@ -739,8 +739,8 @@ private slots:
         QFETCH(int, column);
         Fixture f;
         f.window->show();
-        f.window->action("Nuovascheda")->trigger();
-        QTreeWidget* list = f.window->recordList();
+        f.window->Action("Nuovascheda")->trigger();
+        QTreeWidget* list = f.window->RecordList();
         QVERIFY(list->isVisible());
         QCOMPARE(list->headerItem()->text(1), QString("IDENTIFICATIVO"));
         list->resize(width, list->height());
@@ -752,15 +752,15 @@ private slots:
         REQUIRE_FIXTURE_KEY();
         Fixture f;
         QVERIFY(QFile::copy(languageFixtureDir() + "/Relabel.pkg", QDir(f.programDir.path()).filePath("Relabel.pkg")));
-        QVERIFY(f.window->options().load());
-        QVERIFY(f.window->options().replaceLine(95, "TarvoLanguagePack = Relabel"));
-        QVERIFY(f.window->options().save());
+        QVERIFY(f.window->Options().load());
+        QVERIFY(f.window->Options().replaceLine(95, "TarvoLanguagePack = Relabel"));
+        QVERIFY(f.window->Options().save());
         f.window->show();
-        QCOMPARE(f.window->languageTable().name(), QString("Relabel"));
+        QCOMPARE(f.window->CurrentLanguageTable().name(), QString("Relabel"));
         // Line n of the fixture pack reads "L<n> è".
-        QCOMPARE(f.window->action("Nuovascheda")->text(), QString("L5 è"));
-        QCOMPARE(f.window->toolButton("Tb38")->toolTip(), QString("L93 è"));
-        QCOMPARE(f.window->toolButton("Tb37")->toolTip(), QString("L94 è"));
+        QCOMPARE(f.window->Action("Nuovascheda")->text(), QString("L5 è"));
+        QCOMPARE(f.window->ToolButton("Tb38")->toolTip(), QString("L93 è"));
+        QCOMPARE(f.window->ToolButton("Tb37")->toolTip(), QString("L94 è"));
         QCOMPARE(f.window->findChild<QLabel*>("Label2")->text(), QString("L100 è"));
         QCOMPARE(f.window->findChild<QTreeWidget*>("Lv_pas")->headerItem()->text(2), QString("L585 È"));
         QVERIFY(saveScreenshot(f.window.get(), "main-window-language-pack.png"));
@@ -782,8 +782,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, path);
         Fixture f;
-        f.window->action(action)->trigger();
-        QCOMPARE(f.urls, QStringList{TFrmMain::webAddress(path)});
+        f.window->Action(action)->trigger();
+        QCOMPARE(f.urls, QStringList{TFrmMain::WebAddress(path)});
         QVERIFY(f.urls.first().startsWith("https://"));
     }
 
@@ -822,12 +822,12 @@ private slots:
                 helped = true;
                 qobject_cast<QDialog*>(d)->reject();
             });
-            f.window->action("Vandrel")->trigger();
+            f.window->Action("Vandrel")->trigger();
             QVERIFY(helped);
-        } else if (QToolButton* button = f.window->toolButton(way)) {
+        } else if (QToolButton* button = f.window->ToolButton(way)) {
             button->click();
         } else {
-            f.window->action(way)->trigger();
+            f.window->Action(way)->trigger();
         }
         if (installed) {
             QCOMPARE(f.urls, QStringList{QUrl::fromLocalFile(help).toString()});
@@ -858,25 +858,25 @@ private slots:
         QVERIFY(QFile::exists(f.cardPath));
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
         if (byTimeOut) {
-            f.window->inactivity().setAction(1);
-            f.window->inactivity().setLimit(1);
-            f.window->inactivity().reset();
-            for (int second = 0; second < 60 && f.window->state().Lab_mod != CardMode::None; ++second)
+            f.window->Inactivity().setAction(1);
+            f.window->Inactivity().setLimit(1);
+            f.window->Inactivity().reset();
+            for (int second = 0; second < 60 && f.window->State().Lab_mod != CardMode::None; ++second)
                 f.window->Timer1Timer();
         } else {
-            f.window->action("Chiudischeda")->trigger();
+            f.window->Action("Chiudischeda")->trigger();
         }
-        QCOMPARE(f.window->state().Lab_mod, CardMode::None);
+        QCOMPARE(f.window->State().Lab_mod, CardMode::None);
         QCOMPARE(offeredRecentCards(*f.window), QStringList{f.cardPath});
         auto* recent = f.window->findChild<QMenu*>("MenuFileRecenti");
         QVERIFY(recent->menuAction()->isVisible());
         QVERIFY(recent->isEnabled());
 
         answerKeyDialog("abcde");
-        f.window->action("Uno")->trigger();
-        QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
-        QCOMPARE(f.window->state().Lab_path, f.cardPath);
-        QCOMPARE(int(f.window->card().Lv_pas1.size()), 2);
+        f.window->Action("Uno")->trigger();
+        QCOMPARE(f.window->State().Lab_mod, CardMode::InFile);
+        QCOMPARE(f.window->State().Lab_path, f.cardPath);
+        QCOMPARE(int(f.window->Card().Lv_pas1.size()), 2);
         QVERIFY(!f.window->IsCovered());
     }
 
@@ -889,25 +889,25 @@ private slots:
         const QString first = QDir(f.programDir.path()).filePath("Banca.ovn");
         const QString second = QDir(f.programDir.path()).filePath("Posta.ovn");
         f.cardPath = first;
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         answerKeyDialog("abcde");
-        f.window->action("Salvscheda")->trigger();
+        f.window->Action("Salvscheda")->trigger();
         QCOMPARE(offeredRecentCards(*f.window), QStringList());
 
         f.cardPath = second;
-        f.window->action("Nuovascheda")->trigger();
+        f.window->Action("Nuovascheda")->trigger();
         QCOMPARE(offeredRecentCards(*f.window), QStringList{first});
         answerKeyDialog("abcde");
-        f.window->action("Salvaconnome")->trigger();
+        f.window->Action("Salvaconnome")->trigger();
         QCOMPARE(offeredRecentCards(*f.window), QStringList{first});
-        f.window->action("Chiudischeda")->trigger();
+        f.window->Action("Chiudischeda")->trigger();
         QCOMPARE(offeredRecentCards(*f.window), (QStringList{second, first}));
 
         answerKeyDialog("abcde");
-        f.window->action("Due")->trigger();
-        QCOMPARE(f.window->state().Lab_path, first);
+        f.window->Action("Due")->trigger();
+        QCOMPARE(f.window->State().Lab_path, first);
         QCOMPARE(offeredRecentCards(*f.window), QStringList{second});
-        f.window->action("Chiudischeda")->trigger();
+        f.window->Action("Chiudischeda")->trigger();
         QCOMPARE(offeredRecentCards(*f.window), (QStringList{first, second}));
     }
 
@@ -938,7 +938,7 @@ private slots:
         seams.xdgFolders = [] { return privateXdgFolders(); };
         TFrmMain window(modulo, "/nonexistent/program/folder", std::move(seams));
         window.show();
-        QVERIFY(window.action("Linguaggio")->isEnabled());
+        QVERIFY(window.Action("Linguaggio")->isEnabled());
     }
 
     void cipherViewDump_data()
@@ -965,7 +965,7 @@ private slots:
     {
         Fixture f({"/home/u/note.txt", "/home/u/Banca.ovn"});
         f.window->show();
-        QCOMPARE(f.window->state().Memo2, (QStringList{"/home/u/note.txt", "/home/u/Banca.ovn"}));
+        QCOMPARE(f.window->State().Memo2, (QStringList{"/home/u/note.txt", "/home/u/Banca.ovn"}));
     }
 };
 

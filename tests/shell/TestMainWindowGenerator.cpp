@@ -83,9 +83,9 @@ private slots:
         Fixture f;
         auto reachable = [&] {
             if (command == "menu")
-                return f.window->action("Vandrel")->isEnabled() && f.window->menuBar()->isEnabled();
+                return f.window->Action("Vandrel")->isEnabled() && f.window->menuBar()->isEnabled();
             if (command == "Vandrel1")
-                return f.window->trayMenu()->findChild<QAction*>(command)->isEnabled();
+                return f.window->TrayMenu()->findChild<QAction*>(command)->isEnabled();
             if (command == "Tb31")
                 return f.window->findChild<QToolButton*>(command)->isEnabled();
             return f.window->findChild<QPushButton*>(command)->isEnabled();
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(!reachable());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QVERIFY(f.window->state().Lab_path.isEmpty());
+        QVERIFY(f.window->State().Lab_path.isEmpty());
         QVERIFY(reachable());
 
         int opened = 0;
@@ -106,18 +106,18 @@ private slots:
             d->findChild<QPushButton*>("SbClose")->click();
         });
         if (command == "menu")
-            f.window->action("Vandrel")->trigger();
+            f.window->Action("Vandrel")->trigger();
         else if (command == "Vandrel1")
-            f.window->trayMenu()->findChild<QAction*>(command)->trigger();
+            f.window->TrayMenu()->findChild<QAction*>(command)->trigger();
         else if (command == "Tb31")
             f.window->findChild<QToolButton*>(command)->click();
         else
             f.window->findChild<QPushButton*>(command)->click();
         QCOMPARE(opened, 1);
         QCOMPARE(caller, 0);
-        QCOMPARE(f.window->state().Lab_gen, 0);
+        QCOMPARE(f.window->State().Lab_gen, 0);
         // The modal state has ended: the tray items are back.
-        QVERIFY(f.window->trayMenu()->findChild<QAction*>("Vandrel1")->isEnabled());
+        QVERIFY(f.window->TrayMenu()->findChild<QAction*>("Vandrel1")->isEnabled());
     }
 
     // The record editor's generator button: "&Ok" puts the generated password into the password
@@ -134,8 +134,8 @@ private slots:
         Fixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->action("Nuovascheda")->trigger();
-        QTreeWidget* tree = f.window->groupTree();
+        f.window->Action("Nuovascheda")->trigger();
+        QTreeWidget* tree = f.window->GroupTree();
         tree->setCurrentItem(tree->topLevelItem(0));
 
         std::string generated;
@@ -164,10 +164,10 @@ private slots:
             length = field->Length();
             caption = editor->StrengthMeter()->caption();
             value = editor->StrengthMeter()->value();
-            callerAfter = f.window->state().Lab_gen;
+            callerAfter = f.window->State().Lab_gen;
             editor->findChild<QPushButton*>("SbClose")->click();
         });
-        f.window->action("Inseriscipas")->trigger();
+        f.window->Action("Inseriscipas")->trigger();
 
         QVERIFY(!generated.empty());
         QVERIFY(editorStillOpen);
@@ -226,10 +226,10 @@ private slots:
             verifyShown = salva->VerifyField()->text();
             verifyFocused = salva->focusWidget() == salva->VerifyField();
             caption = salva->findChild<QProgressBar*>("Pb1")->text();
-            callerAfter = f.window->state().Lab_gen;
+            callerAfter = f.window->State().Lab_gen;
             salva->findChild<QPushButton*>("SbClose")->click();
         });
-        QVERIFY(!f.window->masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard));
+        QVERIFY(!f.window->MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard));
 
         QVERIFY(!generated.empty());
         QCOMPARE(std::string(key.view()), generated);

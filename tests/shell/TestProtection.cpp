@@ -56,20 +56,20 @@ struct Fixture
     // A saved card with one record, shown.
     void savedCardWithARecord()
     {
-        window->action("Nuovascheda")->trigger();
+        window->Action("Nuovascheda")->trigger();
         TPasswordRecord record;
         record.IDENTIFICATIVO = QStringLiteral("Banca");
         record.PASSWORD = modulo.keys.EncryptWithRecordKey("segreta");
         record.DATA = QStringLiteral("21/12/26 10.00.00");
-        window->card().AppendRecord(record);
-        window->session().MarkChanged();
+        window->Card().AppendRecord(record);
+        window->Session().MarkChanged();
         whenModal([](QWidget* d) {
             auto* salva = qobject_cast<TFrmSalva*>(d);
             salva->KeyField()->SetPlainText("abcde");
             salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
-        window->action("Salvscheda")->trigger();
+        window->Action("Salvscheda")->trigger();
     }
 };
 
@@ -85,20 +85,20 @@ private slots:
         Fixture f;
         f.savedCardWithARecord();
         QVERIFY(!f.window->IsCovered());
-        QCOMPARE(f.window->state().Lab_mod, CardMode::InFile);
+        QCOMPARE(f.window->State().Lab_mod, CardMode::InFile);
 
-        f.window->toolButton("Tb21")->click();
-        QVERIFY(f.window->state().Lab_lok);
+        f.window->ToolButton("Tb21")->click();
+        QVERIFY(f.window->State().Lab_lok);
         QVERIFY(f.window->IsCovered());
         for (const char* name : {"Nuovascheda", "Aprischeda", "Salvaconnome", "Chiudischeda", "Gruppo", "Inseriscipas",
                                  "Cambiamaster", "Parametri", "Riepilog"})
-            QVERIFY2(!f.window->action(name)->isEnabled(), name);
+            QVERIFY2(!f.window->Action(name)->isEnabled(), name);
         for (const char* name : {"Tb1", "Tb2", "Tb3", "Tb4", "Tb12", "Tb17", "Tb18", "Tb22"})
-            QVERIFY2(!f.window->toolButton(name)->isEnabled(), name);
-        QVERIFY(f.window->toolButton("Tb21")->isEnabled());
-        QCOMPARE(f.window->trayIconIndex(), 18);
-        QVERIFY(f.window->trayIcon()->toolTip().startsWith("Tarvonel Ombrisca\nBanca.ovn bloccata alle "));
-        QVERIFY(f.window->groupTree()->topLevelItemCount() == 0);
+            QVERIFY2(!f.window->ToolButton(name)->isEnabled(), name);
+        QVERIFY(f.window->ToolButton("Tb21")->isEnabled());
+        QCOMPARE(f.window->TrayIconIndex(), 18);
+        QVERIFY(f.window->TrayIcon()->toolTip().startsWith("Tarvonel Ombrisca\nBanca.ovn bloccata alle "));
+        QVERIFY(f.window->GroupTree()->topLevelItemCount() == 0);
         saveScreenshot(f.window.get(), "main-window-locked.png");
 
         // The lock command on a locked card asks for its key.
@@ -108,38 +108,38 @@ private slots:
             apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
-        f.window->toolButton("Tb21")->click();
-        QVERIFY(!f.window->state().Lab_lok);
+        f.window->ToolButton("Tb21")->click();
+        QVERIFY(!f.window->State().Lab_lok);
         QVERIFY(!f.window->IsCovered());
-        QCOMPARE(f.window->trayIconIndex(), 17);
-        QCOMPARE(f.window->trayIcon()->toolTip(), QString("Tarvonel Ombrisca \nBanca.ovn"));
+        QCOMPARE(f.window->TrayIconIndex(), 17);
+        QCOMPARE(f.window->TrayIcon()->toolTip(), QString("Tarvonel Ombrisca \nBanca.ovn"));
     }
 
     void inactivityLocksAfterTheLimit()
     {
         Fixture f;
         f.savedCardWithARecord();
-        f.window->inactivity().setLimit(1);
-        f.window->inactivity().setAction(0);
+        f.window->Inactivity().setLimit(1);
+        f.window->Inactivity().setAction(0);
         for (int second = 0; second < 59; ++second)
             f.window->Timer1Timer();
-        QVERIFY(!f.window->state().Lab_lok);
+        QVERIFY(!f.window->State().Lab_lok);
         f.window->Timer1Timer();
-        QVERIFY(f.window->state().Lab_lok);
-        QVERIFY(!f.window->inactivityTimer()->isActive());
+        QVERIFY(f.window->State().Lab_lok);
+        QVERIFY(!f.window->InactivityTimer()->isActive());
         QVERIFY(f.player.played.size() >= 0);
     }
 
     void newCardIsNotLockedByInactivity()
     {
         Fixture f;
-        f.window->action("Nuovascheda")->trigger();
-        f.window->inactivity().setLimit(1);
-        f.window->inactivity().setAction(0);
+        f.window->Action("Nuovascheda")->trigger();
+        f.window->Inactivity().setLimit(1);
+        f.window->Inactivity().setAction(0);
         for (int second = 0; second < 90; ++second)
             f.window->Timer1Timer();
-        QVERIFY(!f.window->state().Lab_lok);
-        QCOMPARE(f.window->inactivity().minutes(), 1);
+        QVERIFY(!f.window->State().Lab_lok);
+        QCOMPARE(f.window->Inactivity().minutes(), 1);
     }
 
     void mouseMovesResetKeyPressesDoNot()
@@ -147,52 +147,52 @@ private slots:
         Fixture f;
         for (int second = 0; second < 30; ++second)
             f.window->Timer1Timer();
-        QTest::keyClick(f.window->groupTree(), Qt::Key_Down);
-        QCOMPARE(f.window->inactivity().seconds(), 30);
-        QToolButton* button = f.window->toolButton("Tb1");
+        QTest::keyClick(f.window->GroupTree(), Qt::Key_Down);
+        QCOMPARE(f.window->Inactivity().seconds(), 30);
+        QToolButton* button = f.window->ToolButton("Tb1");
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(button, &move);
-        QCOMPARE(f.window->inactivity().seconds(), 0);
+        QCOMPARE(f.window->Inactivity().seconds(), 0);
         for (int second = 0; second < 10; ++second)
             f.window->Timer1Timer();
         QMouseEvent overTree(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
                              Qt::NoModifier);
-        QCoreApplication::sendEvent(f.window->groupTree()->viewport(), &overTree);
-        QCOMPARE(f.window->inactivity().seconds(), 0);
+        QCoreApplication::sendEvent(f.window->GroupTree()->viewport(), &overTree);
+        QCOMPARE(f.window->Inactivity().seconds(), 0);
     }
 
     void modalDialogsNest()
     {
         Fixture f;
-        QVERIFY(f.window->inactivityTimer()->isActive());
+        QVERIFY(f.window->InactivityTimer()->isActive());
         // Begin, Begin, End: the timer stays stopped and the tray items disabled.
-        f.window->masterKeyDialog()->show(); // Begin
-        f.window->openCardDialog()->show();  // Begin
-        f.window->openCardDialog()->hide();  // End
-        QVERIFY(!f.window->inactivityTimer()->isActive());
-        for (QAction* item : f.window->trayMenu()->actions())
+        f.window->MasterKeyDialog()->show(); // Begin
+        f.window->OpenCardDialog()->show();  // Begin
+        f.window->OpenCardDialog()->hide();  // End
+        QVERIFY(!f.window->InactivityTimer()->isActive());
+        for (QAction* item : f.window->TrayMenu()->actions())
             QVERIFY(!item->isEnabled());
-        f.window->masterKeyDialog()->hide(); // End
-        QVERIFY(f.window->inactivityTimer()->isActive());
-        QVERIFY(f.window->trayMenu()->findChild<QAction*>("Ripristina1")->isEnabled());
+        f.window->MasterKeyDialog()->hide(); // End
+        QVERIFY(f.window->InactivityTimer()->isActive());
+        QVERIFY(f.window->TrayMenu()->findChild<QAction*>("Ripristina1")->isEnabled());
     }
 
     void trayMenuFirstItemFollowsTheWindow()
     {
         Fixture f;
-        QMenu* menu = f.window->trayMenu();
+        QMenu* menu = f.window->TrayMenu();
         QCOMPARE(menu->actions().size(), qsizetype(9 + 7));
         emit menu->aboutToShow();
         QCOMPARE(menu->actions().first()->text(), QString("Riduci a icona"));
-        f.window->minimizeProgram();
-        QVERIFY(f.window->state().Lab_status);
-        QVERIFY(!f.window->inactivityTimer()->isActive());
+        f.window->MinimizeProgram();
+        QVERIFY(f.window->State().Lab_status);
+        QVERIFY(!f.window->InactivityTimer()->isActive());
         emit menu->aboutToShow();
         QCOMPARE(menu->actions().first()->text(), QString("Ripristina"));
-        f.window->restoreProgram();
-        QVERIFY(!f.window->state().Lab_status);
-        QVERIFY(f.window->inactivityTimer()->isActive());
+        f.window->RestoreProgram();
+        QVERIFY(!f.window->State().Lab_status);
+        QVERIFY(f.window->InactivityTimer()->isActive());
         // With no tray on this desktop the window was never hidden.
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             QVERIFY(!f.window->isHidden());

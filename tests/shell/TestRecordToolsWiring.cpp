@@ -71,10 +71,10 @@ struct Fixture : MainWindowFixture
     // A new card whose first group shows these records (identifier and clear password).
     void newCard(const QList<QPair<QString, QByteArray>>& records = {})
     {
-        w().action("Nuovascheda")->trigger();
+        w().Action("Nuovascheda")->trigger();
         int root = -1;
-        for (int group = 0; group < w().card().GroupCount(); ++group) {
-            if (w().card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
+        for (int group = 0; group < w().Card().GroupCount(); ++group) {
+            if (w().Card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
                 root = group;
         }
         QVERIFY(root >= 0);
@@ -86,13 +86,13 @@ struct Fixture : MainWindowFixture
             record.DATA = QStringLiteral("21/12/26 10.00.%1").arg(second++, 2, 10, QLatin1Char('0'));
             record.ABX = root;
             record.GRUPPI = QStringLiteral("Root");
-            w().card().AppendRecord(record);
+            w().Card().AppendRecord(record);
         }
         if (!records.isEmpty())
-            w().session().MarkChanged();
-        const auto items = w().groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+            w().Session().MarkChanged();
+        const auto items = w().GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
         QVERIFY(!items.isEmpty());
-        w().groupTree()->setCurrentItem(items.first());
+        w().GroupTree()->setCurrentItem(items.first());
     }
 
     // Saves the card under the Master Key "abcde" as the fixture's card file.
@@ -104,18 +104,18 @@ struct Fixture : MainWindowFixture
             salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
-        w().action("Salvaconnome")->trigger();
+        w().Action("Salvaconnome")->trigger();
     }
 
     void reopen()
     {
-        w().action("Chiudischeda")->trigger();
+        w().Action("Chiudischeda")->trigger();
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
             apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
-        w().action("Aprischeda")->trigger();
+        w().Action("Aprischeda")->trigger();
     }
 
     QAction* popupItem(const char* menu, const char* name) const
@@ -182,15 +182,15 @@ void noteModal(QString& name, std::function<void(QWidget*)> act = {})
 QStringList listedIdentifiers(const TFrmMain& window)
 {
     QStringList shown;
-    for (int row = 0; row < window.recordList()->topLevelItemCount(); ++row)
-        shown << window.recordList()->topLevelItem(row)->text(1);
+    for (int row = 0; row < window.RecordList()->topLevelItemCount(); ++row)
+        shown << window.RecordList()->topLevelItem(row)->text(1);
     return shown;
 }
 
 QString lastTreeNode(const TFrmMain& window)
 {
-    const int count = window.groupTree()->topLevelItemCount();
-    return count == 0 ? QString() : window.groupTree()->topLevelItem(count - 1)->text(0);
+    const int count = window.GroupTree()->topLevelItemCount();
+    return count == 0 ? QString() : window.GroupTree()->topLevelItem(count - 1)->text(0);
 }
 
 const QList<QPair<QString, QByteArray>> kThreeAccounts = {
@@ -243,22 +243,22 @@ private slots:
             QStringList alphabet = fixtureAlphabet();
             if (situation == QLatin1String("incomplete"))
                 alphabet.removeLast();
-            f.w().card().Listalfa = alphabet;
-            f.w().session().MarkChanged();
+            f.w().Card().Listalfa = alphabet;
+            f.w().Session().MarkChanged();
             f.saveAs();
-            QCOMPARE(f.w().state().Lab_mod, CardMode::InFile);
+            QCOMPARE(f.w().State().Lab_mod, CardMode::InFile);
         }
         if (situation == QLatin1String("covered")) {
             f.w().SetCovered(true);
             f.w().ApplyRecordActions();
         } else if (situation == QLatin1String("locked")) {
             f.w().BloccoExecute();
-            QVERIFY(f.w().state().Lab_lok);
+            QVERIFY(f.w().State().Lab_lok);
         }
         f.w().PopupActionBarEx1Popup();
         if (situation == QLatin1String("no row")) {
-            f.w().recordList()->clearSelection();
-            f.w().recordList()->setCurrentItem(nullptr);
+            f.w().RecordList()->clearSelection();
+            f.w().RecordList()->setCurrentItem(nullptr);
         }
 
         const char* const actions[] = {"Trovapas", "Crealfa", "Inchiaro", "Protetto", "Riepilog", "Sicarc", "Analipas"};
@@ -266,11 +266,11 @@ private slots:
         const char* const groupItems[] = {"trovapassword1", "Crealfa1", "In1", "Inmodalitprotetta1"};
         QStringList shown;
         for (const char* name : actions) {
-            if (f.w().action(name)->isEnabled())
+            if (f.w().Action(name)->isEnabled())
                 shown << name;
         }
         for (const char* name : buttons) {
-            if (f.w().toolButton(name)->isEnabled())
+            if (f.w().ToolButton(name)->isEnabled())
                 shown << name;
         }
         for (const char* name : groupItems) {
@@ -290,28 +290,28 @@ private slots:
     {
         Fixture f;
         f.newCard(kThreeAccounts);
-        const int groupNodes = f.w().groupTree()->topLevelItemCount();
-        const QString group = f.w().groupTree()->currentItem()->text(0);
+        const int groupNodes = f.w().GroupTree()->topLevelItemCount();
+        const QString group = f.w().GroupTree()->currentItem()->text(0);
         auto* box = f.w().findChild<QLineEdit*>("EdRic");
         QVERIFY(box->isVisible());
 
         box->setText(QStringLiteral("conto"));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(lastTreeNode(f.w()), QString("Risultato ricerca: 3 record"));
-        QCOMPARE(f.w().groupTree()->topLevelItemCount(), groupNodes + 1);
-        QCOMPARE(f.w().groupTree()->currentItem()->text(0), QString("Risultato ricerca: 3 record"));
+        QCOMPARE(f.w().GroupTree()->topLevelItemCount(), groupNodes + 1);
+        QCOMPARE(f.w().GroupTree()->currentItem()->text(0), QString("Risultato ricerca: 3 record"));
         QCOMPARE(listedIdentifiers(f.w()), (QStringList{"Conto Banca", "Conto Lavoro", "conto casa"}));
 
         box->setText(QStringLiteral("posta"));
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(f.w().groupTree()->topLevelItemCount(), groupNodes + 1);
+        QCOMPARE(f.w().GroupTree()->topLevelItemCount(), groupNodes + 1);
         QCOMPARE(lastTreeNode(f.w()), QString("Risultato ricerca: 1 record"));
         QCOMPARE(listedIdentifiers(f.w()), QStringList{"Posta"});
 
         box->setText(QStringLiteral("nessuno"));
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(f.w().groupTree()->topLevelItemCount(), groupNodes);
-        QCOMPARE(f.w().groupTree()->currentItem()->text(0), group);
+        QCOMPARE(f.w().GroupTree()->topLevelItemCount(), groupNodes);
+        QCOMPARE(f.w().GroupTree()->currentItem()->text(0), group);
         QCOMPARE(listedIdentifiers(f.w()), (QStringList{"Conto Banca", "Posta", "Conto Lavoro", "conto casa"}));
     }
 
@@ -343,17 +343,17 @@ private slots:
         f.newCard(kThreeAccounts);
         auto* box = f.w().findChild<QLineEdit*>("EdRic");
         box->setText(QStringLiteral("co"));
-        f.w().toolButton("Tb23")->click();
-        QVERIFY(f.w().card().Lab_tutti);
+        f.w().ToolButton("Tb23")->click();
+        QVERIFY(f.w().Card().Lab_tutti);
         QCOMPARE(listedIdentifiers(f.w()).size(), 4);
         // Every password decoded: the replace-password button brings the substitute words back.
-        f.w().toolButton("tb14")->click();
-        QVERIFY(f.w().toolButton("Tb15")->isEnabled());
+        f.w().ToolButton("tb14")->click();
+        QVERIFY(f.w().ToolButton("Tb15")->isEnabled());
 
         box->setFocus();
         QTest::keyClick(box, Qt::Key(key), modifiers);
-        QCOMPARE(f.w().card().Lab_tutti, !endsTheView);
-        QCOMPARE(f.w().toolButton("Tb15")->isEnabled(), !endsTheView);
+        QCOMPARE(f.w().Card().Lab_tutti, !endsTheView);
+        QCOMPARE(f.w().ToolButton("Tb15")->isEnabled(), !endsTheView);
     }
 
     // The quick search box keeps no text of a card once the card is closed or another takes its place.
@@ -370,10 +370,10 @@ private slots:
         f.reopen();
         QVERIFY(!f.w().IsCovered());
         QCOMPARE(box->text(), QString());
-        QVERIFY(!f.w().card().HasSearchResultNode());
+        QVERIFY(!f.w().Card().HasSearchResultNode());
 
         box->setText(QStringLiteral("ban"));
-        f.w().action("Chiudischeda")->trigger();
+        f.w().Action("Chiudischeda")->trigger();
         QCOMPARE(box->text(), QString());
 
         f.newCard();
@@ -388,7 +388,7 @@ private slots:
     {
         Fixture f;
         f.newCard(kThreeAccounts);
-        const int groupNodes = f.w().groupTree()->topLevelItemCount();
+        const int groupNodes = f.w().GroupTree()->topLevelItemCount();
         auto* box = f.w().findChild<QLineEdit*>("EdRic");
         box->setText(QStringLiteral("conto"));
         QTest::keyClick(box, Qt::Key_Return);
@@ -400,12 +400,12 @@ private slots:
             d->findChild<QAbstractButton*>("Rb1")->click();
             d->findChild<QPushButton*>("SbOk")->click();
         });
-        f.w().action("Trovapas")->trigger();
+        f.w().Action("Trovapas")->trigger();
         QCOMPARE(seen, QString("FrmRicerca"));
-        QCOMPARE(f.w().groupTree()->topLevelItemCount(), groupNodes + 1);
+        QCOMPARE(f.w().GroupTree()->topLevelItemCount(), groupNodes + 1);
         QCOMPARE(lastTreeNode(f.w()), QString("Risultato ricerca: 1 record"));
         QCOMPARE(listedIdentifiers(f.w()), QStringList{"Conto Lavoro"});
-        QVERIFY(f.w().action("Analipas")->isEnabled());
+        QVERIFY(f.w().Action("Analipas")->isEnabled());
     }
 
     // Each command opens its window, from the menu and from its tool button.
@@ -436,11 +436,11 @@ private slots:
         QString seen;
         noteModal(seen);
         if (button)
-            f.w().toolButton(command)->click();
+            f.w().ToolButton(command)->click();
         else
-            f.w().action(command)->trigger();
+            f.w().Action(command)->trigger();
         QCOMPARE(seen, window);
-        QCOMPARE(f.w().modalDepth(), 0);
+        QCOMPARE(f.w().ModalDepth(), 0);
     }
 
     // The alphabet window's generated alphabet is written back when it closes: the card is changed
@@ -450,22 +450,22 @@ private slots:
         Fixture f;
         f.newCard(kThreeAccounts);
         f.saveAs();
-        QVERIFY(!f.w().state().Lab_salvico);
-        QVERIFY(!f.w().action("Protetto")->isEnabled());
+        QVERIFY(!f.w().State().Lab_salvico);
+        QVERIFY(!f.w().Action("Protetto")->isEnabled());
         QString seen;
         noteModal(seen, [](QWidget* d) {
             d->findChild<QToolButton*>("Tb1")->click();
             d->findChild<QToolButton*>("Tb4")->click();
             d->findChild<QPushButton*>("SbOk")->click();
         });
-        f.w().action("Crealfa")->trigger();
+        f.w().Action("Crealfa")->trigger();
         QCOMPARE(seen, QString("FrmAlfa"));
         QCOMPARE(f.preview->count, 1);
         QVERIFY2(f.preview->text.contains("MATRICE ALFABETO PERSONALE"), qPrintable(f.preview->text));
-        QVERIFY(isCompleteAlphabet(f.w().card().Listalfa));
-        QVERIFY(f.w().state().Lab_salvico);
-        QVERIFY(f.w().toolButton("Tb4")->isEnabled());
-        QVERIFY(f.w().action("Protetto")->isEnabled());
+        QVERIFY(isCompleteAlphabet(f.w().Card().Listalfa));
+        QVERIFY(f.w().State().Lab_salvico);
+        QVERIFY(f.w().ToolButton("Tb4")->isEnabled());
+        QVERIFY(f.w().Action("Protetto")->isEnabled());
         f.w().PopupActionBarEx1Popup();
         QVERIFY(f.popupItem("PopupActionBarEx1", "Inmodalitprotetta1")->isEnabled());
     }
@@ -494,9 +494,9 @@ private slots:
         QFETCH(bool, protectedPrint);
         Fixture f;
         f.newCard(kThreeAccounts);
-        f.w().card().Listalfa = fixtureAlphabet();
-        f.w().session().MarkChanged();
-        QAction* act = f.w().action(command);
+        f.w().Card().Listalfa = fixtureAlphabet();
+        f.w().Session().MarkChanged();
+        QAction* act = f.w().Action(command);
         if (!menu.isEmpty()) {
             f.w().PopupActionBarEx1Popup();
             act = f.popupItem(qPrintable(menu), qPrintable(command));
@@ -537,9 +537,9 @@ private slots:
         FakeClipboard clipboard;
         Fixture f(script.runner(), &clipboard);
         f.newCard(kThreeAccounts);
-        f.w().state().Lab_print = line36;
+        f.w().State().Lab_print = line36;
         clipboard.content = QStringLiteral("copiata prima");
-        f.w().action("Inchiaro")->trigger();
+        f.w().Action("Inchiaro")->trigger();
         QCOMPARE(script.runs, 1);
         QCOMPARE(QFile::exists(script.pdf), print);
         QCOMPARE(clipboard.content.isEmpty(), cleared);
@@ -551,25 +551,25 @@ private slots:
     {
         Fixture f;
         f.newCard(kThreeAccounts);
-        f.w().card().Listalfa = fixtureAlphabet();
-        f.w().session().MarkChanged();
-        QVERIFY(f.w().card().Lista_alfa.isEmpty());
+        f.w().Card().Listalfa = fixtureAlphabet();
+        f.w().Session().MarkChanged();
+        QVERIFY(f.w().Card().Lista_alfa.isEmpty());
         f.saveAs();
-        QCOMPARE(f.w().card().Lista_alfa, fixtureAlphabet());
+        QCOMPARE(f.w().Card().Lista_alfa, fixtureAlphabet());
 
         f.reopen();
         QVERIFY(!f.w().IsCovered());
-        QCOMPARE(f.w().card().Listalfa, fixtureAlphabet());
-        QCOMPARE(f.w().card().Lista_alfa, fixtureAlphabet());
-        QVERIFY(f.w().action("Protetto")->isEnabled());
-        QVERIFY(!f.w().state().Lab_salvico);
+        QCOMPARE(f.w().Card().Listalfa, fixtureAlphabet());
+        QCOMPARE(f.w().Card().Lista_alfa, fixtureAlphabet());
+        QVERIFY(f.w().Action("Protetto")->isEnabled());
+        QVERIFY(!f.w().State().Lab_salvico);
 
         // An unsaved change of the alphabet: the window restores the card's copy, and the card keeps
         // its save question.
         QStringList edited = fixtureAlphabet();
         edited[1] = QStringLiteral("B");
-        f.w().card().Listalfa = edited;
-        f.w().session().MarkChanged();
+        f.w().Card().Listalfa = edited;
+        f.w().Session().MarkChanged();
         bool restoreEnabled = false;
         QString seen;
         noteModal(seen, [&restoreEnabled](QWidget* d) {
@@ -578,23 +578,23 @@ private slots:
             restore->click();
             d->findChild<QPushButton*>("SbOk")->click();
         });
-        f.w().action("Crealfa")->trigger();
+        f.w().Action("Crealfa")->trigger();
         QCOMPARE(seen, QString("FrmAlfa"));
         QVERIFY(restoreEnabled);
-        QCOMPARE(f.w().card().Listalfa, fixtureAlphabet());
-        QVERIFY(f.w().state().Lab_salvico);
-        QVERIFY(f.w().toolButton("Tb4")->isEnabled());
+        QCOMPARE(f.w().Card().Listalfa, fixtureAlphabet());
+        QVERIFY(f.w().State().Lab_salvico);
+        QVERIFY(f.w().ToolButton("Tb4")->isEnabled());
 
         // A new alphabet saved with "Salva scheda" becomes the stored copy.
         QStringList other = fixtureAlphabet();
         other[0] = QStringLiteral("A!");
-        f.w().card().Listalfa = other;
-        f.w().session().MarkChanged();
-        f.w().action("Salvscheda")->trigger();
-        QVERIFY(!f.w().state().Lab_salvico);
-        QCOMPARE(f.w().card().Lista_alfa, other);
+        f.w().Card().Listalfa = other;
+        f.w().Session().MarkChanged();
+        f.w().Action("Salvscheda")->trigger();
+        QVERIFY(!f.w().State().Lab_salvico);
+        QCOMPARE(f.w().Card().Lista_alfa, other);
         f.reopen();
-        QCOMPARE(f.w().card().Lista_alfa, other);
+        QCOMPARE(f.w().Card().Lista_alfa, other);
     }
 };
 

@@ -36,9 +36,9 @@ public:
 
 void selectGroup(TFrmMain& window, const QString& name)
 {
-    const auto items = window.groupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    const auto items = window.GroupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY2(!items.isEmpty(), qPrintable(name));
-    window.groupTree()->setCurrentItem(items.first());
+    window.GroupTree()->setCurrentItem(items.first());
 }
 
 void newGroup(TFrmMain& window, const QString& name)
@@ -47,7 +47,7 @@ void newGroup(TFrmMain& window, const QString& name)
         d->findChild<QLineEdit*>("Edit1")->setText(name);
         d->findChild<QPushButton*>("SbOk")->click();
     });
-    window.action("Gruppo")->trigger();
+    window.Action("Gruppo")->trigger();
 }
 
 // Types the records into the editor, one Ok each, then closes it.
@@ -63,7 +63,7 @@ void newRecords(TFrmMain& window, const QList<QPair<QString, QByteArray>>& recor
         }
         d->findChild<QPushButton*>("SbClose")->click();
     });
-    window.action("Inseriscipas")->trigger();
+    window.Action("Inseriscipas")->trigger();
 }
 
 } // namespace
@@ -105,44 +105,44 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         // A new card with two groups of our own under Root.
-        window->action("Nuovascheda")->trigger();
+        window->Action("Nuovascheda")->trigger();
         selectGroup(*window, "Root");
         newGroup(*window, "Alfa");
         selectGroup(*window, "Root");
         newGroup(*window, "Beta");
-        QCOMPARE(window->card().GroupCount(), 16);
+        QCOMPARE(window->Card().GroupCount(), 16);
 
         // Three records: two in Alfa, one in Beta.
         selectGroup(*window, "Alfa");
-        QVERIFY(window->action("Inseriscipas")->isEnabled());
+        QVERIFY(window->Action("Inseriscipas")->isEnabled());
         newRecords(*window, {{"Banca", "segreta1"}, {"Posta", "segreta2"}}, "record-editor-end-to-end.png");
-        QCOMPARE(window->card().Lv_pas1.size(), std::size_t(2));
+        QCOMPARE(window->Card().Lv_pas1.size(), std::size_t(2));
         selectGroup(*window, "Beta");
         newRecords(*window, {{"Lavoro", "segreta3"}});
-        QCOMPARE(window->card().Lv_pas1.size(), std::size_t(3));
+        QCOMPARE(window->Card().Lv_pas1.size(), std::size_t(3));
         selectGroup(*window, "Alfa");
-        QCOMPARE(window->recordList()->topLevelItemCount(), 2);
+        QCOMPARE(window->RecordList()->topLevelItemCount(), 2);
         saveScreenshot(window.get(), "main-window-records.png");
 
         // Copy the first record's password: the clipboard holds it until the countdown ends.
-        window->recordList()->setCurrentItem(window->recordList()->topLevelItem(0));
-        window->action("Clipbo")->trigger();
+        window->RecordList()->setCurrentItem(window->RecordList()->topLevelItem(0));
+        window->Action("Clipbo")->trigger();
         QCOMPARE(clipboard.content, QString("segreta1"));
-        QVERIFY(window->clipboardTimer()->isActive());
-        for (int second = 0; second < 20 && window->clipboardTimer()->isActive(); ++second)
-            window->clipboardCopy().Timer2Timer();
+        QVERIFY(window->ClipboardTimer()->isActive());
+        for (int second = 0; second < 20 && window->ClipboardTimer()->isActive(); ++second)
+            window->ClipboardCopier().Timer2Timer();
         QVERIFY(clipboard.content.isEmpty());
 
         // Move "Posta" from Alfa to Beta, as a drop does.
         const int beta = 15;
         int posta = -1;
-        for (std::size_t i = 0; i < window->card().Lv_pas1.size(); ++i) {
-            if (window->card().Lv_pas1[i].IDENTIFICATIVO == "Posta")
+        for (std::size_t i = 0; i < window->Card().Lv_pas1.size(); ++i) {
+            if (window->Card().Lv_pas1[i].IDENTIFICATIVO == "Posta")
                 posta = int(i);
         }
         QVERIFY(posta >= 0);
-        QVERIFY(moveRecordsToGroup(window->card(), {posta}, beta).ok());
-        window->session().MarkChanged();
+        QVERIFY(moveRecordsToGroup(window->Card(), {posta}, beta).ok());
+        window->Session().MarkChanged();
 
         // Save under "abcde", close, reopen.
         whenModal([](QWidget* d) {
@@ -151,19 +151,19 @@ private slots:
             salva->VerifyField()->SetPlainText("abcde");
             salva->findChild<QPushButton*>("SbOk")->click();
         });
-        window->action("Salvscheda")->trigger();
+        window->Action("Salvscheda")->trigger();
         QVERIFY(QFile::exists(card));
-        window->action("Chiudischeda")->trigger();
+        window->Action("Chiudischeda")->trigger();
         QVERIFY(window->IsCovered());
         whenModal([](QWidget* d) {
             auto* apri = qobject_cast<TFrmApri*>(d);
             apri->KeyField()->SetPlainText("abcde");
             apri->findChild<QPushButton*>("SbOk")->click();
         });
-        window->action("Aprischeda")->trigger();
+        window->Action("Aprischeda")->trigger();
         QVERIFY(!window->IsCovered());
 
-        const CardData& opened = window->card();
+        const CardData& opened = window->Card();
         QCOMPARE(opened.GroupCount(), 16);
         QCOMPARE(opened.Tw2[14].text, QString("Alfa"));
         QCOMPARE(opened.Tw2[15].text, QString("Beta"));

@@ -135,10 +135,10 @@ void clickCentre(QWidget* w)
 // A card with its root group chosen and two records, as the record commands need.
 void openCard(TFrmMain& window)
 {
-    window.action("Nuovascheda")->trigger();
-    const auto roots = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    window.Action("Nuovascheda")->trigger();
+    const auto roots = window.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
     if (!roots.isEmpty())
-        window.groupTree()->setCurrentItem(roots.first());
+        window.GroupTree()->setCurrentItem(roots.first());
     whenModal([](QWidget* d) {
         for (const char* identifier : {"Banca", "Posta"}) {
             d->findChild<QLineEdit*>(QStringLiteral("EdIdent"))->setText(QString::fromLatin1(identifier));
@@ -147,7 +147,7 @@ void openCard(TFrmMain& window)
         }
         d->findChild<QPushButton*>(QStringLiteral("SbClose"))->click();
     });
-    window.action("Inseriscipas")->trigger();
+    window.Action("Inseriscipas")->trigger();
 }
 
 // What a row does before its field is clicked: the state in which the field shows its balloon.
@@ -363,11 +363,11 @@ void TestWindowBalloons::balloonLiesClearAndLetsClicksThrough()
             dialog->reject();
     });
     if (command == QLatin1String("master key"))
-        main.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
+        main.MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard);
     else if (command == QLatin1String("open card"))
-        main.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+        main.OpenCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
     else
-        main.action(command)->trigger();
+        main.Action(command)->trigger();
     QVERIFY(checked);
 }
 

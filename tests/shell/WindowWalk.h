@@ -133,61 +133,61 @@ public:
 
         // No card.
         lookAtTabs(&window, QStringLiteral("main-no-card"));
-        lookAtModal([&] { window.action("Opzioni")->trigger(); }, QStringLiteral("options"));
-        lookAtModal([&] { window.action("Opzioni")->trigger(); }, QStringLiteral("options-sound"), false,
+        lookAtModal([&] { window.Action("Opzioni")->trigger(); }, QStringLiteral("options"));
+        lookAtModal([&] { window.Action("Opzioni")->trigger(); }, QStringLiteral("options-sound"), false,
                     [&](QWidget* d) {
                         chooseSoundEvent(d);
                         lookAtModal([d] { click(d, "SbApri"); }, QStringLiteral("sound-file-dialog"), false);
                     });
-        lookAtModal([&] { window.action("Linguaggio")->trigger(); }, QStringLiteral("language"));
-        lookAtModal([&] { window.action("About")->trigger(); }, QStringLiteral("about"));
-        lookAtModal([&] { window.action("Vandrel")->trigger(); }, QStringLiteral("generator"));
+        lookAtModal([&] { window.Action("Linguaggio")->trigger(); }, QStringLiteral("language"));
+        lookAtModal([&] { window.Action("About")->trigger(); }, QStringLiteral("about"));
+        lookAtModal([&] { window.Action("Vandrel")->trigger(); }, QStringLiteral("generator"));
         lookAtModal([&] { generator::chooseAnalysisExportFile(&window, QStringLiteral("Salva lista analisi")); },
                     QStringLiteral("generator-export-dialog"), false);
         walkFileEncryption(window, listed, encrypted);
-        lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
+        lookAtModal([&] { window.MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                     QStringLiteral("master-key"));
         const auto openKeyboard = [](QWidget* d) { click(d, "SbVirt"); };
-        lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
+        lookAtModal([&] { window.MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                     QStringLiteral("master-key-keyboard"), false, openKeyboard);
-        lookAtModal([&] { KeyFileSaveDialog(&window, window.languageTable())(); },
+        lookAtModal([&] { KeyFileSaveDialog(&window, window.CurrentLanguageTable())(); },
                     QStringLiteral("key-file-save-dialog"), false);
-        lookAtModal([&] { KeyFileOpenDialog(&window, window.languageTable())(); },
+        lookAtModal([&] { KeyFileOpenDialog(&window, window.CurrentLanguageTable())(); },
                     QStringLiteral("key-file-open-dialog"), false);
         const auto openCard = [&] {
-            window.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+            window.OpenCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
         };
         lookAtModal(openCard, QStringLiteral("open-card"));
         lookAtModal(openCard, QStringLiteral("open-card-keyboard"), false, openKeyboard);
 
         // A new card with three records.
-        window.action("Nuovascheda")->trigger();
+        window.Action("Nuovascheda")->trigger();
         selectGroup(window, QStringLiteral("Root"));
         addRecords(window, {{"Banca", "segreta1"}, {"Posta elettronica", "segreta2"}, {"Lavoro", "segreta3"}});
-        window.recordList()->setCurrentItem(window.recordList()->topLevelItem(0));
+        window.RecordList()->setCurrentItem(window.RecordList()->topLevelItem(0));
         lookAtTabs(&window, QStringLiteral("main-card"));
-        lookAtModal([&] { window.action("Trovapas")->trigger(); }, QStringLiteral("search"));
-        lookAtModal([&] { window.action("Riepilog")->trigger(); }, QStringLiteral("card-summary"));
-        lookAtModal([&] { window.action("Sicarc")->trigger(); }, QStringLiteral("card-security"));
-        lookAtModal([&] { window.action("Analipas")->trigger(); }, QStringLiteral("password-analysis"));
-        lookAtModal([&] { window.action("Crealfa")->trigger(); }, QStringLiteral("personal-alphabet"), false,
+        lookAtModal([&] { window.Action("Trovapas")->trigger(); }, QStringLiteral("search"));
+        lookAtModal([&] { window.Action("Riepilog")->trigger(); }, QStringLiteral("card-summary"));
+        lookAtModal([&] { window.Action("Sicarc")->trigger(); }, QStringLiteral("card-security"));
+        lookAtModal([&] { window.Action("Analipas")->trigger(); }, QStringLiteral("password-analysis"));
+        lookAtModal([&] { window.Action("Crealfa")->trigger(); }, QStringLiteral("personal-alphabet"), false,
                     [](QWidget* d) { click(d, "Tb1"); });
-        lookAtModal([&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor"));
-        lookAtModal([&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor-again"), false,
+        lookAtModal([&] { window.Action("Gruppo")->trigger(); }, QStringLiteral("group-editor"));
+        lookAtModal([&] { window.Action("Gruppo")->trigger(); }, QStringLiteral("group-editor-again"), false,
                     [&](QWidget* d) { lookAtModal([d] { click(d, "SbIco"); }, QStringLiteral("icon-picker"), false); });
-        lookAtModal([&] { window.action("Parametri")->trigger(); }, QStringLiteral("security-parameters"));
-        lookAtModal([&] { window.action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor"));
-        lookAtModal([&] { window.action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-keyboard"), false,
+        lookAtModal([&] { window.Action("Parametri")->trigger(); }, QStringLiteral("security-parameters"));
+        lookAtModal([&] { window.Action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor"));
+        lookAtModal([&] { window.Action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-keyboard"), false,
                     openKeyboard);
-        window.card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione annuale.pdf"), "x"});
-        lookAtModal([&] { window.action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-again"), false,
+        window.Card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione annuale.pdf"), "x"});
+        lookAtModal([&] { window.Action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-again"), false,
                     [&](QWidget* d) {
                         lookAtModal([d] { click(d, "SbTempore"); }, QStringLiteral("temporary-passwords"), false);
                     });
-        window.card().Lv_list.clear();
-        lookAtModal([&] { window.action("Vediclipbo")->trigger(); }, QStringLiteral("clipboard-viewer"), false);
-        lookAtModal([&] { window.action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), false);
-        lookAtModal([&] { window.action("Protetto")->trigger(); }, QStringLiteral("print-protected"), false);
+        window.Card().Lv_list.clear();
+        lookAtModal([&] { window.Action("Vediclipbo")->trigger(); }, QStringLiteral("clipboard-viewer"), false);
+        lookAtModal([&] { window.Action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), false);
+        lookAtModal([&] { window.Action("Protetto")->trigger(); }, QStringLiteral("print-protected"), false);
 
         // Saved under a Master Key: the cipher viewer shows the card file, the wizard packs it; then locked.
         whenModal([](QWidget* d) {
@@ -195,9 +195,9 @@ public:
             d->findChild<TNivloEdit*>("Edit3")->SetPlainText("abcde");
             d->findChild<QPushButton*>("SbOk")->click();
         });
-        window.action("Salvaconnome")->trigger();
-        lookAtModal([&] { window.action("Riepilog")->trigger(); }, QStringLiteral("card-summary-saved"));
-        lookAtModal([&] { window.action("Vedicifratura")->trigger(); }, QStringLiteral("cipher-viewer"), false);
+        window.Action("Salvaconnome")->trigger();
+        lookAtModal([&] { window.Action("Riepilog")->trigger(); }, QStringLiteral("card-summary-saved"));
+        lookAtModal([&] { window.Action("Vedicifratura")->trigger(); }, QStringLiteral("cipher-viewer"), false);
         walkBackup(window, f.cardPath);
         window.BloccoExecute();
         QCoreApplication::processEvents();
@@ -237,9 +237,9 @@ private:
 
     static void selectGroup(TFrmMain& window, const QString& name)
     {
-        const auto items = window.groupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto items = window.GroupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         if (!items.isEmpty())
-            window.groupTree()->setCurrentItem(items.first());
+            window.GroupTree()->setCurrentItem(items.first());
     }
 
     // Types the records into the record editor, one Ok each, then closes it.
@@ -253,7 +253,7 @@ private:
             }
             d->findChild<QPushButton*>("SbClose")->click();
         });
-        window.action("Inseriscipas")->trigger();
+        window.Action("Inseriscipas")->trigger();
     }
 
     // Acts on the next modal window that opens over the one active now.
@@ -278,7 +278,7 @@ private:
     // with its open dialog and its send window.
     void walkFileEncryption(TFrmMain& window, const QStringList& listed, const QString& encrypted)
     {
-        const auto open = [&window] { window.action("Cifrafile")->trigger(); };
+        const auto open = [&window] { window.Action("Cifrafile")->trigger(); };
         const auto listFiles = [&listed](QWidget* d) {
             if (auto* files = qobject_cast<TFrmCifrafile*>(d))
                 files->AddDroppedNames(listed);
@@ -327,7 +327,7 @@ private:
     // to extract into.
     void walkBackup(TFrmMain& window, const QString& card)
     {
-        const auto open = [&window] { window.action("Backup")->trigger(); };
+        const auto open = [&window] { window.Action("Backup")->trigger(); };
         lookAtModal(open, QStringLiteral("backup"), false);
         const auto toPage = [this, card](int page) {
             return [this, card, page](QWidget* d) {

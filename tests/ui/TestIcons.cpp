@@ -164,12 +164,12 @@ void everyCommandAtHand(MainWindow& m)
     TFrmMain& window = *m.window;
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
-    window.action(QStringLiteral("Nuovascheda"))->trigger();
-    const auto roots = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+    window.Action(QStringLiteral("Nuovascheda"))->trigger();
+    const auto roots = window.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY(!roots.isEmpty());
     int root = -1;
-    for (int group = 0; group < window.card().GroupCount(); ++group) {
-        if (window.card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
+    for (int group = 0; group < window.Card().GroupCount(); ++group) {
+        if (window.Card().Tw2[static_cast<std::size_t>(group)].text == QLatin1String("Root"))
             root = group;
     }
     for (const char* identifier : {"Banca", "Posta"}) {
@@ -179,22 +179,22 @@ void everyCommandAtHand(MainWindow& m)
         record.DATA = QStringLiteral("21/12/26 10.00.0") + QLatin1Char(identifier[0]);
         record.ABX = root;
         record.GRUPPI = QStringLiteral("Root");
-        window.card().AppendRecord(record);
+        window.Card().AppendRecord(record);
     }
-    window.groupTree()->setCurrentItem(roots.first());
-    window.session().MarkChanged();
+    window.GroupTree()->setCurrentItem(roots.first());
+    window.Session().MarkChanged();
     test::whenModal([](QWidget* d) {
         auto* salva = qobject_cast<TFrmSalva*>(d);
         salva->KeyField()->SetPlainText("abcde");
         salva->VerifyField()->SetPlainText("abcde");
         salva->findChild<QPushButton*>(QStringLiteral("SbOk"))->click();
     });
-    window.action(QStringLiteral("Salvaconnome"))->trigger();
-    window.groupTree()->setCurrentItem(roots.first());
-    window.recordList()->clearSelection();
-    window.recordList()->topLevelItem(0)->setSelected(true);
+    window.Action(QStringLiteral("Salvaconnome"))->trigger();
+    window.GroupTree()->setCurrentItem(roots.first());
+    window.RecordList()->clearSelection();
+    window.RecordList()->topLevelItem(0)->setSelected(true);
     // A temporary password, which the record editor's list shows.
-    window.card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione.pdf"), "x"});
+    window.Card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione.pdf"), "x"});
 }
 
 } // namespace
@@ -314,12 +314,12 @@ private slots:
     void newPasswordAndChangeMasterKeyLookDifferent()
     {
         MainWindow m;
-        QToolButton* newPassword = m.window->toolButton(QStringLiteral("Tb9"));
-        QToolButton* changeKey = m.window->toolButton(QStringLiteral("Tb18"));
+        QToolButton* newPassword = m.window->ToolButton(QStringLiteral("Tb9"));
+        QToolButton* changeKey = m.window->ToolButton(QStringLiteral("Tb18"));
         QVERIFY(newPassword && changeKey);
         QVERIFY(render(newPassword->icon(), 24) != render(changeKey->icon(), 24));
-        QVERIFY(render(m.window->action(QStringLiteral("Inseriscipas"))->icon(), 16) !=
-                render(m.window->action(QStringLiteral("Cambiamaster"))->icon(), 16));
+        QVERIFY(render(m.window->Action(QStringLiteral("Inseriscipas"))->icon(), 16) !=
+                render(m.window->Action(QStringLiteral("Cambiamaster"))->icon(), 16));
     }
 
     // Every button with a picture, in the main window and in the windows its commands open, shows a
@@ -425,10 +425,10 @@ private slots:
                     closeWindow(d);
             });
             if (command == QLatin1String("open card"))
-                m.window->openCardDialog()->AskMasterKey(
+                m.window->OpenCardDialog()->AskMasterKey(
                     [](const SecureString&) { return TFrmApri::OkOutcome::Close; });
             else
-                m.window->action(command)->trigger();
+                m.window->Action(command)->trigger();
         }
         QCOMPARE(seen, window);
         QVERIFY(looked > 0);
@@ -451,7 +451,7 @@ private slots:
         MainWindow m;
         m.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
-        QToolButton* b = m.window->toolButton(button);
+        QToolButton* b = m.window->ToolButton(button);
         QVERIFY(b);
         b->setEnabled(true);
         const QImage enabled = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);

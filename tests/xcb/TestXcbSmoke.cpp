@@ -53,7 +53,7 @@ void addRecords(TFrmMain& window, const QList<QPair<QString, QByteArray>>& recor
         }
         d->findChild<QPushButton*>("SbClose")->click();
     });
-    window.action("Inseriscipas")->trigger();
+    window.Action("Inseriscipas")->trigger();
 }
 
 void click(QWidget* window, const char* button)
@@ -122,7 +122,7 @@ void lookAtSendWindow(Looker& looker, TFrmRubrica* book)
 // (the folder picker, a file's properties, the address book and its send window).
 void lookAtFileEncryption(Looker& looker, TFrmMain& window, const UserFiles& files)
 {
-    const auto open = [&window] { window.action("Cifrafile")->trigger(); };
+    const auto open = [&window] { window.Action("Cifrafile")->trigger(); };
     const auto listFiles = [&files](QWidget* d) {
         if (auto* fileWindow = qobject_cast<TFrmCifrafile*>(d))
             fileWindow->AddDroppedNames(files.plain);
@@ -160,7 +160,7 @@ void lookAtFileEncryption(Looker& looker, TFrmMain& window, const UserFiles& fil
 // The backup wizard's three pages: the cards to pack are chosen in the open dialog of page 1.
 void lookAtBackup(Looker& looker, TFrmMain& window, const QString& card)
 {
-    const auto open = [&window] { window.action("Backup")->trigger(); };
+    const auto open = [&window] { window.Action("Backup")->trigger(); };
     looker.lookAtModal(open, QStringLiteral("Backup"));
     const auto toPage = [&looker, card](int page, const QString& name) {
         return [&looker, card, page, name](QWidget* d) {
@@ -212,49 +212,49 @@ private slots:
         window.show();
         looker.look(&window, QStringLiteral("main-no-card"));
         for (const char* command : {"Opzioni", "Linguaggio", "About", "Vandrel"})
-            looker.lookAtModal([&] { window.action(command)->trigger(); }, QString::fromLatin1(command));
+            looker.lookAtModal([&] { window.Action(command)->trigger(); }, QString::fromLatin1(command));
         lookAtFileEncryption(looker, window, files);
-        looker.lookAtModal([&] { window.masterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
+        looker.lookAtModal([&] { window.MasterKeyDialog()->AskMasterKey(TFrmSalva::Mode::NewCard); },
                            QStringLiteral("master-key"));
         looker.lookAtModal(
             [&] {
-                window.openCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
+                window.OpenCardDialog()->AskMasterKey([](const SecureString&) { return TFrmApri::OkOutcome::Close; });
             },
             QStringLiteral("open-card"));
 
-        window.action("Nuovascheda")->trigger();
-        const auto roots = window.groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
+        window.Action("Nuovascheda")->trigger();
+        const auto roots = window.GroupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly | Qt::MatchRecursive);
         if (!roots.isEmpty())
-            window.groupTree()->setCurrentItem(roots.first());
+            window.GroupTree()->setCurrentItem(roots.first());
         addRecords(window, {{"Banca", "segreta1"}, {"Posta", "segreta2"}});
-        window.recordList()->setCurrentItem(window.recordList()->topLevelItem(0));
+        window.RecordList()->setCurrentItem(window.RecordList()->topLevelItem(0));
         looker.look(&window, QStringLiteral("main-card"));
         for (const char* command :
              {"Trovapas", "Riepilog", "Sicarc", "Analipas", "Crealfa", "Gruppo", "Parametri", "Inseriscipas"})
-            looker.lookAtModal([&] { window.action(command)->trigger(); }, QString::fromLatin1(command));
+            looker.lookAtModal([&] { window.Action(command)->trigger(); }, QString::fromLatin1(command));
         looker.lookAtModal(
-            [&] { window.action("Gruppo")->trigger(); }, QStringLiteral("group-editor-icons"),
+            [&] { window.Action("Gruppo")->trigger(); }, QStringLiteral("group-editor-icons"),
             [&](QWidget* d) { looker.lookAtModal([d] { click(d, "SbIco"); }, QStringLiteral("icon-picker")); });
-        window.card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione annuale.pdf"), "x"});
-        looker.lookAtModal([&] { window.action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-list"),
+        window.Card().Lv_list.push_back({QStringLiteral("/home/utente/Documenti/relazione annuale.pdf"), "x"});
+        looker.lookAtModal([&] { window.Action("Inseriscipas")->trigger(); }, QStringLiteral("record-editor-list"),
                            [&](QWidget* d) {
                                looker.lookAtModal([d] { click(d, "SbTempore"); },
                                                   QStringLiteral("temporary-passwords"));
                            });
-        window.card().Lv_list.clear();
+        window.Card().Lv_list.clear();
         {
             TFrmClipbo viewer(
-                window.languageTable(), [](int) {}, &window);
+                window.CurrentLanguageTable(), [](int) {}, &window);
             viewer.show();
             looker.look(&viewer, QStringLiteral("clipboard-viewer"));
         }
         // The card printed in clear and through a personal alphabet.
-        window.card().Listalfa = shiftedAlphabet();
-        window.session().MarkChanged();
+        window.Card().Listalfa = shiftedAlphabet();
+        window.Session().MarkChanged();
         // The previews ask to be maximised, which takes a window manager: here they get the screen's size.
         const auto fillScreen = [](QWidget* d) { d->setGeometry(d->screen()->availableGeometry()); };
-        looker.lookAtModal([&] { window.action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), fillScreen);
-        looker.lookAtModal([&] { window.action("Protetto")->trigger(); }, QStringLiteral("print-protected"),
+        looker.lookAtModal([&] { window.Action("Inchiaro")->trigger(); }, QStringLiteral("print-clear"), fillScreen);
+        looker.lookAtModal([&] { window.Action("Protetto")->trigger(); }, QStringLiteral("print-protected"),
                            fillScreen);
 
         // Saved under a Master Key: the cipher viewer shows the card file, and the wizard packs it.
@@ -263,12 +263,12 @@ private slots:
             d->findChild<TNivloEdit*>("Edit3")->SetPlainText("abcde");
             d->findChild<QPushButton*>("SbOk")->click();
         });
-        window.action("Salvaconnome")->trigger();
-        looker.lookAtModal([&] { window.action("Vedicifratura")->trigger(); }, QStringLiteral("Vedicifratura"));
+        window.Action("Salvaconnome")->trigger();
+        looker.lookAtModal([&] { window.Action("Vedicifratura")->trigger(); }, QStringLiteral("Vedicifratura"));
         lookAtBackup(looker, window, f.cardPath);
 
         window.BloccoExecute();
-        QVERIFY(window.state().Lab_lok);
+        QVERIFY(window.State().Lab_lok);
         looker.look(&window, QStringLiteral("main-locked"));
 
         TFrmIntro intro(IntroCallbacks{});
