@@ -151,6 +151,7 @@ struct Workspace
     std::array<CodedItem, kCharacterCount + 1> first; // one spare slot for the draw that adds nothing
     std::array<CodedItem, kCharacterCount> second;
     std::array<CodedItem, kCharacterCount> aside;
+    std::array<std::uint32_t, 128> draws; // the next draws of the distinct list, taken at once
 };
 
 class WorkspaceMemory
@@ -198,14 +199,20 @@ std::span<const CodedItem> attempt(const Variant& variant, const DrawPool& pool,
 
     // The distinct list is built as the draws come: a draw whose character is already listed adds nothing.
     std::size_t distinct = 0;
-    for (int d = 0; d < variant.drawCount(); ++d) {
-        // Without a branch: every draw writes the next slot, only a first occurrence moves past it.
-        const std::uint8_t index = pool.index[random.uniform(pool.size)];
-        w.first[distinct] = table.item[index];
-        distinct += w.drawn[index] ^ 1U;
-        w.drawn[index] = 1;
+    for (std::size_t done = 0, count = static_cast<std::size_t>(variant.drawCount()); done < count;) {
+        const std::span<std::uint32_t> draws(w.draws.data(), std::min(w.draws.size(), count - done));
+        random.uniformInto(pool.size, draws);
+        for (const std::uint32_t draw : draws) {
+            // Without a branch: every draw writes the next slot, only a first occurrence moves past it.
+            const std::uint8_t index = pool.index[draw];
+            w.first[distinct] = table.item[index];
+            distinct += w.drawn[index] ^ 1U;
+            w.drawn[index] = 1;
+        }
+        done += draws.size();
     }
     secureWipe(w.drawn.data(), w.drawn.size());
+    secureWipe(w.draws.data(), sizeof w.draws);
     if (variant.shape == Shape::B)
         return {w.first.data(), distinct};
 

@@ -26,6 +26,12 @@ std::uint32_t RandomSource::uniform(std::uint32_t n)
     }
 }
 
+void RandomSource::uniformInto(std::uint32_t n, std::span<std::uint32_t> out)
+{
+    for (std::uint32_t& value : out)
+        value = uniform(n);
+}
+
 WipeOnForkPages::WipeOnForkPages(std::size_t size)
 {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -107,28 +113,63 @@ void BufferedRandomSource::fill(void* buffer, std::size_t size)
     }
 }
 
+namespace {
+
+// The base class's bound for n: 2^32 less 2^32 mod n, the remainder taken in 32 bits (2^32 - n leaves
+// the same remainder).
+std::uint64_t acceptBelow(std::uint32_t n)
+{
+    return (std::uint64_t(UINT32_MAX) + 1) - (std::uint32_t(0) - n) % n;
+}
+
+// value % n by a multiplication with a reciprocal made once per n; exact for every 32-bit value and n.
+struct Remainder
+{
+    explicit Remainder(std::uint32_t n) : divisor(n), reciprocal(UINT64_MAX / n + 1) {}
+    std::uint32_t of(std::uint32_t value) const
+    {
+        const std::uint64_t low = reciprocal * value;
+        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * divisor) >> 64);
+    }
+    std::uint64_t divisor;
+    std::uint64_t reciprocal;
+};
+
+} // namespace
+
 std::uint32_t BufferedRandomSource::uniform(std::uint32_t n)
+{
+    std::uint32_t value = 0;
+    uniformInto(n, {&value, 1});
+    return value;
+}
+
+void BufferedRandomSource::uniformInto(std::uint32_t n, std::span<std::uint32_t> out)
 {
     if (n == 0)
         throw RandomError("uniform(0)");
-    const std::uint64_t span = std::uint64_t(UINT32_MAX) + 1;
-    const std::uint64_t accept = span - span % n;
-    for (;;) {
-        std::uint32_t value = 0;
-        const std::size_t left = unserved();
-        if (left >= sizeof value) {
-            // The pool's next word, wiped where it stood; the order is fill()'s.
-            unsigned char* served = m_pool.data() + (m_pool.size() - left);
-            std::memcpy(&value, served, sizeof value);
-            volatile unsigned char* wipe = served;
-            for (std::size_t i = 0; i < sizeof value; ++i)
-                wipe[i] = 0;
-            setUnserved(left - sizeof value);
-        } else {
-            fill(&value, sizeof value);
+    const std::uint64_t accept = acceptBelow(n);
+    const Remainder remainder(n);
+    for (std::uint32_t& result : out) {
+        for (;;) {
+            std::uint32_t value = 0;
+            const std::size_t left = unserved();
+            if (left >= sizeof value) {
+                // The pool's next word, wiped where it stood; the order is fill()'s.
+                unsigned char* served = m_pool.data() + (m_pool.size() - left);
+                std::memcpy(&value, served, sizeof value);
+                volatile unsigned char* wipe = served;
+                for (std::size_t i = 0; i < sizeof value; ++i)
+                    wipe[i] = 0;
+                setUnserved(left - sizeof value);
+            } else {
+                fill(&value, sizeof value);
+            }
+            if (value < accept) {
+                result = remainder.of(value);
+                break;
+            }
         }
-        if (value < accept)
-            return value % n;
     }
 }
 
@@ -172,6 +213,11 @@ void SystemRandomSource::fill(void* buffer, std::size_t size)
 std::uint32_t SystemRandomSource::uniform(std::uint32_t n)
 {
     return threadPool().uniform(n);
+}
+
+void SystemRandomSource::uniformInto(std::uint32_t n, std::span<std::uint32_t> out)
+{
+    threadPool().uniformInto(n, out);
 }
 
 RandomSource& systemRandom()

@@ -26,6 +26,8 @@ public:
 
     // An index below n (n > 0), uniform, by rejection sampling over fill().
     virtual std::uint32_t uniform(std::uint32_t n);
+    // Indexes below n into every element of out: exactly the draws of as many calls of uniform(n).
+    virtual void uniformInto(std::uint32_t n, std::span<std::uint32_t> out);
 
     template <typename RandomIt> void shuffle(RandomIt first, RandomIt last)
     {
@@ -74,6 +76,7 @@ public:
     void fill(void* buffer, std::size_t size) override;
     // The same draws as the base class's, taken straight from the pool while it holds a whole word.
     std::uint32_t uniform(std::uint32_t n) override;
+    void uniformInto(std::uint32_t n, std::span<std::uint32_t> out) override;
 
 private:
     std::size_t unserved() const;
@@ -96,6 +99,7 @@ public:
 
     void fill(void* buffer, std::size_t size) override;
     std::uint32_t uniform(std::uint32_t n) override;
+    void uniformInto(std::uint32_t n, std::span<std::uint32_t> out) override;
 };
 
 // Fills the buffer straight from getrandom; throws RandomError when the system has no randomness.

@@ -79,7 +79,8 @@ std::string rejectionHeavyStream(std::size_t wordCount)
     return bytes;
 }
 
-// What a run of draws gives, as text: indexes of uniform(), bytes of fill(), the order after shuffle().
+// What a run of draws gives, as text: indexes of uniform() and uniformInto(), bytes of fill(), the order
+// after shuffle().
 std::vector<std::string> drawAll(RandomSource& random)
 {
     std::vector<std::string> seen;
@@ -90,6 +91,15 @@ std::vector<std::string> drawAll(RandomSource& random)
             std::string bytes(size, '\0');
             random.fill(bytes.data(), size);
             seen.push_back(toHex(bytes));
+        }
+        // Many draws at once give what as many single draws give.
+        for (std::uint32_t n : {62u, 7919u, 0xFFFFFFFFu, 0x80000001u}) {
+            std::vector<std::uint32_t> many(5);
+            random.uniformInto(n, many);
+            std::string text;
+            for (std::uint32_t value : many)
+                text += std::to_string(value) + ' ';
+            seen.push_back(text);
         }
         std::vector<int> order(12);
         std::iota(order.begin(), order.end(), 0);
