@@ -1,5 +1,6 @@
 #include "SecureString.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -143,21 +144,38 @@ private:
         return block;
     }
 
-    // A large block, wiped, is kept for the next of its size while the kept ones stay small in all:
-    // a reader that takes and gives back the same buffers again and again maps them once.
+    // A large block, wiped, is kept for the next of its size, the oldest kept ones unmapped to make
+    // room, while the kept ones stay small in all: a reader that takes and gives back the same buffers
+    // again and again maps them once.
     void releaseLarge(void* block, std::size_t mapped) noexcept
     {
+        std::array<KeptBlock, 16> dropped{};
+        std::size_t droppedCount = 0;
+        bool kept = false;
         {
             std::lock_guard guard(m_mutex);
-            if (m_keptCount < m_kept.size() && m_keptBytes + mapped <= kKeptBytes) {
+            if (mapped <= kKeptBytes) {
+                while (m_keptCount == m_kept.size() || m_keptBytes + mapped > kKeptBytes) {
+                    dropped[droppedCount++] = m_kept[0];
+                    m_keptBytes -= m_kept[0].mapped;
+                    std::move(m_kept.begin() + 1, m_kept.begin() + static_cast<std::ptrdiff_t>(m_keptCount),
+                              m_kept.begin());
+                    --m_keptCount;
+                }
                 ASAN_POISON_MEMORY_REGION(block, mapped);
                 m_kept[m_keptCount++] = {block, mapped};
                 m_keptBytes += mapped;
-                return;
+                kept = true;
             }
         }
-        ASAN_UNPOISON_MEMORY_REGION(block, mapped);
-        ::munmap(block, mapped);
+        for (std::size_t i = 0; i < droppedCount; ++i) {
+            ASAN_UNPOISON_MEMORY_REGION(dropped[i].block, dropped[i].mapped);
+            ::munmap(dropped[i].block, dropped[i].mapped);
+        }
+        if (!kept) {
+            ASAN_UNPOISON_MEMORY_REGION(block, mapped);
+            ::munmap(block, mapped);
+        }
     }
 
     void* takeKept(std::size_t mapped)
@@ -166,7 +184,10 @@ private:
         for (std::size_t i = 0; i < m_keptCount; ++i) {
             if (m_kept[i].mapped == mapped) {
                 void* block = m_kept[i].block;
-                m_kept[i] = m_kept[--m_keptCount];
+                std::move(m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          m_kept.begin() + static_cast<std::ptrdiff_t>(m_keptCount),
+                          m_kept.begin() + static_cast<std::ptrdiff_t>(i));
+                --m_keptCount;
                 m_keptBytes -= mapped;
                 return block;
             }
