@@ -171,13 +171,11 @@ public:
                 --end;
             const std::size_t breaks = countLineBreaks(data + m_at, end - m_at);
             if (breaks > most) {
-                std::size_t at = m_at;
-                for (std::uint64_t i = 0; i < most; ++i) {
-                    at = nextLineBreak(data, at, end) + 1;
-                    if (data[at - 1] == '\r' && at < end && data[at] == '\n')
-                        ++at;
-                }
-                return takeRun(at, most, run, count);
+                LineCursor lines(std::string_view(data + m_at, end - m_at));
+                std::string_view line;
+                for (std::uint64_t i = 0; i < most; ++i)
+                    lines.next(line);
+                return takeRun(end - lines.rest().size(), most, run, count);
             }
             if (breaks > 0) {
                 std::size_t stop = end;

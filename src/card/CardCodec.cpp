@@ -656,19 +656,16 @@ private:
     std::uint64_t m_lines = 0;
 };
 
-// Where the first caption line at or after `from` starts in whole lines, or npos.
+// Where the first caption line after the one `from` falls in starts in whole lines, or npos.
 std::size_t captionLineFrom(std::string_view lines, std::size_t from)
 {
-    std::size_t at = from;
-    while (at < lines.size()) {
-        at = nextLineBreak(lines.data(), at, lines.size());
-        if (at == lines.size())
-            break;
-        ++at;
-        if (lines[at - 1] == '\r' && at < lines.size() && lines[at] == '\n')
-            ++at;
-        if (at < lines.size() && lines[at] != '\t' && lines[at] != '@')
-            return at;
+    LineCursor cursor(lines.substr(from));
+    std::string_view line;
+    cursor.next(line);
+    for (std::size_t start = lines.size() - cursor.rest().size(); cursor.next(line);
+         start = lines.size() - cursor.rest().size()) {
+        if (line.empty() || (line.front() != '\t' && line.front() != '@'))
+            return start;
     }
     return std::string_view::npos;
 }

@@ -173,6 +173,28 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"card.ovn"});
     }
 
+    // The names users really have come out as they went in, and nothing else is left beside them.
+    void pendingFileKeepsEveryName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("accents") << QString::fromUtf8("perch\xC3\xA9 s\xC3\xAC.doc");
+        QTest::newRow("leading dot") << QStringLiteral(".bash_profile");
+        QTest::newRow("non-Latin letters") << QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt");
+        QTest::newRow("blanks and a euro sign") << QString::fromUtf8("conto \xE2\x82\xAC 2024.txt");
+    }
+    void pendingFileKeepsEveryName()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir root;
+        const SafeFolder folder = SafeFolder::openBase(str(root.path()));
+        CountingRandom random;
+        PendingFile pending(folder, name.toStdString(), random);
+        pending.write(reinterpret_cast<const std::uint8_t*>("dati"), 4);
+        pending.finish(1600000000, false);
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(readFile(root.filePath(name)), QByteArray("dati"));
+    }
+
     void pendingFileShowsNoNameButAHiddenTemporary_data()
     {
         QTest::addColumn<bool>("noUnnamed");
